@@ -1,0 +1,35 @@
+#include "ui/PhoneFrame.h"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "RunModes.h"
+
+namespace vamsu::app {
+
+PhoneFrame::PhoneFrame(QWidget* page, QWidget* parent)
+    : QWidget(parent), page_(page), textScale_(startTextScale()) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(page_);
+  applyInsets();
+}
+
+void PhoneFrame::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyInsets();
+}
+
+void PhoneFrame::applyInsets() {
+  int top = 0, bottom = 0;
+  if (shotPath() && width() < 500) {
+    const auto [t, b] = shotInsets();
+    top = static_cast<int>(std::lround(t));
+    bottom = static_cast<int>(std::lround(b));
+  }
+  layout()->setContentsMargins(0, top, 0, bottom);
+}
+
+}  // namespace vamsu::app

@@ -1,0 +1,27 @@
+include(GoogleTest)
+
+# tirlu_add_test(<name> SOURCES ... LIBS ... [ENV VAR=value ...] [TIMEZONES zone ...])
+#
+# Builds one GoogleTest binary with the shared test main (which makes the
+# QApplication) and registers each of its tests with CTest. With TIMEZONES the
+# whole binary is registered once per zone, so calendar code is checked on
+# both sides of the date line and across daylight-saving switches.
+function(tirlu_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;TIMEZONES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE TestSupport ${T_LIBS})
+  set(env "QT_QPA_PLATFORM=offscreen" "LANG=C.UTF-8" "LC_ALL=C.UTF-8" ${T_ENV})
+  if(T_TIMEZONES)
+    foreach(zone IN LISTS T_TIMEZONES)
+      string(REGEX REPLACE "[^A-Za-z0-9]" "_" suffix "${zone}")
+      gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        TEST_SUFFIX ".${suffix}"
+        PROPERTIES ENVIRONMENT "${env};TZ=${zone}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${env};TZ=Europe/Amsterdam")
+  endif()
+endfunction()

@@ -1,0 +1,114 @@
+#include "Appearance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPalette>
+#include <QStyle>
+
+#include "json/Json.h"
+#include "paths/AppPaths.h"
+
+namespace vamsu::host {
+namespace {
+
+std::optional<QPalette>& systemPalette() {
+  static std::optional<QPalette> palette;
+  return palette;
+}
+
+bool& forcedLook() {
+  static bool forced = false;
+  return forced;
+}
+
+QPalette darkPalette() {
+  QPalette p;
+  const QColor window(20, 20, 22), base(32, 32, 35), text(236, 234, 229), mid(60, 60, 64);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::AlternateBase, window);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, base);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::ToolTipBase, base);
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, QColor(140, 140, 146));
+  p.setColor(QPalette::Mid, mid);
+  p.setColor(QPalette::Highlight, QColor(90, 120, 200));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::Disabled, QPalette::Text, QColor(110, 110, 116));
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 110, 116));
+  return p;
+}
+
+QPalette lightPalette() {
+  QPalette p;
+  const QColor window(243, 241, 236), text(24, 24, 27);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, Qt::white);
+  p.setColor(QPalette::AlternateBase, window);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, QColor(250, 249, 246));
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::ToolTipBase, Qt::white);
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, QColor(130, 130, 136));
+  return p;
+}
+
+QString settingsFolder(const QProcessEnvironment& env) {
+  const QString demo = env.value(QStringLiteral("VAMSU_DATA"));
+  if (!demo.isEmpty()) return demo;
+  return AppPaths::applicationSupport();
+}
+
+}  // namespace
+
+std::optional<QString> storedLook(const QProcessEnvironment& env) {
+  const QString forced = env.value(QStringLiteral("VAMSU_THEMA"));
+  if (forced == QLatin1String("licht") || forced == QLatin1String("donker")) return forced;
+
+  QFile file(QDir(settingsFolder(env)).filePath(QStringLiteral("apparaat.json")));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const Json root = Json::parse(file.readAll().toStdString(), nullptr, /*allow_exceptions=*/false);
+  if (!root.is_object()) return std::nullopt;
+  auto it = root.find("weergave");
+  if (it == root.end() || !it->is_string()) return std::nullopt;
+  return QString::fromStdString(it->get<std::string>());
+}
+
+Look effectiveLook(const std::optional<QString>& stored, bool systemDark) {
+  if (stored == QLatin1String("licht")) return Look::Light;
+  if (stored == QLatin1String("donker")) return Look::Dark;
+  return systemDark ? Look::Dark : Look::Light;
+}
+
+QColor backgroundFor(Look look) {
+  return look == Look::Dark ? QColor(20, 20, 22) : QColor(243, 241, 236);
+}
+
+void showLook(const std::optional<QString>& stored) {
+  auto& original = systemPalette();
+  if (!original) original = QApplication::palette();
+  forcedLook() = stored == QLatin1String("licht") || stored == QLatin1String("donker");
+  if (stored == QLatin1String("licht")) {
+    QApplication::setPalette(lightPalette());
+  } else if (stored == QLatin1String("donker")) {
+    QApplication::setPalette(darkPalette());
+  } else {
+    QApplication::setPalette(*original);
+  }
+}
+
+bool systemIsDark() {
+  // While a look is forced the application palette is ours; the system's is
+  // the one it had before.
+  const auto& original = systemPalette();
+  const QPalette palette = original && forcedLook() ? *original : QApplication::palette();
+  return palette.color(QPalette::Window).lightness() < 128;
+}
+
+}  // namespace vamsu::host

@@ -1,0 +1,157 @@
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <cmath>
+
+#include "Appearance.h"
+#include "HostTexts.h"
+#include "OldClaudeKey.h"
+#include "PhotoMode.h"
+#include "prefs/PreferenceStore.h"
+
+namespace vamsu::host {
+
+MainWindow::MainWindow(HostServices services, const QProcessEnvironment& env, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)) {
+  photo_ = photoMode(env);
+
+  // 1. The view App draws into.
+  content_ = new QWidget(this);
+  content_->setObjectName(QStringLiteral("contentView"));
+  content_->setAutoFillBackground(true);
+  setCentralWidget(content_);
+
+  // 2–3. Follow the system's look, with the user's stored choice on top, so
+  // the first frame already has the right background.
+  storedLook_ = storedLook(env);
+  showLook(storedLook_);
+  followAppearance();
+
+  // 4–7. Title, size limits, first size, centred.
+  setWindowTitle(QStringLiteral("TIRLU"));
+  setMinimumSize(kMinWidth, kMinHeight);
+  if (!photo_) buildMenus();
+  setContentSize(QSize(kFirstWidth, kFirstHeight));
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = geometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+
+  // 8. A screenshot run's window is invisible, ignores the mouse and keeps
+  // out of the task bar; a normal window gets its saved frame back.
+  if (photo_) {
+    if (auto size = photoSize(env)) {
+      const QSize content(static_cast<int>(std::lround(size->width())),
+                          static_cast<int>(std::lround(size->height())));
+      setMinimumSize(0, 0);
+      setContentSize(content);
+      // Set once more after the window has been placed on screen, which may
+      // have squeezed it.
+      QTimer::singleShot(400, this, [this, content] { setContentSize(content); });
+    }
+    setWindowOpacity(0.0);
+    setWindowFlag(Qt::WindowTransparentForInput, true);
+    setWindowFlag(Qt::Tool, true);
+  } else {
+    if (auto saved = services_.standardPreferences.bytesValue(kFrameKey)) {
+      restoringFrame_ = true;
+      restoreGeometry(*saved);
+      restoringFrame_ = false;
+    }
+    frameSave_.setSingleShot(true);
+    frameSave_.setInterval(300);
+    connect(&frameSave_, &QTimer::timeout, this, &MainWindow::saveFrame);
+  }
+
+  // 10–14. The channels the executable serves.
+  registerChannels(env);
+}
+
+void MainWindow::registerChannels(const QProcessEnvironment& env) {
+  // The order matters: the lock channel comes first so that the lock core has
+  // re-applied its shields before anything else reaches it; the file and app
+  // channels, the clean-up of the old key, the live-focus channel and last
+  // the menu bar follow. Each channel's handler installs itself here as it is
+  // built.
+  OldClaudeKey::wipeOnce(services_.standardPreferences, services_.secrets, env,
+                         services_.bundleId);
+}
+
+void MainWindow::buildMenus() {
+  QMenu* appMenu = menuBar()->addMenu(QStringLiteral("TIRLU"));
+  QAction* quit = appMenu->addAction(
+      tr4("Stop TIRLU", "Quit TIRLU", "Quitter TIRLU", "TIRLU beenden"));
+  quit->setShortcut(QKeySequence::Quit);
+  quit->setMenuRole(QAction::QuitRole);
+  connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+}
+
+void MainWindow::followAppearance() {
+  const Look look = effectiveLook(storedLook_, systemIsDark());
+  QPalette palette = content_->palette();
+  palette.setColor(QPalette::Window, backgroundFor(look));
+  content_->setPalette(palette);
+}
+
+void MainWindow::setContentSize(const QSize& size) {
+  const int menuHeight = menuWidget() && menuWidget()->isVisibleTo(this)
+                             ? menuWidget()->sizeHint().height()
+                             : 0;
+  resize(size.width(), size.height() + menuHeight);
+}
+
+void MainWindow::bringForward() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::ThemeChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::PaletteChange:
+      followAppearance();
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  saveFrameSoon();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  saveFrameSoon();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Closing hides the window; the process and the window stay for the menu
+  // bar item, the panel and the lock, and a new launch brings it back.
+  saveFrame();
+  event->ignore();
+  hide();
+}
+
+void MainWindow::saveFrameSoon() {
+  if (photo_ || restoringFrame_ || !isVisible()) return;
+  frameSave_.start();
+}
+
+void MainWindow::saveFrame() {
+  if (photo_ || !isVisible()) return;
+  services_.standardPreferences.set(kFrameKey, PrefValue(saveGeometry()));
+}
+
+}  // namespace vamsu::host

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <optional>
+#include <string>
+
+namespace vamsu {
+class Messenger;
+class PreferenceStore;
+class SecretStore;
+}  // namespace vamsu
+
+namespace vamsu::host {
+
+// What the window's start-up wires itself to.
+struct HostServices {
+  Messenger& messenger;
+  PreferenceStore& standardPreferences;
+  SecretStore& secrets;
+  std::string bundleId;
+};
+
+// The one main window. It hosts App in its content view and, when it is made,
+// sets itself up in a fixed order: content, appearance, title and size,
+// photo mode or saved frame, then the channels the executable serves. It is
+// hidden, never destroyed, when the user closes it.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kFrameKey = "VamsuMainWindow";
+  static constexpr int kMinWidth = 390, kMinHeight = 620;
+  static constexpr int kFirstWidth = 1200, kFirstHeight = 800;
+
+  MainWindow(HostServices services, const QProcessEnvironment& env, QWidget* parent = nullptr);
+
+  // The view App draws into.
+  QWidget* contentView() const { return content_; }
+
+  bool inPhotoMode() const { return photo_; }
+
+  // The size of the content view, the menu bar not counted.
+  void setContentSize(const QSize& size);
+
+  // Shows the window, un-minimises it and makes it the active window.
+  void bringForward();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void followAppearance();
+  void buildMenus();
+  void registerChannels(const QProcessEnvironment& env);
+  void saveFrameSoon();
+  void saveFrame();
+
+  HostServices services_;
+  QWidget* content_ = nullptr;
+  std::optional<QString> storedLook_;
+  bool photo_ = false;
+  bool restoringFrame_ = false;
+  QTimer frameSave_;
+};
+
+}  // namespace vamsu::host

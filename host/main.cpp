@@ -1,0 +1,41 @@
+#include <QApplication>
+#include <QProcessEnvironment>
+
+#include "AppEntry.h"
+#include "MainWindow.h"
+#include "PhotoMode.h"
+#include "SingleInstance.h"
+#include "channels/Messenger.h"
+#include "paths/AppPaths.h"
+#include "prefs/PreferenceStore.h"
+#include "secrets/SecretStore.h"
+
+#ifndef TIRLU_BUNDLE_ID
+#error "TIRLU_BUNDLE_ID comes from the build"
+#endif
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("TIRLU"));
+  QApplication::setApplicationDisplayName(QStringLiteral("TIRLU"));
+  QApplication::setDesktopFileName(QStringLiteral(TIRLU_BUNDLE_ID));
+  // The process outlives its window: the lock and the menu bar item go on.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  using namespace vamsu;
+
+  host::SingleInstance instance(AppPaths::dataFolder());
+  if (!host::photoMode(env) && !instance.becomePrimary()) return 0;
+
+  PreferenceStore standard(AppPaths::standardPreferencesFile());
+  auto secrets = SecretStore::create();
+  host::MainWindow window(
+      host::HostServices{Messenger::current(), standard, *secrets, TIRLU_BUNDLE_ID}, env);
+  QObject::connect(&instance, &host::SingleInstance::reopenRequested, &window,
+                   &host::MainWindow::bringForward);
+
+  window.show();
+  app::runApp(window.contentView());
+  return QApplication::exec();
+}

@@ -1,0 +1,21 @@
+#include "channels/MethodChannel.h"
+
+namespace vamsu {
+
+MethodChannel::MethodChannel(std::string name, Messenger* messenger)
+    : name_(std::move(name)), messenger_(messenger) {}
+
+Messenger& MethodChannel::messenger() const {
+  return messenger_ ? *messenger_ : Messenger::current();
+}
+
+void MethodChannel::invokeMethod(const std::string& method, Json arguments,
+                                 ReplyCallback onReply) const {
+  messenger().invoke(name_, method, std::move(arguments), std::move(onReply));
+}
+
+void MethodChannel::setMethodCallHandler(MethodHandler handler) const {
+  messenger().setHandler(name_, std::move(handler));
+}
+
+}  // namespace vamsu

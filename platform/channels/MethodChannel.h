@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "channels/Messenger.h"
+
+namespace vamsu {
+
+// A named channel on a messenger: the caller's and the server's view of one
+// name. Cheap to copy; it holds no state of its own.
+class MethodChannel {
+ public:
+  explicit MethodChannel(std::string name, Messenger* messenger = nullptr);
+
+  const std::string& name() const { return name_; }
+
+  void invokeMethod(const std::string& method, Json arguments, ReplyCallback onReply) const;
+  void setMethodCallHandler(MethodHandler handler) const;
+
+ private:
+  Messenger& messenger() const;
+
+  std::string name_;
+  Messenger* messenger_;
+};
+
+}  // namespace vamsu

@@ -1,0 +1,52 @@
+#include "paths/AppPaths.h"
+
+#include <QDir>
+
+namespace vamsu::AppPaths {
+namespace {
+
+QString xdgFolder(const char* variable, const char* fallbackUnderHome) {
+  const QString set = qEnvironmentVariable(variable);
+  // The base directory specification ignores relative paths.
+  if (!set.isEmpty() && QDir::isAbsolutePath(set)) return QDir::cleanPath(set);
+  return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallbackUnderHome);
+}
+
+QString made(const QString& folder) {
+  QDir().mkpath(folder);
+  return folder;
+}
+
+const char* const kAppFolder = "TIRLU";
+
+}  // namespace
+
+QString applicationSupport() {
+  return made(xdgFolder("XDG_DATA_HOME", ".local/share") + QLatin1Char('/') +
+              QLatin1String(kAppFolder));
+}
+
+QString dataFolder() {
+  const QString demo = qEnvironmentVariable("VAMSU_DATA");
+  if (!demo.isEmpty()) return made(demo);
+  return applicationSupport();
+}
+
+QString cloudContainer() {
+  return xdgFolder("XDG_DATA_HOME", ".local/share") + QLatin1Char('/') +
+         QLatin1String(kAppFolder) + QStringLiteral("/iCloud");
+}
+
+QString standardPreferencesFile() {
+  return made(xdgFolder("XDG_CONFIG_HOME", ".config") + QLatin1Char('/') +
+              QLatin1String(kAppFolder)) +
+         QStringLiteral("/voorkeuren.json");
+}
+
+QString groupPreferencesFile() {
+  return made(xdgFolder("XDG_CONFIG_HOME", ".config") + QLatin1Char('/') +
+              QLatin1String(kAppFolder)) +
+         QStringLiteral("/groep.json");
+}
+
+}  // namespace vamsu::AppPaths

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace vamsu {
+
+// Where TIRLU keeps its files on this machine. Every function reads the
+// environment at the moment of the call.
+namespace AppPaths {
+
+// Application Support: $XDG_DATA_HOME/TIRLU (~/.local/share/TIRLU by
+// default), created on first use.
+QString applicationSupport();
+
+// The folder of device settings and the study: VAMSU_DATA when it is set and
+// not empty, else Application Support. Created on first use.
+QString dataFolder();
+
+// The cloud folder that stands in for the app's iCloud container:
+// $XDG_DATA_HOME/TIRLU/iCloud. Not created here.
+QString cloudContainer();
+
+// The executable's standard preferences and the lock's shared preferences:
+// typed JSON files in $XDG_CONFIG_HOME/TIRLU (~/.config/TIRLU).
+QString standardPreferencesFile();
+QString groupPreferencesFile();
+
+}  // namespace AppPaths
+}  // namespace vamsu

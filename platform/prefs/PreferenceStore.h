@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "prefs/PrefValue.h"
+
+namespace vamsu {
+
+// A typed key-value store in one JSON file: the executable's standard
+// preferences and the lock's app-group preferences each have one.
+//
+// Every change is written through at once, atomically, under a lock file, so
+// that two processes sharing the file each add to what the other wrote. A
+// read picks up a change another process made since the last read. Safe to
+// use from several threads.
+class PreferenceStore {
+ public:
+  explicit PreferenceStore(QString path);
+
+  const QString& path() const { return path_; }
+
+  std::optional<PrefValue> value(const std::string& key) const;
+
+  // Typed reads: an absent key, or one holding another kind, gives nothing.
+  std::optional<bool> boolValue(const std::string& key) const;
+  std::optional<std::int64_t> intValue(const std::string& key) const;
+  std::optional<double> doubleValue(const std::string& key) const;
+  std::optional<std::string> stringValue(const std::string& key) const;
+  std::optional<PrefDate> dateValue(const std::string& key) const;
+  std::optional<QByteArray> bytesValue(const std::string& key) const;
+  std::optional<PrefList> listValue(const std::string& key) const;
+  std::optional<PrefMap> mapValue(const std::string& key) const;
+
+  // Stores a value; no value removes the key. A floating number that is not
+  // finite cannot be kept in the file and removes the key as well. Returns
+  // false when the file could not be written (the change is then not kept).
+  bool set(const std::string& key, std::optional<PrefValue> value);
+  bool remove(const std::string& key) { return set(key, std::nullopt); }
+
+  std::vector<std::string> keys() const;
+
+ private:
+  struct Stamp {
+    bool exists = false;
+    long long inode = 0, size = 0, mtimeNs = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+
+  Stamp stampOnDisk() const;
+  void refreshLocked() const;  // rereads the file when another writer changed it
+
+  QString path_;
+  mutable std::mutex mutex_;
+  mutable PrefMap values_;
+  mutable Stamp stamp_;
+  mutable bool loadedOnce_ = false;
+  mutable bool unreadable_ = false;  // the file exists but is not ours to parse
+};
+
+}  // namespace vamsu

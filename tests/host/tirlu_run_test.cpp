@@ -1,0 +1,104 @@
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  QProcess::ExitStatus status = QProcess::CrashExit;
+  QByteArray err;
+  qint64 elapsedMs = 0;
+};
+
+class TirluRun : public ::testing::Test {
+ protected:
+  QProcessEnvironment baseEnv() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("VAMSU_DATA", home.filePath("demo"));
+    for (const char* k : {"VAMSU_TEST", "VAMSU_THEMA", "VAMSU_SCHERP", "VAMSU_MAAT", "VAMSU_WACHT"}) {
+      env.remove(k);
+    }
+    return env;
+  }
+
+  Outcome launch(const QProcessEnvironment& env, int timeoutMs = 60000) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(TIRLU_BINARY, {});
+    EXPECT_TRUE(p.waitForStarted());
+    EXPECT_TRUE(p.waitForFinished(timeoutMs));
+    return Outcome{p.exitCode(), p.exitStatus(), p.readAllStandardError(), clock.elapsed()};
+  }
+
+  QTemporaryDir home;
+};
+
+TEST_F(TirluRun, ScreenshotRunsWritePicturesOfTheAskedSize) {
+  struct Case {
+    const char* name;
+    const char* scherp;
+    const char* maat;
+    const char* thema;
+    QSize size;
+    QColor background;
+  } cases[] = {
+      {"default", nullptr, nullptr, "licht", {2400, 1600}, QColor(243, 241, 236)},
+      {"sharp 1", "1", nullptr, "donker", {1200, 800}, QColor(20, 20, 22)},
+      {"phone", nullptr, "390x844", "licht", {780, 1688}, QColor(243, 241, 236)},
+  };
+  for (const auto& c : cases) {
+    QProcessEnvironment env = baseEnv();
+    const QString png = home.filePath(QString("%1.png").arg(c.name));
+    env.insert("VAMSU_FOTO", png);
+    if (c.scherp) env.insert("VAMSU_SCHERP", c.scherp);
+    if (c.maat) env.insert("VAMSU_MAAT", c.maat);
+    env.insert("VAMSU_THEMA", c.thema);
+    const Outcome r = launch(env);
+    EXPECT_EQ(r.status, QProcess::NormalExit) << c.name;
+    EXPECT_EQ(r.exitCode, 0) << c.name << r.err.toStdString();
+    EXPECT_GE(r.elapsedMs, 3900) << c.name;
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull()) << c.name;
+    EXPECT_EQ(image.size(), c.size) << c.name;
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), c.background) << c.name;
+  }
+}
+
+TEST_F(TirluRun, ScreenshotThatCannotBeWrittenFailsClearly) {
+  QProcessEnvironment env = baseEnv();
+  env.insert("VAMSU_FOTO", home.filePath("bestaat-niet/shot.png"));
+  const Outcome r = launch(env);
+  EXPECT_EQ(r.status, QProcess::NormalExit);
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_TRUE(r.err.contains("cannot write the screenshot")) << r.err.toStdString();
+}
+
+TEST_F(TirluRun, SecondLaunchHandsOverToTheRunningOne) {
+  QProcess first;
+  first.setProcessEnvironment(baseEnv());
+  first.start(TIRLU_BINARY, {});
+  ASSERT_TRUE(first.waitForStarted());
+  // The first one listens once its window is up; give it a moment.
+  Outcome second;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    QThread::msleep(100);
+    second = launch(baseEnv(), 10000);
+    if (first.state() == QProcess::Running && second.exitCode == 0 && second.elapsedMs < 5000) break;
+  }
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_EQ(first.state(), QProcess::Running) << "closing a second launch must not end the first";
+  first.terminate();
+  first.waitForFinished(5000);
+}
+
+}  // namespace

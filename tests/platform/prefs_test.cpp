@@ -1,0 +1,107 @@
+#include <QFile>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "prefs/PreferenceStore.h"
+
+namespace vamsu {
+namespace {
+
+class PreferenceStoreTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString path() const { return dir.filePath("prefs.json"); }
+};
+
+TEST_F(PreferenceStoreTest, EveryKindReadsBackAsItsOwnKindInANewStore) {
+  const PrefMap nested{{"n", PrefValue(3)}, {"d", PrefValue(3.0)}, {"t", PrefValue("x")}};
+  const std::vector<std::pair<std::string, PrefValue>> cases = {
+      {"bool", PrefValue(true)},
+      {"int", PrefValue(std::int64_t{6})},
+      {"double", PrefValue(6.0)},
+      {"fraction", PrefValue(0.1)},
+      {"string", PrefValue("zuvezi")},
+      {"date", PrefValue(PrefDate{1700000000.123456})},
+      {"bytes", PrefValue(QByteArray("\x00\x01\xff", 3))},
+      {"list", PrefValue(PrefList{PrefValue(1), PrefValue(1.0), PrefValue(PrefDate{-5.5})})},
+      {"map", PrefValue(nested)},
+  };
+  {
+    PreferenceStore store(path());
+    for (const auto& [k, v] : cases) ASSERT_TRUE(store.set(k, v));
+  }
+  PreferenceStore reread(path());
+  for (const auto& [k, v] : cases) {
+    auto got = reread.value(k);
+    ASSERT_TRUE(got.has_value()) << k;
+    EXPECT_EQ(*got, v) << k;
+  }
+  EXPECT_FALSE(reread.doubleValue("int").has_value()) << "an int is not a double";
+  EXPECT_FALSE(reread.intValue("double").has_value()) << "a double is not an int";
+  EXPECT_FALSE(reread.boolValue("string").has_value());
+  EXPECT_EQ(reread.intValue("int"), 6);
+}
+
+TEST_F(PreferenceStoreTest, NoValueRemovesTheKey) {
+  PreferenceStore store(path());
+  store.set("a", PrefValue(1));
+  store.set("a", std::nullopt);
+  EXPECT_FALSE(store.value("a").has_value());
+  store.set("b", PrefValue(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_FALSE(store.value("b").has_value());
+  EXPECT_TRUE(PreferenceStore(path()).keys().empty());
+}
+
+TEST_F(PreferenceStoreTest, SeesAndKeepsAnotherWritersChanges) {
+  PreferenceStore first(path());
+  PreferenceStore second(path());
+  first.set("een", PrefValue(1));
+  second.set("twee", PrefValue(2));  // must not drop "een"
+  EXPECT_EQ(first.intValue("twee"), 2);
+  EXPECT_EQ(second.intValue("een"), 1);
+}
+
+TEST_F(PreferenceStoreTest, DamagedFileIsKeptAsideNotOverwritten) {
+  {
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{ kapot");
+  }
+  PreferenceStore store(path());
+  EXPECT_FALSE(store.value("x").has_value());
+  ASSERT_TRUE(store.set("x", PrefValue(true)));
+  const QStringList aside = QDir(dir.path()).entryList({"prefs.json.onleesbaar-*"});
+  ASSERT_EQ(aside.size(), 1);
+  QFile kept(dir.filePath(aside.first()));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("{ kapot"));
+}
+
+TEST_F(PreferenceStoreTest, ReadersOnAnotherThreadNeverSeeTornValues) {
+  PreferenceStore store(path());
+  store.set("paar", PrefValue(PrefList{PrefValue(0), PrefValue(0)}));
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    while (!stop) {
+      auto list = store.listValue("paar");
+      if (!list || list->size() != 2 || !((*list)[0] == (*list)[1])) ++torn;
+    }
+  });
+  for (int i = 1; i <= 200; ++i) {
+    store.set("paar", PrefValue(PrefList{PrefValue(i), PrefValue(i)}));
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
+}
+
+}  // namespace
+}  // namespace vamsu
