@@ -1,0 +1,87 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "data/device/FileMemory.h"
+
+namespace vamsu::app {
+namespace {
+
+class FileMemoryTest : public ::testing::Test {
+ protected:
+  QByteArray fileBytes() const {
+    QFile f(dir.filePath("apparaat.json"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  void writeFile(const QByteArray& bytes) {
+    QFile f(dir.filePath("apparaat.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+
+  QTemporaryDir dir;
+  FileMemory memory{[this] { return dir.path(); }};
+};
+
+TEST_F(FileMemoryTest, BackToBackWritesKeepEachOtherCompactAndInOrder) {
+  memory.write("bomen", false);
+  memory.write("icloud", true);
+  memory.write("bomen", true);  // keeps its place
+  EXPECT_EQ(fileBytes(), QByteArray(R"({"bomen":true,"icloud":true})"));
+  EXPECT_EQ(memory.read("icloud"), Json(true));
+  EXPECT_EQ(memory.read("weergave"), std::nullopt);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"apparaat.json"});
+}
+
+TEST_F(FileMemoryTest, NoValueRemovesTheKey) {
+  memory.write("aftellen", 45);
+  memory.write("aftellen", std::nullopt);
+  memory.write("ontbreekt", std::nullopt);
+  EXPECT_EQ(fileBytes(), QByteArray("{}"));
+}
+
+TEST_F(FileMemoryTest, DamagedFileReadsEmptyAndIsKeptAsideOnTheFirstWrite) {
+  for (const QByteArray& bad : {QByteArray("[1,2]"), QByteArray("x")}) {
+    QTemporaryDir fresh;
+    FileMemory m([&] { return fresh.path(); });
+    {
+      QFile f(fresh.filePath("apparaat.json"));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(bad);
+    }
+    EXPECT_EQ(m.read("weergave"), std::nullopt);
+    m.write("weergave", "donker");
+    QFile now(fresh.filePath("apparaat.json"));
+    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+    EXPECT_EQ(now.readAll(), QByteArray(R"({"weergave":"donker"})"));
+    const QStringList kept = QDir(fresh.path()).entryList({"apparaat-onleesbaar-*.json"});
+    ASSERT_EQ(kept.size(), 1);
+    QFile old(fresh.filePath(kept.first()));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), bad);
+  }
+}
+
+TEST_F(FileMemoryTest, FirstWriteCreatesAMissingFolder) {
+  const QString folder = dir.filePath("nieuw/diep");
+  FileMemory m([&] { return folder; });
+  bool done = false;
+  m.write("weergave", "licht", [&] { done = true; });
+  EXPECT_TRUE(done);
+  EXPECT_EQ(m.read("weergave"), Json("licht"));
+}
+
+TEST_F(FileMemoryTest, FailedWriteKeepsTheOldFile) {
+  memory.write("weergave", "licht");
+  // A folder in the temporary file's place makes the write fail.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(
+      QString("apparaat.json.%1.tmp").arg(QCoreApplication::applicationPid())));
+  memory.write("weergave", "donker");
+  EXPECT_EQ(memory.read("weergave"), Json("licht"));
+}
+
+}  // namespace
+}  // namespace vamsu::app
