@@ -1,5 +1,17 @@
 include(GoogleTest)
 
+# gtest_discover_tests drops every variable of a PROPERTIES ENVIRONMENT list
+# but the first, so the environment is set by a script that CTest runs after
+# the discovered tests are known.
+function(tirlu_set_test_env test_list env)
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${test_list}_env.cmake")
+  file(WRITE "${script}"
+    "if(${test_list})\n"
+    "  set_tests_properties(\${${test_list}} PROPERTIES ENVIRONMENT \"${env}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
+
 # tirlu_add_test(<name> SOURCES ... LIBS ... [ENV VAR=value ...] [TIMEZONES zone ...])
 #
 # Builds one GoogleTest binary with the shared test main (which makes the
@@ -17,11 +29,13 @@ function(tirlu_add_test name)
       gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         TEST_SUFFIX ".${suffix}"
-        PROPERTIES ENVIRONMENT "${env};TZ=${zone}")
+        TEST_LIST ${name}_${suffix}_TESTS)
+      tirlu_set_test_env(${name}_${suffix}_TESTS "${env};TZ=${zone}")
     endforeach()
   else()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "${env};TZ=Europe/Amsterdam")
+      TEST_LIST ${name}_TESTS)
+    tirlu_set_test_env(${name}_TESTS "${env};TZ=Europe/Amsterdam")
   endif()
 endfunction()
