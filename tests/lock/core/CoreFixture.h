@@ -29,9 +29,6 @@ class CoreFixture : public ::testing::Test {
   vamsu::testing::FakeBootClock boot{"boot-1", 1000.0};
   ZuveziCore core{dir.filePath("groep.json"), wall, boot};
 
-  // A second engine on the same file: what the next process would read.
-  ZuveziCore reopened() const { return ZuveziCore(dir.filePath("groep.json"), wall, boot); }
-
   void setWallSeconds(double seconds) {
     wall.setMicros(static_cast<std::int64_t>(seconds * 1e6));
   }
