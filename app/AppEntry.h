@@ -1,15 +1,39 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include "VamsuApp.h"
+#include "data/study/Future.h"
+
 class QWidget;
 
 namespace vamsu::app {
 
-class VamsuApp;
+class AppContainer;
+class LocalBackend;
+
+// What the start takes from the machine; tests put fakes in.
+struct StartServices {
+  // Opens the study storage; the process's own by default.
+  std::function<Future<std::shared_ptr<LocalBackend>>()> openBackend;
+  RootServices root;
+};
 
 // App's entry point. Runs inside the content view that the executable made,
-// on the UI thread, after the executable registered its channels. In a
-// screenshot run it also takes the picture and ends the process.
-VamsuApp* runApp(QWidget* contentView);
+// on the UI thread, after the executable registered its channels: loads the
+// app's faces, chooses the language, then starts.
+void runApp(QWidget* contentView);
+
+// The start: device settings, appearance, the study storage, the touch that
+// launched the app, then the root. When the storage cannot be opened the
+// stand-by app runs instead, with this start as its retry. Either app
+// replaces the one that ran in the content view before. Done once the new
+// app runs.
+Future<Done> startApp(QWidget* contentView, StartServices services = {});
+
+// The app running in the content view, or none.
+AppContainer* runningApp(QWidget* contentView);
 
 // Makes the first of Dutch, English, French and German among the system's
 // preferred languages current (else English).

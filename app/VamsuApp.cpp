@@ -1,111 +1,106 @@
 #include "VamsuApp.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QLocale>
-#include <QVBoxLayout>
-
+#include "RunModes.h"
+#include "Screenshot.h"
 #include "data/device/MenuBarLook.h"
-#include "l10n/AppLocalizations.h"
-#include "ui/PhoneFrame.h"
-#include "ui/theme/AppTheme.h"
-#include "ui/theme/SystemType.h"
+#include "data/lock/Zuvezi.h"
+#include "data/store/AppStore.h"
+#include "data/store/StoreScope.h"
+#include "data/study/LocalBackend.h"
+#include "feeds/TreeFeeds.h"
+#include "Home.h"
+#include "lifecycle/AppLifecycle.h"
+#include "ui/SnackBar.h"
 
 namespace vamsu::app {
 
-QStringList systemLanguages() { return QLocale::system().uiLanguages(); }
+VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, std::optional<ZuveziTap> tap,
+                   std::unique_ptr<ThemeSetting> look, QWidget* parent, RootServices services)
+    : AppContainer(std::move(look), parent, services.languages),
+      backend_(std::move(backend)),
+      memory_(memory),
+      tap_(std::move(tap)),
+      services_(std::move(services)) {
+  setObjectName(QStringLiteral("vamsuApp"));
+  // The appearance setting was made current by the container. Nothing
+  // links the app to a camera island on this platform.
 
-Brightness platformBrightness() {
-  return QApplication::palette().color(QPalette::Window).lightness() < 128 ? Brightness::Dark
-                                                                           : Brightness::Light;
-}
+  // Nobody signs out on this platform: the root creates the store and
+  // starts loading at once.
+  store_ = std::make_unique<AppStore>(*backend_, memory_, *services_.clock, *services_.timers);
+  scope_ = new StoreScope(*store_, this);
+  snackBars_ = new SnackBarHost(shotBoundary(), *services_.timers);
+  store_->loadAll();
 
-VamsuApp::VamsuApp(std::unique_ptr<ThemeSetting> look, QWidget* parent,
-                   std::function<QStringList()> languages)
-    : QWidget(parent), look_(std::move(look)), languages_(std::move(languages)) {
-  ThemeSetting::setCurrent(look_.get());
-  // Standard controls inside write in the app's body face unless a screen
-  // names another style.
-  setFont(SystemType::style(400, 15, 20, 0).font());
+  connect(store_.get(), &AppStore::errorChanged, this, &VamsuApp::showError);
+  connect(store_.get(), &AppStore::removedChanged, this, &VamsuApp::showRemoved);
+  store_->watchDays();
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  lifecycle_ = std::make_unique<AppLifecycle>(this, *services_.sleep, *services_.timers);
+  connect(lifecycle_.get(), &AppLifecycle::resumed, this, &VamsuApp::wake);
+  connect(lifecycle_.get(), &AppLifecycle::shown, this, &VamsuApp::wake);
+  // Hiding the app changes nothing: no setting is held unlocked.
 
-  boundary_ = new QWidget(this);
-  boundary_->setObjectName(QStringLiteral("shotBoundary"));
-  // The picture must carry the page's background, not a transparent hole.
-  boundary_->setAutoFillBackground(true);
-  layout->addWidget(boundary_);
-  auto* inner = new QVBoxLayout(boundary_);
-  inner->setContentsMargins(0, 0, 0, 0);
+  if (auto path = shotPath()) {
+    shoot(shotBoundary(), *services_.timers, shotWait(), shotScale(),
+          [path = *path](const QByteArray& png) { saveShot(path, png); });
+  } else {
+    attachMenuBar();
+  }
 
-  applyTheme();
-  connect(look_.get(), &ThemeSetting::changed, this, &VamsuApp::applyTheme);
-  // The system's look and language reach the application, not this widget.
-  qApp->installEventFilter(this);
+  setMacLockInUse(MacSlot::active());
 
-  pageLanguage_ = currentLocalizations().localeName();
+  feeds_.push_back(std::make_unique<TreeSnapshotSync>(*store_));
+  auto widgetFeed = std::make_unique<TreeWidgetSync>(*store_);
+  widgetFeed->attach();
+  feeds_.push_back(std::move(widgetFeed));
+
+  // The touch that launched the app is kept; the home page is shown alone.
   buildPage();
 }
 
 VamsuApp::~VamsuApp() {
-  qApp->removeEventFilter(this);
-  if (&ThemeSetting::current() == look_.get()) ThemeSetting::setCurrent(nullptr);
+  // Screens first, while the store they read is still there.
+  dropPage();
+  lifecycle_->dispose();
+  if (menuBar_) menuBar_->detach();
+  for (auto& feed : feeds_) feed->detach();
+  snackBars_->removeAll();
+  store_->dispose();
 }
 
 void VamsuApp::attachMenuBar() {
   if (menuBar_) return;
-  menuBar_ = new MenuBarLook(*look_, this);
+  menuBar_ = new MenuBarLook(look(), this);
   menuBar_->attach();
 }
 
-bool VamsuApp::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == qApp) {
-    switch (event->type()) {
-      case QEvent::ApplicationPaletteChange:
-      case QEvent::ThemeChange:
-        applyTheme();
-        break;
-      case QEvent::LocaleChange:
-        followLanguage();
-        break;
-      default:
-        break;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
+QWidget* VamsuApp::makePage(QWidget* parent) { return new Home(parent, *services_.timers); }
+
+void VamsuApp::wake() {
+  // Coming back may be on another day than the one the screens show.
+  store_->checkDay();
 }
 
-void VamsuApp::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) followLanguage();
-  QWidget::changeEvent(event);
+void VamsuApp::showError() {
+  const std::optional<QString> text = store_->error();
+  if (!text) return;
+  store_->setError(std::nullopt);
+  // No edit sheet takes the text first: every error is a snack bar.
+  snackBars_->removeAll();
+  snackBars_->show(*text, kErrorShown);
 }
 
-void VamsuApp::applyTheme() { AppTheme::apply(this, look_->brightness(platformBrightness())); }
-
-void VamsuApp::followLanguage() {
-  const QString language = appLocaleFor(languages_());
-  useAppLocale(language);
-  if (language == pageLanguage_) return;
-  pageLanguage_ = language;
-  buildPage();
-}
-
-void VamsuApp::buildPage() {
-  // Every page is made anew in the language of the moment: texts are chosen
-  // when a page is built, so a page kept across a change would keep its old
-  // language.
-  auto* page = new QWidget();
-  page->setObjectName(QStringLiteral("firstScreen"));
-  auto* frame = new PhoneFrame(page, boundary_);
-  frame->setObjectName(QStringLiteral("page-") + pageLanguage_);
-  if (frame_) {
-    boundary_->layout()->replaceWidget(frame_, frame);
-    delete frame_;
-  } else {
-    boundary_->layout()->addWidget(frame);
-  }
-  frame_ = frame;
+void VamsuApp::showRemoved() {
+  const std::optional<Removed> record = store_->removed();
+  if (!record) return;
+  snackBars_->removeAll();
+  // The same two words in every language.
+  snackBars_->show(QStringLiteral("Verwijderd"), kRemovalShown,
+                   SnackBar::Action{QStringLiteral("Herstel"),
+                                    [store = QPointer<AppStore>(store_.get()), record = *record] {
+                                      if (store) store->restore(record);
+                                    }});
 }
 
 }  // namespace vamsu::app

@@ -1,61 +1,83 @@
 #pragma once
 
-#include <QStringList>
-#include <QWidget>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
-#include "data/device/ThemeSetting.h"
+#include "AppContainer.h"
+#include "data/lock/ZuveziTap.h"
+#include "time/Clock.h"
+#include "time/TimerSource.h"
+#include "wake/SleepClock.h"
 
 namespace vamsu::app {
 
+class AppLifecycle;
+class AppStore;
+class FileMemory;
+class LocalBackend;
 class MenuBarLook;
-class PhoneFrame;
+class SnackBarHost;
+class StoreFeed;
+class StoreScope;
 
-// The system's preferred languages, most wanted first.
-QStringList systemLanguages();
+// The machine as the root sees it; tests put fakes in.
+struct RootServices {
+  Clock* clock = &Clock::system();
+  TimerSource* timers = &TimerSource::system();
+  const SleepClock* sleep = &SleepClock::system();
+  std::function<QStringList()> languages = systemLanguages;
+};
 
-// The system's own look, read from the application palette.
-Brightness platformBrightness();
-
-// The root of App inside the host's content view. It owns the screenshot
-// boundary (the one widget a screenshot run renders) and the appearance
-// setting, puts the theme of the look in effect on everything inside it, and
-// rebuilds the page tree when the system's preferred language changes.
-class VamsuApp : public QWidget {
+// The root of App: owns the store, hands it to every screen, shows the
+// first screen the store calls for, shows store errors and removals as
+// snack bars, wakes the store when the app comes back, and tears all of it
+// down in order.
+class VamsuApp : public AppContainer {
   Q_OBJECT
 
  public:
-  explicit VamsuApp(std::unique_ptr<ThemeSetting> look, QWidget* parent = nullptr,
-                    std::function<QStringList()> languages = systemLanguages);
+  static constexpr std::chrono::seconds kErrorShown{4};
+  static constexpr std::chrono::seconds kRemovalShown{5};
+
+  VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, std::optional<ZuveziTap> tap,
+           std::unique_ptr<ThemeSetting> look, QWidget* parent = nullptr, RootServices services = {});
   ~VamsuApp() override;
 
-  QWidget* shotBoundary() const { return boundary_; }
-  PhoneFrame* frame() const { return frame_; }
-  ThemeSetting& look() const { return *look_; }
-  // The language the page tree was built in.
-  QString pageLanguage() const { return pageLanguage_; }
+  LocalBackend& backend() const { return *backend_; }
+  FileMemory& memory() const { return memory_; }
+  AppStore& store() const { return *store_; }
+  // The touch that launched the app, as the lock core told it.
+  const std::optional<ZuveziTap>& tap() const { return tap_; }
+  SnackBarHost& snackBars() const { return *snackBars_; }
+  AppLifecycle& lifecycle() const { return *lifecycle_; }
+  const std::vector<std::unique_ptr<StoreFeed>>& feeds() const { return feeds_; }
 
   // Starts telling the executable the look in effect (not in screenshot
   // runs, which have no menu bar).
   void attachMenuBar();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  QWidget* makePage(QWidget* parent) override;
 
  private:
-  void applyTheme();
-  void followLanguage();
-  void buildPage();
+  void wake();
+  void showError();
+  void showRemoved();
 
-  std::unique_ptr<ThemeSetting> look_;
-  std::function<QStringList()> languages_;
-  QWidget* boundary_;
-  PhoneFrame* frame_ = nullptr;
-  QString pageLanguage_;
+  std::shared_ptr<LocalBackend> backend_;
+  FileMemory& memory_;
+  std::optional<ZuveziTap> tap_;
+  RootServices services_;
+  std::unique_ptr<AppStore> store_;
+  StoreScope* scope_ = nullptr;
+  SnackBarHost* snackBars_ = nullptr;
+  std::unique_ptr<AppLifecycle> lifecycle_;
   MenuBarLook* menuBar_ = nullptr;
+  std::vector<std::unique_ptr<StoreFeed>> feeds_;
 };
 
 }  // namespace vamsu::app

@@ -17,6 +17,13 @@ PhoneFrame::PhoneFrame(QWidget* page, QWidget* parent)
   applyInsets();
 }
 
+void PhoneFrame::setPage(QWidget* page) {
+  if (page == page_) return;
+  layout()->replaceWidget(page_, page);
+  delete page_;
+  page_ = page;
+}
+
 void PhoneFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applyInsets();

@@ -16,6 +16,8 @@ class PhoneFrame : public QWidget {
   explicit PhoneFrame(QWidget* page, QWidget* parent = nullptr);
 
   QWidget* page() const { return page_; }
+  // Puts another page in the frame; the old one is deleted.
+  void setPage(QWidget* page);
 
   // The text scale every page uses: VAMSU_LETTER when set, else none (the
   // system's own).

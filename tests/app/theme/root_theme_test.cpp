@@ -12,6 +12,8 @@
 #include "channels/Messenger.h"
 #include "data/device/FileMemory.h"
 #include "data/device/MenuBarLook.h"
+#include "data/study/LocalBackend.h"
+#include "files/FileSystem.h"
 #include "l10n/AppLocalizations.h"
 #include "ui/PhoneFrame.h"
 #include "ui/theme/AppColors.h"
@@ -41,10 +43,20 @@ class RootTheme : public ::testing::Test {
   }
 
   std::unique_ptr<VamsuApp> makeRoot(std::unique_ptr<ThemeSetting> look) {
-    auto root = std::make_unique<VamsuApp>(std::move(look), nullptr,
-                                           [this] { return languages; });
-    root->resize(400, 300);
-    return root;
+    BackendServices services;
+    services.files = &FileSystem::real();
+    services.clock = &Clock::system();
+    services.timers = &TimerSource::system();
+    services.dataFolder = dir.path();
+    services.support = dir.path();
+    services.cloudAllowed = false;
+    auto backend = std::make_shared<LocalBackend>(services, openOwnStorage(services));
+    RootServices root;
+    root.languages = [this] { return languages; };
+    auto app = std::make_unique<VamsuApp>(backend, memory, std::nullopt, std::move(look), nullptr,
+                                          root);
+    app->resize(400, 300);
+    return app;
   }
 
   QPalette original;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "data/device/ThemeSetting.h"
+
+namespace vamsu::app {
+
+class PhoneFrame;
+
+// The system's preferred languages, most wanted first.
+QStringList systemLanguages();
+
+// The system's own look, read from the application palette.
+Brightness platformBrightness();
+
+// What every app that runs in the host's content view has: the screenshot
+// boundary (the one widget a screenshot run renders) around everything, the
+// appearance setting made current and its theme put on everything inside,
+// and the page tree, built anew when the system's preferred language
+// changes. Subclasses say what the page is.
+class AppContainer : public QWidget {
+  Q_OBJECT
+
+ public:
+  ~AppContainer() override;
+
+  QWidget* shotBoundary() const { return boundary_; }
+  PhoneFrame* frame() const { return frame_; }
+  ThemeSetting& look() const { return *look_; }
+  // The language the page tree was built in.
+  QString pageLanguage() const { return pageLanguage_; }
+
+ protected:
+  AppContainer(std::unique_ptr<ThemeSetting> look, QWidget* parent,
+               std::function<QStringList()> languages);
+
+  // The page, made in the current language as a child of `parent`, which
+  // is already inside the themed tree; called by `buildPage`.
+  virtual QWidget* makePage(QWidget* parent) = 0;
+  // Builds the page tree; subclasses call it once they are ready.
+  void buildPage();
+  // Drops the page tree (first step of a subclass's tear-down).
+  void dropPage();
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void applyTheme();
+  void followLanguage();
+
+  std::unique_ptr<ThemeSetting> look_;
+  std::function<QStringList()> languages_;
+  QWidget* boundary_;
+  PhoneFrame* frame_ = nullptr;
+  QString pageLanguage_;
+};
+
+}  // namespace vamsu::app

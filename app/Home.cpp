@@ -1,0 +1,79 @@
+#include "Home.h"
+
+#include <QVBoxLayout>
+
+#include "data/AppError.h"
+#include "data/store/AppStore.h"
+#include "data/store/StoreScope.h"
+#include "ui/LoadErrorView.h"
+#include "ui/ProgressRing.h"
+
+namespace vamsu::app {
+
+Home::Home(QWidget* parent, TimerSource& timers) : QWidget(parent), timers_(timers) {
+  setObjectName(QStringLiteral("home"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  rebuild();
+}
+
+void Home::rebuild() {
+  AppStore& store = StoreScope::of(this, [this] { rebuild(); });
+  Screen next = Screen::Loading;
+  if (store.loadError()) {
+    next = Screen::LoadError;
+  } else if (store.needsSetup()) {
+    next = Screen::Setup;
+  } else if (store.loaded()) {
+    // The assistant step and the kit gallery do not exist: a loaded study
+    // with a programme goes straight to the app.
+    next = Screen::Shell;
+  }
+
+  if (next == screen_ && current_) {
+    if (next == Screen::LoadError) {
+      const QString message = *store.loadError();
+      static_cast<LoadErrorView*>(current_)->setState(
+          message, [&store] { return store.retry(); }, message == errors::fetching());
+    }
+    return;
+  }
+  screen_ = next;
+  if (current_) {
+    // The old screen may be the one whose button brought this change.
+    current_->hide();
+    current_->setParent(nullptr);
+    current_->deleteLater();
+  }
+  current_ = make(next);
+  layout()->addWidget(current_);
+}
+
+QWidget* Home::make(Screen screen) {
+  switch (screen) {
+    case Screen::LoadError: {
+      AppStore& store = StoreScope::read(this);
+      const QString message = *store.loadError();
+      return new LoadErrorView(
+          message, [&store] { return store.retry(); }, message == errors::fetching(), this, timers_);
+    }
+    case Screen::Setup:
+    case Screen::Shell: {
+      // Neither the first-run setup nor the app's own screens exist: the
+      // theme's empty page stands where they go.
+      auto* page = new QWidget(this);
+      page->setObjectName(screen == Screen::Setup ? QStringLiteral("setupPlace")
+                                                  : QStringLiteral("shellPlace"));
+      return page;
+    }
+    case Screen::Loading:
+      break;
+  }
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("loadingPage"));
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(new ProgressRing(timers_, page), 0, Qt::AlignCenter);
+  return page;
+}
+
+}  // namespace vamsu::app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "time/TimerSource.h"
+
+namespace vamsu::app {
+
+class LoadErrorView;
+
+// The first screen, chosen from the store and chosen again on every change
+// of it: the load error view, the first-run setup, the app itself, or while
+// loading an empty page with a turning ring.
+class Home : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Screen { Loading, LoadError, Setup, Shell };
+
+  // `parent` must be inside a StoreScope.
+  explicit Home(QWidget* parent, TimerSource& timers = TimerSource::system());
+
+  Screen screen() const { return screen_; }
+  QWidget* current() const { return current_; }
+
+ private:
+  void rebuild();
+  QWidget* make(Screen screen);
+
+  TimerSource& timers_;
+  Screen screen_ = Screen::Loading;
+  QWidget* current_ = nullptr;
+};
+
+}  // namespace vamsu::app

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "AppContainer.h"
+#include "ui/LoadErrorView.h"
+
+namespace vamsu::app {
+
+// The stand-by app when the study cannot be opened at all: the theme and
+// languages of the real one, and as its only page the unreadable message
+// with a button that runs the whole start again. No store, no feeds, no
+// lifecycle hooks.
+class OpenFailedApp : public AppContainer {
+  Q_OBJECT
+
+ public:
+  OpenFailedApp(LoadErrorView::Retry retry, std::unique_ptr<ThemeSetting> look, QWidget* parent = nullptr,
+                std::function<QStringList()> languages = systemLanguages);
+
+ protected:
+  QWidget* makePage(QWidget* parent) override;
+
+ private:
+  LoadErrorView::Retry retry_;
+};
+
+}  // namespace vamsu::app

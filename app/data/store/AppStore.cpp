@@ -1,0 +1,292 @@
+#include "data/store/AppStore.h"
+
+#include <algorithm>
+
+#include "data/AppError.h"
+#include "data/store/StoreTables.h"
+#include "data/study/LocalBackend.h"
+
+namespace vamsu::app {
+namespace {
+
+template <typename T>
+StoreList<T> emptyList() {
+  return std::make_shared<const std::vector<T>>();
+}
+
+template <typename T>
+StoreList<T> readRows(const Rows& rows) {
+  auto list = std::make_shared<std::vector<T>>();
+  list->reserve(rows.size());
+  for (const Row& row : rows) list->push_back(T::fromRow(*row));
+  return list;
+}
+
+// Done when every step has settled; fails with the first failure in list
+// order, after all of them.
+Future<Done> whenAll(const std::vector<Future<Done>>& steps) {
+  Future<Done> all;
+  auto left = std::make_shared<std::size_t>(steps.size());
+  auto failures = std::make_shared<std::vector<std::exception_ptr>>(steps.size());
+  if (steps.empty()) all.complete(Done{});
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    steps[i].listen([all, left, failures, i](const Done*, std::exception_ptr failure) {
+      (*failures)[i] = failure;
+      if (--*left > 0) return;
+      const auto first = std::find_if(failures->begin(), failures->end(),
+                                      [](const std::exception_ptr& f) { return f != nullptr; });
+      if (first != failures->end()) {
+        all.fail(*first);
+      } else {
+        all.complete(Done{});
+      }
+    });
+  }
+  return all;
+}
+
+}  // namespace
+
+AppStore::AppStore(LocalBackend& backend, FileMemory& memory, Clock& clock, TimerSource& timers,
+                   QObject* parent)
+    : QObject(parent),
+      backend_(backend),
+      memory_(memory),
+      clock_(clock),
+      timers_(timers),
+      programs_(emptyList<Program>()),
+      periods_(emptyList<Period>()),
+      courses_(emptyList<Course>()),
+      gradeItems_(emptyList<GradeItem>()),
+      tasks_(emptyList<Task>()),
+      events_(emptyList<AgendaEvent>()),
+      documents_(emptyList<Doc>()),
+      studySessions_(emptyList<StudySession>()),
+      weekLogs_(emptyList<WeekLog>()),
+      activity_(emptyList<Activity>()),
+      examPractice_(emptyList<ExamPractice>()) {
+  connect(&backend_, &LocalBackend::changes, this, &AppStore::onChange);
+  connect(&backend_, &LocalBackend::readErrorChanged, this, &AppStore::onReadError);
+  // The store keeps no lifecycle hook, do-not-disturb sync or lock-state
+  // poll of its own: nothing on its focus side exists to drive them.
+}
+
+AppStore::~AppStore() { dispose(); }
+
+void AppStore::dispose() {
+  if (disposed_) return;
+  disconnect(&backend_, nullptr, this, nullptr);
+  if (reloadTimer_) timers_.cancel(reloadTimer_);
+  if (dayTimer_) timers_.cancel(dayTimer_);
+  reloadTimer_ = dayTimer_ = 0;
+  disposed_ = true;
+  *alive_ = false;
+}
+
+void AppStore::notify() {
+  if (!disposed_) emit changed();
+}
+
+bool AppStore::needsSetup() const { return loaded_ && programs_->empty(); }
+
+void AppStore::setError(std::optional<QString> text) {
+  if (error_ == text) return;
+  error_ = std::move(text);
+  if (!disposed_) emit errorChanged();
+}
+
+void AppStore::setRemoved(std::optional<Removed> record) {
+  if (removed_ == record) return;
+  removed_ = std::move(record);
+  if (!disposed_) emit removedChanged();
+}
+
+// ---- reading ---------------------------------------------------------------
+
+Future<Done> AppStore::load(const std::string& table) {
+  const StoreTable* spec = watchedTable(table);
+  if (!spec) return done();
+  try {
+    const Rows rows = backend_.select(
+        table, spec->orderBy ? std::optional<std::string>(std::string(*spec->orderBy)) : std::nullopt,
+        spec->ascending, spec->limit);
+    if (table == "programs") {
+      programs_ = readRows<Program>(rows);
+    } else if (table == "periods") {
+      periods_ = readRows<Period>(rows);
+    } else if (table == "courses") {
+      courses_ = readRows<Course>(rows);
+    } else if (table == "grade_items") {
+      gradeItems_ = readRows<GradeItem>(rows);
+    } else if (table == "tasks") {
+      tasks_ = readRows<Task>(rows);
+    } else if (table == "events") {
+      events_ = readRows<AgendaEvent>(rows);
+    } else if (table == "documents") {
+      documents_ = readRows<Doc>(rows);
+    } else if (table == "study_sessions") {
+      studySessions_ = readRows<StudySession>(rows);
+    } else if (table == "goals") {
+      // Read so that a damaged row fails the load like any other; no
+      // screen uses the goals.
+      readRows<Goal>(rows);
+    } else if (table == "week_logs") {
+      weekLogs_ = readRows<WeekLog>(rows);
+    } else if (table == "activity") {
+      activity_ = readRows<Activity>(rows);
+    } else if (table == "exam_practice") {
+      examPractice_ = readRows<ExamPractice>(rows);
+    }
+  } catch (...) {
+    return Future<Done>::failed(std::current_exception());
+  }
+  return done();
+}
+
+Future<Done> AppStore::loadAll() {
+  Future<Done> loading;
+  if (const auto& readError = backend_.readError()) {
+    loading = Future<Done>::failedWith(AppError(*readError));
+  } else {
+    std::vector<Future<Done>> steps;
+    for (const StoreTable& table : kWatchedTables) steps.push_back(load(std::string(table.name)));
+    loading = whenAll(steps);
+  }
+  Future<Done> finished;
+  loading.listen([this, finished, alive = alive_](const Done*, std::exception_ptr failure) {
+    if (*alive) {
+      if (failure) {
+        loadError_ = friendlyError(failure);
+      } else {
+        loadError_.reset();
+        loaded_ = true;
+      }
+      // A load recalls no device settings and tidies nothing in the study:
+      // it ends with the notification.
+      notify();
+    }
+    finished.complete(Done{});
+  });
+  return finished;
+}
+
+Future<Done> AppStore::retry() {
+  return backend_.reload().settled().then([this, alive = alive_](const Done&) {
+    return *alive ? loadAll() : done();
+  });
+}
+
+void AppStore::reset() {
+  loaded_ = false;
+  notify();
+}
+
+// ---- announced changes -----------------------------------------------------
+
+void AppStore::onChange(const QString& table) {
+  const std::string name = table.toStdString();
+  if (!loaded_ || disposed_ || !watchedTable(name)) return;
+  pendingTables_.insert(name);
+  if (reloadTimer_) timers_.cancel(reloadTimer_);
+  reloadTimer_ = timers_.start(kReloadDelay, [this] {
+    reloadTimer_ = 0;
+    reloadPending();
+  });
+}
+
+void AppStore::reloadPending() {
+  const std::set<std::string> names = std::move(pendingTables_);
+  pendingTables_.clear();
+  std::vector<Future<Done>> steps;
+  for (const std::string& name : names) steps.push_back(load(name));
+  whenAll(steps).listen([this, alive = alive_](const Done*, std::exception_ptr failure) {
+    // A failed reload is not the user's business: the lists stay as they
+    // were and nobody is told.
+    if (*alive && !failure) notify();
+  });
+}
+
+void AppStore::onReadError() {
+  const std::optional<QString>& text = backend_.readError();
+  if (text && text != loadError_) {
+    loadError_ = text;
+    notify();
+  } else if (!text && loadError_) {
+    // The study reads again: recover without the user asking.
+    loadAll();
+  }
+}
+
+// ---- writing ---------------------------------------------------------------
+
+Future<bool> AppStore::write(const std::string& table, std::function<Future<Done>()> operation) {
+  Future<Done> step;
+  try {
+    step = operation();
+  } catch (...) {
+    step = Future<Done>::failed(std::current_exception());
+  }
+  Future<bool> result;
+  step.then([this, table, alive = alive_](const Done&) { return *alive ? load(table) : done(); })
+      .listen([this, table, result, alive = alive_](const Done*, std::exception_ptr failure) {
+        if (!*alive) {
+          result.complete(!failure);
+          return;
+        }
+        if (!failure) {
+          notify();
+          result.complete(true);
+          return;
+        }
+        setError(friendlyError(failure));
+        // Show what storage holds, whatever the write left behind.
+        load(table).listen([this, result, alive](const Done*, std::exception_ptr again) {
+          if (*alive && !again) notify();
+          result.complete(false);
+        });
+      });
+  return result;
+}
+
+Future<bool> AppStore::add(const std::string& table, const Json& values) {
+  return write(table, [this, table, values] { return backend_.insert(table, values); });
+}
+
+Future<bool> AppStore::restore(const Removed& record) {
+  if (removed_ == record) setRemoved(std::nullopt);
+  return add(record.table, record.row);
+}
+
+// ---- the day watch ---------------------------------------------------------
+
+void AppStore::watchDays() {
+  if (disposed_) return;
+  watchingDays_ = true;
+  if (!lastDay_) lastDay_ = clock_.now().date();
+  armDayTimer();
+}
+
+void AppStore::armDayTimer() {
+  if (dayTimer_) timers_.cancel(dayTimer_);
+  const std::int64_t nowMicros = clock_.nowMicros();
+  const QDate today = QDateTime::fromMSecsSinceEpoch(nowMicros / 1000, Qt::LocalTime).date();
+  // The next midnight by the calendar, so that days of 23 and 25 hours
+  // end where they end.
+  const std::int64_t midnightMicros = today.addDays(1).startOfDay().toMSecsSinceEpoch() * 1000;
+  const std::int64_t untilMillis = (midnightMicros - nowMicros + 999) / 1000;
+  dayTimer_ = timers_.start(std::chrono::milliseconds(untilMillis) + std::chrono::seconds(1), [this] {
+    dayTimer_ = 0;
+    checkDay();
+  });
+}
+
+void AppStore::checkDay() {
+  if (disposed_) return;
+  const QDate today = clock_.now().date();
+  const bool changedDay = lastDay_ && *lastDay_ != today;
+  lastDay_ = today;
+  if (watchingDays_) armDayTimer();
+  if (changedDay) notify();
+}
+
+}  // namespace vamsu::app

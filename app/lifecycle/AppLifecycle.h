@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+
+#include "time/TimerSource.h"
+#include "wake/SleepClock.h"
+
+namespace vamsu::app {
+
+// The app's lifecycle as the root needs it: resumed (the application
+// became active, or the machine woke from sleep), shown (the window became
+// visible) and hidden (the window was hidden or minimised). Un-hiding thus
+// usually gives shown and then resumed.
+class AppLifecycle : public QObject {
+  Q_OBJECT
+
+ public:
+  // How often the sleep clock is read.
+  static constexpr std::chrono::seconds kSleepPoll{5};
+  // Growth of the sleep time that counts as a wake; the two kernel clocks
+  // otherwise move together.
+  static constexpr std::chrono::seconds kSleepThreshold{1};
+
+  AppLifecycle(QWidget* watched, const SleepClock& sleep, TimerSource& timers,
+               QObject* parent = nullptr);
+  ~AppLifecycle() override;
+
+  // Stops every signal; nothing fires afterwards.
+  void dispose();
+
+ signals:
+  void resumed();
+  void shown();
+  void hidden();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void pollSleep();
+  void setVisible(bool visible);
+
+  QPointer<QWidget> window_;
+  const SleepClock& sleep_;
+  TimerSource& timers_;
+  TimerId pollTimer_ = 0;
+  std::chrono::nanoseconds lastAsleep_{0};
+  bool visible_ = false;
+  bool disposed_ = false;
+};
+
+}  // namespace vamsu::app

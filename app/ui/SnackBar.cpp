@@ -1,0 +1,110 @@
+#include "ui/SnackBar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "ui/theme/AppTheme.h"
+#include "ui/theme/SystemType.h"
+
+namespace vamsu::app {
+namespace {
+
+constexpr int kMargin = 12;
+constexpr int kMaxWidth = 560;
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+}  // namespace
+
+SnackBar::SnackBar(const QString& text, std::optional<Action> action, QWidget* parent)
+    : QFrame(parent), text_(text) {
+  setObjectName(QStringLiteral("snackBar"));
+  const AppColors& c = ThemeX::c(parent);
+  // The bar stands out from the page in the page's own text colour.
+  setStyleSheet(QStringLiteral("#snackBar { background: %1; border-radius: 8px; }").arg(css(c.text)));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 6, 8, 6);
+  row->setSpacing(8);
+
+  auto* label = new QLabel(text, this);
+  label->setObjectName(QStringLiteral("snackBarText"));
+  label->setWordWrap(true);
+  label->setFont(SystemType::style(400, 14, 20, 0).font());
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(css(c.background)));
+  label->setMinimumHeight(36);
+  row->addWidget(label, 1);
+
+  if (action) {
+    button_ = new QPushButton(action->label, this);
+    button_->setObjectName(QStringLiteral("snackBarAction"));
+    button_->setFlat(true);
+    button_->setCursor(Qt::PointingHandCursor);
+    button_->setFont(SystemType::style(600, 14, 20, 0).font());
+    button_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                          " padding: 8px 12px; }")
+                               .arg(css(c.accent)));
+    connect(button_, &QPushButton::clicked, this, [this, run = action->run] {
+      emit actionTaken();
+      if (run) run();
+    });
+    row->addWidget(button_);
+  }
+}
+
+SnackBarHost::SnackBarHost(QWidget* over, TimerSource& timers) : QObject(over), over_(over), timers_(timers) {
+  over->installEventFilter(this);
+}
+
+SnackBarHost::~SnackBarHost() {
+  if (timer_) timers_.cancel(timer_);
+}
+
+SnackBar* SnackBarHost::show(const QString& text, std::chrono::milliseconds duration,
+                             std::optional<SnackBar::Action> action) {
+  removeAll();
+  if (!over_) return nullptr;
+  auto* bar = new SnackBar(text, std::move(action), over_);
+  bar_ = bar;
+  connect(bar, &SnackBar::actionTaken, this, [this, bar] {
+    if (bar_ == bar) removeAll();
+  });
+  place();
+  bar->show();
+  bar->raise();
+  timer_ = timers_.start(duration, [this, bar] {
+    timer_ = 0;
+    if (bar_ == bar) removeAll();
+  });
+  return bar;
+}
+
+void SnackBarHost::removeAll() {
+  if (timer_) timers_.cancel(timer_);
+  timer_ = 0;
+  if (bar_) {
+    // A bar may be closing from inside its own button's click.
+    bar_->hide();
+    bar_->setParent(nullptr);
+    bar_->deleteLater();
+  }
+  bar_ = nullptr;
+}
+
+void SnackBarHost::place() {
+  if (!bar_ || !over_) return;
+  const int width = std::min(kMaxWidth, over_->width() - 2 * kMargin);
+  bar_->setFixedWidth(std::max(width, 0));
+  bar_->adjustSize();
+  bar_->move((over_->width() - bar_->width()) / 2, over_->height() - bar_->height() - kMargin);
+}
+
+bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == over_ && event->type() == QEvent::Resize) place();
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace vamsu::app

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFrame>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "time/TimerSource.h"
+
+class QPushButton;
+
+namespace vamsu::app {
+
+// A short message at the bottom of the app, with at most one action.
+class SnackBar : public QFrame {
+  Q_OBJECT
+
+ public:
+  struct Action {
+    QString label;
+    std::function<void()> run;
+  };
+
+  SnackBar(const QString& text, std::optional<Action> action, QWidget* parent);
+
+  QString text() const { return text_; }
+  // The action's button; none without an action.
+  QPushButton* actionButton() const { return button_; }
+
+ signals:
+  void actionTaken();
+
+ private:
+  QString text_;
+  QPushButton* button_ = nullptr;
+};
+
+// Shows snack bars over a widget, one at a time, each for its own time;
+// pressing a bar's action closes it.
+class SnackBarHost : public QObject {
+  Q_OBJECT
+
+ public:
+  SnackBarHost(QWidget* over, TimerSource& timers);
+  ~SnackBarHost() override;
+
+  SnackBar* show(const QString& text, std::chrono::milliseconds duration,
+                 std::optional<SnackBar::Action> action = std::nullopt);
+  // Removes every shown bar at once.
+  void removeAll();
+
+  // The bar on screen, or none.
+  SnackBar* current() const { return bar_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void place();
+
+  QPointer<QWidget> over_;
+  TimerSource& timers_;
+  QPointer<SnackBar> bar_;
+  TimerId timer_ = 0;
+};
+
+}  // namespace vamsu::app
