@@ -107,6 +107,34 @@ TEST_F(TirluRun, TheStoredLookColoursThePicture) {
   }
 }
 
+TEST_F(TirluRun, AnUnreadableStudyIsPicturedWithItsRetryButtonAndLeftAlone) {
+  QProcessEnvironment env = baseEnv();
+  const QString folder = home.filePath("kapot");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile study(QDir(folder).filePath("vamsu.json"));
+  ASSERT_TRUE(study.open(QIODevice::WriteOnly));
+  study.write("[]");
+  study.close();
+  env.insert("VAMSU_DATA", folder);
+  env.insert("VAMSU_THEMA", "licht");
+  env.insert("VAMSU_SCHERP", "1");
+  const QString png = home.filePath("kapot.png");
+  env.insert("VAMSU_FOTO", png);
+  const Outcome r = launch(env);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  // The filled retry button, in the light look's button colour.
+  int buttonPixels = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) buttonPixels += image.pixelColor(x, y) == QColor(0x17, 0x17, 0x1A);
+  }
+  EXPECT_GT(buttonPixels, 3000);
+  ASSERT_TRUE(study.open(QIODevice::ReadOnly));
+  EXPECT_EQ(study.readAll(), QByteArray("[]"));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"vamsu.json"})) << "nothing written beside it";
+}
+
 TEST_F(TirluRun, ScreenshotThatCannotBeWrittenFailsClearly) {
   QProcessEnvironment env = baseEnv();
   env.insert("VAMSU_FOTO", home.filePath("bestaat-niet/shot.png"));

@@ -1,0 +1,227 @@
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "StoreTesting.h"
+#include "data/AppError.h"
+#include "data/device/FileMemory.h"
+#include "data/store/AppStore.h"
+#include "data/study/StudyTime.h"
+#include "l10n/AppLocalizations.h"
+
+namespace vamsu::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::finish;
+using testing::spin;
+using testing::StudyFolder;
+using testing::writeBytes;
+
+template <typename T, typename F>
+QStringList texts(const StoreList<T>& list, F field) {
+  QStringList out;
+  for (const T& item : *list) out << field(item);
+  return out;
+}
+
+Json program(const char* id, int sort) { return Json{{"id", id}, {"name", id}, {"sort", sort}}; }
+Json task(const char* id, std::optional<const char*> due) {
+  Json row{{"id", id}, {"title", id}};
+  if (due) row["due_date"] = *due;
+  return row;
+}
+
+class AppStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { useAppLocale("nl"); }
+
+  std::unique_ptr<AppStore> makeStore() {
+    backend = folder.openBackend();
+    return std::make_unique<AppStore>(*backend, memory, folder.time, folder.time);
+  }
+
+  StudyFolder folder;
+  FileMemory memory{[this] { return folder.dir.path(); }};
+  std::shared_ptr<LocalBackend> backend;
+};
+
+TEST_F(AppStoreTest, LoadsEveryTableInItsOrderAndWithinItsLimit) {
+  Json activity = Json::array();
+  for (int i = 0; i < 70; ++i) {
+    // One a minute, stored oldest first.
+    activity.push_back(Json{{"at", isoMoment(folder.time.nowMicros() + i * 60'000'000LL)},
+                            {"actor", "app"},
+                            {"summary", std::to_string(i)}});
+  }
+  folder.write(Json{
+      {"programs", {program("b", 2), program("a", 1)}},
+      {"tasks", {task("later", "2024-07-01"), task("none", std::nullopt), task("soon", "2024-06-11")}},
+      {"documents",
+       {Json{{"id", "old"}, {"title", "old"}, {"created_at", "2024-01-01T00:00:00Z"}},
+        Json{{"id", "new"}, {"title", "new"}, {"created_at", "2024-05-01T00:00:00Z"}}}},
+      {"study_sessions",
+       {Json{{"id", "s1"}, {"started_at", "2024-06-01T08:00:00Z"}, {"minutes", 30}},
+        Json{{"id", 7}, {"started_at", "2024-06-03T08:00:00Z"}, {"minutes", 45}}}},
+      {"exam_practice",
+       {Json{{"id", "z"}, {"course_id", "c"}, {"exam_key", "k1"}},
+        Json{{"id", "a"}, {"course_id", "c"}, {"exam_key", "k2"}}}},
+      {"activity", activity},
+      {"goals", {Json{{"id", "g"}, {"date", "2024-06-10"}, {"title", "doel"}}}},
+      {"postbus", {Json{{"id", "postbus"}, {"secret", "geheim"}}}},
+  });
+  auto store = makeStore();
+  QSignalSpy changed(store.get(), &AppStore::changed);
+  ASSERT_TRUE(finish(store->loadAll()));
+
+  EXPECT_TRUE(store->loaded());
+  EXPECT_FALSE(store->loadError());
+  EXPECT_FALSE(store->needsSetup());
+  EXPECT_EQ(changed.count(), 1);
+  const auto id = [](const auto& row) { return row.id; };
+  EXPECT_EQ(texts(store->programs(), id), QStringList({"a", "b"}));
+  EXPECT_EQ(texts(store->tasks(), id), QStringList({"soon", "later", "none"})) << "no date comes last";
+  EXPECT_EQ(texts(store->documents(), id), QStringList({"new", "old"}));
+  EXPECT_EQ(texts(store->studySessions(), [](const StudySession& s) { return *s.id; }),
+            QStringList({"7", "s1"}));
+  EXPECT_EQ(texts(store->examPractice(), id), QStringList({"z", "a"})) << "stored order";
+  ASSERT_EQ(store->activity()->size(), 60u);
+  EXPECT_EQ(store->activity()->front().summary, "69");
+  EXPECT_EQ(store->activity()->back().summary, "10");
+}
+
+TEST_F(AppStoreTest, AnUnreadableStudyIsTheLoadErrorUntilTheBackendReadsItAgain) {
+  writeBytes(folder.studyFile(), "[]");
+  auto store = makeStore();
+  ASSERT_TRUE(backend->readError());
+  ASSERT_TRUE(finish(store->loadAll()));
+  EXPECT_EQ(store->loadError(), errors::unreadable());
+  EXPECT_FALSE(store->loaded());
+
+  // Repaired: the backend's next read clears its error and the store
+  // loads by itself.
+  folder.write(Json{{"programs", {program("p", 1)}}});
+  QSignalSpy changed(store.get(), &AppStore::changed);
+  ASSERT_TRUE(finish(backend->load()));
+  spin();
+  EXPECT_TRUE(store->loaded());
+  EXPECT_FALSE(store->loadError());
+  ASSERT_EQ(store->programs()->size(), 1u);
+  EXPECT_GE(changed.count(), 1);
+}
+
+TEST_F(AppStoreTest, ARowThatCannotBeReadFailsTheLoadAndKeepsWhatWasThere) {
+  folder.write(Json{{"programs", {program("p", 1)}}, {"tasks", {task("t", "2024-06-12")}}});
+  auto store = makeStore();
+  ASSERT_TRUE(finish(store->loadAll()));
+  const StoreList<Task> before = store->tasks();
+
+  folder.write(Json{{"programs", {program("p", 1)}}, {"tasks", {task("t", "2024-06-12"), Json{{"id", "x"}}}}});
+  ASSERT_TRUE(finish(backend->load()));
+  ASSERT_TRUE(finish(store->loadAll()));
+  EXPECT_EQ(store->loadError(), errors::generic());
+  EXPECT_TRUE(store->loaded()) << "a failed load keeps the earlier state";
+  EXPECT_EQ(store->tasks(), before);
+  EXPECT_EQ(store->tasks()->size(), 1u);
+}
+
+TEST_F(AppStoreTest, AnnouncementsBecomeOneReloadAQuarterSecondAfterTheLast) {
+  folder.write(Json{{"programs", {program("p", 1)}}});
+  auto store = makeStore();
+
+  // Ignored before the first load.
+  emit backend->changes("tasks");
+  EXPECT_EQ(folder.time.pendingTimers(), 0u);
+
+  ASSERT_TRUE(finish(store->loadAll()));
+  // Rows the store has not read: the backend's own writes are not
+  // announced.
+  ASSERT_TRUE(finish(backend->insert("tasks", Json{{"title", "nieuw"}})));
+  ASSERT_TRUE(finish(backend->insert("courses", Json{{"name", "Wiskunde"}})));
+  spin();
+  const StoreList<Program> programs = store->programs();
+  QSignalSpy changed(store.get(), &AppStore::changed);
+
+  emit backend->changes("postbus");
+  emit backend->changes("chat_messages");
+  EXPECT_EQ(folder.time.pendingTimers(), 0u) << "names outside the tables cause nothing";
+
+  emit backend->changes("tasks");
+  folder.time.advance(100ms);
+  emit backend->changes("courses");
+  folder.time.advance(249ms);
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_TRUE(store->tasks()->empty());
+
+  folder.time.advance(1ms);
+  EXPECT_EQ(changed.count(), 1);
+  ASSERT_EQ(store->tasks()->size(), 1u);
+  EXPECT_EQ(store->courses()->size(), 1u);
+  EXPECT_EQ(store->programs(), programs) << "tables not announced are not read";
+  folder.time.advance(1s);
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(AppStoreTest, WritesReReadTheirTableAndFailuresReachTheErrorNotifier) {
+  folder.write(Json{{"programs", {program("p", 1)}}, {"tasks", {task("t", "2024-06-12")}}});
+  auto store = makeStore();
+  ASSERT_TRUE(finish(store->loadAll()));
+  QSignalSpy changed(store.get(), &AppStore::changed);
+
+  auto added = store->write("tasks", [&] { return backend->insert("tasks", task("u", "2024-06-11")); });
+  ASSERT_TRUE(finish(added));
+  EXPECT_TRUE(added.value());
+  EXPECT_EQ(store->tasks()->front().id, "u");
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_FALSE(store->error());
+
+  // Another process removes a task; the store still shows it until the
+  // failing edit re-reads the table from what the backend now holds.
+  folder.write(Json{{"programs", {program("p", 1)}}, {"tasks", {task("u", "2024-06-11")}}});
+  auto edited = store->write("tasks", [&] { return backend->update("tasks", "t", Json{{"title", "x"}}); });
+  ASSERT_TRUE(finish(edited));
+  EXPECT_FALSE(edited.value());
+  EXPECT_EQ(store->error(), errors::noLongerExists());
+  EXPECT_EQ(store->tasks()->size(), 1u);
+  EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(AppStoreTest, RestoreBringsTheRowBackWithItsOwnIdAndStamp) {
+  const Json row{{"id", "t1"}, {"created_at", "2024-01-02T03:04:05.000Z"}, {"title", "Lezen"}};
+  folder.write(Json{{"programs", {program("p", 1)}}, {"tasks", {row, task("t2", std::nullopt)}}});
+  auto store = makeStore();
+  ASSERT_TRUE(finish(store->loadAll()));
+  ASSERT_TRUE(finish(backend->remove("tasks", "t1")));
+  const Removed first{row, "tasks"};
+  const Removed second{Json{{"id", "t2"}, {"title", "t2"}}, "tasks"};
+  store->setRemoved(first);
+  store->setRemoved(second);
+
+  // An older record comes back but leaves the newer offer in place.
+  ASSERT_TRUE(finish(store->restore(first)));
+  EXPECT_EQ(store->removed(), second);
+  const Json tasks = folder.stored()["tasks"];
+  ASSERT_EQ(tasks.size(), 2u);
+  EXPECT_EQ(tasks[1], row);
+  EXPECT_EQ(store->tasks()->size(), 2u);
+}
+
+TEST_F(AppStoreTest, DisposedStoreStopsItsTimersAndTellsNobody) {
+  folder.write(Json{{"programs", {program("p", 1)}}});
+  auto store = makeStore();
+  ASSERT_TRUE(finish(store->loadAll()));
+  store->watchDays();
+  emit backend->changes("tasks");
+  EXPECT_EQ(folder.time.pendingTimers(), 2u);
+  QSignalSpy changed(store.get(), &AppStore::changed);
+  store->dispose();
+  EXPECT_EQ(folder.time.pendingTimers(), 0u);
+  store->checkDay();
+  store->reset();
+  emit backend->changes("tasks");
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(folder.time.pendingTimers(), 0u);
+}
+
+}  // namespace
+}  // namespace vamsu::app
