@@ -1,5 +1,6 @@
 #include "AppEntry.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -11,6 +12,8 @@
 #include "data/study/LocalBackend.h"
 #include "l10n/AppLocalizations.h"
 #include "ui/theme/AppFonts.h"
+
+#include <utility>
 
 namespace vamsu::app {
 namespace {
@@ -34,6 +37,29 @@ void runAs(QWidget* contentView, AppContainer* app) {
   app->show();
 }
 
+// Runs `next` once the content view has drawn its first frame (at once
+// when it is not on screen), so that reading a large study never holds
+// the window's first frame back.
+class AfterFirstFrame : public QObject {
+ public:
+  AfterFirstFrame(QWidget* view, std::function<void()> next) : QObject(view), next_(std::move(next)) {
+    view->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && next_) {
+      // After the frame, not inside it.
+      QMetaObject::invokeMethod(parent(), std::exchange(next_, nullptr), Qt::QueuedConnection);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> next_;
+};
+
 }  // namespace
 
 void chooseStartLanguage() { useAppLocale(appLocaleFor(systemLanguages())); }
@@ -47,7 +73,15 @@ void runApp(QWidget* contentView) {
   // moment it is made, and every style names the app's own faces.
   loadAppFonts();
   chooseStartLanguage();
-  startApp(contentView);
+  QPointer<QWidget> content(contentView);
+  const auto start = [content] {
+    if (content) startApp(content);
+  };
+  if (contentView->isVisible()) {
+    new AfterFirstFrame(contentView, start);
+  } else {
+    start();
+  }
 }
 
 Future<Done> startApp(QWidget* contentView, StartServices services) {

@@ -1,5 +1,7 @@
 #include "data/store/AppStore.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 
 #include "data/AppError.h"
@@ -64,7 +66,8 @@ AppStore::AppStore(LocalBackend& backend, FileMemory& memory, Clock& clock, Time
       studySessions_(emptyList<StudySession>()),
       weekLogs_(emptyList<WeekLog>()),
       activity_(emptyList<Activity>()),
-      examPractice_(emptyList<ExamPractice>()) {
+      examPractice_(emptyList<ExamPractice>()),
+      goals_(emptyList<Goal>()) {
   connect(&backend_, &LocalBackend::changes, this, &AppStore::onChange);
   connect(&backend_, &LocalBackend::readErrorChanged, this, &AppStore::onReadError);
   // The store keeps no lifecycle hook, do-not-disturb sync or lock-state
@@ -104,43 +107,60 @@ void AppStore::setRemoved(std::optional<Removed> record) {
 // ---- reading ---------------------------------------------------------------
 
 Future<Done> AppStore::load(const std::string& table) {
-  const StoreTable* spec = watchedTable(table);
-  if (!spec) return done();
+  const StoreTable* watched = watchedTable(table);
+  if (!watched) return done();
+  Rows rows;
   try {
-    const Rows rows = backend_.select(
-        table, spec->orderBy ? std::optional<std::string>(std::string(*spec->orderBy)) : std::nullopt,
-        spec->ascending, spec->limit);
-    if (table == "programs") {
-      programs_ = readRows<Program>(rows);
-    } else if (table == "periods") {
-      periods_ = readRows<Period>(rows);
-    } else if (table == "courses") {
-      courses_ = readRows<Course>(rows);
-    } else if (table == "grade_items") {
-      gradeItems_ = readRows<GradeItem>(rows);
-    } else if (table == "tasks") {
-      tasks_ = readRows<Task>(rows);
-    } else if (table == "events") {
-      events_ = readRows<AgendaEvent>(rows);
-    } else if (table == "documents") {
-      documents_ = readRows<Doc>(rows);
-    } else if (table == "study_sessions") {
-      studySessions_ = readRows<StudySession>(rows);
-    } else if (table == "goals") {
-      // Read so that a damaged row fails the load like any other; no
-      // screen uses the goals.
-      readRows<Goal>(rows);
-    } else if (table == "week_logs") {
-      weekLogs_ = readRows<WeekLog>(rows);
-    } else if (table == "activity") {
-      activity_ = readRows<Activity>(rows);
-    } else if (table == "exam_practice") {
-      examPractice_ = readRows<ExamPractice>(rows);
-    }
+    rows = backend_.select(
+        table, watched->orderBy ? std::optional<std::string>(std::string(*watched->orderBy)) : std::nullopt,
+        watched->ascending, watched->limit);
   } catch (...) {
     return Future<Done>::failed(std::current_exception());
   }
-  return done();
+  if (table == "programs") return readInto(table, std::move(rows), &AppStore::programs_);
+  if (table == "periods") return readInto(table, std::move(rows), &AppStore::periods_);
+  if (table == "courses") return readInto(table, std::move(rows), &AppStore::courses_);
+  if (table == "grade_items") return readInto(table, std::move(rows), &AppStore::gradeItems_);
+  if (table == "tasks") return readInto(table, std::move(rows), &AppStore::tasks_);
+  if (table == "events") return readInto(table, std::move(rows), &AppStore::events_);
+  if (table == "documents") return readInto(table, std::move(rows), &AppStore::documents_);
+  if (table == "study_sessions") return readInto(table, std::move(rows), &AppStore::studySessions_);
+  // Read so that a damaged row fails the load like any other; no screen
+  // uses the goals.
+  if (table == "goals") return readInto(table, std::move(rows), &AppStore::goals_);
+  if (table == "week_logs") return readInto(table, std::move(rows), &AppStore::weekLogs_);
+  if (table == "activity") return readInto(table, std::move(rows), &AppStore::activity_);
+  return readInto(table, std::move(rows), &AppStore::examPractice_);
+}
+
+template <typename T>
+Future<Done> AppStore::readInto(const std::string& table, Rows rows, StoreList<T> AppStore::*list) {
+  // Rows are never changed once made, so a pool thread may read them while
+  // the UI thread goes on drawing; the list is set back on the UI thread.
+  // Of two reads of one table the one started last sets the list.
+  struct Read {
+    StoreList<T> list;
+    std::exception_ptr failure;
+  };
+  const std::uint64_t generation = ++readsStarted_[table];
+  Future<Done> loaded;
+  QtConcurrent::run([rows = std::move(rows)] {
+    Read read;
+    try {
+      read.list = readRows<T>(rows);
+    } catch (...) {
+      read.failure = std::current_exception();
+    }
+    return read;
+  }).then(this, [this, table, generation, list, loaded](const Read& read) {
+    if (read.failure) {
+      loaded.fail(read.failure);
+      return;
+    }
+    if (readsStarted_[table] == generation) this->*list = read.list;
+    loaded.complete(Done{});
+  });
+  return loaded;
 }
 
 Future<Done> AppStore::loadAll() {

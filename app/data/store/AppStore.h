@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "data/study/Future.h"
+#include "data/study/Study.h"
 #include "data/study/StudyRows.h"
 #include "json/Json.h"
 #include "time/Clock.h"
@@ -41,8 +44,8 @@ struct Removed {
 // keeps an ordered, typed copy of each study table, writes through the
 // backend, re-reads a table after each of its own writes and after every
 // change the backend announces, and turns failures into a user text in
-// `error`. Everything runs on the UI thread; `changed` is delivered
-// synchronously.
+// `error`. Everything runs on the UI thread, except that rows become typed
+// lists on a pool thread; `changed` is delivered synchronously.
 class AppStore : public QObject {
   Q_OBJECT
 
@@ -96,7 +99,8 @@ class AppStore : public QObject {
   void dispose();
 
   // Reads one watched table into its list; a name outside them does
-  // nothing. On failure the list keeps what it held.
+  // nothing. On failure the list keeps what it held. Done on the UI thread
+  // after the current event, never inside the call.
   Future<Done> load(const std::string& table);
   // Runs a write through the backend, then re-reads the table and
   // notifies: true. On failure the user text goes to `error`, the table is
@@ -128,6 +132,8 @@ class AppStore : public QObject {
   void reloadPending();
   void armDayTimer();
   Future<bool> add(const std::string& table, const Json& values);
+  template <typename T>
+  Future<Done> readInto(const std::string& table, Rows rows, StoreList<T> AppStore::*list);
 
   LocalBackend& backend_;
   FileMemory& memory_;
@@ -145,6 +151,8 @@ class AppStore : public QObject {
   StoreList<WeekLog> weekLogs_;
   StoreList<Activity> activity_;
   StoreList<ExamPractice> examPractice_;
+  StoreList<Goal> goals_;
+  std::map<std::string, std::uint64_t> readsStarted_;
 
   bool loaded_ = false;
   std::optional<QString> loadError_;

@@ -43,7 +43,7 @@ template <typename T>
 bool waitFor(T condition) {
   for (int i = 0; i < 2000; ++i) {
     if (condition()) return true;
-    QCoreApplication::processEvents();
+    testing::turn();
   }
   return condition();
 }

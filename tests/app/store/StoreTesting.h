@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,22 @@
 
 namespace vamsu::testing {
 
-// Lets posted steps and signals run, without waiting for any clock.
+// One turn: the rows being read on pool threads are ready, and what they
+// posted back runs.
+inline void turn() {
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+}
+
+// Lets posted steps, signals and row reads run, without waiting for any
+// clock.
 inline void spin(int rounds = 50) {
-  for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+  for (int i = 0; i < rounds; ++i) turn();
 }
 
 template <typename T>
 bool finish(const app::Future<T>& f) {
-  for (int i = 0; i < 2000 && !f.isDone(); ++i) QCoreApplication::processEvents();
+  for (int i = 0; i < 2000 && !f.isDone(); ++i) turn();
   return f.isDone();
 }
 

@@ -154,11 +154,13 @@ TEST_F(AppStoreTest, AnnouncementsBecomeOneReloadAQuarterSecondAfterTheLast) {
   EXPECT_TRUE(store->tasks()->empty());
 
   folder.time.advance(1ms);
+  spin();
   EXPECT_EQ(changed.count(), 1);
   ASSERT_EQ(store->tasks()->size(), 1u);
   EXPECT_EQ(store->courses()->size(), 1u);
   EXPECT_EQ(store->programs(), programs) << "tables not announced are not read";
   folder.time.advance(1s);
+  spin();
   EXPECT_EQ(changed.count(), 1);
 }
 
