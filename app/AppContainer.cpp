@@ -96,7 +96,8 @@ void AppContainer::buildPage() {
     boundary_->layout()->addWidget(frame);
   }
   frame_ = frame;
-  // The page is made inside the tree, where it finds the theme and the store.
+  // The page is made inside the tree, where it finds the theme and the
+  // store. No start logo is drawn over it.
   frame_->setPage(makePage(frame_));
 }
 

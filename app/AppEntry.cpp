@@ -37,27 +37,38 @@ void runAs(QWidget* contentView, AppContainer* app) {
   app->show();
 }
 
-// Runs `next` once the content view has drawn its first frame (at once
-// when it is not on screen), so that reading a large study never holds
-// the window's first frame back.
+// Runs `next` once the content view has drawn its first frame, so that
+// reading a large study never holds the window's first frame back; at the
+// latest after a second, for a window that is not drawn (on another
+// desktop, say).
 class AfterFirstFrame : public QObject {
  public:
+  static constexpr std::chrono::seconds kLatest{1};
+
   AfterFirstFrame(QWidget* view, std::function<void()> next) : QObject(view), next_(std::move(next)) {
     view->installEventFilter(this);
+    latest_ = TimerSource::system().start(kLatest, [this] { go(); });
   }
+  ~AfterFirstFrame() override { TimerSource::system().cancel(latest_); }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
+    // After the frame, not inside it.
     if (event->type() == QEvent::Paint && next_) {
-      // After the frame, not inside it.
-      QMetaObject::invokeMethod(parent(), std::exchange(next_, nullptr), Qt::QueuedConnection);
-      deleteLater();
+      QMetaObject::invokeMethod(this, [this] { go(); }, Qt::QueuedConnection);
     }
     return false;
   }
 
  private:
+  void go() {
+    if (!next_) return;
+    std::exchange(next_, nullptr)();
+    deleteLater();
+  }
+
   std::function<void()> next_;
+  TimerId latest_ = 0;
 };
 
 }  // namespace
