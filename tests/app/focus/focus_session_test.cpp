@@ -87,6 +87,66 @@ TEST(FocusSession, WholeMinutesRoundHalvesAwayFromZero) {
   for (const auto& c : cases) EXPECT_EQ(FocusSession::minutes(c.d), c.minutes) << c.d.count();
 }
 
+TEST(FocusSession, StatusLineInFourLanguages) {
+  const FocusSession blocks = session(50, 10);
+  const FocusSession breaking = session(50, 10, {{nine(9, 20), nine(9, 30)}});
+  const FocusSession stopwatch = session(0, 0);
+  FocusSession countdown = session(50, 10);
+  countdown.stopAt = nine(10, 20);
+  struct Case {
+    const char* locale;
+    const FocusSession* s;
+    Moment t;
+    const char* line;
+  } cases[] = {
+      {"nl", &blocks, nine(9, 49, 59), "Blok 1 · tot 9:50"},
+      {"nl", &blocks, nine(9, 50), "Pauze · tot 10:00"},
+      {"nl", &breaking, nine(9, 26), "Pauze · nog 4:00"},
+      {"nl", &stopwatch, nine(10, 30), "Sinds 9:00"},
+      {"nl", &countdown, nine(10, 5), "Stopt om 10:20"},
+      {"nl", &countdown, nine(9, 30), "Blok 1 · tot 9:50"},
+      {"en", &blocks, nine(10, 5), "Block 2 · until 10:50"},
+      {"en", &blocks, nine(9, 55), "Break · until 10:00"},
+      {"en", &breaking, nine(9, 26), "Break · 4:00 left"},
+      {"en", &stopwatch, nine(10, 30), "Since 9:00"},
+      {"en", &countdown, nine(10, 5), "Stops at 10:20"},
+      {"fr", &blocks, nine(10, 5), "Bloc 2 · jusqu’à 10:50"},
+      {"fr", &blocks, nine(9, 55), "Pause · jusqu’à 10:00"},
+      {"fr", &breaking, nine(9, 26), "Pause · encore 4:00"},
+      {"fr", &stopwatch, nine(10, 30), "Depuis 9:00"},
+      {"fr", &countdown, nine(10, 5), "Fin à 10:20"},
+      {"de", &blocks, nine(10, 5), "Block 2 · bis 10:50"},
+      {"de", &blocks, nine(9, 55), "Pause · bis 10:00"},
+      {"de", &breaking, nine(9, 26), "Pause · noch 4:00"},
+      {"de", &stopwatch, nine(10, 30), "Seit 9:00"},
+      {"de", &countdown, nine(10, 5), "Endet um 10:20"},
+  };
+  for (const auto& c : cases) {
+    useAppLocale(c.locale);
+    EXPECT_EQ(c.s->viewAt(c.t).line, QString::fromUtf8(c.line)) << c.locale;
+  }
+  useAppLocale("nl");
+}
+
+TEST(FocusSession, ViewCountsDownToTheStopAndThroughBreaks) {
+  FocusSession countdown = session(50, 10, {{nine(9, 20), nine(9, 30)}});
+  countdown.stopAt = nine(10, 20);
+  countdown.slot = true;
+  const FocusView inBreak = countdown.viewAt(nine(9, 26));
+  EXPECT_EQ(inBreak.left, 50min) << "what is left when the break ends";
+  EXPECT_EQ(inBreak.breakEnd, nine(9, 30));
+  EXPECT_EQ(inBreak.focus, 20min);
+  EXPECT_TRUE(inBreak.inPause);
+  EXPECT_TRUE(inBreak.slot);
+  EXPECT_DOUBLE_EQ(inBreak.progress, 0.6);
+  const FocusView running = countdown.viewAt(nine(10, 19, 59) + 400ms);
+  EXPECT_EQ(running.left, 1s) << "rounded up to whole seconds";
+  EXPECT_EQ(running.breakEnd, std::nullopt);
+  EXPECT_FALSE(running.inPause);
+  EXPECT_EQ(countdown.viewAt(nine(10, 21)).left, 0s);
+  EXPECT_EQ(session(50, 10).viewAt(nine(9, 26)).left, std::nullopt);
+}
+
 TEST(FocusSession, NextSwitchLiesStrictlyBetweenItsEnds) {
   const FocusSession s = session(50, 10);
   const FocusSession shifted = session(50, 10, {{nine(9, 20), nine(9, 30)}});
