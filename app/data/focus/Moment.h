@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 
 #include <chrono>
 #include <cstdint>
@@ -37,6 +38,8 @@ inline std::int64_t wholeMillis(Duration d) { return d.count() / 1'000; }
 
 // The local calendar date of a moment.
 QDate localDateOf(Moment m);
+// The same as a date of the calendar helpers: its first moment.
+inline QDateTime dateOf(Moment m) { return localDateOf(m).startOfDay(); }
 
 struct LocalClock {
   int hour = 0;
