@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+
+#include "data/tree/shape/TreeRandom.h"
 
 namespace vamsu::app {
 namespace {
@@ -84,6 +87,17 @@ int flowerShare(std::span<const double> weights, int slot, int slotCount) {
     if (target < running) return last;
   }
   return last;
+}
+
+std::vector<int> weidePlaces(int count, std::int64_t seed) {
+  if (count <= 0) return {};
+  std::vector<int> order(std::size_t(count), 0);
+  std::iota(order.begin(), order.end(), 0);
+  tree::TreeRandom random(seed);
+  tree::shuffle(order, random);
+  std::vector<int> places(order.size(), 0);
+  for (std::size_t position = 0; position < order.size(); ++position) places[std::size_t(order[position])] = int(position);
+  return places;
 }
 
 std::optional<QString> WeideOf::existing(const std::optional<QString>& courseId) const {

@@ -53,6 +53,10 @@ Weide weideOf(std::span<const MinuteRecord> records, Moment at);
 // nothing owns it.
 int flowerShare(std::span<const double> weights, int slot, int slotCount);
 
+// The place order of `count` flowers: the list 0..count-1 shuffled with the
+// tree generator seeded with `seed`, inverted (result[value] = its position).
+std::vector<int> weidePlaces(int count, std::int64_t seed);
+
 // The meadow of the store's study rows and the running session.
 class WeideOf {
  public:

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 
 #include "FakeFocusStore.h"
 #include "LocalTimes.h"
 #include "data/tree/Weide.h"
+#include "data/tree/shape/TreeRandom.h"
 
 namespace vamsu::app {
 namespace {
@@ -130,6 +132,23 @@ TEST(Weide, FlowerSlotsAreSharedInProportion) {
   for (const auto& c : cases) {
     EXPECT_EQ(flowerShare(c.weights, c.slot, c.slotCount), c.owner) << c.slot << " of " << c.slotCount;
   }
+}
+
+TEST(Weide, FlowerPlacesInvertTheSeededShuffle) {
+  EXPECT_TRUE(weidePlaces(0, 11).empty());
+  EXPECT_TRUE(weidePlaces(-3, 11).empty());
+  EXPECT_EQ(weidePlaces(1, 11), std::vector<int>{0});
+  for (const std::int64_t seed : {11, 12, 13}) {
+    std::vector<int> shuffled(40);
+    std::iota(shuffled.begin(), shuffled.end(), 0);
+    tree::TreeRandom random(seed);
+    tree::shuffle(shuffled, random);
+    const std::vector<int> places = weidePlaces(40, seed);
+    ASSERT_EQ(places.size(), 40u);
+    for (int position = 0; position < 40; ++position) EXPECT_EQ(places[std::size_t(shuffled[std::size_t(position)])], position);
+    EXPECT_NE(places, shuffled) << "the places are the inverse, not the shuffle itself";
+  }
+  EXPECT_NE(weidePlaces(40, 11), weidePlaces(40, 12));
 }
 
 TEST(Weide, TheStoreMeadowTakesRowsAndTheRunningSession) {
