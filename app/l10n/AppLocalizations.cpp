@@ -44,8 +44,10 @@ QString AppLocalizations::localeName() const {
   return QStringLiteral("en");
 }
 
+QLocale AppLocalizations::locale() const { return qlocaleOf(lang_); }
+
 QString AppLocalizations::treeHours(int hours) const {
-  const QString n = qlocaleOf(lang_).toString(hours);
+  const QString n = locale().toString(hours);
   switch (lang_) {
     case Lang::Nl: return n + QStringLiteral(" uur");
     case Lang::En: return hours == 1 ? QStringLiteral("1 hour") : n + QStringLiteral(" hours");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,9 @@ class AppLocalizations {
   explicit AppLocalizations(Lang lang) : lang_(lang) {}
   Lang lang() const { return lang_; }
   QString localeName() const;  // "nl", "en", "fr" or "de"
+
+  // The language's date and number formatting data.
+  QLocale locale() const;
 
   // "12 uur", "1 hour", "0 heure", "1.200 Stunden".
   QString treeHours(int hours) const;
