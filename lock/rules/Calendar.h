@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "rules/Moment.h"
+#include "rules/Moments.h"
 
 namespace vamsu::lock {
 
@@ -18,7 +18,7 @@ class Calendar {
 
   // The start of the day after the one holding t; none when the calendar
   // cannot name it.
-  std::optional<Moment> startOfNextDay(Moment t) const;
+  std::optional<Date> startOfNextDay(Date t) const;
 
  private:
   Calendar() = default;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <variant>
 
-#include "rules/Moment.h"
+#include "rules/Moments.h"
 
 namespace vamsu::lock {
 
@@ -21,7 +21,7 @@ struct Decision {
   };
   // Stop as of an earlier moment; early: that moment fell inside a block.
   struct StopAt {
-    Moment at;
+    Date at;
     bool early = false;
     bool operator==(const StopAt&) const = default;
   };
@@ -59,7 +59,7 @@ struct Decision {
 
   static Decision choose(bool early) { return {Choose{early}}; }
   static Decision stop(bool early) { return {Stop{early}}; }
-  static Decision stopAt(Moment at, bool early) { return {StopAt{at, early}}; }
+  static Decision stopAt(Date at, bool early) { return {StopAt{at, early}}; }
   static Decision wait(double seconds) { return {Wait{seconds}}; }
   static Decision locked(std::int64_t minutes) { return {Locked{minutes}}; }
   static Decision start() { return {Start{}}; }

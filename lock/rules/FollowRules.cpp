@@ -8,7 +8,7 @@
 namespace vamsu::lock {
 namespace {
 
-constexpr double day = 24.0 * 60.0 * 60.0;
+constexpr Seconds day{24.0 * 60.0 * 60.0};
 
 const Json* member(const Json& map, const char* key) {
   const auto it = map.find(key);
@@ -40,7 +40,7 @@ std::optional<Break> breakPair(const Json& entry) {
   const auto from = number(&entry[0]);
   const auto until = number(&entry[1]);
   if (!from || !until || !(*until > *from)) return std::nullopt;
-  return Break{Moment::fromMillis(*from), Moment::fromMillis(*until)};
+  return Break{dateFromMillis(*from), dateFromMillis(*until)};
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ std::optional<Lead> ZuveziRules::lead(const Json& session, std::string_view devi
   const auto block = number(member(session, "blok"));
   if (!id || !start || !block) return std::nullopt;
   lead.id = *id;
-  lead.start = Moment::fromMillis(*start);
+  lead.start = dateFromMillis(*start);
   lead.block = clampMinutes(*block);  // below 1: one endless block
 
   const std::int64_t pause = clampMinutes(number(member(session, "pauze")).value_or(0));
@@ -64,7 +64,7 @@ std::optional<Lead> ZuveziRules::lead(const Json& session, std::string_view devi
   }
   lead.device = nonEmptyText(member(session, "toestel")).value_or(std::string(device));
   if (lead.block > 0) lead.pause = pause >= 1 ? pause : pauseFor(lead.block);
-  if (const auto stopAt = number(member(session, "stopOp"))) lead.stopAt = Moment::fromMillis(*stopAt);
+  if (const auto stopAt = number(member(session, "stopOp"))) lead.stopAt = dateFromMillis(*stopAt);
   lead.course = nonEmptyText(member(session, "vakId"));
   lead.courseName = nonEmptyText(member(session, "vak"));
   if (const auto fixed = boolean(member(session, "vast"))) {
@@ -73,33 +73,33 @@ std::optional<Lead> ZuveziRules::lead(const Json& session, std::string_view devi
   return lead;
 }
 
-Follow ZuveziRules::follow(const Lead& lead, Moment now) {
-  if (lead.start - now > 300.0 || now >= lead.start + day || (lead.stopAt && now >= *lead.stopAt)) return {};
+Follow ZuveziRules::follow(const Lead& lead, Date now) {
+  if (secondsBetween(now, lead.start) > 300.0 || now >= lead.start + day || (lead.stopAt && now >= *lead.stopAt)) return {};
   for (const Break& b : lead.breaks) {
     if (b.runsAt(now)) return {true, false, b.until};
   }
-  Moment next = lead.start + day;
+  Date next = lead.start + day;
   if (lead.stopAt) next = earlier(next, *lead.stopAt);
   if (lead.block > 0) {
     double breakTime = 0;
     for (const Break& b : lead.breaks) {
-      breakTime += std::max(0.0, earlier(now, b.until) - later(lead.start, b.from));
+      breakTime += std::max(0.0, secondsBetween(later(lead.start, b.from), earlier(now, b.until)));
     }
-    const Moment shifted = lead.start + breakTime;
+    const Date shifted = lead.start + Seconds(breakTime);
     const double cycle = static_cast<double>(clampMinutes(lead.block) + clampMinutes(lead.pause)) * 60.0;
     const double blockSeconds = static_cast<double>(clampMinutes(lead.block)) * 60.0;
-    const double position = std::fmod(std::max(0.0, now - shifted), cycle);
-    if (position >= blockSeconds) return {true, false, now + (cycle - position)};
-    next = earlier(next, now + (blockSeconds - position));
+    const double position = std::fmod(std::max(0.0, secondsBetween(shifted, now)), cycle);
+    if (position >= blockSeconds) return {true, false, now + Seconds(cycle - position)};
+    next = earlier(next, now + Seconds(blockSeconds - position));
   }
   return {true, true, next};
 }
 
-std::optional<std::int64_t> ZuveziRules::followTapLocked(const Lead& lead, Moment now) {
+std::optional<std::int64_t> ZuveziRules::followTapLocked(const Lead& lead, Date now) {
   if (lead.fixed != true) return std::nullopt;
-  const double sinceStart = now - lead.start;
+  const double sinceStart = secondsBetween(lead.start, now);
   if (0.0 <= sinceStart && sinceStart < 60.0) return std::nullopt;
-  if (lead.stopAt && *lead.stopAt > now) return minutesCovering(*lead.stopAt - now);
+  if (lead.stopAt && *lead.stopAt > now) return minutesCovering(secondsBetween(now, *lead.stopAt));
   return std::nullopt;
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "rules/Moment.h"
+#include "rules/Moments.h"
 
 namespace vamsu::lock {
 
@@ -32,7 +32,7 @@ std::optional<Interval> interval(std::string_view activityName);
 // What the end of a planned interval means.
 struct IntervalEnd {
   struct Finish {
-    Moment at;
+    Date at;
     bool operator==(const Finish&) const = default;
   };
   // A block is over: unlock for a pause now?, and the block activity to plan next.
@@ -55,7 +55,7 @@ struct IntervalEnd {
   using Value = std::variant<Finish, BlockDone, Nothing, Release, Relock>;
   Value value;
 
-  static IntervalEnd finish(Moment at) { return {Finish{at}}; }
+  static IntervalEnd finish(Date at) { return {Finish{at}}; }
   static IntervalEnd blockDone(bool unlock, std::int64_t plan) { return {BlockDone{unlock, plan}}; }
   static IntervalEnd nothing() { return {Nothing{}}; }
   static IntervalEnd release() { return {Release{}}; }

@@ -40,10 +40,10 @@ Json Lead::toJson() const {
   Json json = Json::object();
   json["device"] = device;
   json["id"] = id;
-  json["start"] = start.secondsSinceReferenceDate();
+  json["start"] = secondsSinceReferenceDate(start);
   json["block"] = block;
   json["pause"] = pause;
-  if (stopAt) json["stopAt"] = stopAt->secondsSinceReferenceDate();
+  if (stopAt) json["stopAt"] = secondsSinceReferenceDate(*stopAt);
   Json list = Json::array();
   for (const Break& b : breaks) list.push_back(b.toJson());
   json["breaks"] = std::move(list);
@@ -67,14 +67,14 @@ std::optional<Lead> Lead::fromJson(const Json& json) {
   const auto block = minutes(member(json, "block"));
   const auto pause = minutes(member(json, "pause"));
   if (!start || !block || !pause) return std::nullopt;
-  lead.start = Moment::sinceReferenceDate(*start);
+  lead.start = dateSinceReferenceDate(*start);
   lead.block = *block;
   lead.pause = *pause;
 
   if (const Json* stopAt = member(json, "stopAt")) {
     const auto at = finiteNumber(stopAt);
     if (!at) return std::nullopt;
-    lead.stopAt = Moment::sinceReferenceDate(*at);
+    lead.stopAt = dateSinceReferenceDate(*at);
   }
 
   const Json* breaks = member(json, "breaks");

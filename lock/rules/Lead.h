@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "json/Json.h"
-#include "rules/Moment.h"
+#include "rules/Moments.h"
 #include "rules/Session.h"
 
 namespace vamsu::lock {
@@ -16,10 +16,10 @@ namespace vamsu::lock {
 struct Lead {
   std::string device;
   std::string id;
-  Moment start;
+  Date start;
   std::int64_t block = 0;  // 0: one endless block
   std::int64_t pause = 0;
-  std::optional<Moment> stopAt;
+  std::optional<Date> stopAt;
   std::vector<Break> breaks;
   std::optional<std::string> course;
   std::optional<std::string> courseName;
@@ -40,7 +40,7 @@ struct Lead {
 struct Follow {
   bool live = false;
   bool locked = false;
-  std::optional<Moment> next;
+  std::optional<Date> next;
 
   bool operator==(const Follow&) const = default;
 };

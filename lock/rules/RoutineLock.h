@@ -2,15 +2,15 @@
 
 #include <optional>
 
-#include "rules/Moment.h"
+#include "rules/Moments.h"
 
 namespace vamsu::lock {
 
 // The weekly routine lock in force at a moment. The rules only ask whether
 // one is present; the routines themselves are kept by the planning.
 struct RoutineLock {
-  Moment since;
-  std::optional<Moment> until;  // none: until a touch-out
+  Date since;
+  std::optional<Date> until;  // none: until a touch-out
 
   bool operator==(const RoutineLock&) const = default;
 };

@@ -7,7 +7,7 @@
 namespace vamsu::lock {
 
 bool ZuveziRules::held(const std::optional<Session>& session, const std::optional<RoutineLock>& routine,
-                       Moment now) const {
+                       Date now) const {
   if (routine) return true;
   if (!session) return false;
   if (session->usesTapPoint() && !session->soft) return !released(*session, now);
@@ -15,7 +15,7 @@ bool ZuveziRules::held(const std::optional<Session>& session, const std::optiona
 }
 
 RoutineTap ZuveziRules::tap(const std::optional<Session>& session, const std::optional<RoutineLock>& routine,
-                            Moment now) const {
+                            Date now) const {
   const Decision d = tap(session, now);
   if (!routine) return RoutineTap::plain(d);
   if (!session) return RoutineTap::release(std::nullopt);
@@ -40,7 +40,7 @@ RoutineTap ZuveziRules::tap(const std::optional<Session>& session, const std::op
 }
 
 bool ZuveziRules::shieldWanted(const std::optional<Session>& session, const std::optional<RoutineLock>& routine,
-                               Moment now) const {
+                               Date now) const {
   if (routine) return true;
   if (!session) return false;
   if (locksAtBlockStart(session, now)) return phaseAt(*session, now).isBlock();
@@ -48,20 +48,20 @@ bool ZuveziRules::shieldWanted(const std::optional<Session>& session, const std:
 }
 
 Choosing ZuveziRules::choosing(const std::optional<Session>& session, const std::optional<RoutineLock>& routine,
-                               Moment now) const {
+                               Date now) const {
   if (routine) return Choosing::addAndShield;
   return choosing(session, now);
 }
 
 std::optional<bool> ZuveziRules::shieldToSet(const std::optional<Session>& session,
                                              const std::optional<RoutineLock>& routine,
-                                             const std::optional<RoutineLock>& soon, Moment now) const {
+                                             const std::optional<RoutineLock>& soon, Date now) const {
   if (routine && soon) return true;
   const bool changing = routine.has_value() != soon.has_value();
   if (session && session->locked()) {
     const bool w0 = shieldWanted(session, std::nullopt, now);
-    const bool w1 = shieldWanted(session, std::nullopt, now - 30.0);
-    const bool w2 = shieldWanted(session, std::nullopt, now + 30.0);
+    const bool w1 = shieldWanted(session, std::nullopt, now - Seconds(30));
+    const bool w2 = shieldWanted(session, std::nullopt, now + Seconds(30));
     if (w0 && w1 && w2) return true;
     // A block boundary or a routine boundary is near: leave the shield alone.
     if (w0 != w1 || w0 != w2 || changing) return std::nullopt;

@@ -14,8 +14,8 @@ std::optional<TapKind> tapKindFromRaw(std::string_view raw) {
 
 Json Break::toJson() const {
   Json json = Json::object();
-  json["from"] = from.secondsSinceReferenceDate();
-  json["until"] = until.secondsSinceReferenceDate();
+  json["from"] = secondsSinceReferenceDate(from);
+  json["until"] = secondsSinceReferenceDate(until);
   return json;
 }
 
@@ -27,15 +27,15 @@ std::optional<Break> Break::fromJson(const Json& json) {
   const double f = from->get<double>();
   const double u = until->get<double>();
   if (!std::isfinite(f) || !std::isfinite(u)) return std::nullopt;
-  return Break{Moment::sinceReferenceDate(f), Moment::sinceReferenceDate(u)};
+  return Break{dateSinceReferenceDate(f), dateSinceReferenceDate(u)};
 }
 
 bool Session::usesTapPoint() const {
   return lockedAt.has_value() || startedByTap || lastTapKind == TapKind::start;
 }
 
-Moment Session::tapPointSince() const {
-  const Moment chosen = lockedAt ? *lockedAt : lastTap ? *lastTap : start;
+Date Session::tapPointSince() const {
+  const Date chosen = lockedAt ? *lockedAt : lastTap ? *lastTap : start;
   return later(chosen, start);
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "json/Json.h"
-#include "rules/Moment.h"
+#include "rules/Moments.h"
 
 namespace vamsu::lock {
 
@@ -17,10 +17,10 @@ std::optional<TapKind> tapKindFromRaw(std::string_view raw);
 
 // A break of a session; it runs at t when from <= t < until.
 struct Break {
-  Moment from;
-  Moment until;
+  Date from;
+  Date until;
 
-  bool runsAt(Moment t) const { return from <= t && t < until; }
+  bool runsAt(Date t) const { return from <= t && t < until; }
 
   // {"from", "until"}: seconds since 2001-01-01 UTC.
   Json toJson() const;
@@ -32,13 +32,13 @@ struct Break {
 
 // One running session as the store rebuilds it.
 struct Session {
-  Moment start;
-  std::optional<Moment> lockedAt;
-  std::optional<Moment> lastTap;
+  Date start;
+  std::optional<Date> lockedAt;
+  std::optional<Date> lastTap;
   std::optional<TapKind> lastTapKind;
-  std::optional<Moment> stopAskedAt;
+  std::optional<Date> stopAskedAt;
   bool startedByTap = false;
-  std::optional<Moment> appStart;
+  std::optional<Date> appStart;
   bool soft = false;
   bool strict = false;
   bool fixed = false;
@@ -49,7 +49,7 @@ struct Session {
   // Tied to the touchpoint: locked, started by a tap, or last tapped to start.
   bool usesTapPoint() const;
   // The moment the touchpoint took hold, never before the start.
-  Moment tapPointSince() const;
+  Date tapPointSince() const;
 
   bool operator==(const Session&) const = default;
 };

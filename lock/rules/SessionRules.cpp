@@ -9,70 +9,71 @@
 namespace vamsu::lock {
 namespace {
 
-constexpr double minute = 60.0;
-constexpr double day = 24.0 * 60.0 * 60.0;
+constexpr Seconds minute{60.0};
+constexpr Seconds day{24.0 * 60.0 * 60.0};
 
-bool within(double seconds, Moment since, Moment now) {
-  const double elapsed = now - since;
-  return 0.0 <= elapsed && elapsed < seconds;
+bool within(Seconds span, Date since, Date now) {
+  const Seconds elapsed = now - since;
+  return Seconds(0) <= elapsed && elapsed < span;
 }
 
-bool withinAMinute(Moment since, Moment now) { return within(minute, since, now); }
+bool withinAMinute(Date since, Date now) { return within(minute, since, now); }
+
+Seconds minutes(std::int64_t count) { return Seconds(static_cast<double>(count) * 60.0); }
 
 }  // namespace
 
 // The cycle of blocks and pauses stands still while a break runs.
-Moment ZuveziRules::shiftedOrigin(const Session& session, Moment t) const {
-  return session.start + breakSeconds(session, t);
+Date ZuveziRules::shiftedOrigin(const Session& session, Date t) const {
+  return session.start + Seconds(breakSeconds(session, t));
 }
 
-Phase ZuveziRules::phaseAt(const Session& session, Moment t) const { return phase(shiftedOrigin(session, t), t); }
+Phase ZuveziRules::phaseAt(const Session& session, Date t) const { return phase(shiftedOrigin(session, t), t); }
 
-bool ZuveziRules::earlyAt(const Session& session, Moment t) const { return phaseAt(session, t).isBlock(); }
+bool ZuveziRules::earlyAt(const Session& session, Date t) const { return phaseAt(session, t).isBlock(); }
 
 // Only meaningful for a stop rule: the start, all recorded break time and the
 // stop minutes.
-Moment ZuveziRules::plannedStop(const Session& session) const {
-  return session.start + breakSeconds(session, Moment::distantFuture()) +
-         static_cast<double>(end_.minutes()) * minute;
+Date ZuveziRules::plannedStop(const Session& session) const {
+  return session.start + Seconds(breakSeconds(session, distantFuture())) + minutes(end_.minutes());
 }
 
-std::optional<Break> ZuveziRules::onBreak(const Session& session, Moment now) const {
+std::optional<Break> ZuveziRules::onBreak(const Session& session, Date now) const {
   for (const Break& b : session.breaks) {
     if (b.runsAt(now)) return b;
   }
   return std::nullopt;
 }
 
-double ZuveziRules::breakSeconds(const Session& session, Moment upTo) const {
+double ZuveziRules::breakSeconds(const Session& session, Date upTo) const {
   double total = 0;
   for (const Break& b : session.breaks) {
-    total += std::max(0.0, earlier(upTo, b.until) - later(session.start, b.from));
+    total += std::max(0.0, secondsBetween(later(session.start, b.from), earlier(upTo, b.until)));
   }
   return total;
 }
 
-bool ZuveziRules::released(const Session& session, Moment now) const {
+bool ZuveziRules::released(const Session& session, Date now) const {
   if (!end_.isRelease() || !session.usesTapPoint()) return false;
-  return now >= session.tapPointSince() + static_cast<double>(end_.minutes()) * minute;
+  return now >= session.tapPointSince() + minutes(end_.minutes());
 }
 
-bool ZuveziRules::canLockFromApp(const Session& session, Moment now) const {
+bool ZuveziRules::canLockFromApp(const Session& session, Date now) const {
   return !session.locked() || released(session, now);
 }
 
-bool ZuveziRules::locksAtBlockStart(const std::optional<Session>& session, Moment now) const {
+bool ZuveziRules::locksAtBlockStart(const std::optional<Session>& session, Date now) const {
   return session && session->locked() && !released(*session, now) && !onBreak(*session, now);
 }
 
-std::optional<Decision> ZuveziRules::countdownLock(const Session& session, Moment now) const {
+std::optional<Decision> ZuveziRules::countdownLock(const Session& session, Date now) const {
   if (!end_.isStop() || !session.fixed || !session.locked()) return std::nullopt;
-  const Moment e = plannedStop(session);
+  const Date e = plannedStop(session);
   if (!(e > now)) return std::nullopt;
-  return Decision::locked(minutesCovering(e - now));
+  return Decision::locked(minutesCovering(secondsBetween(now, e)));
 }
 
-bool ZuveziRules::breakOffered(const Session& session, Moment now) const {
+bool ZuveziRules::breakOffered(const Session& session, Date now) const {
   if (session.table || !session.locked() || released(session, now) || onBreak(session, now)) return false;
   // Sessions with their own pauses get no break; one that fits in its first
   // block does.
@@ -82,7 +83,7 @@ bool ZuveziRules::breakOffered(const Session& session, Moment now) const {
   return now < session.start + day - 2 * minute;
 }
 
-bool ZuveziRules::breakAllowed(const Session& session, std::optional<Moment> offeredAt, Moment now) const {
+bool ZuveziRules::breakAllowed(const Session& session, std::optional<Date> offeredAt, Date now) const {
   if (!breakOffered(session, now)) return false;
   if (session.soft) {
     const auto s = stop(session, now);
@@ -91,7 +92,7 @@ bool ZuveziRules::breakAllowed(const Session& session, std::optional<Moment> off
   return offeredAt && within(2 * minute, *offeredAt, now);
 }
 
-Decision ZuveziRules::tap(const std::optional<Session>& session, Moment now) const {
+Decision ZuveziRules::tap(const std::optional<Session>& session, Date now) const {
   if (!session) return Decision::start();
   const Session& s = *session;
   if (!s.usesTapPoint()) return Decision::lockOn();
@@ -105,7 +106,7 @@ Decision ZuveziRules::tap(const std::optional<Session>& session, Moment now) con
   return Decision::stop(earlyAt(s, now));
 }
 
-std::optional<Decision> ZuveziRules::stop(const std::optional<Session>& session, Moment now) const {
+std::optional<Decision> ZuveziRules::stop(const std::optional<Session>& session, Date now) const {
   if (!session) return std::nullopt;
   const Session& s = *session;
   const bool holds = s.usesTapPoint() && !s.soft;
@@ -115,7 +116,7 @@ std::optional<Decision> ZuveziRules::stop(const std::optional<Session>& session,
   if (holds && s.strict && !freed) return tapOnly();
   const bool mustTap = holds && !freed;
   if (!s.startedByTap && s.lastTapKind != TapKind::start) {
-    const Moment since = s.appStart.value_or(s.start);
+    const Date since = s.appStart.value_or(s.start);
     if (withinAMinute(since, now)) {
       if (s.appStart && s.start < *s.appStart) return Decision::stopAt(*s.appStart, earlyAt(s, *s.appStart));
       return Decision::undo();
@@ -127,7 +128,7 @@ std::optional<Decision> ZuveziRules::stop(const std::optional<Session>& session,
   return Decision::stop(earlyAt(s, now));
 }
 
-Choosing ZuveziRules::choosing(const std::optional<Session>& session, Moment now) const {
+Choosing ZuveziRules::choosing(const std::optional<Session>& session, Date now) const {
   if (!session || !session->locked() || released(*session, now)) return Choosing::free;
   const bool block = phaseAt(*session, now).isBlock();
   if (countdownLock(*session, now)) return block ? Choosing::addAndShield : Choosing::addOnly;
@@ -135,55 +136,55 @@ Choosing ZuveziRules::choosing(const std::optional<Session>& session, Moment now
   return block ? Choosing::addAndShield : Choosing::free;
 }
 
-std::optional<Moment> ZuveziRules::overdueStop(const Session& session, Moment now) const {
+std::optional<Date> ZuveziRules::overdueStop(const Session& session, Date now) const {
   if (end_.isStop()) {
-    const Moment t = plannedStop(session);
+    const Date t = plannedStop(session);
     if (now >= t) return later(t, session.start);
   }
-  const Moment cap = session.start + day;
+  const Date cap = session.start + day;
   if (now >= cap) return cap;
   return std::nullopt;
 }
 
-std::optional<Moment> ZuveziRules::endToPlan(const Session& session, Moment now) const {
-  std::optional<Moment> candidate;
+std::optional<Date> ZuveziRules::endToPlan(const Session& session, Date now) const {
+  std::optional<Date> candidate;
   if (end_.isRelease() && session.usesTapPoint()) {
-    candidate = session.tapPointSince() + static_cast<double>(end_.minutes()) * minute;
+    candidate = session.tapPointSince() + minutes(end_.minutes());
   } else if (end_.isStop()) {
     candidate = plannedStop(session);
   }
-  if (candidate && *candidate > now + 5.0 && *candidate < session.start + day) return candidate;
+  if (candidate && *candidate > now + Seconds(5) && *candidate < session.start + day) return candidate;
   return std::nullopt;
 }
 
-std::optional<Moment> ZuveziRules::breakEndToPlan(const Session& session, Moment now) const {
+std::optional<Date> ZuveziRules::breakEndToPlan(const Session& session, Date now) const {
   const auto running = onBreak(session, now);
-  if (running && running->until > now + 5.0 && running->until < session.start + day) return running->until;
+  if (running && running->until > now + Seconds(5) && running->until < session.start + day) return running->until;
   return std::nullopt;
 }
 
-IntervalEnd ZuveziRules::intervalEnded(const Interval& interval, const Session& session, Moment now) const {
+IntervalEnd ZuveziRules::intervalEnded(const Interval& interval, const Session& session, Date now) const {
   switch (interval.kind) {
     case Interval::Kind::block: {
-      const Moment origin = shiftedOrigin(session, now);
+      const Date origin = shiftedOrigin(session, now);
       if (!blockOver(interval.block, origin, now)) return IntervalEnd::nothing();
       const std::int64_t plan = interval.block < std::numeric_limits<std::int64_t>::max() - 2
                                     ? interval.block + 2
                                     : std::numeric_limits<std::int64_t>::max();
-      return IntervalEnd::blockDone(phase(origin, now + 30.0).isPause(), plan);
+      return IntervalEnd::blockDone(phase(origin, now + Seconds(30)).isPause(), plan);
     }
     case Interval::Kind::cap:
       if (now >= session.start + day - minute) return IntervalEnd::finish(now);
       return IntervalEnd::nothing();
     case Interval::Kind::end:
       if (end_.isStop()) {
-        const Moment u = plannedStop(session);
-        if (now >= u - 30.0) return IntervalEnd::finish(later(u, now));
+        const Date u = plannedStop(session);
+        if (now >= u - Seconds(30)) return IntervalEnd::finish(later(u, now));
       }
-      return released(session, now + 30.0) ? IntervalEnd::release() : IntervalEnd::nothing();
+      return released(session, now + Seconds(30)) ? IntervalEnd::release() : IntervalEnd::nothing();
     case Interval::Kind::breakEnd:
       if (!session.locked() || released(session, now)) return IntervalEnd::nothing();
-      return onBreak(session, now + 30.0) ? IntervalEnd::nothing() : IntervalEnd::relock();
+      return onBreak(session, now + Seconds(30)) ? IntervalEnd::nothing() : IntervalEnd::relock();
   }
   return IntervalEnd::nothing();
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "rules/Moment.h"
+#include "rules/Moments.h"
 
 namespace vamsu::lock {
 
@@ -11,7 +11,7 @@ namespace vamsu::lock {
 // (no block), or block n starts there, blocks numbered from 1. The block
 // activities count from 0, so switch block n + 1 is activity block n.
 struct Switch {
-  Moment at;
+  Date at;
   std::optional<std::int64_t> block;
 
   bool operator==(const Switch&) const = default;

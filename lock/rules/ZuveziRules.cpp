@@ -38,9 +38,9 @@ std::int64_t ZuveziRules::pauseFor(std::int64_t block) {
   return std::clamp<std::int64_t>(fifths * 5, 5, 15);
 }
 
-Phase ZuveziRules::phase(Moment start, Moment now) const {
+Phase ZuveziRules::phase(Date start, Date now) const {
   if (blockMinutes_ < 1) return Phase::block(0, std::numeric_limits<double>::infinity());
-  const double elapsed = std::max(0.0, now - start);
+  const double elapsed = std::max(0.0, secondsBetween(start, now));
   const double cycle = cycleSeconds();
   const std::int64_t index = wholeCycles(elapsed / cycle);
   const double r = elapsed - static_cast<double>(index) * cycle;
@@ -48,37 +48,37 @@ Phase ZuveziRules::phase(Moment start, Moment now) const {
   return Phase::pause(index, cycle - r);
 }
 
-bool ZuveziRules::blockOver(std::int64_t n, Moment start, Moment now) const {
+bool ZuveziRules::blockOver(std::int64_t n, Date start, Date now) const {
   if (blockMinutes_ < 1) return false;
-  return now >= start + static_cast<double>(n) * cycleSeconds() + blockSeconds() - 30.0;
+  return now >= start + Seconds(static_cast<double>(n) * cycleSeconds() + blockSeconds() - 30.0);
 }
 
-double ZuveziRules::focusSeconds(Moment start, Moment end) const {
-  const double s = std::max(0.0, end - start);
+double ZuveziRules::focusSeconds(Date start, Date end) const {
+  const double s = std::max(0.0, secondsBetween(start, end));
   if (blockMinutes_ < 1) return s;
   const double b = blockSeconds();
   const double n = std::floor(s / cycleSeconds());
   return n * b + std::min(b, s - n * cycleSeconds());
 }
 
-Moment ZuveziRules::splitPoint(Moment start, Moment now) const {
+Date ZuveziRules::splitPoint(Date start, Date now) const {
   if (blockMinutes_ > 0) {
     const Phase p = phase(start, now);
-    if (p.isBlock()) return start + static_cast<double>(p.index) * cycleSeconds();
+    if (p.isBlock()) return start + Seconds(static_cast<double>(p.index) * cycleSeconds());
   }
   return later(start, now);
 }
 
-std::vector<Switch> ZuveziRules::switches(Moment start, Moment after, Moment until, std::int64_t limit) const {
+std::vector<Switch> ZuveziRules::switches(Date start, Date after, Date until, std::int64_t limit) const {
   std::vector<Switch> list;
   if (blockMinutes_ < 1 || limit <= 0) return list;
   const double cycle = cycleSeconds();
   const auto full = [&] { return static_cast<std::int64_t>(list.size()) >= limit; };
   // Cycles that end before `after` add nothing; start at the one before it.
-  std::int64_t k = std::max<std::int64_t>(0, wholeCycles((after - start) / cycle) - 1);
+  std::int64_t k = std::max<std::int64_t>(0, wholeCycles(secondsBetween(start, after) / cycle) - 1);
   for (;; ++k) {
-    const Moment pauseStart = start + static_cast<double>(k) * cycle + blockSeconds();
-    const Moment blockStart = start + static_cast<double>(k + 1) * cycle;
+    const Date pauseStart = start + Seconds(static_cast<double>(k) * cycle + blockSeconds());
+    const Date blockStart = start + Seconds(static_cast<double>(k + 1) * cycle);
     if (pauseStart >= until) break;
     if (pauseStart > after) list.push_back({pauseStart, std::nullopt});
     if (blockStart >= until || full()) break;
@@ -94,13 +94,13 @@ std::string ZuveziRules::title(const Switch& at, const std::optional<std::string
   return L10n::f("switchBlock", "Blok %ld", {*at.block});
 }
 
-std::vector<ZuveziRules::DayPart> ZuveziRules::dayParts(Moment from, Moment to, const Calendar& calendar) {
+std::vector<ZuveziRules::DayPart> ZuveziRules::dayParts(Date from, Date to, const Calendar& calendar) {
   std::vector<DayPart> parts;
-  Moment cursor = from;
+  Date cursor = from;
   while (cursor < to) {
     const auto next = calendar.startOfNextDay(cursor);
     if (!next || !(*next > cursor)) break;
-    const Moment pieceEnd = earlier(to, *next);
+    const Date pieceEnd = earlier(to, *next);
     parts.emplace_back(cursor, pieceEnd);
     cursor = pieceEnd;
   }

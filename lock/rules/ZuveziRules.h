@@ -15,7 +15,7 @@
 #include "rules/Interval.h"
 #include "rules/Lead.h"
 #include "rules/MergeShield.h"
-#include "rules/Moment.h"
+#include "rules/Moments.h"
 #include "rules/Phase.h"
 #include "rules/RoutineLock.h"
 #include "rules/RoutineTap.h"
@@ -44,7 +44,7 @@ class ZuveziRules {
   using RoutineTap = lock::RoutineTap;
   using Lead = lock::Lead;
 
-  using DayPart = std::pair<Moment, Moment>;
+  using DayPart = std::pair<Date, Date>;
   using EmergencyCounts = std::map<std::string, std::int64_t>;
   struct Emergency {
     EmergencyCounts counts;
@@ -69,69 +69,69 @@ class ZuveziRules {
   // The pause that goes with a block: a fifth of it in steps of 5, 5 to 15.
   static std::int64_t pauseFor(std::int64_t block);
 
-  Phase phase(Moment start, Moment now) const;
+  Phase phase(Date start, Date now) const;
   // A block counts as over from 30 seconds before its end.
-  bool blockOver(std::int64_t n, Moment start, Moment now) const;
+  bool blockOver(std::int64_t n, Date start, Date now) const;
   // Only block time counts.
-  double focusSeconds(Moment start, Moment end) const;
-  Moment splitPoint(Moment start, Moment now) const;
+  double focusSeconds(Date start, Date end) const;
+  Date splitPoint(Date start, Date now) const;
 
   // --- breaks, release and locking
 
-  std::optional<Break> onBreak(const Session& session, Moment now) const;
-  double breakSeconds(const Session& session, Moment upTo) const;
-  bool released(const Session& session, Moment now) const;
-  bool canLockFromApp(const Session& session, Moment now) const;
-  bool locksAtBlockStart(const std::optional<Session>& session, Moment now) const;
-  std::optional<Decision> countdownLock(const Session& session, Moment now) const;
-  bool breakOffered(const Session& session, Moment now) const;
+  std::optional<Break> onBreak(const Session& session, Date now) const;
+  double breakSeconds(const Session& session, Date upTo) const;
+  bool released(const Session& session, Date now) const;
+  bool canLockFromApp(const Session& session, Date now) const;
+  bool locksAtBlockStart(const std::optional<Session>& session, Date now) const;
+  std::optional<Decision> countdownLock(const Session& session, Date now) const;
+  bool breakOffered(const Session& session, Date now) const;
   // A break must be taken within two minutes of the tap that offered it,
   // except in a soft session.
-  bool breakAllowed(const Session& session, std::optional<Moment> offeredAt, Moment now) const;
+  bool breakAllowed(const Session& session, std::optional<Date> offeredAt, Date now) const;
 
   // --- taps, stops and the selection
 
-  Decision tap(const std::optional<Session>& session, Moment now) const;
-  std::optional<Decision> stop(const std::optional<Session>& session, Moment now) const;
-  Choosing choosing(const std::optional<Session>& session, Moment now) const;
+  Decision tap(const std::optional<Session>& session, Date now) const;
+  std::optional<Decision> stop(const std::optional<Session>& session, Date now) const;
+  Choosing choosing(const std::optional<Session>& session, Date now) const;
 
   // --- ends and planned intervals
 
   // No session outlives 24 hours after its start.
-  std::optional<Moment> overdueStop(const Session& session, Moment now) const;
-  std::optional<Moment> endToPlan(const Session& session, Moment now) const;
-  std::optional<Moment> breakEndToPlan(const Session& session, Moment now) const;
-  IntervalEnd intervalEnded(const Interval& interval, const Session& session, Moment now) const;
+  std::optional<Date> overdueStop(const Session& session, Date now) const;
+  std::optional<Date> endToPlan(const Session& session, Date now) const;
+  std::optional<Date> breakEndToPlan(const Session& session, Date now) const;
+  IntervalEnd intervalEnded(const Interval& interval, const Session& session, Date now) const;
 
   // --- switch notifications
 
-  std::vector<Switch> switches(Moment start, Moment after, Moment until, std::int64_t limit) const;
+  std::vector<Switch> switches(Date start, Date after, Date until, std::int64_t limit) const;
   std::string title(const Switch& at, const std::optional<std::string>& course) const;
 
   // Splits the span at the calendar's midnights.
-  static std::vector<DayPart> dayParts(Moment from, Moment to, const Calendar& calendar);
+  static std::vector<DayPart> dayParts(Date from, Date to, const Calendar& calendar);
 
   // --- weekly routines
 
   // A lock holds now, so its settings may not be weakened.
-  bool held(const std::optional<Session>& session, const std::optional<RoutineLock>& routine, Moment now) const;
-  RoutineTap tap(const std::optional<Session>& session, const std::optional<RoutineLock>& routine, Moment now) const;
+  bool held(const std::optional<Session>& session, const std::optional<RoutineLock>& routine, Date now) const;
+  RoutineTap tap(const std::optional<Session>& session, const std::optional<RoutineLock>& routine, Date now) const;
   bool shieldWanted(const std::optional<Session>& session, const std::optional<RoutineLock>& routine,
-                    Moment now) const;
+                    Date now) const;
   Choosing choosing(const std::optional<Session>& session, const std::optional<RoutineLock>& routine,
-                    Moment now) const;
+                    Date now) const;
   // Up (true), down (false), or leave it (none) because a boundary is near.
   std::optional<bool> shieldToSet(const std::optional<Session>& session, const std::optional<RoutineLock>& routine,
-                                  const std::optional<RoutineLock>& soon, Moment now) const;
+                                  const std::optional<RoutineLock>& soon, Date now) const;
 
   // --- following another device
 
   // Reads the app's map of another device's session; moments in it are
   // milliseconds since 1970.
   static std::optional<Lead> lead(const Json& session, std::string_view device);
-  static Follow follow(const Lead& lead, Moment now);
+  static Follow follow(const Lead& lead, Date now);
   // Minutes a tap here stays refused while a fixed lead runs.
-  static std::optional<std::int64_t> followTapLocked(const Lead& lead, Moment now);
+  static std::optional<std::int64_t> followTapLocked(const Lead& lead, Date now);
 
   // --- emergency stops
 
@@ -141,10 +141,10 @@ class ZuveziRules {
  private:
   double blockSeconds() const;
   double cycleSeconds() const;
-  Moment shiftedOrigin(const Session& session, Moment t) const;
-  Phase phaseAt(const Session& session, Moment t) const;
-  bool earlyAt(const Session& session, Moment t) const;
-  Moment plannedStop(const Session& session) const;
+  Date shiftedOrigin(const Session& session, Date t) const;
+  Phase phaseAt(const Session& session, Date t) const;
+  bool earlyAt(const Session& session, Date t) const;
+  Date plannedStop(const Session& session) const;
 
   std::int64_t blockMinutes_ = 0;
   std::int64_t pauseMinutes_ = 0;

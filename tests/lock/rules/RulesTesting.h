@@ -9,15 +9,13 @@
 // fixed origin so the tables read in minutes.
 namespace vamsu::lock {
 
-inline void PrintTo(const Moment& m, std::ostream* os) { *os << "Moment{" << m.seconds << "}"; }
-
 inline void PrintTo(const Decision& d, std::ostream* os) {
   std::visit(
       [os](const auto& c) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, Decision::Choose>) *os << "choose(early: " << c.early << ")";
         else if constexpr (std::is_same_v<C, Decision::Stop>) *os << "stop(early: " << c.early << ")";
-        else if constexpr (std::is_same_v<C, Decision::StopAt>) *os << "stopAt(" << c.at.seconds << ", early: " << c.early << ")";
+        else if constexpr (std::is_same_v<C, Decision::StopAt>) *os << "stopAt(" << secondsSince1970(c.at) << ", early: " << c.early << ")";
         else if constexpr (std::is_same_v<C, Decision::Wait>) *os << "wait(" << c.seconds << ")";
         else if constexpr (std::is_same_v<C, Decision::Locked>) *os << "locked(" << c.minutes << ")";
         else if constexpr (std::is_same_v<C, Decision::Start>) *os << "start";
@@ -33,7 +31,7 @@ inline void PrintTo(const IntervalEnd& e, std::ostream* os) {
   std::visit(
       [os](const auto& c) {
         using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, IntervalEnd::Finish>) *os << "finish(" << c.at.seconds << ")";
+        if constexpr (std::is_same_v<C, IntervalEnd::Finish>) *os << "finish(" << secondsSince1970(c.at) << ")";
         else if constexpr (std::is_same_v<C, IntervalEnd::BlockDone>) *os << "blockDone(unlock: " << c.unlock << ", plan: " << c.plan << ")";
         else if constexpr (std::is_same_v<C, IntervalEnd::Nothing>) *os << "nothing";
         else if constexpr (std::is_same_v<C, IntervalEnd::Release>) *os << "release";
@@ -62,7 +60,7 @@ inline void PrintTo(const Phase& p, std::ostream* os) {
 }
 
 inline void PrintTo(const Switch& s, std::ostream* os) {
-  *os << "Switch{" << s.at.seconds << ", ";
+  *os << "Switch{" << secondsSince1970(s.at) << ", ";
   if (s.block) *os << "block " << *s.block;
   else *os << "pause";
   *os << "}";
@@ -70,7 +68,7 @@ inline void PrintTo(const Switch& s, std::ostream* os) {
 
 inline void PrintTo(const Follow& f, std::ostream* os) {
   *os << "Follow{live: " << f.live << ", locked: " << f.locked << ", next: ";
-  if (f.next) *os << f.next->seconds;
+  if (f.next) *os << secondsSince1970(*f.next);
   else *os << "none";
   *os << "}";
 }
@@ -84,10 +82,10 @@ inline void PrintTo(Choosing c, std::ostream* os) {
 namespace vamsu::lock::testing {
 
 // 2023-11-14 22:13:20 UTC: any moment would do.
-inline constexpr Moment t0{1'700'000'000.0};
+inline const Date t0 = dateFromSeconds(1'700'000'000.0);
 
-inline constexpr Moment at(double minutes) { return t0 + minutes * 60.0; }
-inline constexpr Moment atSeconds(double seconds) { return t0 + seconds; }
+inline Date at(double minutes) { return t0 + Seconds(minutes * 60.0); }
+inline Date atSeconds(double seconds) { return t0 + Seconds(seconds); }
 
 // A session started by a touchpoint tap at t0 that locked the apps at once.
 inline Session tappedSession() {

@@ -57,7 +57,7 @@ TEST(Phase, FollowsTheCycleOfBlocksAndPauses) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     const ZuveziRules& rules;
-    Moment now;
+    Date now;
     Phase expected;
   } cases[] = {
       {rhythm, at(0), Phase::block(0, 1500)},
@@ -71,10 +71,10 @@ TEST(Phase, FollowsTheCycleOfBlocksAndPauses) {
   };
   for (const auto& c : cases) {
     const Phase p = c.rules.phase(t0, c.now);
-    EXPECT_EQ(p.kind, c.expected.kind) << (c.now - t0);
-    EXPECT_EQ(p.index, c.expected.index) << (c.now - t0);
+    EXPECT_EQ(p.kind, c.expected.kind) << secondsBetween(t0, c.now);
+    EXPECT_EQ(p.index, c.expected.index) << secondsBetween(t0, c.now);
     if (std::isinf(c.expected.secondsLeft)) EXPECT_EQ(p.secondsLeft, c.expected.secondsLeft);
-    else EXPECT_NEAR(p.secondsLeft, c.expected.secondsLeft, 1e-6) << (c.now - t0);
+    else EXPECT_NEAR(p.secondsLeft, c.expected.secondsLeft, 1e-6) << secondsBetween(t0, c.now);
   }
 }
 
@@ -83,46 +83,46 @@ TEST(Phase, StandsStillWhileABreakRuns) {
   s.breaks = {{at(5), at(15)}};
   for (const auto& [minutes, expected] :
        {std::pair{37.0, Phase::pause(0, 180)}, std::pair{41.0, Phase::block(1, 1440)}}) {
-    const Moment now = at(minutes);
-    EXPECT_EQ(rhythm.phase(s.start + rhythm.breakSeconds(s, now), now), expected) << minutes;
+    const Date now = at(minutes);
+    EXPECT_EQ(rhythm.phase(s.start + Seconds(rhythm.breakSeconds(s, now)), now), expected) << minutes;
   }
 }
 
 TEST(BlockOver, CountsABlockOverFromThirtySecondsBeforeItsEnd) {
   const struct {
     std::int64_t block;
-    Moment now;
+    Date now;
     bool over;
   } cases[] = {
       {0, atSeconds(24 * 60 + 29.9), false}, {0, atSeconds(24 * 60 + 30), true}, {1, at(54), false},
       {1, at(54.5), true},
   };
-  for (const auto& c : cases) EXPECT_EQ(rhythm.blockOver(c.block, t0, c.now), c.over) << c.block << " " << (c.now - t0);
+  for (const auto& c : cases) EXPECT_EQ(rhythm.blockOver(c.block, t0, c.now), c.over) << c.block << " " << secondsBetween(t0, c.now);
   EXPECT_FALSE(endless.blockOver(0, t0, at(10'000)));
 }
 
 TEST(FocusSeconds, CountsOnlyBlockTime) {
   const struct {
     const ZuveziRules& rules;
-    Moment end;
+    Date end;
     double seconds;
   } cases[] = {
       {rhythm, at(65), 3300}, {rhythm, at(27), 1500}, {rhythm, at(31), 1560},
       {rhythm, at(-3), 0},    {endless, at(65), 3900},
   };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.rules.focusSeconds(t0, c.end), c.seconds) << (c.end - t0);
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.rules.focusSeconds(t0, c.end), c.seconds) << secondsBetween(t0, c.end);
 }
 
 TEST(SplitPoint, IsTheStartOfTheRunningBlockOrNow) {
   const struct {
     const ZuveziRules& rules;
-    Moment now;
-    Moment split;
+    Date now;
+    Date split;
   } cases[] = {
       {rhythm, at(31), at(30)}, {rhythm, at(10), at(0)},      {rhythm, at(27), at(27)},
       {endless, at(40), at(40)}, {endless, at(-2), at(0)},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.rules.splitPoint(t0, c.now), c.split) << (c.now - t0);
+  for (const auto& c : cases) EXPECT_EQ(c.rules.splitPoint(t0, c.now), c.split) << secondsBetween(t0, c.now);
 }
 
 TEST(Switches, ListTheBoundariesAheadInTimeOrder) {
@@ -131,8 +131,8 @@ TEST(Switches, ListTheBoundariesAheadInTimeOrder) {
   const struct {
     const char* what;
     const ZuveziRules& rules;
-    Moment after;
-    Moment until;
+    Date after;
+    Date until;
     std::int64_t limit;
     std::vector<Switch> expected;
   } cases[] = {

@@ -13,15 +13,15 @@
 namespace vamsu::lock {
 namespace {
 
-Moment local(int y, int m, int d, int hour) {
-  return Moment::fromMillis(static_cast<double>(QDateTime(QDate(y, m, d), QTime(hour, 0)).toMSecsSinceEpoch()));
+Date local(int y, int m, int d, int hour) {
+  return dateFromMillis(static_cast<double>(QDateTime(QDate(y, m, d), QTime(hour, 0)).toMSecsSinceEpoch()));
 }
 
-QDateTime wall(Moment m) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(m.millis())); }
+QDateTime wall(Date m) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(millisSince1970(m))); }
 
 std::vector<double> hours(const std::vector<ZuveziRules::DayPart>& parts) {
   std::vector<double> list;
-  for (const auto& [from, to] : parts) list.push_back((to - from) / 3600.0);
+  for (const auto& [from, to] : parts) list.push_back(secondsBetween(from, to) / 3600.0);
   return list;
 }
 
@@ -33,8 +33,8 @@ TEST(DayParts, SplitAtLocalMidnight) {
 
   const struct {
     const char* what;
-    Moment from;
-    Moment to;
+    Date from;
+    Date to;
     std::vector<double> hours;
   } cases[] = {
       {"within a day", local(2024, 5, 6, 9), local(2024, 5, 6, 17), {8}},
@@ -70,7 +70,7 @@ TEST(DayParts, BeginADayWithoutMidnightAtItsFirstMoment) {
   const QTimeZone saoPaulo("America/Sao_Paulo");
   ASSERT_TRUE(saoPaulo.isValid());
   const auto there = [&](int d, int hour) {
-    return Moment::fromMillis(
+    return dateFromMillis(
         static_cast<double>(QDateTime(QDate(2018, 11, d), QTime(hour, 0), saoPaulo).toMSecsSinceEpoch()));
   };
   const auto parts = ZuveziRules::dayParts(there(3, 12), there(4, 12), Calendar(saoPaulo));

@@ -12,7 +12,7 @@ using namespace testing;
 
 // The app's session map for a 25/5 session that started at t0.
 Json sessionMap() {
-  return Json{{"id", "s1"}, {"start", t0.millis()}, {"blok", 25}, {"pauze", 5}};
+  return Json{{"id", "s1"}, {"start", millisSince1970(t0)}, {"blok", 25}, {"pauze", 5}};
 }
 
 Json with(Json map, const char* key, Json value) {
@@ -57,7 +57,7 @@ TEST(LeadFromSessionMap, ReadsTheAppsMap) {
       {"pause below a minute takes the block's own", with(sessionMap(), "pauze", 0.5), base},
       {"device from the map", with(sessionMap(), "toestel", "iPhone"), expect([](Lead& l) { l.device = "iPhone"; })},
       {"empty device name", with(sessionMap(), "toestel", ""), base},
-      {"stop, course and name", with(with(with(sessionMap(), "stopOp", at(60).millis()), "vakId", "c9"), "vak", "Frans"),
+      {"stop, course and name", with(with(with(sessionMap(), "stopOp", millisSince1970(at(60))), "vakId", "c9"), "vak", "Frans"),
        expect([](Lead& l) {
          l.stopAt = at(60);
          l.course = "c9";
@@ -69,10 +69,10 @@ TEST(LeadFromSessionMap, ReadsTheAppsMap) {
        expect([](Lead& l) { l.fixed = false; })},
       {"not fixed", with(with(sessionMap(), "vast", false), "slot", true), expect([](Lead& l) { l.fixed = false; })},
       {"fixed flag of another type", with(sessionMap(), "vast", 1), base},
-      {"breaks", with(sessionMap(), "pauzes", Json::array({Json::array({at(5).millis(), at(10).millis()}),
-                                                           Json::array({at(12).millis(), at(12).millis()}),
-                                                           Json::array({at(20).millis()}), "x",
-                                                           Json::array({at(30).millis(), at(31).millis()})})),
+      {"breaks", with(sessionMap(), "pauzes", Json::array({Json::array({millisSince1970(at(5)), millisSince1970(at(10))}),
+                                                           Json::array({millisSince1970(at(12)), millisSince1970(at(12))}),
+                                                           Json::array({millisSince1970(at(20))}), "x",
+                                                           Json::array({millisSince1970(at(30)), millisSince1970(at(31))})})),
        expect([](Lead& l) { l.breaks = {{at(5), at(10)}, {at(30), at(31)}}; })},
       {"breaks not a list", with(sessionMap(), "pauzes", "x"), base},
       {"huge block", with(sessionMap(), "blok", 1e30), expect([](Lead& l) { l.block = minuteLimit; })},
@@ -155,10 +155,10 @@ TEST(Follow, HoldsALiveLeadAndTellsWhenThatChanges) {
   const struct {
     const char* what;
     Lead lead;
-    Moment now;
+    Date now;
     Follow expected;
   } cases[] = {
-      {"starts in 4 minutes", lead(same), at(-4), {true, true, at(-4) + 1500.0}},
+      {"starts in 4 minutes", lead(same), at(-4), {true, true, at(-4) + Seconds(1500)}},
       {"starts in 6 minutes", lead(same), at(-6), notLive},
       {"in a block", lead([](Lead& l) { l.stopAt = at(60); }), at(10), {true, true, at(25)}},
       {"stop before the block ends", lead([](Lead& l) { l.stopAt = at(20); }), at(10), {true, true, at(20)}},
@@ -173,7 +173,7 @@ TEST(Follow, HoldsALiveLeadAndTellsWhenThatChanges) {
 }
 
 TEST(FollowTapLocked, RefusesTapsWhileAFixedLeadCountsDown) {
-  const auto lead = [](std::optional<bool> fixed, std::optional<Moment> stopAt) {
+  const auto lead = [](std::optional<bool> fixed, std::optional<Date> stopAt) {
     Lead l = plainLead();
     l.fixed = fixed;
     l.stopAt = stopAt;
@@ -182,7 +182,7 @@ TEST(FollowTapLocked, RefusesTapsWhileAFixedLeadCountsDown) {
   const struct {
     const char* what;
     Lead lead;
-    Moment now;
+    Date now;
     std::optional<std::int64_t> minutes;
   } cases[] = {
       {"in its first minute", lead(true, at(60)), atSeconds(30), std::nullopt},
@@ -192,7 +192,7 @@ TEST(FollowTapLocked, RefusesTapsWhileAFixedLeadCountsDown) {
       {"no stop", lead(true, std::nullopt), at(10), std::nullopt},
       {"not fixed", lead(false, at(60)), at(10), std::nullopt},
       {"fixed unknown", lead(std::nullopt, at(60)), at(10), std::nullopt},
-      {"a stop absurdly far ahead", lead(true, Moment{1e300}), at(10), std::numeric_limits<std::int64_t>::max()},
+      {"a stop absurdly far ahead", lead(true, dateFromSeconds(1e300)), at(10), std::numeric_limits<std::int64_t>::max()},
   };
   for (const auto& c : cases) EXPECT_EQ(ZuveziRules::followTapLocked(c.lead, c.now), c.minutes) << c.what;
 }

@@ -29,7 +29,7 @@ TEST(RoutineTap, ReleasesTheRoutineUnlessTheSessionRefuses) {
     const ZuveziRules& rules;
     std::optional<Session> session;
     std::optional<RoutineLock> routine;
-    Moment now;
+    Date now;
     RoutineTap expected;
   } cases[] = {
       {"routine, no session", endless, std::nullopt, routine, at(10), RoutineTap::release(std::nullopt)},
@@ -58,7 +58,7 @@ TEST(Held, WhileARoutineOrAnUnfreedTouchpointSessionHolds) {
     const char* what;
     std::optional<Session> session;
     std::optional<RoutineLock> routine;
-    Moment now;
+    Date now;
     bool held;
   } cases[] = {
       {"routine alone", std::nullopt, routine, at(10), true},
@@ -79,7 +79,7 @@ TEST(ShieldWanted, UpInBlocksOfALockedSessionOrUnderARoutine) {
     const char* what;
     std::optional<Session> session;
     std::optional<RoutineLock> routine;
-    Moment now;
+    Date now;
     bool wanted;
   } cases[] = {
       {"block", tappedSession(), std::nullopt, at(10), true},
@@ -104,7 +104,7 @@ TEST(ShieldToSet, LeavesTheShieldAloneNearABoundary) {
     std::optional<Session> session;
     std::optional<RoutineLock> now;
     std::optional<RoutineLock> soon;
-    Moment at;
+    Date at;
     std::optional<bool> expected;
   } cases[] = {
       {"10 s before a block ends", tappedSession(), std::nullopt, std::nullopt, atSeconds(1490), std::nullopt},

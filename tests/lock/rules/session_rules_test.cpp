@@ -18,13 +18,13 @@ Session fixedSession() {
   return s;
 }
 
-Session withLastTap(Session s, Moment tap, TapKind kind) {
+Session withLastTap(Session s, Date tap, TapKind kind) {
   s.lastTap = tap;
   s.lastTapKind = kind;
   return s;
 }
 
-Session withBreak(Session s, Moment from, Moment until) {
+Session withBreak(Session s, Date from, Date until) {
   s.breaks.push_back({from, until});
   return s;
 }
@@ -38,7 +38,7 @@ TEST(SessionView, DerivesTheTouchpointTie) {
     const char* what;
     Session session;
     bool uses;
-    Moment since;
+    Date since;
   } cases[] = {
       {"locked", [] { Session s = appSession(); s.lockedAt = at(3); s.lastTap = at(5); return s; }(), true, at(3)},
       {"started by tap", [] { Session s = appSession(); s.startedByTap = true; return s; }(), true, t0},
@@ -55,10 +55,10 @@ TEST(SessionView, DerivesTheTouchpointTie) {
 TEST(Breaks, CountOnlyTheirTimeAfterTheStartAndBeforeTheMoment) {
   Session s = tappedSession();
   s.breaks = {{at(-5), at(5)}, {at(20), at(30)}, {at(50), at(40)}};
-  const std::pair<Moment, double> cases[] = {
-      {at(0), 0}, {at(3), 180}, {at(25), 600}, {at(60), 900}, {Moment::distantFuture(), 900},
+  const std::pair<Date, double> cases[] = {
+      {at(0), 0}, {at(3), 180}, {at(25), 600}, {at(60), 900}, {distantFuture(), 900},
   };
-  for (const auto& [upTo, seconds] : cases) EXPECT_DOUBLE_EQ(rhythm.breakSeconds(s, upTo), seconds) << (upTo - t0);
+  for (const auto& [upTo, seconds] : cases) EXPECT_DOUBLE_EQ(rhythm.breakSeconds(s, upTo), seconds) << secondsBetween(t0, upTo);
 
   EXPECT_EQ(rhythm.onBreak(s, at(20)), (Break{at(20), at(30)}));
   EXPECT_EQ(rhythm.onBreak(s, at(30)), std::nullopt);
@@ -72,7 +72,7 @@ TEST(Release, FreesTheAppsMinutesAfterTheTouchpointMoment) {
     const char* what;
     const ZuveziRules& rules;
     Session session;
-    Moment now;
+    Date now;
     bool released;
   } cases[] = {
       {"before", releaseHalfHour, lockedLater, atSeconds(35 * 60 - 0.1), false},
@@ -91,7 +91,7 @@ TEST(LocksAtBlockStart, OnlyForALockedSessionThatIsNotFreedOrOnABreak) {
   const struct {
     const char* what;
     std::optional<Session> session;
-    Moment now;
+    Date now;
     bool locks;
   } cases[] = {
       {"no session", std::nullopt, at(10), false},
@@ -111,7 +111,7 @@ TEST(CountdownLock, CountsTheMinutesLeftOfAFixedLockedStopSession) {
     const char* what;
     const ZuveziRules& rules;
     Session session;
-    Moment now;
+    Date now;
     std::optional<Decision> expected;
   } cases[] = {
       {"10 minutes in", fixedHour, fixedSession(), at(10), Decision::locked(50)},
@@ -130,7 +130,7 @@ TEST(Tap, DecidesByTheFirstStepThatApplies) {
     const char* what;
     const ZuveziRules& rules;
     std::optional<Session> session;
-    Moment now;
+    Date now;
     Decision expected;
   } cases[] = {
       {"no session", endless, std::nullopt, at(0), Decision::start()},
@@ -178,7 +178,7 @@ TEST(Stop, OnlyATapEndsASessionTheTouchpointHolds) {
     const char* what;
     const ZuveziRules& rules;
     Session session;
-    Moment now;
+    Date now;
     std::optional<Decision> expected;
   } cases[] = {
       {"strict, in its first minute", endless, strict, atSeconds(10), Decision::locked(0)},
@@ -209,7 +209,7 @@ TEST(BreakOffer, OnlyForOneLockedBlockWithTimeLeft) {
     const char* what;
     const ZuveziRules& rules;
     Session session;
-    Moment now;
+    Date now;
     bool offered;
   } cases[] = {
       {"endless and locked", endless, tappedSession(), at(10), true},
@@ -232,22 +232,22 @@ TEST(BreakAllowed, WithinTwoMinutesOfTheOfferOrAtOnceWhenSoft) {
   soft.soft = true;
   Session table = soft;
   table.table = true;
-  const Moment now = at(10);
+  const Date now = at(10);
   const struct {
     const char* what;
     Session session;
-    std::optional<Moment> offeredAt;
+    std::optional<Date> offeredAt;
     bool allowed;
   } cases[] = {
-      {"offered 119 s ago", tappedSession(), now - 119.0, true},
-      {"offered 120 s ago", tappedSession(), now - 120.0, false},
-      {"offered later than now", tappedSession(), now + 1.0, false},
+      {"offered 119 s ago", tappedSession(), now - Seconds(119), true},
+      {"offered 120 s ago", tappedSession(), now - Seconds(120), false},
+      {"offered later than now", tappedSession(), now + Seconds(1), false},
       {"never offered", tappedSession(), std::nullopt, false},
       {"soft, never offered", soft, std::nullopt, true},
       {"soft, its stop an undo, offered now",
        [&] {
          Session s = soft;
-         s.start = now - 30.0;
+         s.start = now - Seconds(30);
          s.lockedAt = s.start;
          return s;
        }(),
@@ -265,7 +265,7 @@ TEST(Choosing, LetsTheSelectionOnlyGrowWhileALockHolds) {
     const char* what;
     const ZuveziRules& rules;
     std::optional<Session> session;
-    Moment now;
+    Date now;
     Choosing expected;
   } cases[] = {
       {"no session", rhythm, std::nullopt, at(10), Choosing::free},
@@ -286,8 +286,8 @@ TEST(OverdueStop, FinishesAtThePlannedStopOrTheDayCap) {
     const char* what;
     const ZuveziRules& rules;
     Session session;
-    Moment now;
-    std::optional<Moment> expected;
+    Date now;
+    std::optional<Date> expected;
   } cases[] = {
       {"no end rule, 25 hours on", rhythm, tappedSession(), at(25 * 60), at(24 * 60)},
       {"no end rule, 23 hours on", rhythm, tappedSession(), at(23 * 60), std::nullopt},
@@ -307,8 +307,8 @@ TEST(EndToPlan, IsTheReleaseOrStopMomentWhenItLiesAhead) {
     const char* what;
     const ZuveziRules& rules;
     Session session;
-    Moment now;
-    std::optional<Moment> expected;
+    Date now;
+    std::optional<Date> expected;
   } cases[] = {
       {"release", releaseHalfHour, lockedLater, at(10), at(35)},
       {"release within 5 s", releaseHalfHour, lockedLater, atSeconds(35 * 60 - 5), std::nullopt},
@@ -322,9 +322,9 @@ TEST(EndToPlan, IsTheReleaseOrStopMomentWhenItLiesAhead) {
 
 TEST(BreakEndToPlan, IsTheRunningBreaksEndWhenItLiesAhead) {
   const Session s = withBreak(tappedSession(), at(10), at(20));
-  const std::pair<Moment, std::optional<Moment>> cases[] = {
+  const std::pair<Date, std::optional<Date>> cases[] = {
       {at(12), at(20)}, {atSeconds(20 * 60 - 5), std::nullopt}, {at(25), std::nullopt}};
-  for (const auto& [now, expected] : cases) EXPECT_EQ(rhythm.breakEndToPlan(s, now), expected) << (now - t0);
+  for (const auto& [now, expected] : cases) EXPECT_EQ(rhythm.breakEndToPlan(s, now), expected) << secondsBetween(t0, now);
   const Session late = withBreak(tappedSession(), at(23 * 60), at(25 * 60));
   EXPECT_EQ(rhythm.breakEndToPlan(late, at(23 * 60 + 10)), std::nullopt);
 }
@@ -337,7 +337,7 @@ TEST(IntervalEnded, TellsWhatTheEndOfAPlannedActivityMeans) {
     const ZuveziRules& rules;
     Interval interval;
     Session session;
-    Moment now;
+    Date now;
     IntervalEnd expected;
   } cases[] = {
       {"block 0 over, pause follows", rhythm, Interval::blockNumber(0), tappedSession(), atSeconds(1470),
