@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <stdexcept>
+
 namespace vamsu::app {
 namespace {
 
@@ -68,11 +70,21 @@ QString appLocaleFor(const QStringList& preferred) {
   return QStringLiteral("en");
 }
 
+AppLocalizations lookupAppLocalizations(const QString& locale) {
+  const auto lang = langOf(languageCode(locale));
+  if (!lang) {
+    throw std::invalid_argument("no texts for the locale \"" + locale.toStdString() + "\"");
+  }
+  return AppLocalizations(*lang);
+}
+
 bool useAppLocale(const QString& locale) {
+  // Callers pass one of the four; anything else is refused rather than
+  // thrown, so a surprising system language can never end the app.
   const auto lang = langOf(languageCode(locale));
   if (!lang) return false;
   QLocale::setDefault(qlocaleOf(*lang));
-  if (current().lang() != *lang) current() = AppLocalizations(*lang);
+  if (current().lang() != *lang) current() = lookupAppLocalizations(locale);
   return true;
 }
 

@@ -36,6 +36,11 @@ Lang currentLang();
 // code alone ("nl-BE" is Dutch); English when none matches.
 QString appLocaleFor(const QStringList& preferred);
 
+// The language object of "nl", "en", "fr" or "de" (a regional variant such
+// as "nl-BE" included); any other language throws std::invalid_argument
+// naming it.
+AppLocalizations lookupAppLocalizations(const QString& locale);
+
 // Makes a language current, with the default locale of date and number
 // formatting. Any language other than the four is refused (returns false).
 bool useAppLocale(const QString& locale);
