@@ -1,10 +1,13 @@
 # make test: install what is missing, build, run every test.
+#            The lock core's thread test also runs under ThreadSanitizer,
+#            in its own build folder.
 # make run:  install what is missing, build, start TIRLU (or, without a
 #            display, take a screenshot of the demonstration data).
 BUILD ?= build
+TSAN  ?= build-tsan
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup configure build test run bench clean
+.PHONY: all setup configure build test tsan run bench clean
 
 all: build
 
@@ -21,6 +24,16 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory tsan
+
+$(TSAN)/build.ninja:
+	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRLU_TSAN=ON
+
+# Only the thread test and what it links are built with the sanitizer.
+tsan: setup $(TSAN)/build.ninja
+	cmake --build $(TSAN) -j $(JOBS) --target lock_core_threads_tests
+	TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen TZ=Europe/Amsterdam \
+	  $(TSAN)/tests/lock/core/lock_core_threads_tests
 
 run: build
 	@bash tools/run.sh $(BUILD)
@@ -29,4 +42,4 @@ bench: build
 	cmake --build $(BUILD) --target benchmarks
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(TSAN)

@@ -11,4 +11,8 @@ class VamsuApp;
 // screenshot run it also takes the picture and ends the process.
 VamsuApp* runApp(QWidget* contentView);
 
+// Makes the first of Dutch, English, French and German among the system's
+// preferred languages current (else English).
+void chooseStartLanguage();
+
 }  // namespace vamsu::app

@@ -1,12 +1,33 @@
 #include "VamsuApp.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QLocale>
 #include <QVBoxLayout>
 
+#include "data/device/MenuBarLook.h"
+#include "l10n/AppLocalizations.h"
 #include "ui/PhoneFrame.h"
+#include "ui/theme/AppTheme.h"
+#include "ui/theme/SystemType.h"
 
 namespace vamsu::app {
 
-VamsuApp::VamsuApp(QWidget* parent) : QWidget(parent) {
+QStringList systemLanguages() { return QLocale::system().uiLanguages(); }
+
+Brightness platformBrightness() {
+  return QApplication::palette().color(QPalette::Window).lightness() < 128 ? Brightness::Dark
+                                                                           : Brightness::Light;
+}
+
+VamsuApp::VamsuApp(std::unique_ptr<ThemeSetting> look, QWidget* parent,
+                   std::function<QStringList()> languages)
+    : QWidget(parent), look_(std::move(look)), languages_(std::move(languages)) {
+  ThemeSetting::setCurrent(look_.get());
+  // Standard controls inside write in the app's body face unless a screen
+  // names another style.
+  setFont(SystemType::style(400, 15, 20, 0).font());
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
@@ -15,13 +36,76 @@ VamsuApp::VamsuApp(QWidget* parent) : QWidget(parent) {
   // The picture must carry the page's background, not a transparent hole.
   boundary_->setAutoFillBackground(true);
   layout->addWidget(boundary_);
-
   auto* inner = new QVBoxLayout(boundary_);
   inner->setContentsMargins(0, 0, 0, 0);
+
+  applyTheme();
+  connect(look_.get(), &ThemeSetting::changed, this, &VamsuApp::applyTheme);
+  // The system's look and language reach the application, not this widget.
+  qApp->installEventFilter(this);
+
+  pageLanguage_ = currentLocalizations().localeName();
+  buildPage();
+}
+
+VamsuApp::~VamsuApp() {
+  qApp->removeEventFilter(this);
+  if (&ThemeSetting::current() == look_.get()) ThemeSetting::setCurrent(nullptr);
+}
+
+void VamsuApp::attachMenuBar() {
+  if (menuBar_) return;
+  menuBar_ = new MenuBarLook(*look_, this);
+  menuBar_->attach();
+}
+
+bool VamsuApp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == qApp) {
+    switch (event->type()) {
+      case QEvent::ApplicationPaletteChange:
+      case QEvent::ThemeChange:
+        applyTheme();
+        break;
+      case QEvent::LocaleChange:
+        followLanguage();
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void VamsuApp::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) followLanguage();
+  QWidget::changeEvent(event);
+}
+
+void VamsuApp::applyTheme() { AppTheme::apply(this, look_->brightness(platformBrightness())); }
+
+void VamsuApp::followLanguage() {
+  const QString language = appLocaleFor(languages_());
+  useAppLocale(language);
+  if (language == pageLanguage_) return;
+  pageLanguage_ = language;
+  buildPage();
+}
+
+void VamsuApp::buildPage() {
+  // Every page is made anew in the language of the moment: texts are chosen
+  // when a page is built, so a page kept across a change would keep its old
+  // language.
   auto* page = new QWidget();
   page->setObjectName(QStringLiteral("firstScreen"));
-  frame_ = new PhoneFrame(page, boundary_);
-  inner->addWidget(frame_);
+  auto* frame = new PhoneFrame(page, boundary_);
+  frame->setObjectName(QStringLiteral("page-") + pageLanguage_);
+  if (frame_) {
+    boundary_->layout()->replaceWidget(frame_, frame);
+    delete frame_;
+  } else {
+    boundary_->layout()->addWidget(frame);
+  }
+  frame_ = frame;
 }
 
 }  // namespace vamsu::app

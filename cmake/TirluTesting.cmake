@@ -10,18 +10,22 @@ function(tirlu_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;TIMEZONES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE TestSupport ${T_LIBS})
+  # The variables go to the test main as arguments: a list handed to the
+  # discovered tests as their ENVIRONMENT property loses every entry but the
+  # first on the way, whatever the escaping.
   set(env "QT_QPA_PLATFORM=offscreen" "LANG=C.UTF-8" "LC_ALL=C.UTF-8" ${T_ENV})
+  list(TRANSFORM env PREPEND "--tirlu-env=")
   if(T_TIMEZONES)
     foreach(zone IN LISTS T_TIMEZONES)
       string(REGEX REPLACE "[^A-Za-z0-9]" "_" suffix "${zone}")
       gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         TEST_SUFFIX ".${suffix}"
-        PROPERTIES ENVIRONMENT "${env};TZ=${zone}")
+        EXTRA_ARGS ${env} "--tirlu-env=TZ=${zone}")
     endforeach()
   else()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "${env};TZ=Europe/Amsterdam")
+      EXTRA_ARGS ${env} "--tirlu-env=TZ=Europe/Amsterdam")
   endif()
 endfunction()

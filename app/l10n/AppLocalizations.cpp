@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <stdexcept>
+
 namespace vamsu::app {
 namespace {
 
@@ -44,8 +46,10 @@ QString AppLocalizations::localeName() const {
   return QStringLiteral("en");
 }
 
+QLocale AppLocalizations::locale() const { return qlocaleOf(lang_); }
+
 QString AppLocalizations::treeHours(int hours) const {
-  const QString n = qlocaleOf(lang_).toString(hours);
+  const QString n = locale().toString(hours);
   switch (lang_) {
     case Lang::Nl: return n + QStringLiteral(" uur");
     case Lang::En: return hours == 1 ? QStringLiteral("1 hour") : n + QStringLiteral(" hours");
@@ -66,11 +70,21 @@ QString appLocaleFor(const QStringList& preferred) {
   return QStringLiteral("en");
 }
 
+AppLocalizations lookupAppLocalizations(const QString& locale) {
+  const auto lang = langOf(languageCode(locale));
+  if (!lang) {
+    throw std::invalid_argument("no texts for the locale \"" + locale.toStdString() + "\"");
+  }
+  return AppLocalizations(*lang);
+}
+
 bool useAppLocale(const QString& locale) {
+  // Callers pass one of the four; anything else is refused rather than
+  // thrown, so a surprising system language can never end the app.
   const auto lang = langOf(languageCode(locale));
   if (!lang) return false;
   QLocale::setDefault(qlocaleOf(*lang));
-  if (current().lang() != *lang) current() = AppLocalizations(*lang);
+  if (current().lang() != *lang) current() = lookupAppLocalizations(locale);
   return true;
 }
 

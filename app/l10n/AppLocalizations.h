@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,9 @@ class AppLocalizations {
   Lang lang() const { return lang_; }
   QString localeName() const;  // "nl", "en", "fr" or "de"
 
+  // The language's date and number formatting data.
+  QLocale locale() const;
+
   // "12 uur", "1 hour", "0 heure", "1.200 Stunden".
   QString treeHours(int hours) const;
 
@@ -31,6 +35,11 @@ Lang currentLang();
 // The first of the four languages among the preferred locales, by language
 // code alone ("nl-BE" is Dutch); English when none matches.
 QString appLocaleFor(const QStringList& preferred);
+
+// The language object of "nl", "en", "fr" or "de" (a regional variant such
+// as "nl-BE" included); any other language throws std::invalid_argument
+// naming it.
+AppLocalizations lookupAppLocalizations(const QString& locale);
 
 // Makes a language current, with the default locale of date and number
 // formatting. Any language other than the four is refused (returns false).

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,6 +73,37 @@ TEST_F(TirluRun, ScreenshotRunsWritePicturesOfTheAskedSize) {
     ASSERT_FALSE(image.isNull()) << c.name;
     EXPECT_EQ(image.size(), c.size) << c.name;
     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), c.background) << c.name;
+  }
+}
+
+TEST_F(TirluRun, TheStoredLookColoursThePicture) {
+  struct Case {
+    const char* name;
+    QByteArray stored;
+    QColor background;
+  } cases[] = {
+      {"stored light", R"({"weergave":"licht"})", QColor(243, 241, 236)},
+      {"stored dark", R"({"bomen":true,"weergave":"donker"})", QColor(20, 20, 22)},
+  };
+  for (const auto& c : cases) {
+    QProcessEnvironment env = baseEnv();
+    const QString folder = home.filePath(c.name);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(QDir(folder).filePath("apparaat.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.stored);
+    file.close();
+    env.insert("VAMSU_DATA", folder);
+    const QString png = home.filePath(QString("%1.png").arg(c.name));
+    env.insert("VAMSU_FOTO", png);
+    env.insert("VAMSU_SCHERP", "1");
+    const Outcome r = launch(env);
+    EXPECT_EQ(r.exitCode, 0) << c.name << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull()) << c.name;
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), c.background) << c.name;
+    file.open(QIODevice::ReadOnly);
+    EXPECT_EQ(file.readAll(), c.stored) << "a screenshot run only reads the setting";
   }
 }
 

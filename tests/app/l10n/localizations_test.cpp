@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "l10n/AppLocalizations.h"
 
 namespace vamsu::app {
@@ -32,6 +34,16 @@ TEST_F(Localizations, PicksTheCurrentLanguageWithGermanAsLastResort) {
   }
   EXPECT_FALSE(useAppLocale("es"));
   EXPECT_EQ(currentLang(), Lang::De) << "a refused language changes nothing";
+}
+
+TEST_F(Localizations, LookupKnowsTheFourAndNamesAnyOther) {
+  EXPECT_EQ(lookupAppLocalizations("de-CH").localeName(), QString("de"));
+  try {
+    lookupAppLocalizations("es-ES");
+    ADD_FAILURE() << "no error for Spanish";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("es-ES"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(Localizations, TreeHoursAndDecimalText) {

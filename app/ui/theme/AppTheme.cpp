@@ -1,0 +1,118 @@
+#include "ui/theme/AppTheme.h"
+
+#include <QWidget>
+
+namespace vamsu::app {
+namespace {
+
+// The property on a themed tree's root that names its look.
+constexpr const char* kDarkProperty = "vamsuDark";
+// The property that marks a control styled by `styleControl`.
+constexpr const char* kStyledProperty = "vamsuStyled";
+
+QString css(const QColor& c) {
+  return c.alpha() == 255 ? c.name(QColor::HexRgb)
+                          : QStringLiteral("rgba(%1,%2,%3,%4)")
+                                .arg(c.red())
+                                .arg(c.green())
+                                .arg(c.blue())
+                                .arg(c.alpha());
+}
+
+QPalette paletteOf(const AppColors& c) {
+  QPalette p;
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    p.setColor(group, QPalette::Window, c.background);
+    p.setColor(group, QPalette::WindowText, c.text);
+    p.setColor(group, QPalette::Base, c.track);
+    p.setColor(group, QPalette::AlternateBase, c.surface);
+    p.setColor(group, QPalette::Text, c.text);
+    p.setColor(group, QPalette::PlaceholderText, c.textSoft);
+    p.setColor(group, QPalette::Button, c.button);
+    p.setColor(group, QPalette::ButtonText, c.onButton);
+    p.setColor(group, QPalette::BrightText, c.onButton);
+    p.setColor(group, QPalette::Highlight, c.button);
+    p.setColor(group, QPalette::HighlightedText, c.onButton);
+    p.setColor(group, QPalette::ToolTipBase, c.text);
+    p.setColor(group, QPalette::ToolTipText, c.background);
+    p.setColor(group, QPalette::Link, c.accent);
+    p.setColor(group, QPalette::LinkVisited, c.accent);
+    p.setColor(group, QPalette::Light, c.surface);
+    p.setColor(group, QPalette::Midlight, c.line);
+    p.setColor(group, QPalette::Mid, c.line);
+    p.setColor(group, QPalette::Dark, c.line);
+    p.setColor(group, QPalette::Shadow, c.shadow);
+  }
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    p.setColor(QPalette::Disabled, role, c.textSoft);
+  }
+  return p;
+}
+
+QString styleSheetOf(const AppColors& c) {
+  // Fields: filled, no border until focused; filled buttons: pill-shaped at
+  // least 64 by 48; flat buttons are the text buttons; menus and dialogs on
+  // the surface colour.
+  return QStringLiteral(
+             "QLineEdit, QTextEdit, QPlainTextEdit {"
+             " background: %1; color: %2; border: 1.5px solid transparent;"
+             " border-radius: 12px; padding: 12px; font-size: 15px; }"
+             "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border-color: %3; }"
+             "QPushButton { background: %3; color: %4; border: none; border-radius: 24px;"
+             " min-width: 64px; min-height: 48px; padding: 0 20px;"
+             " font-size: 15px; font-weight: 600; }"
+             "QPushButton:flat { background: transparent; color: %3; }"
+             "QMenu { background: %5; color: %2; border-radius: 12px; font-size: 15px; }"
+             "QDialog { background: %5; }")
+      .arg(css(c.track), css(c.text), css(c.button), css(c.onButton), css(c.surface));
+}
+
+}  // namespace
+
+AppTheme AppTheme::build(Brightness brightness) {
+  const AppColors& colors =
+      brightness == Brightness::Dark ? AppColors::dark() : AppColors::light();
+  return AppTheme{brightness, &colors, TextTheme::of(colors), paletteOf(colors),
+                  styleSheetOf(colors)};
+}
+
+void AppTheme::apply(QWidget* root, Brightness brightness) {
+  const AppTheme theme = build(brightness);
+  root->setProperty(kDarkProperty, brightness == Brightness::Dark);
+  root->setPalette(theme.palette);
+  for (QWidget* control : root->findChildren<QWidget*>()) {
+    if (control->property(kStyledProperty).toBool()) styleControl(control);
+  }
+}
+
+void AppTheme::styleControl(QWidget* control) {
+  control->setProperty(kStyledProperty, true);
+  control->setStyleSheet(build(ThemeX::brightness(control)).styleSheet);
+}
+
+namespace ThemeX {
+
+Brightness brightness(const QWidget* context) {
+  for (const QWidget* w = context; w; w = w->parentWidget()) {
+    const QVariant dark = w->property(kDarkProperty);
+    if (dark.isValid()) return dark.toBool() ? Brightness::Dark : Brightness::Light;
+  }
+  return Brightness::Light;
+}
+
+const AppColors& c(const QWidget* context) {
+  return brightness(context) == Brightness::Dark ? AppColors::dark() : AppColors::light();
+}
+
+TextTheme t(const QWidget* context) { return TextTheme::of(c(context)); }
+
+AppType ty(const QWidget* context) { return AppType(c(context), wide(context)); }
+
+bool wide(const QWidget* context) {
+  return context && context->window()->width() >= kWideFrom;
+}
+
+AppMetrics m(const QWidget* context) { return AppMetrics(wide(context)); }
+
+}  // namespace ThemeX
+}  // namespace vamsu::app

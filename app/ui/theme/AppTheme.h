@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPalette>
+#include <QString>
+
+#include "data/device/ThemeSetting.h"
+#include "ui/theme/AppColors.h"
+#include "ui/theme/AppType.h"
+
+class QWidget;
+
+namespace vamsu::app {
+
+// The theme of one look for the app's widgets: the palette, the text roles,
+// the Qt palette that standard controls draw with, and the style sheet that
+// gives fields, buttons, menus and dialogs their shape. The style sheet goes
+// on each standard control itself (`styleControl`), never on a tree: a
+// style sheet on an ancestor replaces the palette of everything below it.
+struct AppTheme {
+  Brightness brightness;
+  const AppColors* colors;
+  TextTheme text;
+  QPalette palette;
+  QString styleSheet;
+
+  static AppTheme build(Brightness brightness);
+
+  // Puts the theme on a widget tree: its palette and the look that `ThemeX`
+  // reads for every widget inside it; styled controls inside are restyled.
+  static void apply(QWidget* root, Brightness brightness);
+
+  // Gives a standard control (field, button, menu, dialog) the style of the
+  // tree it is in, now and whenever that tree's look changes.
+  static void styleControl(QWidget* control);
+};
+
+// What screens read of the theme, for the widget they are building.
+namespace ThemeX {
+
+const AppColors& c(const QWidget* context);
+TextTheme t(const QWidget* context);
+AppType ty(const QWidget* context);
+// The window is at least 780 logical pixels wide.
+bool wide(const QWidget* context);
+AppMetrics m(const QWidget* context);
+// The look of the theme the widget is in; light outside every themed tree.
+Brightness brightness(const QWidget* context);
+
+}  // namespace ThemeX
+}  // namespace vamsu::app

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/theme/AppColors.h"
+#include "ui/theme/SystemType.h"
+
+namespace vamsu::app {
+
+// The window width from which the wide layout is used.
+inline constexpr int kWideFrom = 780;
+
+// The named text styles of screens, for one palette and one layout width.
+// Small and made afresh whenever a screen asks (`ThemeX::ty`).
+class AppType {
+ public:
+  AppType(const AppColors& colors, bool wide) : c_(&colors), wide_(wide) {}
+
+  bool wide() const { return wide_; }
+
+  TextStyle body() const;
+  TextStyle button() const;
+  TextStyle cardTitle() const;
+  TextStyle pageTitle() const;
+  TextStyle firstTitle() const;
+  TextStyle rowTitle() const;
+  TextStyle taskTitle() const;
+  TextStyle rowValue() const;
+  TextStyle section() const;
+  TextStyle meta() const;
+  TextStyle metaStrong() const;
+  TextStyle metaPlain() const;
+  TextStyle eyebrow() const;
+  TextStyle tiny() const;
+  TextStyle fill() const;
+  TextStyle countdown() const;
+  TextStyle hero() const;
+  TextStyle clock() const;
+
+ private:
+  const AppColors* c_;
+  bool wide_;
+};
+
+// The text roles of the theme that standard controls use (`ThemeX::t`).
+struct TextTheme {
+  TextStyle displaySmall;
+  TextStyle headlineMedium;
+  TextStyle headlineSmall;
+  TextStyle titleLarge;
+  TextStyle titleMedium;
+  TextStyle bodyLarge;
+  TextStyle bodyMedium;
+  TextStyle bodySmall;
+  TextStyle labelLarge;
+  TextStyle labelMedium;
+  TextStyle labelSmall;
+
+  static TextTheme of(const AppColors& colors);
+};
+
+// Sizes that differ between the wide and the narrow layout. Each screen
+// states its own pair: `m.of(36, 44)` is 36 wide and 44 narrow.
+class AppMetrics {
+ public:
+  explicit AppMetrics(bool wide) : wide_(wide) {}
+
+  bool wide() const { return wide_; }
+  double of(double wide, double narrow) const { return wide_ ? wide : narrow; }
+
+ private:
+  bool wide_;
+};
+
+}  // namespace vamsu::app

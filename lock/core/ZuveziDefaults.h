@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+#include "core/ZuveziKeys.h"
+#include "prefs/PreferenceStore.h"
+
+namespace vamsu::lock {
+
+// The lock preferences, read the way the whole lock core reads them: a key
+// that is absent or holds another kind reads as no value, or as false, 0, an
+// empty list or an empty dictionary; storing no value removes the key.
+//
+// Every read goes to the store, so a value written by another process, or
+// by another thread of this one, is seen at once. Safe from any thread.
+class ZuveziDefaults {
+ public:
+  explicit ZuveziDefaults(QString file);
+
+  const QString& file() const { return store_.path(); }
+
+  template <typename T>
+  std::optional<T> get(const Key<T>& key) const;
+
+  bool flag(const FlagKey& key) const;
+  std::int64_t integer(const Key<std::int64_t>& key) const { return get(key).value_or(0); }
+  PrefList list(const Key<PrefList>& key) const { return get(key).value_or(PrefList{}); }
+  PrefMap map(const Key<PrefMap>& key) const { return get(key).value_or(PrefMap{}); }
+
+  // The stored value whatever its kind, for keys tested only for presence.
+  std::optional<PrefValue> value(std::string_view name) const;
+  bool exists(std::string_view name) const { return value(name).has_value(); }
+
+  // Each returns false when the file could not be written; the change is
+  // then not kept.
+  template <typename T>
+  bool set(const Key<T>& key, std::type_identity_t<std::optional<T>> value);
+  bool set(const FlagKey& key, std::optional<bool> value);
+  bool remove(std::string_view name);
+
+ private:
+  bool write(std::string_view name, std::optional<PrefValue> value);
+
+  PreferenceStore store_;
+};
+
+template <typename T>
+std::optional<T> ZuveziDefaults::get(const Key<T>& key) const {
+  const std::optional<PrefValue> stored = value(key.name);
+  if (!stored) return std::nullopt;
+  if constexpr (std::is_same_v<T, Date>) {
+    if (const PrefDate* date = stored->get<PrefDate>()) return fromPrefDate(*date);
+  } else {
+    if (const T* typed = stored->get<T>()) return *typed;
+  }
+  return std::nullopt;
+}
+
+template <typename T>
+bool ZuveziDefaults::set(const Key<T>& key, std::type_identity_t<std::optional<T>> value) {
+  if (!value) return write(key.name, std::nullopt);
+  if constexpr (std::is_same_v<T, Date>) {
+    return write(key.name, PrefValue(toPrefDate(*value)));
+  } else {
+    return write(key.name, PrefValue(std::move(*value)));
+  }
+}
+
+}  // namespace vamsu::lock

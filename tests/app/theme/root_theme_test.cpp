@@ -1,0 +1,148 @@
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "ScopedEnv.h"
+#include "VamsuApp.h"
+#include "channels/ChannelNames.h"
+#include "channels/Messenger.h"
+#include "data/device/FileMemory.h"
+#include "data/device/MenuBarLook.h"
+#include "l10n/AppLocalizations.h"
+#include "ui/PhoneFrame.h"
+#include "ui/theme/AppColors.h"
+
+namespace vamsu::app {
+namespace {
+
+using vamsu::testing::ScopedEnv;
+
+QColor shownBackground(VamsuApp& root) {
+  const QImage image = root.shotBoundary()->grab().toImage();
+  return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+QPalette systemPalette(const QColor& window) {
+  QPalette p = QApplication::palette();
+  p.setColor(QPalette::Window, window);
+  return p;
+}
+
+class RootTheme : public ::testing::Test {
+ protected:
+  void SetUp() override { original = QApplication::palette(); }
+  void TearDown() override {
+    QApplication::setPalette(original);
+    useAppLocale("nl");
+  }
+
+  std::unique_ptr<VamsuApp> makeRoot(std::unique_ptr<ThemeSetting> look) {
+    auto root = std::make_unique<VamsuApp>(std::move(look), nullptr,
+                                           [this] { return languages; });
+    root->resize(400, 300);
+    return root;
+  }
+
+  QPalette original;
+  QStringList languages{"nl-NL"};
+  QTemporaryDir dir;
+  FileMemory memory{[this] { return dir.path(); }};
+};
+
+TEST_F(RootTheme, BackgroundFollowsTheChoiceTheForcedLookAndTheSystem) {
+  QApplication::setPalette(systemPalette(QColor(250, 250, 250)));
+  auto root = makeRoot(ThemeSetting::load(memory, std::nullopt));
+  ThemeSetting& look = root->look();
+  EXPECT_EQ(&ThemeSetting::current(), &look);
+  EXPECT_EQ(shownBackground(*root), AppColors::light().background);
+
+  // Automatic: a system switch to dark turns the app dark.
+  QApplication::setPalette(systemPalette(QColor(30, 30, 30)));
+  EXPECT_EQ(shownBackground(*root), AppColors::dark().background);
+
+  look.choose(ThemeChoice::Light);
+  EXPECT_EQ(shownBackground(*root), AppColors::light().background);
+  look.choose(ThemeChoice::Dark);
+  EXPECT_EQ(shownBackground(*root), AppColors::dark().background);
+
+  root.reset();
+  EXPECT_EQ(ThemeSetting::current().choice(), ThemeChoice::Auto) << "a default is put back";
+}
+
+TEST_F(RootTheme, AForcedLookStaysForTheRun) {
+  auto root = makeRoot(ThemeSetting::load(memory, QString("donker")));
+  root->look().choose(ThemeChoice::Light);
+  EXPECT_EQ(shownBackground(*root), AppColors::dark().background);
+  EXPECT_EQ(memory.read("weergave"), Json("licht"));
+}
+
+TEST_F(RootTheme, ASystemLanguageChangeRebuildsThePagesInTheNewLanguage) {
+  useAppLocale("en");
+  languages = {"en-US"};
+  auto root = makeRoot(std::make_unique<ThemeSetting>());
+  PhoneFrame* first = root->frame();
+  EXPECT_EQ(root->pageLanguage(), QString("en"));
+
+  struct Step {
+    QStringList preferred;
+    const char* language;
+    bool rebuilt;
+  } steps[] = {{{"fr-CA", "en-US"}, "fr", true},
+               {{"fr-FR"}, "fr", false},
+               {{"es-ES", "de-CH"}, "de", true},
+               {{"es-ES"}, "en", true}};
+  for (const auto& s : steps) {
+    languages = s.preferred;
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    EXPECT_EQ(currentLocalizations().localeName(), QString(s.language));
+    EXPECT_EQ(root->pageLanguage(), QString(s.language));
+    EXPECT_EQ(root->frame() != first, s.rebuilt) << s.language;
+    EXPECT_EQ(root->frame()->parentWidget(), root->shotBoundary());
+    first = root->frame();
+  }
+  EXPECT_EQ(QLocale().language(), QLocale::English) << "dates and numbers follow";
+}
+
+TEST_F(RootTheme, TheExecutableHearsTheLookOnlyWhenItChanges) {
+  ScopedEnv env;
+  env.unset("VAMSU_TEST");
+  Messenger messenger;
+  Messenger::setCurrent(&messenger);
+  std::vector<std::pair<std::string, Json>> heard;
+  messenger.setHandler(channels::kMenuBar, [&](const std::string& m, const Json& a, Responder r) {
+    heard.emplace_back(m, a);
+    r(Json());
+  });
+  auto settle = [] {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  };
+
+  auto root = makeRoot(ThemeSetting::load(memory, std::nullopt));
+  root->attachMenuBar();
+  settle();
+  root->look().choose(ThemeChoice::Dark);
+  settle();
+  root->look().choose(ThemeChoice::Light);
+  settle();
+  root->look().choose(ThemeChoice::Light);
+  settle();
+  using Heard = std::vector<std::pair<std::string, Json>>;
+  EXPECT_EQ(heard, (Heard{{"thema", "auto"}, {"thema", "donker"}, {"thema", "licht"}}));
+
+  // A forced look is what the executable shows, whatever is chosen.
+  heard.clear();
+  const auto forcedLook = ThemeSetting::load(memory, QString("donker"));
+  MenuBarLook forced(*forcedLook);
+  forced.attach();
+  settle();
+  EXPECT_EQ(heard, (Heard{{"thema", "donker"}}));
+  Messenger::setCurrent(nullptr);
+}
+
+}  // namespace
+}  // namespace vamsu::app

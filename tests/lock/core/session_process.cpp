@@ -1,0 +1,106 @@
+// A process that writes a lock session through the engine, or reads it back,
+// so that tests can check what survives the end of a process.
+//
+//   zuvezi_session_process schrijf   stores a session, a plan and the anchor
+//   zuvezi_session_process lees      prints what the engine reads
+//
+// Both print one JSON object on standard output.
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/ZuveziCore.h"
+#include "core/ZuveziKeys.h"
+#include "json/Json.h"
+
+namespace {
+
+using namespace vamsu;
+using namespace vamsu::lock;
+
+Json optionalJson(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
+
+Json pairJson(const IdAndName& pair) { return Json{optionalJson(pair.id), optionalJson(pair.name)}; }
+
+Json dateJson(const std::optional<Date>& date) {
+  return date ? Json(secondsSince1970(*date)) : Json();
+}
+
+Json prefJson(const std::optional<PrefValue>& value) { return value ? value->toJson() : Json(); }
+
+constexpr double kStart = 1'700'000'000.25;
+
+void write(ZuveziCore& core) {
+  ZuveziDefaults& d = core.defaults;
+  d.set(keys::active, true);
+  d.set(keys::start, dateFromSeconds(kStart));
+  d.set(keys::sessionId, "4F1C2A9E-1111-4222-8333-944455556666");
+  d.set(keys::sessionBlock, 25);
+  d.set(keys::sessionPause, 5);
+  d.set(keys::sessionEndKind, "af");
+  d.set(keys::sessionEndMinutes, 90);
+  d.set(keys::sessionFixed, false);
+  d.set(keys::sessionBreaks,
+        PrefList{PrefValue(PrefList{PrefValue(kStart + 1500.5), PrefValue(kStart + 1800.0)})});
+  d.set(keys::source, "tik");
+  d.set(keys::locked, true);
+  d.set(keys::lockedSince, dateFromSeconds(kStart + 60));
+  d.set(keys::courseId, "v1");
+  d.set(keys::courseName, "Wiskunde B");
+  d.set(keys::selection, QByteArray("{\"applicationTokens\":[]}"));
+  core.suggest("v1", "Wiskunde B", dateFromSeconds(kStart + 3600), "v2", "Biologie");
+  core.setPlanTask("t1", "Opdracht 3", std::nullopt, dateFromSeconds(kStart));
+  core.trustedNow();
+}
+
+Json read(ZuveziCore& core) {
+  const ZuveziDefaults& d = core.defaults;
+  Json out = Json::object();
+  out["actief"] = d.flag(keys::active);
+  out["start"] = dateJson(d.get(keys::start));
+  out["sessie"] = optionalJson(d.get(keys::sessionId));
+  out["blok"] = d.integer(keys::sessionBlock);
+  out["pauze"] = d.integer(keys::sessionPause);
+  out["einde"] = {optionalJson(d.get(keys::sessionEndKind)), d.integer(keys::sessionEndMinutes)};
+  out["vast"] = d.flag(keys::sessionFixed);
+  out["pauzes"] = PrefValue(d.list(keys::sessionBreaks)).toJson();
+  out["bron"] = optionalJson(d.get(keys::source));
+  out["slot"] = d.flag(keys::locked);
+  out["slotSinds"] = dateJson(d.get(keys::lockedSince));
+  out["vak"] = {optionalJson(d.get(keys::courseId)), optionalJson(d.get(keys::courseName))};
+  const auto selection = d.get(keys::selection);
+  out["selectie"] = selection ? Json(selection->toStdString()) : Json();
+  out["planVak"] = pairJson(core.planCourse(dateFromSeconds(kStart)));
+  out["planTaak"] = pairJson(core.planTask(dateFromSeconds(kStart)));
+  out["planTaakTot"] = dateJson(d.get(keys::planTaskUntil));
+  out["anker"] = prefJson(d.value(keys::clockAnchor.name));
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s schrijf|lees\n", argv[0]);
+    return 2;
+  }
+  ZuveziCore& core = ZuveziCore::shared();
+  Json out = Json::object();
+  if (std::strcmp(argv[1], "schrijf") == 0) {
+    write(core);
+    out["anker"] = prefJson(core.defaults.value(keys::clockAnchor.name));
+  } else if (std::strcmp(argv[1], "lees") == 0) {
+    const double before = secondsSince1970(core.trustedNow());
+    out = read(core);
+    out["gelezenOp"] = before;
+    out["scheef"] = prefJson(core.defaults.value(keys::clockSkew.name));
+  } else {
+    std::fprintf(stderr, "unknown command: %s\n", argv[1]);
+    return 2;
+  }
+  std::printf("%s\n", out.dump().c_str());
+  return 0;
+}

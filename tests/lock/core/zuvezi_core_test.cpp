@@ -1,0 +1,74 @@
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/ZuveziCore.h"
+#include "json/Json.h"
+
+namespace vamsu::lock {
+namespace {
+
+TEST(ZuveziCoreTest, CameraCountsAsUnpairedUntilThePairingTestIsInstalled) {
+  EXPECT_FALSE(ZuveziCore::cameraPaired());
+  ZuveziCore::setCameraPaired([] { return true; });
+  EXPECT_TRUE(ZuveziCore::cameraPaired());
+  ZuveziCore::setCameraPaired([] { return false; });
+  EXPECT_FALSE(ZuveziCore::cameraPaired());
+}
+
+// One process stores a session and ends; the next one reads it back through
+// the engine. Nothing of a session may live only in memory.
+TEST(ZuveziCoreTest, ASessionOutlivesTheProcessThatWroteIt) {
+  QTemporaryDir config;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", config.path());
+  env.insert("TZ", "Europe/Amsterdam");
+  const auto run = [&env](const char* command) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ZUVEZI_SESSION_PROCESS), {QString::fromLatin1(command)});
+    EXPECT_TRUE(process.waitForFinished(30000)) << command;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << command;
+    EXPECT_EQ(process.exitCode(), 0) << command << process.readAllStandardError().toStdString();
+    return Json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
+  };
+
+  const Json written = run("schrijf");
+  EXPECT_TRUE(QFile::exists(config.filePath("TIRLU/groep.json")));
+  const Json read = run("lees");
+
+  const Json expected = Json::parse(R"({
+    "actief": true,
+    "start": 1700000000.25,
+    "sessie": "4F1C2A9E-1111-4222-8333-944455556666",
+    "blok": 25,
+    "pauze": 5,
+    "einde": ["af", 90],
+    "vast": false,
+    "pauzes": [[1700001500.75, 1700001800.25]],
+    "bron": "tik",
+    "slot": true,
+    "slotSinds": 1700000060.25,
+    "vak": ["v1", "Wiskunde B"],
+    "selectie": "{\"applicationTokens\":[]}",
+    "planVak": ["v1", "Wiskunde B"],
+    "planTaak": ["t1", "Opdracht 3"],
+    "planTaakTot": 1700002800.0
+  })");
+  for (const auto& [key, value] : expected.items()) {
+    EXPECT_EQ(read.value(key, Json()), value) << key;
+  }
+  // The anchor of the first process still holds: same boot, the clocks agree
+  // and less than a minute passed during the lock.
+  const Json& anchor = written["anker"]["map"];
+  EXPECT_EQ(read["anker"], written["anker"]);
+  EXPECT_EQ(anchor["opstart"], QSysInfo::bootUniqueId().toStdString());
+  EXPECT_TRUE(read["scheef"].is_null());
+  EXPECT_NEAR(read["gelezenOp"].get<double>(), anchor["wand"].get<double>(), 60.0);
+}
+
+}  // namespace
+}  // namespace vamsu::lock
