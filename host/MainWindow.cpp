@@ -12,7 +12,12 @@
 #include "HostTexts.h"
 #include "OldClaudeKey.h"
 #include "PhotoMode.h"
+#include "channels/ChannelNames.h"
+#include "channels/LiveFocusChannel.h"
+#include "paths/AppPaths.h"
 #include "prefs/PreferenceStore.h"
+#include "records/RecordStore.h"
+#include "time/Clock.h"
 
 namespace vamsu::host {
 
@@ -81,6 +86,19 @@ void MainWindow::registerChannels(const QProcessEnvironment& env) {
   // built.
   OldClaudeKey::wipeOnce(services_.standardPreferences, services_.secrets, env,
                          services_.bundleId);
+
+  if (!services_.records) {
+    ownRecords_ = std::make_unique<FolderRecordStore>(AppPaths::cloudContainer() +
+                                                      QStringLiteral("/Records"));
+    services_.records = ownRecords_.get();
+  }
+  liveFocus_ = std::make_unique<LiveFocusChannel>(*services_.records, Clock::system(),
+                                                  [] { return AppPaths::cloudContainer(); });
+  liveFocus_->install(services_.messenger);
+}
+
+MainWindow::~MainWindow() {
+  if (liveFocus_) services_.messenger.setHandler(channels::kLiveFocus, nullptr);
 }
 
 void MainWindow::buildMenus() {

@@ -4,16 +4,20 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace vamsu {
 class Messenger;
 class PreferenceStore;
+class RecordStore;
 class SecretStore;
 }  // namespace vamsu
 
 namespace vamsu::host {
+
+class LiveFocusChannel;
 
 // What the window's start-up wires itself to.
 struct HostServices {
@@ -21,6 +25,8 @@ struct HostServices {
   PreferenceStore& standardPreferences;
   SecretStore& secrets;
   std::string bundleId;
+  // The user's cloud records; the cloud folder's own store when none.
+  RecordStore* records = nullptr;
 };
 
 // The one main window. It hosts App in its content view and, when it is made,
@@ -36,6 +42,7 @@ class MainWindow : public QMainWindow {
   static constexpr int kFirstWidth = 1200, kFirstHeight = 800;
 
   MainWindow(HostServices services, const QProcessEnvironment& env, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The view App draws into.
   QWidget* contentView() const { return content_; }
@@ -62,6 +69,8 @@ class MainWindow : public QMainWindow {
   void saveFrame();
 
   HostServices services_;
+  std::unique_ptr<RecordStore> ownRecords_;
+  std::unique_ptr<LiveFocusChannel> liveFocus_;
   QWidget* content_ = nullptr;
   std::optional<QString> storedLook_;
   bool photo_ = false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "data/study/StudyJson.h"
 #include "paths/AppPaths.h"
 
 namespace vamsu::app {
@@ -53,6 +54,17 @@ void FileMemory::write(const std::string& key, std::optional<Json> value,
     all.erase(key);
   }
 
+  // Numbers and texts are written as the study file writes them; a value
+  // with no JSON text (a text that is not UTF-8) ends the write, and the
+  // file keeps what it held.
+  std::string text;
+  try {
+    text = encodeJson(all);
+  } catch (const JsonWriteError&) {
+    if (done) done();
+    return;
+  }
+
   const QString folder = folderOf_();
   const QString target = filePath();
   if (QDir().mkpath(folder)) {
@@ -62,11 +74,15 @@ void FileMemory::write(const std::string& key, std::optional<Json> value,
       const QString kept = QDir(folder).filePath(
           QStringLiteral("apparaat-onleesbaar-%1.json")
               .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
-      QFile::rename(target, kept);
+      if (!QFile::rename(target, kept)) {
+        // Without a safe place for it, the damaged file stays as it is.
+        if (done) done();
+        return;
+      }
     }
     const QString tmp = target + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
     QFile file(tmp);
-    const QByteArray bytes = QByteArray::fromStdString(all.dump());
+    const QByteArray bytes = QByteArray::fromStdString(text);
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                          file.write(bytes) == bytes.size() && file.flush() &&
                          ::fsync(file.handle()) == 0;

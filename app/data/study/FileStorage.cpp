@@ -1,0 +1,244 @@
+#include "data/study/FileStorage.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include "data/AppError.h"
+#include "data/study/StudyFile.h"
+#include "data/study/StudyTime.h"
+#include "files/FileSystem.h"
+#include "time/Clock.h"
+
+namespace vamsu::app {
+namespace {
+
+QString join(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+QString pid() { return QString::number(QCoreApplication::applicationPid()); }
+
+// Every write of the process gets its own temporary file.
+std::atomic<std::uint64_t> writeCounter{0};
+
+template <typename T, typename F>
+Future<T> attempt(F f) {
+  try {
+    return Future<T>::ready(f());
+  } catch (...) {
+    return Future<T>::failed(std::current_exception());
+  }
+}
+
+void removeQuietly(FileSystem& files, const QString& path) {
+  try {
+    if (files.status(path)) files.remove(path);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+DownloadNudge::DownloadNudge(Clock& clock, std::function<void(const QString&)> request)
+    : clock_(clock), request_(std::move(request)) {}
+
+void DownloadNudge::operator()(const QString& path) {
+  const std::int64_t now = clock_.nowMicros();
+  if (lastMicros_ && now - *lastMicros_ < 30'000'000) return;
+  lastMicros_ = now;
+  try {
+    if (request_) request_(path);
+  } catch (...) {
+  }
+}
+
+DownloadNudge& DownloadNudge::processWide() {
+  static DownloadNudge nudge(Clock::system());
+  return nudge;
+}
+
+FileStorage::FileStorage(QString folder, FileSystem& files, Clock& clock, Options options)
+    : files_(files), clock_(clock), folder_(std::move(folder)), options_(std::move(options)) {}
+
+std::shared_ptr<FileStorage> FileStorage::own(QString folder, FileSystem& files, Clock& clock) {
+  Options options;
+  options.label = QStringLiteral("Op dit apparaat");
+  return std::make_shared<FileStorage>(std::move(folder), files, clock, std::move(options));
+}
+
+QString FileStorage::studyFile() const { return join(folder_, QString::fromLatin1(kStudyFile)); }
+
+std::string FileStorage::stampOf(const FileStatus& status) {
+  // The inode tells apart two files that were put in place within the same
+  // tick of the file system's clock with the same size.
+  return std::to_string(status.modifiedMicros) + ':' + std::to_string(status.size) + ':' +
+         std::to_string(status.inode);
+}
+
+Future<std::optional<std::string>> FileStorage::stamp() {
+  return attempt<std::optional<std::string>>([&]() -> std::optional<std::string> {
+    const auto status = files_.status(studyFile());
+    if (!status) return std::nullopt;
+    return stampOf(*status);
+  });
+}
+
+Future<std::optional<std::string>> FileStorage::read() {
+  return attempt<std::optional<std::string>>([&]() -> std::optional<std::string> {
+    if (!files_.status(studyFile())) {
+      if (options_.checksArrival && studyOnItsWay(files_, folder_, options_.fetch)) {
+        throw StudyOnItsWay();
+      }
+      return std::nullopt;
+    }
+    return files_.read(studyFile());
+  });
+}
+
+Future<std::optional<std::string>> FileStorage::write(const std::string& text) {
+  return attempt<std::optional<std::string>>([&]() -> std::optional<std::string> {
+    const QString target = studyFile();
+    const QString tmp = target + QStringLiteral(".%1-%2.tmp").arg(pid()).arg(++writeCounter);
+    try {
+      try {
+        files_.writeFlushed(tmp, text);
+      } catch (const FileError& e) {
+        if (!e.notFound() || files_.status(folder_)) throw;
+        files_.makeFolders(folder_);
+        files_.writeFlushed(tmp, text);
+      }
+      const auto status = files_.status(tmp);
+      if (!status) throw FileError(QStringLiteral("Lost"), tmp, ENOENT);
+      files_.rename(tmp, target);
+      files_.syncFolder(folder_);
+      return stampOf(*status);
+    } catch (...) {
+      removeQuietly(files_, tmp);
+      throw;
+    }
+  });
+}
+
+Future<Done> FileStorage::backup() {
+  return attempt<Done>([&] {
+    if (options_.keepsBackups && files_.status(studyFile())) {
+      rotateBackups(files_, join(folder_, QString::fromLatin1(kBackupFolder)), studyFile(),
+                    clock_.nowMicros());
+    }
+    return Done{};
+  });
+}
+
+QString FileStorage::documentFile(const QString& path) const {
+  const QString base = join(folder_, QString::fromLatin1(kDocumentFolder));
+  // A path from the study must stay inside the document folder: nothing
+  // absolute and no step up, however it is spelled.
+  const bool refused = path.isEmpty() || path.startsWith(QLatin1Char('/')) ||
+                       path.contains(QChar(u'\0')) ||
+                       path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+  const QString file = QDir::cleanPath(join(base, path));
+  if (refused || !file.startsWith(QDir::cleanPath(base) + QLatin1Char('/'))) {
+    throw AppError(errors::pathOutside());
+  }
+  return file;
+}
+
+Future<Done> FileStorage::saveFile(const QString& path, const QByteArray& bytes) {
+  return attempt<Done>([&] {
+    const QString file = documentFile(path);
+    files_.makeFolders(QFileInfo(file).path());
+    files_.writeFlushed(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return Done{};
+  });
+}
+
+QUrl FileStorage::fileUrl(const QString& path) const { return QUrl::fromLocalFile(documentFile(path)); }
+
+Future<Done> FileStorage::removeFile(const QString& path) {
+  return attempt<Done>([&] {
+    const QString file = documentFile(path);
+    if (files_.status(file)) files_.remove(file);
+    return Done{};
+  });
+}
+
+bool isBackupName(const QString& name) {
+  static const QRegularExpression form(QStringLiteral(R"(^vamsu-\d{4}-\d{2}-\d{2}\.json$)"));
+  return form.match(name).hasMatch();
+}
+
+void rotateBackups(FileSystem& files, const QString& backupFolder, const QString& studyFile,
+                   std::int64_t nowMicros) {
+  files.makeFolders(backupFolder);
+  const QDate today = QDateTime::fromMSecsSinceEpoch(nowMicros / 1000, Qt::LocalTime).date();
+  const QString target =
+      join(backupFolder, QStringLiteral("vamsu-") + dbDate(today) + QStringLiteral(".json"));
+  if (!files.status(target)) {
+    if (const auto clean = withoutSecret(files.read(studyFile))) {
+      const QString tmp = target + QLatin1Char('.') + pid() + QStringLiteral(".tmp");
+      try {
+        files.writeFlushed(tmp, *clean);
+        files.rename(tmp, target);
+      } catch (...) {
+        removeQuietly(files, tmp);
+        throw;
+      }
+    }
+  }
+  QStringList backups;
+  for (const FolderEntry& entry : files.list(backupFolder)) {
+    if (entry.kind == FileKind::File && isBackupName(entry.name)) backups.push_back(entry.name);
+  }
+  std::sort(backups.begin(), backups.end(), std::greater<>());
+  for (qsizetype i = FileStorage::kBackupsKept; i < backups.size(); ++i) {
+    files.remove(join(backupFolder, backups[i]));
+  }
+}
+
+bool studyOnItsWay(FileSystem& files, const QString& folder,
+                   const std::function<void(const QString&)>& nudge) {
+  std::vector<FolderEntry> entries;
+  try {
+    entries = files.list(folder);
+  } catch (const FileError& e) {
+    if (!e.notFound()) return true;
+    const QFileInfo info(folder);
+    try {
+      return files.status(join(info.path(), QLatin1Char('.') + info.fileName() + QStringLiteral(".icloud")))
+          .has_value();
+    } catch (const FileError&) {
+      return true;
+    }
+  }
+  bool sign = false;
+  for (const FolderEntry& entry : entries) {
+    if (entry.name == QLatin1String(".vamsu.json.icloud")) {
+      if (nudge) nudge(join(folder, QString::fromLatin1(FileStorage::kStudyFile)));
+      return true;
+    }
+    if (!sign) {
+      sign = entry.name == QLatin1String("Back-ups") || entry.name == QLatin1String("documenten") ||
+             entry.name == QLatin1String("focus-iphone.json") ||
+             entry.name == QLatin1String("focus-ipad.json") ||
+             (entry.name.startsWith(QLatin1Char('.')) && entry.name.endsWith(QLatin1String(".icloud")));
+    }
+  }
+  return sign;
+}
+
+PickedFolder judgeFolder(const QString& path) {
+  QString p = path;
+  if (p.endsWith(QLatin1Char('/'))) p.chop(1);
+  const QString drive = QStringLiteral("/Mobile Documents/com~apple~CloudDocs");
+  const qsizetype at = p.indexOf(drive);
+  if (at < 0) return PickedFolder::notICloud;
+  return p.mid(at + drive.size()).toLower() == QLatin1String("/vamsu") ? PickedFolder::vamsu
+                                                                       : PickedFolder::otherICloud;
+}
+
+}  // namespace vamsu::app

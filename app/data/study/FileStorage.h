@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "data/study/VamsuStorage.h"
+
+namespace vamsu {
+class Clock;
+class FileSystem;
+struct FileStatus;
+}  // namespace vamsu
+
+namespace vamsu::app {
+
+// Asks the system to download a study file that is still in the cloud, at
+// most once every 30 seconds in the process. The cloud folder of this
+// platform is always on disk, so the request itself does nothing unless a
+// test gives one.
+class DownloadNudge {
+ public:
+  explicit DownloadNudge(Clock& clock, std::function<void(const QString&)> request = {});
+
+  void operator()(const QString& path);
+
+  static DownloadNudge& processWide();
+
+ private:
+  Clock& clock_;
+  std::function<void(const QString&)> request_;
+  std::optional<std::int64_t> lastMicros_;
+};
+
+// The study storage over one folder: this device's data folder or the
+// cloud folder's study folder.
+class FileStorage : public VamsuStorage {
+ public:
+  static constexpr const char* kStudyFile = "vamsu.json";
+  static constexpr const char* kBackupFolder = "Back-ups";
+  static constexpr const char* kDocumentFolder = "documenten";
+  static constexpr int kBackupsKept = 30;
+
+  struct Options {
+    bool checksArrival = false;
+    std::function<void(const QString&)> fetch;  // the download nudge
+    QString label;
+    bool keepsBackups = false;
+  };
+
+  FileStorage(QString folder, FileSystem& files, Clock& clock, Options options);
+  // This device's storage.
+  static std::shared_ptr<FileStorage> own(QString folder, FileSystem& files, Clock& clock);
+
+  QString folder() const override { return folder_; }
+  QString label() const override { return options_.label; }
+
+  Future<std::optional<std::string>> stamp() override;
+  Future<std::optional<std::string>> read() override;
+  Future<std::optional<std::string>> write(const std::string& text) override;
+  Future<Done> backup() override;
+  Future<Done> latest() override { return done(); }
+
+  Future<Done> saveFile(const QString& path, const QByteArray& bytes) override;
+  QUrl fileUrl(const QString& path) const override;
+  Future<Done> removeFile(const QString& path) override;
+
+  QString studyFile() const;
+  // The file of a document; fails with the path-outside text when the path
+  // would leave the document folder.
+  QString documentFile(const QString& path) const;
+
+  static std::string stampOf(const FileStatus& status);
+
+ protected:
+  FileSystem& files_;
+  Clock& clock_;
+
+ private:
+  QString folder_;
+  Options options_;
+};
+
+// Today's backup of the study file (when it is not there yet) and no more
+// than the newest 30 backups; files of any other name are left alone.
+void rotateBackups(FileSystem& files, const QString& backupFolder, const QString& studyFile,
+                   std::int64_t nowMicros);
+bool isBackupName(const QString& name);
+
+// Whether a study file missing from the cloud folder is still arriving:
+// its placeholder is there (and then the nudge runs), or the folder shows
+// signs of use.
+bool studyOnItsWay(FileSystem& files, const QString& folder,
+                   const std::function<void(const QString&)>& nudge);
+
+enum class PickedFolder { notICloud, otherICloud, vamsu };
+PickedFolder judgeFolder(const QString& path);
+
+}  // namespace vamsu::app

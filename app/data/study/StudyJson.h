@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "json/Json.h"
+
+namespace vamsu::app {
+
+// A value that has no JSON text: a number that is not finite, or a text
+// that is not UTF-8.
+class JsonWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// JSON text as the study file and the device settings write it: keys in
+// their order, texts escaped only where JSON requires it (other characters
+// as they are), whole numbers without a decimal point and floating-point
+// numbers always as their shortest exact form with one ("6.0", "0.1",
+// "1e+21" only beyond 21 digits). With `indent` above 0 every key and array
+// element gets its own line, indented by that many spaces per level, and a
+// key is followed by ": "; with 0 or less the text is compact.
+std::string encodeJson(const Json& value, int indent = -1);
+void appendJson(std::string& out, const Json& value, int indent, int depth);
+
+// The text of a number as encodeJson writes it.
+std::string numberText(const Json& number);
+std::string doubleText(double value);
+
+void appendString(std::string& out, std::string_view text);
+
+}  // namespace vamsu::app

@@ -1,0 +1,161 @@
+#include "files/FileSystem.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vamsu {
+namespace {
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+[[noreturn]] void fail(const char* what, const QString& path, int code) {
+  throw FileError(QString::fromLatin1(what), path, code);
+}
+
+FileKind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::File;
+  if (S_ISDIR(mode)) return FileKind::Folder;
+  if (S_ISLNK(mode)) return FileKind::Link;
+  return FileKind::Other;
+}
+
+class RealFileSystem final : public FileSystem {
+ public:
+  std::optional<FileStatus> status(const QString& path) override {
+    struct stat st {};
+    if (::stat(native(path).constData(), &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+      fail("Cannot look at", path, errno);
+    }
+    FileStatus s;
+    s.kind = kindOf(st.st_mode);
+    s.modifiedMicros = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000 +
+                       st.st_mtim.tv_nsec / 1000;
+    s.size = st.st_size;
+    s.inode = st.st_ino;
+    return s;
+  }
+
+  std::string read(const QString& path) override {
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("Cannot open", path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      ::close(fd);
+      fail("Cannot read", path, code);
+    }
+    // Sized by fstat, grown only when the file grew meanwhile.
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+      if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+      const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int code = errno;
+        ::close(fd);
+        fail("Cannot read", path, code);
+      }
+      if (n == 0) break;
+      filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(filled);
+    return bytes;
+  }
+
+  void writeFlushed(const QString& path, std::string_view bytes) override {
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) fail("Cannot create", path, errno);
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int code = errno;
+        ::close(fd);
+        fail("Cannot write", path, code);
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+      const int code = errno;
+      ::close(fd);
+      fail("Cannot flush", path, code);
+    }
+    if (::close(fd) != 0) fail("Cannot close", path, errno);
+  }
+
+  void rename(const QString& from, const QString& to) override {
+    if (::rename(native(from).constData(), native(to).constData()) != 0) {
+      fail("Cannot rename", from, errno);
+    }
+  }
+
+  void remove(const QString& path) override {
+    if (::unlink(native(path).constData()) != 0) fail("Cannot remove", path, errno);
+  }
+
+  void makeFolders(const QString& path) override {
+    if (QDir(path).exists()) return;
+    if (!QDir().mkpath(path)) {
+      // Find out why: a file in the way, or no permission.
+      struct stat st {};
+      const int code = ::stat(native(path).constData(), &st) == 0 ? ENOTDIR : EACCES;
+      fail("Cannot create folder", path, code);
+    }
+  }
+
+  std::vector<FolderEntry> list(const QString& folder) override {
+    DIR* dir = ::opendir(native(folder).constData());
+    if (!dir) fail("Cannot list", folder, errno);
+    std::vector<FolderEntry> entries;
+    const QByteArray base = native(folder) + '/';
+    while (dirent* e = ::readdir(dir)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      FolderEntry entry;
+      entry.name = QFile::decodeName(e->d_name);
+      struct stat st {};
+      if (::lstat((base + e->d_name).constData(), &st) == 0) entry.kind = kindOf(st.st_mode);
+      entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return entries;
+  }
+
+  void syncFolder(const QString& folder) override {
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+  }
+};
+
+}  // namespace
+
+FileError::FileError(const QString& what, const QString& path, int code)
+    : std::runtime_error((what + QStringLiteral(" ") + path + QStringLiteral(": ") +
+                          QString::fromLocal8Bit(std::strerror(code)))
+                             .toStdString()),
+      path_(path),
+      code_(code) {}
+
+bool FileError::notFound() const { return code_ == ENOENT || code_ == ENOTDIR; }
+
+FileSystem& FileSystem::real() {
+  static RealFileSystem files;
+  return files;
+}
+
+}  // namespace vamsu

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vamsu {
+
+// A failed file operation: what was tried, on which path, and the system's
+// error number (ENOENT for a missing file or folder).
+class FileError : public std::runtime_error {
+ public:
+  FileError(const QString& what, const QString& path, int code);
+
+  const QString& path() const { return path_; }
+  int code() const { return code_; }
+  bool notFound() const;
+
+ private:
+  QString path_;
+  int code_;
+};
+
+enum class FileKind { File, Folder, Link, Other };
+
+struct FileStatus {
+  FileKind kind = FileKind::Other;
+  std::int64_t modifiedMicros = 0;  // since 1970
+  std::int64_t size = 0;
+  std::uint64_t inode = 0;
+};
+
+struct FolderEntry {
+  QString name;
+  FileKind kind = FileKind::Other;  // of the entry itself, links not followed
+};
+
+// The file operations the study storage needs, behind one narrow interface
+// so that tests can make any of them fail. Every operation either succeeds
+// or throws `FileError`.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Follows links; none when nothing is there.
+  virtual std::optional<FileStatus> status(const QString& path) = 0;
+  virtual std::string read(const QString& path) = 0;
+  // Creates or truncates the file, writes every byte and flushes it to disk.
+  // The folder must exist (ENOENT otherwise).
+  virtual void writeFlushed(const QString& path, std::string_view bytes) = 0;
+  // Replaces `to` in one step.
+  virtual void rename(const QString& from, const QString& to) = 0;
+  // Removes a file; a missing file is an error (ENOENT).
+  virtual void remove(const QString& path) = 0;
+  // Creates the folder with its parents; an existing folder is fine.
+  virtual void makeFolders(const QString& path) = 0;
+  // The entries of a folder, not going into sub-folders.
+  virtual std::vector<FolderEntry> list(const QString& folder) = 0;
+  // Flushes a folder's entries (a rename in it) to disk; best effort.
+  virtual void syncFolder(const QString& folder) = 0;
+
+  // The machine's own files.
+  static FileSystem& real();
+};
+
+}  // namespace vamsu
