@@ -15,6 +15,11 @@
 #endif
 
 int main(int argc, char** argv) {
+  // A screenshot run draws off screen: it must not need a display.
+  if (qEnvironmentVariableIsSet("VAMSU_FOTO") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+      qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TIRLU"));
   QApplication::setApplicationDisplayName(QStringLiteral("TIRLU"));

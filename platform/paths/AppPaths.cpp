@@ -7,7 +7,7 @@ namespace {
 
 QString xdgFolder(const char* variable, const char* fallbackUnderHome) {
   const QString set = qEnvironmentVariable(variable);
-  // The base directory specification ignores relative paths.
+  // XDG base directories must be absolute; a relative one is ignored.
   if (!set.isEmpty() && QDir::isAbsolutePath(set)) return QDir::cleanPath(set);
   return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallbackUnderHome);
 }

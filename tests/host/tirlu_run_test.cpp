@@ -135,6 +135,18 @@ TEST_F(TirluRun, AnUnreadableStudyIsPicturedWithItsRetryButtonAndLeftAlone) {
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"vamsu.json"})) << "nothing written beside it";
 }
 
+TEST_F(TirluRun, ScreenshotRunNeedsNoDisplay) {
+  QProcessEnvironment env = baseEnv();
+  for (const char* k : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(k);
+  const QString png = home.filePath("zonder-scherm.png");
+  env.insert("VAMSU_FOTO", png);
+  env.insert("VAMSU_SCHERP", "1");
+  const Outcome r = launch(env);
+  EXPECT_EQ(r.status, QProcess::NormalExit);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(QImage(png).size(), QSize(1200, 800));
+}
+
 TEST_F(TirluRun, ScreenshotThatCannotBeWrittenFailsClearly) {
   QProcessEnvironment env = baseEnv();
   env.insert("VAMSU_FOTO", home.filePath("bestaat-niet/shot.png"));

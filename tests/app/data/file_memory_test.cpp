@@ -65,6 +65,25 @@ TEST_F(FileMemoryTest, DamagedFileReadsEmptyAndIsKeptAsideOnTheFirstWrite) {
   }
 }
 
+TEST_F(FileMemoryTest, AnUnreadableFileIsNeverWrittenOver) {
+  // Something that exists but cannot be read as a file at all.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("apparaat.json/binnen"));
+  EXPECT_EQ(memory.read("weergave"), std::nullopt);
+  memory.write("weergave", "licht");
+  EXPECT_EQ(memory.read("weergave"), Json("licht"));
+  const QStringList kept = QDir(dir.path()).entryList({"apparaat-onleesbaar-*.json"}, QDir::Dirs);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(QDir(dir.filePath(kept.first() + "/binnen")).exists());
+}
+
+TEST_F(FileMemoryTest, AValueWithoutJsonTextWritesNothing) {
+  memory.write("weergave", "licht");
+  bool done = false;
+  memory.write("naam", Json(std::string("\xff")), [&] { done = true; });
+  EXPECT_TRUE(done);
+  EXPECT_EQ(fileBytes(), QByteArray(R"({"weergave":"licht"})"));
+}
+
 TEST_F(FileMemoryTest, FirstWriteCreatesAMissingFolder) {
   const QString folder = dir.filePath("nieuw/diep");
   FileMemory m([&] { return folder; });

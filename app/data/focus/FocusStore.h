@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "data/focus/FocusSession.h"
+#include "data/focus/StudyMinutes.h"
+#include "time/Clock.h"
+
+namespace vamsu::app {
+
+// What the growth model reads of a course row.
+struct CourseGoal {
+  QString id;
+  std::optional<double> weeklyGoal;  // hours per week
+};
+
+// The part of the app store that the focus figures, the trees and the meadow
+// read. The store implements it over its loaded rows and running sessions;
+// nothing here is cached, every call reads the store as it is.
+class FocusStore {
+ public:
+  virtual ~FocusStore() = default;
+
+  virtual const Clock& clock() const = 0;
+  // The study-session rows in load order.
+  virtual std::vector<StudyMinutes> studyMinutes() const = 0;
+  // The loaded course with this id, or nothing.
+  virtual std::optional<CourseGoal> course(const QString& id) const = 0;
+  // This device's running session; a session of another device that this
+  // one follows.
+  virtual std::optional<FocusSession> ownSession() const = 0;
+  virtual std::optional<FocusSession> mirroredSession() const = 0;
+  // All logged minutes of a course.
+  virtual std::int64_t minutesFor(const QString& courseId) const = 0;
+  // The minutes of a course per week, keyed by the week's Monday (a local
+  // date); weeks without rows are absent.
+  virtual std::map<QDateTime, std::int64_t> weekMinutesOf(const QString& courseId) const = 0;
+
+  // The own session, else the followed one.
+  std::optional<FocusSession> runningSession() const {
+    if (auto own = ownSession()) return own;
+    return mirroredSession();
+  }
+};
+
+}  // namespace vamsu::app

@@ -1,0 +1,77 @@
+#include "data/tree/shape/ShapeCache.h"
+
+#include <QCoreApplication>
+
+#include "RunModes.h"
+#include "data/tree/shape/ShapeWorker.h"
+
+namespace vamsu::app::tree {
+
+const TreeShape* ShapeCache::find(const QString& key) const {
+  const auto it = shapes_.find(key);
+  return it == shapes_.end() ? nullptr : it->second.get();
+}
+
+const TreeShape& ShapeCache::keep(const QString& key, std::shared_ptr<TreeShape> shape) {
+  const auto [it, added] = shapes_.try_emplace(key, std::move(shape));
+  return *it->second;
+}
+
+QStringList ShapeCache::claim(const QStringList& keys) {
+  QStringList missing;
+  for (const QString& key : keys) {
+    if (shapes_.count(key) || coming_.contains(key)) continue;
+    coming_.insert(key);
+    missing.append(key);
+  }
+  return missing;
+}
+
+void ShapeCache::release(const QString& key) { coming_.remove(key); }
+
+ShapeCache& sharedShapeCache() {
+  static ShapeCache cache;
+  return cache;
+}
+
+const TreeShape& TreeShape::of(const QString& key) {
+  ShapeCache& cache = sharedShapeCache();
+  if (const TreeShape* shape = cache.find(key)) return *shape;
+  return cache.keep(key, std::shared_ptr<TreeShape>(new TreeShape(key)));
+}
+
+void TreeShape::prepare(const QStringList& keys, std::function<void(bool ok)> done) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    // No event loop to hand shapes back on: they are built on first use.
+    if (done) done(true);
+    return;
+  }
+  auto finish = [app, done = std::move(done)](bool ok) {
+    if (done) QMetaObject::invokeMethod(app, [done, ok]() { done(ok); }, Qt::QueuedConnection);
+  };
+  if (underTest()) {
+    finish(true);
+    return;
+  }
+  const QStringList missing = sharedShapeCache().claim(keys);
+  if (missing.isEmpty()) {
+    finish(true);
+    return;
+  }
+  ShapeWorker::instance().build(
+      missing,
+      [](const QString& key, std::shared_ptr<TreeShape> shape) {
+        // A shape that `of` built meanwhile on the UI thread stays.
+        ShapeCache& cache = sharedShapeCache();
+        cache.keep(key, std::move(shape));
+        cache.release(key);
+      },
+      [missing, finish](bool ok) {
+        ShapeCache& cache = sharedShapeCache();
+        for (const QString& key : missing) cache.release(key);
+        finish(ok);
+      });
+}
+
+}  // namespace vamsu::app::tree

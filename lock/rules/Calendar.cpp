@@ -1,0 +1,28 @@
+#include "rules/Calendar.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <cmath>
+
+namespace vamsu::lock {
+
+Calendar Calendar::current() { return Calendar(); }
+
+Calendar::Calendar(QTimeZone zone) : zone_(std::move(zone)) {}
+
+std::optional<Date> Calendar::startOfNextDay(Date t) const {
+  // Beyond a few million years the calendar has nothing sensible to say, and
+  // the milliseconds would no longer fit.
+  if (!(std::fabs(secondsSince1970(t)) < 1.0e14)) return std::nullopt;
+  const auto ms = static_cast<qint64>(std::floor(millisSince1970(t)));
+  const QDateTime here = zone_ ? QDateTime::fromMSecsSinceEpoch(ms, *zone_) : QDateTime::fromMSecsSinceEpoch(ms);
+  const QDate next = here.date().addDays(1);
+  if (!next.isValid()) return std::nullopt;
+  // A day whose midnight is skipped begins at its first valid moment.
+  const QDateTime begin = zone_ ? next.startOfDay(*zone_) : next.startOfDay();
+  if (!begin.isValid()) return std::nullopt;
+  return dateFromMillis(static_cast<double>(begin.toMSecsSinceEpoch()));
+}
+
+}  // namespace vamsu::lock

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QTimeZone>
+
+#include <optional>
+
+#include "rules/Moments.h"
+
+namespace vamsu::lock {
+
+// The day arithmetic of the calendar: where the next calendar day begins,
+// by the calendar's days rather than by adding 24 hours.
+class Calendar {
+ public:
+  // The system's calendar in local time (the TZ of the process).
+  static Calendar current();
+  explicit Calendar(QTimeZone zone);
+
+  // The start of the day after the one holding t; none when the calendar
+  // cannot name it.
+  std::optional<Date> startOfNextDay(Date t) const;
+
+ private:
+  Calendar() = default;
+
+  std::optional<QTimeZone> zone_;
+};
+
+}  // namespace vamsu::lock

@@ -1,0 +1,121 @@
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "FakeTime.h"
+#include "StudyTestSupport.h"
+#include "data/study/FileStorage.h"
+#include "data/study/LocalBackend.h"
+#include "data/study/StudyFile.h"
+#include "data/study/StudyJson.h"
+#include "files/FileSystem.h"
+
+namespace vamsu::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::set<std::string> sessionIds(const std::string& text) {
+  std::set<std::string> ids;
+  const Study study = parseStudy(text);
+  for (const Row& r : study.rows("study_sessions")) ids.insert(r->value("id", std::string()));
+  return ids;
+}
+
+// A large study, so that every commit takes a while to write and a kill
+// is likely to land in the middle of one.
+void seed(const QString& folder) {
+  Json rows = Json::array();
+  for (int i = 0; i < 4000; ++i) {
+    rows.push_back(Json{{"id", "oud-" + std::to_string(i)}, {"started_at", "2024-01-01T10:00:00.000Z"}, {"minutes", 25}});
+  }
+  testing::writeText(folder + "/vamsu.json",
+                     encodeStudy(parseStudy(encodeJson(Json{{"tables", Json{{"study_sessions", rows}}}}))));
+}
+
+TEST(StudyCrash, AKilledWriterLeavesEveryConfirmedCommit) {
+  for (int stopAfter : {5, 40, 111}) {
+    QTemporaryDir dir;
+    seed(dir.path());
+    QProcess writer;
+    writer.start(QStringLiteral(STUDY_WRITER), {dir.path(), "many"});
+    ASSERT_TRUE(writer.waitForStarted());
+    std::set<std::string> confirmed;
+    QByteArray pending;
+    const auto take = [&] {
+      pending += writer.readAllStandardOutput();
+      qsizetype end;
+      while ((end = pending.indexOf('\n')) >= 0) {
+        const QByteArray line = pending.left(end);
+        pending.remove(0, end + 1);
+        ASSERT_TRUE(line.startsWith("ok ")) << line.constData();
+        confirmed.insert(line.mid(3).toStdString());
+      }
+    };
+    while (static_cast<int>(confirmed.size()) < stopAfter) {
+      ASSERT_TRUE(writer.waitForReadyRead(10000)) << "the writer stopped";
+      take();
+    }
+    writer.kill();  // SIGKILL, whatever it was doing
+    writer.waitForFinished();
+    take();
+
+    const std::string text = testing::readText(dir.filePath("vamsu.json"));
+    std::set<std::string> stored;
+    ASSERT_NO_THROW(stored = sessionIds(text)) << stopAfter;
+    for (const std::string& id : confirmed) EXPECT_TRUE(stored.count(id)) << id;
+    EXPECT_EQ(stored.count("oud-3999"), 1u);
+    EXPECT_LE(stored.size(), 4000 + confirmed.size() + 1);
+
+    // A backend opened afterwards takes the study file and nothing else,
+    // whatever temporary file the writer left.
+    testing::FakeTime time;
+    BackendServices services;
+    services.files = &FileSystem::real();
+    services.clock = &time;
+    services.timers = &time;
+    services.nudge = &DownloadNudge::processWide();
+    services.dataFolder = dir.path();
+    services.support = dir.path();
+    services.cloudAllowed = false;
+    auto opened = LocalBackend::open(services);
+    ASSERT_TRUE(testing::finish(opened) && opened.hasValue());
+    EXPECT_EQ(opened.value()->readError(), std::nullopt);
+    EXPECT_EQ(encodeStudy(opened.value()->tables()), text);
+  }
+}
+
+TEST(StudyCrash, AnotherProcessesCommitIsBuiltOnNotOverwritten) {
+  QTemporaryDir dir;
+  testing::FakeTime time;
+  BackendServices services;
+  services.files = &FileSystem::real();
+  services.clock = &time;
+  services.timers = &time;
+  services.nudge = &DownloadNudge::processWide();
+  services.dataFolder = dir.path();
+  services.support = dir.path();
+  services.cloudAllowed = false;
+  testing::writeText(dir.filePath("vamsu.json"), R"({"tables":{"study_sessions":[{"id":"eerste"}]}})");
+  auto opened = LocalBackend::open(services);
+  ASSERT_TRUE(testing::finish(opened) && opened.hasValue());
+  auto backend = opened.value();
+
+  ASSERT_EQ(QProcess::execute(QStringLiteral(STUDY_WRITER), {dir.path(), "one", "van-elders"}), 0);
+  time.advance(2s);
+  testing::spin();
+  EXPECT_EQ(backend->tables().rows("study_sessions").size(), 2u);
+  ASSERT_TRUE(testing::finish(backend->insert("study_sessions", Json{{"id", "van-hier"}})));
+  ASSERT_EQ(QProcess::execute(QStringLiteral(STUDY_WRITER), {dir.path(), "one", "weer-elders"}), 0);
+  // No watch this time: the commit notices the changed file itself.
+  ASSERT_TRUE(testing::finish(backend->insert("study_sessions", Json{{"id", "laatste"}})));
+  EXPECT_EQ(sessionIds(testing::readText(dir.filePath("vamsu.json"))),
+            (std::set<std::string>{"eerste", "van-elders", "van-hier", "weer-elders", "laatste"}));
+}
+
+}  // namespace
+}  // namespace vamsu::app

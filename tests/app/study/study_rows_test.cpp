@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "data/study/StudyRows.h"
+#include "data/study/StudyTime.h"
+
+namespace vamsu::app {
+namespace {
+
+TEST(StudyRows, ReaderDefaultsAndKinds) {
+  const Course c = Course::fromRow(Json{{"id", "c"}, {"name", "Wiskunde"}, {"status", "weg"}});
+  EXPECT_EQ(c.passMark, 5.75);
+  EXPECT_EQ(c.color, 0);
+  EXPECT_EQ(c.year, 1);
+  EXPECT_EQ(c.status, CourseStatus::notStarted);
+  EXPECT_EQ(Course::fromRow(Json{{"id", "c"}, {"name", "n"}, {"status", "resit_needed"}, {"year", 2.9},
+                                 {"sort", -3.7}})
+                .status,
+            CourseStatus::resit);
+  EXPECT_EQ(Course::fromRow(Json{{"id", "c"}, {"name", "n"}, {"year", 2.9}, {"sort", -3.7}}).sort, -3);
+
+  for (const Json& trees : {Json("true"), Json(1), Json(nullptr)}) {
+    EXPECT_FALSE(Program::fromRow(Json{{"id", "p"}, {"name", "n"}, {"trees", trees}}).trees) << trees.dump();
+  }
+  EXPECT_EQ(Program::fromRow(Json{{"id", "p"}, {"name", "n"}, {"trees", false}}).trees, false);
+  EXPECT_TRUE(Program::fromRow(Json{{"id", "p"}, {"name", "Focus"}, {"kind", "focus"}}).focusOnly());
+
+  for (const Json& odd : {Json(1), Json("true")}) {
+    const GradeItem g = GradeItem::fromRow(Json{{"id", "g"}, {"course_id", "c"}, {"name", "n"},
+                                                {"absent", odd}, {"registered", odd}});
+    EXPECT_FALSE(g.absent);
+    EXPECT_FALSE(g.registered);
+    EXPECT_EQ(g.kind, "exam");
+    EXPECT_EQ(g.attempt, 1);
+  }
+  EXPECT_EQ(Task::fromRow(Json{{"id", "t"}, {"title", "x"}}).priority, "medium");
+  EXPECT_EQ(StudySession::fromRow(Json{{"id", 12}, {"started_at", "2024-01-01T10:00:00.000Z"}, {"minutes", 25}}).id,
+            QString("12"));
+
+  struct Failing {
+    const char* name;
+    std::function<void()> read;
+  } failing[] = {
+      {"session without start", [] { StudySession::fromRow(Json{{"id", "s"}, {"minutes", 1}}); }},
+      {"event without date", [] { AgendaEvent::fromRow(Json{{"id", "e"}, {"title", "x"}}); }},
+      {"number as name", [] { Course::fromRow(Json{{"id", "c"}, {"name", 5}}); }},
+      {"text as number", [] { Course::fromRow(Json{{"id", "c"}, {"name", "n"}, {"ec", "5"}}); }},
+      {"text as done", [] { Task::fromRow(Json{{"id", "t"}, {"title", "x"}, {"done", "ja"}}); }},
+      {"bad moment", [] { Doc::fromRow(Json{{"id", "d"}, {"title", "x"}, {"created_at", "gisteren"}}); }},
+      {"bad time", [] { GradeItem::fromRow(Json{{"id", "g"}, {"course_id", "c"}, {"name", "n"}, {"start_time", "9u"}}); }},
+  };
+  for (const auto& f : failing) EXPECT_THROW(f.read(), RowError) << f.name;
+}
+
+TEST(StudyRows, DatesAndTimes) {
+  EXPECT_EQ(dbTime(605), "10:05");
+  EXPECT_EQ(dbTime(1500), "25:00");
+  EXPECT_EQ(dbTime(std::nullopt), std::nullopt);
+  EXPECT_EQ(parseTime(Json("7:5")), 425);
+  EXPECT_EQ(parseTime(Json(nullptr)), std::nullopt);
+  EXPECT_EQ(dbDate(QDate(812, 3, 4)), "0812-03-04");
+  EXPECT_EQ(parseDate(Json("2024-03-31")), QDate(2024, 3, 31));
+  const auto stamp = parseStamp(Json("2024-03-31T01:30:00.000Z"));
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(stamp->toString(Qt::ISODate), "2024-03-31T03:30:00");  // summer time began at 02:00
+  EXPECT_EQ(parseNum(Json(7)), 7.0);
+}
+
+TEST(StudyRows, GradeItemsAndTasks) {
+  const auto item = [](const char* kind, std::optional<double> weight) {
+    Json r{{"id", "g"}, {"course_id", "c"}, {"name", "n"}, {"kind", kind}, {"sort", 30}, {"location", "zaal"}};
+    if (weight) r["weight"] = *weight;
+    return GradeItem::fromRow(r);
+  };
+  EXPECT_TRUE(item("midterm", std::nullopt).isExam());
+  EXPECT_TRUE(item("practical", std::nullopt).isRequirement());
+  EXPECT_FALSE(item("bonus", std::nullopt).isRequirement());
+  EXPECT_TRUE(item("practical", 20.0).getsGrade());
+  EXPECT_FALSE(item("practical", std::nullopt).getsGrade());
+  EXPECT_TRUE(GradeItem::registrationByDefault("resit"));
+  EXPECT_FALSE(GradeItem::registrationByDefault("midterm"));
+  const GradeItem whatIf = item("exam", 40.0).withGrade(7.5);
+  EXPECT_EQ(whatIf.grade, 7.5);
+  EXPECT_EQ(whatIf.sort, 30);
+  EXPECT_EQ(whatIf.location, std::nullopt);
+
+  const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+  const QDateTime earlier = now.addDays(-1);
+  Task open = Task::fromRow(Json{{"id", "t"}, {"title", "x"}});
+  EXPECT_EQ(Task::copy(open, true, now).doneAt, now);
+  open.doneAt = earlier;
+  EXPECT_EQ(Task::copy(open, true, now).doneAt, earlier);
+  EXPECT_EQ(Task::copy(open, false, now).doneAt, std::nullopt);
+
+  EXPECT_EQ(attemptName(2), "Herkansing");
+  EXPECT_EQ(attemptName(7), "7e kans");
+}
+
+}  // namespace
+}  // namespace vamsu::app

@@ -1,0 +1,272 @@
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "FakeFiles.h"
+#include "FakeTime.h"
+#include "StudyTestSupport.h"
+#include "data/AppError.h"
+#include "data/study/CloudStudy.h"
+#include "data/study/FileStorage.h"
+
+namespace vamsu::app {
+namespace {
+
+using testing::FailingFileSystem;
+using testing::finish;
+using testing::FakeCloudHost;
+using testing::FakeTime;
+using testing::readText;
+using testing::writeText;
+
+QStringList filesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+class StorageTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  FailingFileSystem files;
+  FakeTime time{1'718'000'000'000'000};  // 2024-06-10
+  std::shared_ptr<FileStorage> own = FileStorage::own(dir.filePath("data"), files, time);
+};
+
+TEST_F(StorageTest, WriteRecreatesTheFolderAndAnswersTheFilesStamp) {
+  ASSERT_TRUE(finish(own->write("een")));
+  ASSERT_TRUE(QDir(dir.filePath("data")).removeRecursively());
+  std::vector<QString> temporaries;
+  files.failWhen = [&](const std::string& op, const QString& path) {
+    if (op == "write") temporaries.push_back(path);
+    return false;
+  };
+  const auto written = own->write("twee");
+  ASSERT_TRUE(finish(written) && written.hasValue());
+  EXPECT_EQ(readText(own->studyFile()), "twee");
+  const auto stamp = own->stamp();
+  EXPECT_EQ(stamp.value(), written.value());
+  EXPECT_EQ(filesIn(dir.filePath("data")), QStringList{"vamsu.json"});
+  ASSERT_TRUE(finish(own->write("drie")));
+  ASSERT_EQ(temporaries.size(), 3u);  // a try into the missing folder, then two writes
+  EXPECT_EQ(temporaries[0], temporaries[1]);
+  EXPECT_NE(temporaries[1], temporaries[2]);
+  EXPECT_TRUE(temporaries[2].startsWith(own->studyFile() + "." + QString::number(QCoreApplication::applicationPid()) + "-"));
+  EXPECT_TRUE(temporaries[2].endsWith(".tmp"));
+}
+
+TEST_F(StorageTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+  ASSERT_TRUE(finish(own->write("oud")));
+  for (const char* failing : {"write", "rename"}) {
+    files.failWhen = [&](const std::string& op, const QString&) { return op == failing; };
+    const auto written = own->write("nieuw");
+    ASSERT_TRUE(finish(written));
+    EXPECT_TRUE(written.error()) << failing;
+    EXPECT_EQ(readText(own->studyFile()), "oud") << failing;
+    files.failWhen = nullptr;
+    EXPECT_EQ(filesIn(dir.filePath("data")), QStringList{"vamsu.json"}) << failing;
+  }
+}
+
+TEST_F(StorageTest, MissingFileReadsAsNoStudyOnThisDevice) {
+  writeText(dir.filePath("data/documenten/x.pdf"), "pdf");
+  const auto read = own->read();
+  ASSERT_TRUE(finish(read) && read.hasValue());
+  EXPECT_EQ(read.value(), std::nullopt);
+  EXPECT_EQ(own->stamp().value(), std::nullopt);
+}
+
+TEST_F(StorageTest, BackupsRotateAndNeverTouchOtherFiles) {
+  const QString backups = dir.filePath("cloud/Back-ups");
+  QDir().mkpath(backups);
+  for (int day = 1; day <= 31; ++day) {
+    writeText(backups + QString("/vamsu-2024-05-%1.json").arg(day, 2, 10, QChar('0')), "{}");
+  }
+  for (const char* other : {"mijn-vamsu-2020-01-01.json", "vamsu-2020-01-01.json.bak", "notities.txt"}) {
+    writeText(backups + "/" + other, "bewaren");
+  }
+  QDir().mkpath(backups + "/vamsu-2019-01-01.json");  // a folder is no backup
+  const QString study = dir.filePath("cloud/vamsu.json");
+  writeText(study, R"({"version":1,"tables":{"postbus":[{"secret":"s"}],"tasks":[]}})");
+
+  rotateBackups(files, backups, study, time.nowMicros());
+  QStringList kept = filesIn(backups);
+  EXPECT_EQ(kept.size(), 30 + 3);
+  EXPECT_TRUE(kept.contains("vamsu-2024-06-10.json"));
+  EXPECT_FALSE(kept.contains("vamsu-2024-05-01.json"));
+  EXPECT_FALSE(kept.contains("vamsu-2024-05-02.json"));
+  EXPECT_TRUE(kept.contains("vamsu-2024-05-03.json"));
+  for (const char* other : {"mijn-vamsu-2020-01-01.json", "vamsu-2020-01-01.json.bak", "notities.txt"}) {
+    EXPECT_TRUE(kept.contains(other)) << other;
+  }
+  EXPECT_TRUE(QFileInfo(backups + "/vamsu-2019-01-01.json").isDir());
+  EXPECT_EQ(readText(backups + "/vamsu-2024-06-10.json"),
+            "{\n  \"version\": 1,\n  \"tables\": {\n    \"tasks\": []\n  }\n}");
+
+  // The same day again: nothing new.
+  writeText(study, R"({"version":1,"tables":{"tasks":[{"id":"nieuw"}]}})");
+  rotateBackups(files, backups, study, time.nowMicros() + 3'600'000'000);
+  EXPECT_EQ(filesIn(backups), kept);
+  EXPECT_EQ(readText(backups + "/vamsu-2024-06-10.json").find("nieuw"), std::string::npos);
+
+  // A study file that is not JSON gives no backup for the day.
+  writeText(study, "kapot");
+  rotateBackups(files, backups, study, time.nowMicros() + 86'400'000'000);
+  EXPECT_FALSE(QFile::exists(backups + "/vamsu-2024-06-11.json"));
+}
+
+TEST_F(StorageTest, ACloudStudyStillOnItsWay) {
+  int nudges = 0;
+  DownloadNudge nudge(time, [&](const QString& path) {
+    ++nudges;
+    EXPECT_TRUE(path.endsWith("/Documents/vamsu.json"));
+  });
+  auto host = std::make_shared<FakeCloudHost>();
+  struct Case {
+    const char* name;
+    std::vector<const char*> entries;  // a trailing "/" makes a folder
+    bool folderMissing;
+    bool placeholderOfFolder;
+    bool onItsWay;
+  } cases[] = {
+      {"placeholder", {".vamsu.json.icloud"}, false, false, true},
+      {"documents folder", {"documenten/"}, false, false, true},
+      {"backups", {"Back-ups/"}, false, false, true},
+      {"another device's focus", {"focus-ipad.json"}, false, false, true},
+      {"other placeholder", {".iets.pdf.icloud"}, false, false, true},
+      {"empty folder", {}, false, false, false},
+      {"unrelated file", {"lees-mij.txt"}, false, false, false},
+      {"folder not there", {}, true, false, false},
+      {"folder itself on its way", {}, true, true, true},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir root;
+    const QString folder = root.filePath("Documents");
+    if (!c.folderMissing) QDir().mkpath(folder);
+    if (c.placeholderOfFolder) writeText(root.filePath(".Documents.icloud"), "");
+    for (const char* entry : c.entries) {
+      const QString name = QString::fromUtf8(entry);
+      if (name.endsWith('/')) {
+        QDir().mkpath(folder + "/" + name);
+      } else {
+        writeText(folder + "/" + name, "");
+      }
+    }
+    auto cloud = std::make_shared<CloudStudy>(folder, root.filePath("support"), host, files, time, nudge);
+    const auto read = cloud->storage()->read();
+    ASSERT_TRUE(finish(read));
+    bool threw = false;
+    try {
+      if (read.error()) std::rethrow_exception(read.error());
+    } catch (const StudyOnItsWay&) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, c.onItsWay) << c.name;
+    if (!c.onItsWay) {
+      EXPECT_FALSE(read.error()) << c.name;
+    }
+  }
+  // Only the placeholder case asked for a download; a second read 10 s
+  // later does not ask again, one 30 s later does.
+  EXPECT_EQ(nudges, 1);
+  QTemporaryDir root;
+  writeText(root.filePath("Documents/.vamsu.json.icloud"), "");
+  auto cloud = std::make_shared<CloudStudy>(root.filePath("Documents"), root.path(), host, files, time, nudge);
+  time.advance(std::chrono::seconds(10));
+  finish(cloud->storage()->read());
+  EXPECT_EQ(nudges, 1);
+  time.advance(std::chrono::seconds(30));
+  finish(cloud->storage()->read());
+  EXPECT_EQ(nudges, 2);
+  // This device's storage never waits for an arrival.
+  writeText(dir.filePath("data/documenten/x"), "");
+  EXPECT_FALSE(own->read().error());
+}
+
+TEST_F(StorageTest, DocumentPathsStayInTheirFolder) {
+  struct Case {
+    const char* path;
+    bool allowed;
+  } cases[] = {
+      {"wiskunde/boek.pdf", true}, {"a.pdf", true},        {"a/./b.pdf", true},
+      {"../vamsu.json", false},    {"a/../../x", false},    {"/etc/passwd", false},
+      {"", false},                 {"..", false},           {"a/..", false},
+  };
+  for (const auto& c : cases) {
+    const auto saved = own->saveFile(QString::fromUtf8(c.path), "inhoud");
+    ASSERT_TRUE(finish(saved));
+    if (c.allowed) {
+      EXPECT_FALSE(saved.error()) << c.path;
+      EXPECT_EQ(readText(dir.filePath("data/documenten/") + c.path), "inhoud") << c.path;
+      EXPECT_EQ(own->fileUrl(c.path).toLocalFile(), QDir::cleanPath(dir.filePath("data/documenten/") + c.path));
+      ASSERT_TRUE(finish(own->removeFile(c.path)));
+      EXPECT_FALSE(QFile::exists(dir.filePath("data/documenten/") + c.path)) << c.path;
+    } else {
+      EXPECT_EQ(friendlyError(saved.error()), errors::pathOutside()) << c.path;
+      EXPECT_THROW(own->fileUrl(c.path), AppError) << c.path;
+      EXPECT_EQ(friendlyError(own->removeFile(c.path).error()), errors::pathOutside()) << c.path;
+    }
+  }
+  EXPECT_FALSE(QFile::exists(dir.filePath("data/vamsu.json")));
+}
+
+TEST_F(StorageTest, KeptCopiesTakeFreeNamesAndLeaveTheSecretOut) {
+  auto host = std::make_shared<FakeCloudHost>();
+  auto cloud = std::make_shared<CloudStudy>(dir.filePath("cloud"), dir.filePath("support"), host, files, time,
+                                            DownloadNudge::processWide());
+  const std::string study = R"({"version":1,"tables":{"postbus":[{"secret":"geheim"}],"tasks":[]}})";
+  const QString first = cloud->keepCopy("tirlu-voor-icloud-2024-06-10", study);
+  const QString second = cloud->keepCopy("tirlu-voor-icloud-2024-06-10", "niet \"secret\": \"geheim\"");
+  EXPECT_TRUE(first.endsWith("/Reservekopieën/tirlu-voor-icloud-2024-06-10.json"));
+  EXPECT_TRUE(second.endsWith("/Reservekopieën/tirlu-voor-icloud-2024-06-10-2.json"));
+  EXPECT_EQ(readText(first).find("geheim"), std::string::npos);
+  EXPECT_EQ(readText(second), "niet \"secret\": \"\"");
+  for (const char* bad : {"../weg", "a/b", "..", ""}) {
+    EXPECT_THROW(cloud->keepCopy(bad, study), AppError) << bad;
+  }
+  cloud->remember(true);
+  EXPECT_TRUE(QFile::exists(dir.filePath("support/icloud-studie")));
+  cloud->remember(false);
+  cloud->remember(false);
+  EXPECT_FALSE(QFile::exists(dir.filePath("support/icloud-studie")));
+}
+
+TEST_F(StorageTest, SourceRecordTheNewerWinsAndAFailedReadIsNoAnswer) {
+  auto host = std::make_shared<FakeCloudHost>();
+  auto cloud = std::make_shared<CloudStudy>(dir.filePath("cloud"), dir.filePath("support"), host, files, time,
+                                            DownloadNudge::processWide());
+  const auto source = [&] {
+    auto f = cloud->source();
+    finish(f);
+    return f;
+  };
+  EXPECT_EQ(source().value(), std::nullopt);
+
+  host->record = R"({"toestel":"iphone","op":1000})";
+  writeText(dir.filePath("cloud/bron.json"), R"({"toestel":"ipad","op":2000.9})");
+  EXPECT_EQ(source().value(), (StudySource{2000, "ipad"}));
+  writeText(dir.filePath("cloud/bron.json"), R"({"toestel":"ipad","op":1000})");
+  EXPECT_EQ(source().value(), (StudySource{1000, "iphone"}));
+  writeText(dir.filePath("cloud/bron.json"), R"({"toestel":5,"op":9000})");
+  EXPECT_EQ(source().value(), (StudySource{1000, "iphone"}));
+
+  host->sourceFails = true;
+  EXPECT_TRUE(source().error());
+  host->sourceFails = false;
+  files.failWhen = [](const std::string& op, const QString& path) { return op == "read" && path.endsWith("bron.json"); };
+  EXPECT_TRUE(source().error());
+  files.failWhen = nullptr;
+
+  ASSERT_TRUE(finish(cloud->setSource("mac", 1'718'000'000'123'456)));
+  EXPECT_EQ(host->saved.back(), R"({"toestel":"mac","op":1718000000123})");
+  EXPECT_EQ(readText(dir.filePath("cloud/bron.json")), R"({"toestel":"mac","op":1718000000123})");
+  EXPECT_EQ(filesIn(dir.filePath("cloud")), QStringList{"bron.json"});
+}
+
+TEST(Storage, JudgeFolder) {
+  EXPECT_EQ(judgeFolder("/Users/a/Library/Mobile Documents/com~apple~CloudDocs/Vamsu/"), PickedFolder::vamsu);
+  EXPECT_EQ(judgeFolder("/Users/a/Library/Mobile Documents/com~apple~CloudDocs/School"), PickedFolder::otherICloud);
+  EXPECT_EQ(judgeFolder("/home/a/Vamsu"), PickedFolder::notICloud);
+}
+
+}  // namespace
+}  // namespace vamsu::app

@@ -1,0 +1,64 @@
+// A second process that writes the study through its own backend:
+//   study_writer <data folder> many   commits rows one after another for
+//                                     ever, printing "ok <id>" after each
+//                                     commit that succeeded;
+//   study_writer <data folder> one <id>   commits one row and ends.
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "data/study/FileStorage.h"
+#include "data/study/LocalBackend.h"
+#include "files/FileSystem.h"
+#include "time/Clock.h"
+
+using namespace vamsu;
+using namespace vamsu::app;
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  if (argc < 3) return 2;
+  BackendServices services;
+  services.files = &FileSystem::real();
+  services.clock = &Clock::system();
+  services.timers = &TimerSource::system();
+  services.nudge = &DownloadNudge::processWide();
+  services.dataFolder = QString::fromLocal8Bit(argv[1]);
+  services.support = services.dataFolder;
+  services.cloudAllowed = false;
+  const std::string mode = argv[2];
+  const std::string payload(1500, 'x');
+
+  std::shared_ptr<LocalBackend> backend;
+  std::function<void(int)> next = [&](int n) {
+    const std::string id = "rij-" + std::to_string(n);
+    backend->insert("study_sessions", Json{{"id", id}, {"minutes", n}, {"notes", payload}})
+        .listen([&, id, n](const Done*, std::exception_ptr error) {
+          if (error) {
+            std::printf("fout %s\n", id.c_str());
+            std::fflush(stdout);
+            QCoreApplication::exit(1);
+            return;
+          }
+          std::printf("ok %s\n", id.c_str());
+          std::fflush(stdout);
+          next(n + 1);
+        });
+  };
+  LocalBackend::open(services).listen([&](const std::shared_ptr<LocalBackend>* opened, std::exception_ptr) {
+    if (!opened || (*opened)->readError()) {
+      QCoreApplication::exit(1);
+      return;
+    }
+    backend = *opened;
+    if (mode == "many") {
+      next(0);
+    } else if (argc > 3) {
+      backend->insert("study_sessions", Json{{"id", argv[3]}, {"minutes", 1}})
+          .listen([](const Done*, std::exception_ptr error) { QCoreApplication::exit(error ? 1 : 0); });
+    }
+  });
+  return QCoreApplication::exec();
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include "ScopedEnv.h"
+#include "ShapeDump.h"
+#include "data/tree/shape/ShapeCache.h"
+#include "data/tree/shape/TreeShape.h"
+
+namespace vamsu::app::tree {
+namespace {
+
+using vamsu::testing::ScopedEnv;
+
+std::shared_ptr<TreeShape> build(const char* key) {
+  return std::shared_ptr<TreeShape>(std::move(TreeShape::buildAll({QString::fromUtf8(key)}).front()));
+}
+
+// Waits for the worker; the UI thread keeps handling events meanwhile.
+bool waitFor(const bool& flag) { return QTest::qWaitFor([&] { return flag; }, 60000); }
+
+TEST(ShapeCache, ClaimsEachMissingKeyOnceAndKeepsTheFirstShape) {
+  ShapeCache cache;
+  EXPECT_EQ(cache.claim({"x", "y", "x"}), (QStringList{"x", "y"}));
+  EXPECT_TRUE(cache.underWay("x"));
+  EXPECT_EQ(cache.claim({"x", "z"}), QStringList{"z"});  // x is already under way
+
+  const auto first = build("x");
+  const auto second = build("x");
+  EXPECT_EQ(&cache.keep("x", first), first.get());
+  EXPECT_EQ(&cache.keep("x", second), first.get());  // the later one is dropped
+  cache.release("x");
+  EXPECT_FALSE(cache.underWay("x"));
+  EXPECT_TRUE(cache.claim({"x"}).isEmpty());  // cached
+  EXPECT_EQ(cache.find("x"), first.get());
+  EXPECT_EQ(cache.find("w"), nullptr);
+}
+
+TEST(ShapeCache, OfBuildsOnceAndKeepsTheShapeForTheRun) {
+  const TreeShape& a = TreeShape::of(QStringLiteral("vak-eenmaal"));
+  EXPECT_EQ(&TreeShape::of(QStringLiteral("vak-eenmaal")), &a);
+  EXPECT_EQ(testing::dumpShape(a), testing::dumpShape(*build("vak-eenmaal")));
+}
+
+TEST(ShapeCache, UnderTheTestMarkerNothingIsBuiltInTheBackground) {
+  ScopedEnv env;
+  env.set("VAMSU_TEST", "true");
+  bool done = false;
+  bool result = false;
+  TreeShape::prepare({QStringLiteral("proef-1")}, [&](bool ok) {
+    done = true;
+    result = ok;
+  });
+  EXPECT_FALSE(done);  // never inside the call
+  ASSERT_TRUE(waitFor(done));
+  EXPECT_TRUE(result);
+  EXPECT_EQ(sharedShapeCache().find(QStringLiteral("proef-1")), nullptr);
+  EXPECT_FALSE(sharedShapeCache().underWay(QStringLiteral("proef-1")));
+  EXPECT_FALSE(TreeShape::of(QStringLiteral("proef-1")).branches.empty());
+}
+
+TEST(ShapeCache, WorkerShapesEqualShapesBuiltOnTheUiThread) {
+  ScopedEnv env;
+  env.unset("VAMSU_TEST");
+  const QStringList keys{"werk-a", "werk-abc", "werk-", "werk-vamsu-begin", "werk-tafelboom", "werk-a"};
+  bool done = false;
+  bool result = false;
+  TreeShape::prepare(keys, [&](bool ok) {
+    done = true;
+    result = ok;
+  });
+  for (const QString& key : keys) EXPECT_TRUE(sharedShapeCache().underWay(key));
+  ASSERT_TRUE(waitFor(done));
+  EXPECT_TRUE(result);
+  for (const QString& key : keys) {
+    const TreeShape* cached = sharedShapeCache().find(key);
+    ASSERT_NE(cached, nullptr) << key.toStdString();
+    EXPECT_FALSE(sharedShapeCache().underWay(key));
+    const auto here = TreeShape::buildAll({key});
+    EXPECT_EQ(testing::dumpShape(*cached), testing::dumpShape(*here.front())) << key.toStdString();
+  }
+}
+
+TEST(ShapeCache, AShapeBuiltOnDemandMeanwhileIsNeverReplaced) {
+  ScopedEnv env;
+  env.unset("VAMSU_TEST");
+  const QString key = QStringLiteral("vak-haast");
+  bool done = false;
+  TreeShape::prepare({key, QStringLiteral("vak-later")}, [&](bool) { done = true; });
+  // The first frame cannot wait: it builds the shape itself, complete.
+  const TreeShape* early = &TreeShape::of(key);
+  EXPECT_FALSE(early->leaves.empty());
+  ASSERT_TRUE(waitFor(done));
+  EXPECT_EQ(&TreeShape::of(key), early);
+  EXPECT_NE(sharedShapeCache().find(QStringLiteral("vak-later")), nullptr);
+
+  // A second prepare of cached keys has nothing to build.
+  bool again = false;
+  TreeShape::prepare({key}, [&](bool ok) { again = ok; });
+  EXPECT_FALSE(sharedShapeCache().underWay(key));
+  ASSERT_TRUE(waitFor(again));
+}
+
+}  // namespace
+}  // namespace vamsu::app::tree

@@ -1,0 +1,61 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "records/RecordStore.h"
+
+namespace vamsu {
+namespace {
+
+TEST(FolderRecordStore, SavesAndLoadsRecordsByName) {
+  QTemporaryDir dir;
+  FolderRecordStore store(dir.filePath("Records"));
+  EXPECT_EQ(store.load("studie-bron"), std::nullopt);  // no folder yet: no records
+  CloudRecord record{"Focus", Json{{"tekst", "é\"x"}, {"op", 12}}, 99};
+  ASSERT_TRUE(store.save("studie-bron", record));
+  ASSERT_TRUE(store.save("focus-mac.json", CloudRecord{"Focus", Json{{"tekst", "f"}}, std::nullopt}));
+  const auto back = store.load("studie-bron");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->type, "Focus");
+  EXPECT_EQ(back->fields, record.fields);
+  EXPECT_EQ(back->modifiedMillis, 99);
+  EXPECT_EQ(store.load("focus-mac.json")->modifiedMillis, std::nullopt);
+  // Saving replaces every field.
+  ASSERT_TRUE(store.save("studie-bron", CloudRecord{"Focus", Json{{"tekst", "nieuw"}}, 100}));
+  EXPECT_EQ(store.load("studie-bron")->fields, (Json{{"tekst", "nieuw"}}));
+  EXPECT_EQ(QDir(dir.filePath("Records")).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"focus-mac.json.json", "studie-bron.json"}));
+}
+
+TEST(FolderRecordStore, AStoreThatCannotBeReadFailsInsteadOfAnsweringNone) {
+  QTemporaryDir dir;
+  FolderRecordStore store(dir.filePath("Records"));
+  QDir().mkpath(dir.filePath("Records/kapot.json"));  // a folder in the record's place
+  EXPECT_THROW(store.load("kapot"), RecordStoreError);
+  QFile damaged(dir.filePath("Records/half.json"));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("{\"recordType\":");
+  damaged.close();
+  EXPECT_THROW(store.load("half"), RecordStoreError);
+
+  QFile blocking(dir.filePath("bestand"));
+  ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+  FolderRecordStore blocked(dir.filePath("bestand"));
+  EXPECT_THROW(blocked.load("studie-bron"), RecordStoreError);
+  EXPECT_FALSE(blocked.save("studie-bron", CloudRecord{"Focus", Json::object(), 1}));
+}
+
+TEST(FolderRecordStore, NamesStayInsideTheStore) {
+  QTemporaryDir dir;
+  FolderRecordStore store(dir.filePath("Records"));
+  for (const char* name : {"../buiten", "a/b", "", ".", ".."}) {
+    EXPECT_FALSE(store.save(name, CloudRecord{"Focus", Json{{"tekst", "x"}}, 1})) << name;
+    EXPECT_EQ(store.load(name), std::nullopt) << name;
+  }
+  EXPECT_FALSE(QFile::exists(dir.filePath("buiten.json")));
+}
+
+}  // namespace
+}  // namespace vamsu
