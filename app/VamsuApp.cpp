@@ -41,6 +41,8 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
   connect(lifecycle_.get(), &AppLifecycle::shown, this, &VamsuApp::wake);
   // Hiding the app changes nothing: no setting is held unlocked.
 
+  // No update check runs, and the assistant link step is never offered.
+
   if (auto path = shotPath()) {
     shoot(shotBoundary(), *services_.timers, shotWait(), shotScale(),
           [path = *path](const QByteArray& png) { saveShot(path, png); });
@@ -48,7 +50,11 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
     attachMenuBar();
   }
 
+  // No other device's focus is followed and no parent mode is sent to the
+  // lock core.
   setMacLockInUse(MacSlot::active());
+
+  // There are no reminders and no home-screen widget to feed.
 
   feeds_.push_back(std::make_unique<TreeSnapshotSync>(*store_));
   auto widgetFeed = std::make_unique<TreeWidgetSync>(*store_);
@@ -78,7 +84,8 @@ void VamsuApp::attachMenuBar() {
 QWidget* VamsuApp::makePage(QWidget* parent) { return new Home(parent, *services_.timers); }
 
 void VamsuApp::wake() {
-  // Coming back may be on another day than the one the screens show.
+  // Coming back may be on another day than the one the screens show; that
+  // is all the root refreshes.
   store_->checkDay();
 }
 

@@ -68,10 +68,13 @@ AppStore::AppStore(LocalBackend& backend, FileMemory& memory, Clock& clock, Time
       activity_(emptyList<Activity>()),
       examPractice_(emptyList<ExamPractice>()),
       goals_(emptyList<Goal>()) {
+  worker_ = [this](std::function<void()> work, std::function<void()> then) {
+    QtConcurrent::run(std::move(work)).then(this, std::move(then));
+  };
   connect(&backend_, &LocalBackend::changes, this, &AppStore::onChange);
   connect(&backend_, &LocalBackend::readErrorChanged, this, &AppStore::onReadError);
-  // The store keeps no lifecycle hook, do-not-disturb sync or lock-state
-  // poll of its own: nothing on its focus side exists to drive them.
+  // The store makes no update checker and no parent mode, and keeps no
+  // lifecycle hook, do-not-disturb sync or lock-state poll of its own.
 }
 
 AppStore::~AppStore() { dispose(); }
@@ -135,31 +138,32 @@ Future<Done> AppStore::load(const std::string& table) {
 
 template <typename T>
 Future<Done> AppStore::readInto(const std::string& table, Rows rows, StoreList<T> AppStore::*list) {
-  // Rows are never changed once made, so a pool thread may read them while
-  // the UI thread goes on drawing; the list is set back on the UI thread.
-  // Of two reads of one table the one started last sets the list.
+  // Rows are never changed once made, so the worker may read them while the
+  // UI thread goes on drawing; the list is set back on the UI thread. Of two
+  // reads of one table the one started last sets the list.
   struct Read {
     StoreList<T> list;
     std::exception_ptr failure;
   };
+  auto read = std::make_shared<Read>();
   const std::uint64_t generation = ++readsStarted_[table];
   Future<Done> loaded;
-  QtConcurrent::run([rows = std::move(rows)] {
-    Read read;
-    try {
-      read.list = readRows<T>(rows);
-    } catch (...) {
-      read.failure = std::current_exception();
-    }
-    return read;
-  }).then(this, [this, table, generation, list, loaded](const Read& read) {
-    if (read.failure) {
-      loaded.fail(read.failure);
-      return;
-    }
-    if (readsStarted_[table] == generation) this->*list = read.list;
-    loaded.complete(Done{});
-  });
+  worker_(
+      [rows = std::move(rows), read] {
+        try {
+          read->list = readRows<T>(rows);
+        } catch (...) {
+          read->failure = std::current_exception();
+        }
+      },
+      [this, table, generation, list, loaded, read] {
+        if (read->failure) {
+          loaded.fail(read->failure);
+          return;
+        }
+        if (readsStarted_[table] == generation) this->*list = read->list;
+        loaded.complete(Done{});
+      });
   return loaded;
 }
 
@@ -181,8 +185,8 @@ Future<Done> AppStore::loadAll() {
         loadError_.reset();
         loaded_ = true;
       }
-      // A load recalls no device settings and tidies nothing in the study:
-      // it ends with the notification.
+      // A load recalls no device settings, tidies nothing in the study and
+      // refreshes no lock state: it ends with the notification.
       notify();
     }
     finished.complete(Done{});

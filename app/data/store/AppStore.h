@@ -116,6 +116,11 @@ class AppStore : public QObject {
   const std::optional<QString>& error() const { return error_; }
   void setError(std::optional<QString> text);
 
+  // Where rows become typed lists: `work` runs on a pool thread, then
+  // `then` on the UI thread. Tests run both themselves, in their own order.
+  using Worker = std::function<void(std::function<void()> work, std::function<void()> then)>;
+  void setWorker(Worker worker) { worker_ = std::move(worker); }
+
   // The last row deleted with an offer to undo it.
   const std::optional<Removed>& removed() const { return removed_; }
   void setRemoved(std::optional<Removed> record);
@@ -153,6 +158,7 @@ class AppStore : public QObject {
   StoreList<ExamPractice> examPractice_;
   StoreList<Goal> goals_;
   std::map<std::string, std::uint64_t> readsStarted_;
+  Worker worker_;
 
   bool loaded_ = false;
   std::optional<QString> loadError_;

@@ -164,6 +164,33 @@ TEST_F(AppStoreTest, AnnouncementsBecomeOneReloadAQuarterSecondAfterTheLast) {
   EXPECT_EQ(changed.count(), 1);
 }
 
+TEST_F(AppStoreTest, OfTwoReadsOfATableTheLaterOneSetsTheList) {
+  folder.write(Json{{"programs", {program("p", 1)}}, {"tasks", {task("old", std::nullopt)}}});
+  auto store = makeStore();
+  struct Job {
+    std::function<void()> work, then;
+  };
+  std::vector<Job> jobs;
+  store->setWorker([&](std::function<void()> work, std::function<void()> then) {
+    jobs.push_back({std::move(work), std::move(then)});
+  });
+
+  for (const bool laterEndsFirst : {true, false}) {
+    jobs.clear();
+    auto older = store->load("tasks");
+    ASSERT_TRUE(finish(backend->insert("tasks", task("new", "2024-01-01"))));
+    auto newer = store->load("tasks");
+    ASSERT_EQ(jobs.size(), 2u);
+    for (const std::size_t i : laterEndsFirst ? std::vector<std::size_t>{1, 0} : std::vector<std::size_t>{0, 1}) {
+      jobs[i].work();
+      jobs[i].then();
+    }
+    EXPECT_TRUE(older.isDone() && newer.isDone());
+    EXPECT_EQ(store->tasks()->front().id, "new") << laterEndsFirst;
+    ASSERT_TRUE(finish(backend->remove("tasks", store->tasks()->front().id.toStdString())));
+  }
+}
+
 TEST_F(AppStoreTest, WritesReReadTheirTableAndFailuresReachTheErrorNotifier) {
   folder.write(Json{{"programs", {program("p", 1)}}, {"tasks", {task("t", "2024-06-12")}}});
   auto store = makeStore();
