@@ -87,6 +87,25 @@ TEST_F(Start, AnUnreadableStudyShowsWhyInTheUsersLanguageAndStaysAsItWas) {
   EXPECT_EQ(readBytes(studyFile()), QByteArray("[]"));
 }
 
+// Reading a study can take long: the window draws its first frame first.
+TEST_F(Start, TheWindowDrawsBeforeAppStarts) {
+  struct Watch : QObject {
+    QWidget* content;
+    bool drawnWithoutApp = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && !runningApp(content)) drawnWithoutApp = true;
+      return false;
+    }
+  } watch;
+  watch.content = &content;
+  content.installEventFilter(&watch);
+  runApp(&content);
+  EXPECT_FALSE(runningApp(&content));
+  ASSERT_TRUE(waitFor([&] { return qobject_cast<VamsuApp*>(runningApp(&content)) != nullptr; }));
+  EXPECT_TRUE(watch.drawnWithoutApp);
+  content.removeEventFilter(&watch);
+}
+
 TEST_F(Start, TryingAgainAfterTheStudyWasRepairedShowsTheFirstScreen) {
   writeBytes(studyFile(), "[]");
   ASSERT_TRUE(finish(startApp(&content)));
