@@ -54,7 +54,7 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
   // lock core.
   setMacLockInUse(MacSlot::active());
 
-  // There are no reminders and no home-screen widget to feed.
+  // No reminders feed and no home-screen feed of the week's goal are made.
 
   feeds_.push_back(std::make_unique<TreeSnapshotSync>(*store_));
   auto widgetFeed = std::make_unique<TreeWidgetSync>(*store_);
