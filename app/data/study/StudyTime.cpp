@@ -1,6 +1,5 @@
 #include "data/study/StudyTime.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -75,30 +74,125 @@ std::string isoMoment(std::int64_t micros) {
   return out;
 }
 
-std::optional<std::int64_t> parseMoment(std::string_view text) {
-  static const QRegularExpression form(QStringLiteral(
-      R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
-  const auto m = form.match(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  if (!m.hasMatch()) return std::nullopt;
-  const auto num = [&](int group) { return m.captured(group).isEmpty() ? 0LL : m.captured(group).toLongLong(); };
-  const std::int64_t year = num(1), month = num(2), day = num(3);
-  const std::int64_t hour = num(4), minute = num(5), second = num(6);
-  std::int64_t fraction = 0;
-  const QString frac = m.captured(7);
-  for (int i = 0; i < 6; ++i) {
-    fraction = fraction * 10 + (i < frac.size() ? frac[i].digitValue() : 0);
+namespace {
+
+// The fields of an ISO-8601 moment as the study file writes and accepts it:
+// a year of 4 to 6 digits with an optional sign, month and day with optional
+// dashes, and optionally a time (after "T" or a space) with optional colons,
+// a fraction after "." or ",", and "Z" or an offset. Hand-written because it
+// runs for every moment of every row when a study is read.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+class Cursor {
+ public:
+  Cursor(std::string_view text, std::size_t at) : text_(text), at_(at) {}
+  bool done() const { return at_ == text_.size(); }
+  std::size_t at() const { return at_; }
+  bool take(char c) {
+    if (at_ < text_.size() && text_[at_] == c) return ++at_, true;
+    return false;
   }
+  bool peekDigits(std::size_t n) const {
+    if (text_.size() - at_ < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!isDigit(text_[at_ + i])) return false;
+    }
+    return true;
+  }
+  std::int64_t digits(std::size_t n) {  // only after peekDigits(n)
+    std::int64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v = v * 10 + (text_[at_++] - '0');
+    return v;
+  }
+  char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+  char peekAt(std::size_t ahead) const {
+    return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_;
+};
+
+// A separator followed by two digits: an optional ":" before them.
+bool twoDigitsAfter(Cursor& c, char separator, std::int64_t& out) {
+  Cursor probe = c;
+  probe.take(separator);
+  if (!probe.peekDigits(2)) return false;
+  out = probe.digits(2);
+  c = probe;
+  return true;
+}
+
+// Everything after the date: the time, its fraction and its zone.
+bool parseTimePart(Cursor c, MomentFields& f) {
+  if (c.done()) return true;
+  if (!c.take('T') && !c.take(' ')) return false;
+  if (!c.peekDigits(2)) return false;
+  f.hour = c.digits(2);
+  if (twoDigitsAfter(c, ':', f.minute) && twoDigitsAfter(c, ':', f.second)) {
+    if ((c.peek() == '.' || c.peek() == ',') && isDigit(c.peekAt(1))) {
+      c.take(c.peek());
+      int kept = 0;
+      while (isDigit(c.peek())) {
+        const std::int64_t digit = c.digits(1);
+        if (kept < 6) f.fraction = f.fraction * 10 + digit, ++kept;
+      }
+      for (; kept < 6; ++kept) f.fraction *= 10;
+    }
+  }
+  // The zone: " Z", "Z", "+01", "-01:30", "+0130", each with an optional space.
+  Cursor zone = c;
+  zone.take(' ');
+  if (zone.take('Z') || zone.take('z')) {
+    f.zoned = true;
+    c = zone;
+  } else if (zone.peek() == '+' || zone.peek() == '-') {
+    const bool negative = zone.peek() == '-';
+    zone.take(zone.peek());
+    if (!zone.peekDigits(2)) return false;
+    const std::int64_t hours = zone.digits(2);
+    std::int64_t minutes = 0;
+    twoDigitsAfter(zone, ':', minutes);
+    f.zoned = true;
+    f.offsetMicros = (hours * 60 + minutes) * 60'000'000 * (negative ? -1 : 1);
+    c = zone;
+  }
+  // Like the line end of a pattern, one final newline is allowed.
+  c.take('\n');
+  return c.done();
+}
+
+}  // namespace
+
+std::optional<MomentFields> readMomentFields(std::string_view text) {
+  Cursor start(text, 0);
+  const bool negative = start.peek() == '-';
+  if (start.peek() == '+' || start.peek() == '-') start.take(start.peek());
+  // The year takes as many digits as leave a valid rest, longest first.
+  for (std::size_t yearDigits = 6; yearDigits >= 4; --yearDigits) {
+    Cursor c = start;
+    if (!c.peekDigits(yearDigits)) continue;
+    MomentFields f;
+    f.year = c.digits(yearDigits) * (negative ? -1 : 1);
+    if (!twoDigitsAfter(c, '-', f.month) || !twoDigitsAfter(c, '-', f.day)) continue;
+    Cursor lineEnd = c;
+    if (lineEnd.take('\n') && lineEnd.done()) return f;
+    if (parseTimePart(c, f)) return f;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> parseMoment(std::string_view text) {
+  const auto fields = readMomentFields(text);
+  if (!fields) return std::nullopt;
+  const std::int64_t year = fields->year, month = fields->month, day = fields->day;
+  const std::int64_t hour = fields->hour, minute = fields->minute, second = fields->second;
+  const std::int64_t fraction = fields->fraction;
   const std::int64_t naive =
       (daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second) * 1'000'000 +
       fraction;
-  if (!m.captured(8).isEmpty()) {
-    std::int64_t offset = 0;
-    if (!m.captured(9).isEmpty()) {
-      offset = (num(10) * 60 + num(11)) * 60'000'000;
-      if (m.captured(9) == QLatin1String("-")) offset = -offset;
-    }
-    return naive - offset;
-  }
+  if (fields->zoned) return naive - fields->offsetMicros;
   // Local time: the wall-clock fields as the time zone reads them.
   const std::int64_t days = floorDiv(naive, 86'400'000'000);
   const std::int64_t inDay = naive - days * 86'400'000'000;

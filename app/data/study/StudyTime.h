@@ -22,6 +22,16 @@ std::string isoMoment(std::int64_t microsSince1970);
 // without a zone is local time. None when the text is not of that form.
 std::optional<std::int64_t> parseMoment(std::string_view text);
 
+// The fields of a moment text as written, before any calendar arithmetic.
+struct MomentFields {
+  std::int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  std::int64_t fraction = 0;  // microseconds: the first six digits
+  bool zoned = false;
+  std::int64_t offsetMicros = 0;
+  bool operator==(const MomentFields&) const = default;
+};
+std::optional<MomentFields> readMomentFields(std::string_view text);
+
 // The calendar date as the study writes it: YYYY-MM-DD.
 QString dbDate(const QDate& date);
 // Minutes since midnight as HH:MM; hours are not wrapped at 24.
