@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "time/FloorDiv.h"
+
 namespace vamsu {
 namespace {
 
@@ -12,12 +14,6 @@ class SystemClock final : public Clock {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
   }
 };
-
-// Floor division, so moments before 1970 round towards the past as well.
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
 
 }  // namespace
 

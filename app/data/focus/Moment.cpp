@@ -4,6 +4,8 @@
 #include <ctime>
 #include <limits>
 
+#include "time/FloorDiv.h"
+
 namespace vamsu::app {
 namespace {
 
@@ -15,11 +17,6 @@ std::int64_t saturatedSum(std::int64_t a, std::int64_t b) {
   std::int64_t r = 0;
   if (!__builtin_add_overflow(a, b, &r)) return r;
   return b > 0 ? kMax : kMin;
-}
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 bool localTm(std::int64_t seconds, std::tm& out) {

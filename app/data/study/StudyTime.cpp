@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "time/FloorDiv.h"
+
 namespace vamsu::app {
 namespace {
 
@@ -33,11 +35,6 @@ void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
   d = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
   m = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
   if (m <= 2) ++y;
-}
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
 }  // namespace
