@@ -7,7 +7,6 @@
 #include "data/store/AppStore.h"
 #include "data/store/StoreScope.h"
 #include "data/study/LocalBackend.h"
-#include "feeds/TreeFeeds.h"
 #include "Home.h"
 #include "lifecycle/AppLifecycle.h"
 #include "ui/SnackBar.h"
@@ -54,12 +53,8 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
   // lock core.
   setMacLockInUse(MacSlot::active());
 
-  // No reminders feed and no home-screen feed of the week's goal are made.
-
-  feeds_.push_back(std::make_unique<TreeSnapshotSync>(*store_));
-  auto widgetFeed = std::make_unique<TreeWidgetSync>(*store_);
-  widgetFeed->attach();
-  feeds_.push_back(std::move(widgetFeed));
+  // No reminders feed, no home-screen feed of the week's goal and no tree
+  // picture feeds are made: this platform has no surface for them.
 
   // The touch that launched the app is kept; the home page is shown alone.
   buildPage();
@@ -70,7 +65,6 @@ VamsuApp::~VamsuApp() {
   dropPage();
   lifecycle_->dispose();
   if (menuBar_) menuBar_->detach();
-  for (auto& feed : feeds_) feed->detach();
   snackBars_->removeAll();
   store_->dispose();
 }

@@ -21,7 +21,6 @@ class FileMemory;
 class LocalBackend;
 class MenuBarLook;
 class SnackBarHost;
-class StoreFeed;
 class StoreScope;
 
 // The machine as the root sees it; tests put fakes in.
@@ -54,7 +53,6 @@ class VamsuApp : public AppContainer {
   const std::optional<ZuveziTap>& tap() const { return tap_; }
   SnackBarHost& snackBars() const { return *snackBars_; }
   AppLifecycle& lifecycle() const { return *lifecycle_; }
-  const std::vector<std::unique_ptr<StoreFeed>>& feeds() const { return feeds_; }
 
   // Starts telling the executable the look in effect (not in screenshot
   // runs, which have no menu bar).
@@ -77,7 +75,6 @@ class VamsuApp : public AppContainer {
   SnackBarHost* snackBars_ = nullptr;
   std::unique_ptr<AppLifecycle> lifecycle_;
   MenuBarLook* menuBar_ = nullptr;
-  std::vector<std::unique_ptr<StoreFeed>> feeds_;
 };
 
 }  // namespace vamsu::app
