@@ -37,6 +37,19 @@ void seed(const QString& folder) {
                      encodeStudy(parseStudy(encodeJson(Json{{"tables", Json{{"study_sessions", rows}}}}))));
 }
 
+// This device's real files in one folder, without the cloud, on fake time.
+BackendServices localServices(const QString& folder, testing::FakeTime& time) {
+  BackendServices services;
+  services.files = &FileSystem::real();
+  services.clock = &time;
+  services.timers = &time;
+  services.nudge = &DownloadNudge::processWide();
+  services.dataFolder = folder;
+  services.support = folder;
+  services.cloudAllowed = false;
+  return services;
+}
+
 TEST(StudyCrash, AKilledWriterLeavesEveryConfirmedCommit) {
   for (int stopAfter : {5, 40, 111}) {
     QTemporaryDir dir;
@@ -74,15 +87,7 @@ TEST(StudyCrash, AKilledWriterLeavesEveryConfirmedCommit) {
     // A backend opened afterwards takes the study file and nothing else,
     // whatever temporary file the writer left.
     testing::FakeTime time;
-    BackendServices services;
-    services.files = &FileSystem::real();
-    services.clock = &time;
-    services.timers = &time;
-    services.nudge = &DownloadNudge::processWide();
-    services.dataFolder = dir.path();
-    services.support = dir.path();
-    services.cloudAllowed = false;
-    auto opened = LocalBackend::open(services);
+    auto opened = LocalBackend::open(localServices(dir.path(), time));
     ASSERT_TRUE(testing::finish(opened) && opened.hasValue());
     EXPECT_EQ(opened.value()->readError(), std::nullopt);
     EXPECT_EQ(encodeStudy(opened.value()->tables()), text);
@@ -92,14 +97,7 @@ TEST(StudyCrash, AKilledWriterLeavesEveryConfirmedCommit) {
 TEST(StudyCrash, AnotherProcessesCommitIsBuiltOnNotOverwritten) {
   QTemporaryDir dir;
   testing::FakeTime time;
-  BackendServices services;
-  services.files = &FileSystem::real();
-  services.clock = &time;
-  services.timers = &time;
-  services.nudge = &DownloadNudge::processWide();
-  services.dataFolder = dir.path();
-  services.support = dir.path();
-  services.cloudAllowed = false;
+  BackendServices services = localServices(dir.path(), time);
   testing::writeText(dir.filePath("vamsu.json"), R"({"tables":{"study_sessions":[{"id":"eerste"}]}})");
   auto opened = LocalBackend::open(services);
   ASSERT_TRUE(testing::finish(opened) && opened.hasValue());
