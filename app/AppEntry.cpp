@@ -1,17 +1,17 @@
-#include "AppEntry.h"
+#include "app/AppEntry.h"
 
 #include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "OpenFailedApp.h"
-#include "RunModes.h"
-#include "Screenshot.h"
-#include "data/device/FileMemory.h"
-#include "data/lock/Zuvezi.h"
-#include "data/study/LocalBackend.h"
-#include "l10n/AppLocalizations.h"
-#include "ui/theme/AppFonts.h"
+#include "app/ui/root/OpenFailedApp.h"
+#include "app/core/RunModes.h"
+#include "app/ui/root/Screenshot.h"
+#include "app/data/device/FileMemory.h"
+#include "app/data/lock/Zuvezi.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/ui/theme/AppFonts.h"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "VamsuApp.h"
-#include "data/study/Future.h"
+#include "app/ui/root/VamsuApp.h"
+#include "app/core/Future.h"
 
 class QWidget;
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "data/study/StudyFile.h"
-#include "data/study/StudyTime.h"
-#include "json/Json.h"
+#include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyTime.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::bench {
 

@@ -17,7 +17,7 @@
 #include <map>
 #include <optional>
 
-#include "TenYearStudy.h"
+#include "bench/TenYearStudy.h"
 
 namespace {
 

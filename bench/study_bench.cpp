@@ -12,13 +12,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "data/study/FileStorage.h"
-#include "data/study/LocalBackend.h"
-#include "data/study/StudyFile.h"
-#include "data/study/StudyTime.h"
-#include "files/FileSystem.h"
-#include "time/Clock.h"
-#include "time/TimerSource.h"
+#include "app/data/study/FileStorage.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyTime.h"
+#include "platform/files/FileSystem.h"
+#include "platform/time/Clock.h"
+#include "platform/time/TimerSource.h"
 
 using namespace vamsu;
 using namespace vamsu::app;

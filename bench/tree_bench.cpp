@@ -5,9 +5,9 @@
 
 #include <chrono>
 
-#include "data/tree/shape/GrowthFilm.h"
-#include "data/tree/shape/ShapeCache.h"
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/GrowthFilm.h"
+#include "app/data/tree/shape/ShapeCache.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 // Tree shapes: building one from its key, preparing a run's thirty course
 // trees in the background worker, and the per-state work a painter asks for.

@@ -1,15 +1,22 @@
 include(GoogleTest)
 
-# tirlu_add_test(<name> SOURCES ... LIBS ... [ENV VAR=value ...] [TIMEZONES zone ...])
+# tirlu_add_test(<name> [CORE] SOURCES ... LIBS ... [ENV VAR=value ...] [TIMEZONES zone ...])
 #
-# Builds one GoogleTest binary with the shared test main (which makes the
-# QApplication) and registers each of its tests with CTest. With TIMEZONES the
+# Builds one GoogleTest binary with the shared test main, which makes the
+# QApplication, and registers each of its tests with CTest. With CORE the main
+# makes a QCoreApplication, and configuring fails if anything the binary links
+# pulls in Qt Gui or Widgets. With TIMEZONES the
 # whole binary is registered once per zone, so calendar code is checked on
 # both sides of the date line and across daylight-saving switches.
 function(tirlu_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;TIMEZONES" ${ARGN})
+  cmake_parse_arguments(T "CORE" "" "SOURCES;LIBS;ENV;TIMEZONES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE TestSupport ${T_LIBS})
+  if(T_CORE)
+    target_link_libraries(${name} PRIVATE TestSupportCore ${T_LIBS})
+    tirlu_forbid_gui(${name})
+  else()
+    target_link_libraries(${name} PRIVATE TestSupport ${T_LIBS})
+  endif()
   # The variables go to the test main as arguments: a list handed to the
   # discovered tests as their ENVIRONMENT property loses every entry but the
   # first on the way, whatever the escaping.

@@ -1,4 +1,4 @@
-#include "Appearance.h"
+#include "host/Appearance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,8 +6,8 @@
 #include <QPalette>
 #include <QStyle>
 
-#include "json/Json.h"
-#include "paths/AppPaths.h"
+#include "platform/json/Json.h"
+#include "platform/paths/AppPaths.h"
 
 namespace vamsu::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "HostTexts.h"
+#include "host/HostTexts.h"
 
 #include <QLocale>
 

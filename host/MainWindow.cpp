@@ -1,4 +1,4 @@
-#include "MainWindow.h"
+#include "host/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,16 +8,16 @@
 
 #include <cmath>
 
-#include "Appearance.h"
-#include "HostTexts.h"
-#include "OldClaudeKey.h"
-#include "PhotoMode.h"
-#include "channels/ChannelNames.h"
-#include "channels/LiveFocusChannel.h"
-#include "paths/AppPaths.h"
-#include "prefs/PreferenceStore.h"
-#include "records/RecordStore.h"
-#include "time/Clock.h"
+#include "host/Appearance.h"
+#include "host/HostTexts.h"
+#include "host/OldClaudeKey.h"
+#include "host/PhotoMode.h"
+#include "platform/channels/ChannelNames.h"
+#include "host/channels/LiveFocusChannel.h"
+#include "platform/paths/AppPaths.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/records/RecordStore.h"
+#include "platform/time/Clock.h"
 
 namespace vamsu::host {
 

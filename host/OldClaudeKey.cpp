@@ -1,7 +1,7 @@
-#include "OldClaudeKey.h"
+#include "host/OldClaudeKey.h"
 
-#include "prefs/PreferenceStore.h"
-#include "secrets/SecretStore.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/secrets/SecretStore.h"
 
 namespace vamsu::host {
 

@@ -1,4 +1,4 @@
-#include "PhotoMode.h"
+#include "host/PhotoMode.h"
 
 #include <QLocale>
 

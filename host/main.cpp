@@ -1,14 +1,14 @@
 #include <QApplication>
 #include <QProcessEnvironment>
 
-#include "AppEntry.h"
-#include "MainWindow.h"
-#include "PhotoMode.h"
-#include "SingleInstance.h"
-#include "channels/Messenger.h"
-#include "paths/AppPaths.h"
-#include "prefs/PreferenceStore.h"
-#include "secrets/SecretStore.h"
+#include "app/AppEntry.h"
+#include "host/MainWindow.h"
+#include "host/PhotoMode.h"
+#include "host/SingleInstance.h"
+#include "platform/channels/Messenger.h"
+#include "platform/paths/AppPaths.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/secrets/SecretStore.h"
 
 #ifndef TIRLU_BUNDLE_ID
 #error "TIRLU_BUNDLE_ID comes from the build"

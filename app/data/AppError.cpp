@@ -1,6 +1,6 @@
-#include "data/AppError.h"
+#include "app/data/AppError.h"
 
-#include "l10n/AppLocalizations.h"
+#include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {
 

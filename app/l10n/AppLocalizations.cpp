@@ -1,4 +1,4 @@
-#include "l10n/AppLocalizations.h"
+#include "app/l10n/AppLocalizations.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
-#include "l10n/Formats.h"
+#include "app/l10n/Formats.h"
 
 #include <cmath>
 
-#include "l10n/AppLocalizations.h"
+#include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "time/Clock.h"
+#include "platform/time/Clock.h"
 
 // Calendar days and the texts every screen shows for durations, minutes,
 // grades, numbers, dates and sizes. Days are local calendar days and weeks

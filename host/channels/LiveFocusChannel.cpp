@@ -1,11 +1,11 @@
-#include "channels/LiveFocusChannel.h"
+#include "host/channels/LiveFocusChannel.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "channels/ChannelNames.h"
-#include "records/RecordStore.h"
-#include "time/Clock.h"
+#include "platform/channels/ChannelNames.h"
+#include "platform/records/RecordStore.h"
+#include "platform/time/Clock.h"
 
 namespace vamsu::host {
 

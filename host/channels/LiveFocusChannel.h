@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "channels/Messenger.h"
+#include "platform/channels/Messenger.h"
 
 namespace vamsu {
 class Clock;

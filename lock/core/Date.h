@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "prefs/PrefValue.h"
+#include "platform/prefs/PrefValue.h"
 
 namespace vamsu::lock {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "core/ZuveziCore.h"
-#include "core/ZuveziKeys.h"
+#include "lock/core/ZuveziCore.h"
+#include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/TrustedClock.h"
+#include "lock/core/TrustedClock.h"
 
 #include <cmath>
 

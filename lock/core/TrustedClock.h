@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "core/Date.h"
-#include "prefs/PrefValue.h"
+#include "lock/core/Date.h"
+#include "platform/prefs/PrefValue.h"
 
 namespace vamsu::lock {
 

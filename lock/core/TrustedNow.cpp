@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/TrustedClock.h"
-#include "core/ZuveziCore.h"
-#include "core/ZuveziKeys.h"
+#include "lock/core/TrustedClock.h"
+#include "lock/core/ZuveziCore.h"
+#include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
 

@@ -1,6 +1,6 @@
-#include "core/ZuveziCore.h"
+#include "lock/core/ZuveziCore.h"
 
-#include "paths/AppPaths.h"
+#include "platform/paths/AppPaths.h"
 
 namespace vamsu::lock {
 namespace {

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "boot/BootClock.h"
-#include "core/Date.h"
-#include "core/ZuveziDefaults.h"
-#include "prefs/PrefValue.h"
-#include "time/Clock.h"
+#include "platform/boot/BootClock.h"
+#include "lock/core/Date.h"
+#include "lock/core/ZuveziDefaults.h"
+#include "platform/prefs/PrefValue.h"
+#include "platform/time/Clock.h"
 
 namespace vamsu::lock {
 

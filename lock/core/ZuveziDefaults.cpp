@@ -1,4 +1,4 @@
-#include "core/ZuveziDefaults.h"
+#include "lock/core/ZuveziDefaults.h"
 
 #include <QtGlobal>
 

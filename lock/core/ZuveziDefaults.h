@@ -6,8 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "core/ZuveziKeys.h"
-#include "prefs/PreferenceStore.h"
+#include "lock/core/ZuveziKeys.h"
+#include "platform/prefs/PreferenceStore.h"
 
 namespace vamsu::lock {
 

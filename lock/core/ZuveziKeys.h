@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/Date.h"
-#include "prefs/PrefValue.h"
+#include "lock/core/Date.h"
+#include "platform/prefs/PrefValue.h"
 
 namespace vamsu::lock {
 

@@ -1,4 +1,4 @@
-#include "rules/Calendar.h"
+#include "lock/rules/Calendar.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "rules/Moments.h"
+#include "lock/rules/Moments.h"
 
 namespace vamsu::lock {
 

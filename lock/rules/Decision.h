@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <variant>
 
-#include "rules/Moments.h"
+#include "lock/rules/Moments.h"
 
 namespace vamsu::lock {
 

@@ -1,7 +1,7 @@
 // Emergency stops charged against touchpoints.
 #include <limits>
 
-#include "rules/ZuveziRules.h"
+#include "lock/rules/ZuveziRules.h"
 
 namespace vamsu::lock {
 

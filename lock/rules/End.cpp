@@ -1,6 +1,6 @@
-#include "rules/End.h"
+#include "lock/rules/End.h"
 
-#include "rules/Minutes.h"
+#include "lock/rules/Minutes.h"
 
 namespace vamsu::lock {
 

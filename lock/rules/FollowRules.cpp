@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "rules/Minutes.h"
-#include "rules/ZuveziRules.h"
+#include "lock/rules/Minutes.h"
+#include "lock/rules/ZuveziRules.h"
 
 namespace vamsu::lock {
 namespace {

@@ -1,4 +1,4 @@
-#include "rules/Interval.h"
+#include "lock/rules/Interval.h"
 
 #include <charconv>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "rules/Moments.h"
+#include "lock/rules/Moments.h"
 
 namespace vamsu::lock {
 

@@ -1,4 +1,4 @@
-#include "rules/L10n.h"
+#include "lock/rules/L10n.h"
 
 #include <cctype>
 #include <charconv>

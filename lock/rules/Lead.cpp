@@ -1,8 +1,8 @@
-#include "rules/Lead.h"
+#include "lock/rules/Lead.h"
 
 #include <cmath>
 
-#include "rules/Minutes.h"
+#include "lock/rules/Minutes.h"
 
 namespace vamsu::lock {
 namespace {

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "json/Json.h"
-#include "rules/Moments.h"
-#include "rules/Session.h"
+#include "platform/json/Json.h"
+#include "lock/rules/Moments.h"
+#include "lock/rules/Session.h"
 
 namespace vamsu::lock {
 

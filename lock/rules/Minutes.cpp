@@ -1,4 +1,4 @@
-#include "rules/Minutes.h"
+#include "lock/rules/Minutes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Date.h"
+#include "lock/core/Date.h"
 
 namespace vamsu::lock {
 

@@ -2,7 +2,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "rules/ZuveziRules.h"
+#include "lock/rules/ZuveziRules.h"
 
 namespace vamsu::lock {
 

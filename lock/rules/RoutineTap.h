@@ -4,7 +4,7 @@
 #include <optional>
 #include <variant>
 
-#include "rules/Decision.h"
+#include "lock/rules/Decision.h"
 
 namespace vamsu::lock {
 

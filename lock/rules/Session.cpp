@@ -1,4 +1,4 @@
-#include "rules/Session.h"
+#include "lock/rules/Session.h"
 
 #include <cmath>
 

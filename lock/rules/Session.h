@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "json/Json.h"
-#include "rules/Moments.h"
+#include "platform/json/Json.h"
+#include "lock/rules/Moments.h"
 
 namespace vamsu::lock {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "rules/Minutes.h"
-#include "rules/ZuveziRules.h"
+#include "lock/rules/Minutes.h"
+#include "lock/rules/ZuveziRules.h"
 
 namespace vamsu::lock {
 namespace {

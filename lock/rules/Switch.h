@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "rules/Moments.h"
+#include "lock/rules/Moments.h"
 
 namespace vamsu::lock {
 

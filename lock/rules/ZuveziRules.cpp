@@ -1,11 +1,11 @@
-#include "rules/ZuveziRules.h"
+#include "lock/rules/ZuveziRules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "rules/L10n.h"
-#include "rules/Minutes.h"
+#include "lock/rules/L10n.h"
+#include "lock/rules/Minutes.h"
 
 namespace vamsu::lock {
 namespace {

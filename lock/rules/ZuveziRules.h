@@ -7,20 +7,20 @@
 #include <utility>
 #include <vector>
 
-#include "json/Json.h"
-#include "rules/Calendar.h"
-#include "rules/Choosing.h"
-#include "rules/Decision.h"
-#include "rules/End.h"
-#include "rules/Interval.h"
-#include "rules/Lead.h"
-#include "rules/MergeShield.h"
-#include "rules/Moments.h"
-#include "rules/Phase.h"
-#include "rules/RoutineLock.h"
-#include "rules/RoutineTap.h"
-#include "rules/Session.h"
-#include "rules/Switch.h"
+#include "platform/json/Json.h"
+#include "lock/rules/Calendar.h"
+#include "lock/rules/Choosing.h"
+#include "lock/rules/Decision.h"
+#include "lock/rules/End.h"
+#include "lock/rules/Interval.h"
+#include "lock/rules/Lead.h"
+#include "lock/rules/MergeShield.h"
+#include "lock/rules/Moments.h"
+#include "lock/rules/Phase.h"
+#include "lock/rules/RoutineLock.h"
+#include "lock/rules/RoutineTap.h"
+#include "lock/rules/Session.h"
+#include "lock/rules/Switch.h"
 
 namespace vamsu::lock {
 

@@ -1,4 +1,4 @@
-#include "boot/BootClock.h"
+#include "platform/boot/BootClock.h"
 
 #include <cstdint>
 #include <ctime>

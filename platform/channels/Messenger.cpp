@@ -1,4 +1,4 @@
-#include "channels/Messenger.h"
+#include "platform/channels/Messenger.h"
 
 #include <QMetaObject>
 #include <QPointer>

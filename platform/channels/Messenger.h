@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "channels/MethodResult.h"
+#include "platform/channels/MethodResult.h"
 
 namespace vamsu {
 

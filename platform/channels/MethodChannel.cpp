@@ -1,4 +1,4 @@
-#include "channels/MethodChannel.h"
+#include "platform/channels/MethodChannel.h"
 
 namespace vamsu {
 

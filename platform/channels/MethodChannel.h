@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "channels/Messenger.h"
+#include "platform/channels/Messenger.h"
 
 namespace vamsu {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "json/Json.h"
+#include "platform/json/Json.h"
 
 namespace vamsu {
 

@@ -1,4 +1,4 @@
-#include "files/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>

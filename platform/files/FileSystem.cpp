@@ -1,4 +1,4 @@
-#include "files/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <QDir>
 #include <QFile>

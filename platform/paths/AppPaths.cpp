@@ -1,4 +1,4 @@
-#include "paths/AppPaths.h"
+#include "platform/paths/AppPaths.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "prefs/PrefValue.h"
+#include "platform/prefs/PrefValue.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "json/Json.h"
+#include "platform/json/Json.h"
 
 namespace vamsu {
 

@@ -1,4 +1,4 @@
-#include "prefs/PreferenceStore.h"
+#include "platform/prefs/PreferenceStore.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <sys/stat.h>
 
-#include "files/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 namespace vamsu {
 

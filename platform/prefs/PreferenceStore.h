@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "prefs/PrefValue.h"
+#include "platform/prefs/PrefValue.h"
 
 namespace vamsu {
 

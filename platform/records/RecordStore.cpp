@@ -1,10 +1,10 @@
-#include "records/RecordStore.h"
+#include "platform/records/RecordStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "files/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 namespace vamsu {
 

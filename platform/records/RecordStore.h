@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "json/Json.h"
+#include "platform/json/Json.h"
 
 namespace vamsu {
 

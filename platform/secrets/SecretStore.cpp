@@ -1,4 +1,4 @@
-#include "secrets/SecretStore.h"
+#include "platform/secrets/SecretStore.h"
 
 namespace vamsu {
 namespace {

@@ -1,8 +1,8 @@
-#include "time/Clock.h"
+#include "platform/time/Clock.h"
 
 #include <chrono>
 
-#include "time/FloorDiv.h"
+#include "platform/time/FloorDiv.h"
 
 namespace vamsu {
 namespace {

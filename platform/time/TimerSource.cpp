@@ -1,4 +1,4 @@
-#include "time/TimerSource.h"
+#include "platform/time/TimerSource.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "wake/SleepClock.h"
+#include "platform/wake/SleepClock.h"
 
 #include <cstdint>
 #include <ctime>

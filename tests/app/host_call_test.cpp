@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "HostCall.h"
-#include "ScopedEnv.h"
-#include "channels/ChannelNames.h"
-#include "channels/Messenger.h"
+#include "app/core/HostCall.h"
+#include "tests/support/ScopedEnv.h"
+#include "platform/channels/ChannelNames.h"
+#include "platform/channels/Messenger.h"
 
 namespace vamsu::app {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "RunModes.h"
-#include "ScopedEnv.h"
+#include "app/core/RunModes.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace vamsu::app {
 namespace {

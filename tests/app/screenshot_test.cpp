@@ -5,11 +5,11 @@
 
 #include <optional>
 
-#include "FakeTime.h"
-#include "ScopedEnv.h"
-#include "Screenshot.h"
-#include "VamsuApp.h"
-#include "ui/PhoneFrame.h"
+#include "tests/support/FakeTime.h"
+#include "tests/support/ScopedEnv.h"
+#include "app/ui/root/Screenshot.h"
+#include "app/ui/root/VamsuApp.h"
+#include "app/ui/root/PhoneFrame.h"
 
 namespace vamsu::app {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Appearance.h"
+#include "host/Appearance.h"
 
 namespace vamsu::host {
 namespace {

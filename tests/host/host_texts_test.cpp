@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HostTexts.h"
+#include "host/HostTexts.h"
 
 namespace vamsu::host {
 namespace {

@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeRecordStore.h"
-#include "FakeTime.h"
-#include "MainWindow.h"
-#include "ScopedEnv.h"
-#include "channels/ChannelNames.h"
-#include "channels/LiveFocusChannel.h"
-#include "channels/MethodChannel.h"
-#include "prefs/PreferenceStore.h"
-#include "secrets/SecretStore.h"
+#include "tests/support/FakeRecordStore.h"
+#include "tests/support/FakeTime.h"
+#include "host/MainWindow.h"
+#include "tests/support/ScopedEnv.h"
+#include "platform/channels/ChannelNames.h"
+#include "host/channels/LiveFocusChannel.h"
+#include "platform/channels/MethodChannel.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/secrets/SecretStore.h"
 
 namespace vamsu::host {
 namespace {

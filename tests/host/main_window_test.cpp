@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Appearance.h"
-#include "MainWindow.h"
-#include "OldClaudeKey.h"
-#include "channels/Messenger.h"
-#include "prefs/PreferenceStore.h"
-#include "secrets/SecretStore.h"
+#include "host/Appearance.h"
+#include "host/MainWindow.h"
+#include "host/OldClaudeKey.h"
+#include "platform/channels/Messenger.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/secrets/SecretStore.h"
 
 namespace vamsu::host {
 namespace {

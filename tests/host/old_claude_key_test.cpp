@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "OldClaudeKey.h"
-#include "prefs/PreferenceStore.h"
-#include "secrets/SecretStore.h"
+#include "host/OldClaudeKey.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/secrets/SecretStore.h"
 
 namespace vamsu::host {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PhotoMode.h"
+#include "host/PhotoMode.h"
 
 namespace vamsu::host {
 namespace {

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "files/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 namespace vamsu {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "boot/BootClock.h"
+#include "platform/boot/BootClock.h"
 
 namespace vamsu {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "channels/ChannelNames.h"
-#include "channels/MethodChannel.h"
+#include "platform/channels/ChannelNames.h"
+#include "platform/channels/MethodChannel.h"
 
 namespace vamsu {
 namespace {

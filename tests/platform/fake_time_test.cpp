@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "FakeTime.h"
+#include "tests/support/FakeTime.h"
 
 namespace vamsu::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <thread>
 
-#include "prefs/PreferenceStore.h"
+#include "platform/prefs/PreferenceStore.h"
 
 namespace vamsu {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "records/RecordStore.h"
+#include "platform/records/RecordStore.h"
 
 namespace vamsu {
 namespace {

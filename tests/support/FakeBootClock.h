@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "boot/BootClock.h"
+#include "platform/boot/BootClock.h"
 
 namespace vamsu::testing {
 

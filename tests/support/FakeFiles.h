@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "files/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 namespace vamsu::testing {
 

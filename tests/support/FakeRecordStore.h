@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "records/RecordStore.h"
+#include "platform/records/RecordStore.h"
 
 namespace vamsu::testing {
 

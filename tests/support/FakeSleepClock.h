@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "wake/SleepClock.h"
+#include "platform/wake/SleepClock.h"
 
 namespace vamsu::testing {
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <utility>
 
-#include "time/Clock.h"
-#include "time/TimerSource.h"
+#include "platform/time/Clock.h"
+#include "platform/time/TimerSource.h"
 
 namespace vamsu::testing {
 

@@ -1,4 +1,10 @@
+#ifdef TIRLU_CORE_TESTS
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#else
 #include <QApplication>
+using TestApplication = QApplication;
+#endif
 
 #include <gtest/gtest.h>
 
@@ -7,7 +13,8 @@
 #include <vector>
 
 // Every test binary gets a QApplication, on the offscreen platform unless the
-// run asks for another (a real X display, say). CTest hands each test its
+// run asks for another (a real X display, say); the suites of code that has no
+// GUI get a QCoreApplication, so they link no GUI either. CTest hands each test its
 // environment (time zone, language) as "--tirlu-env=NAME=VALUE" arguments;
 // they are set before anything reads the clock or the locale, and child
 // processes inherit them.
@@ -32,6 +39,6 @@ int main(int argc, char** argv) {
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
+  TestApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

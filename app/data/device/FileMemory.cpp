@@ -1,4 +1,4 @@
-#include "data/device/FileMemory.h"
+#include "app/data/device/FileMemory.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "data/study/StudyJson.h"
-#include "paths/AppPaths.h"
+#include "app/data/study/StudyJson.h"
+#include "platform/paths/AppPaths.h"
 
 namespace vamsu::app {
 

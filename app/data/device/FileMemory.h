@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "json/Json.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

@@ -1,8 +1,8 @@
-#include "data/device/MenuBarLook.h"
+#include "app/data/device/MenuBarLook.h"
 
-#include "HostCall.h"
-#include "channels/ChannelNames.h"
-#include "data/device/ThemeSetting.h"
+#include "app/core/HostCall.h"
+#include "platform/channels/ChannelNames.h"
+#include "app/data/device/ThemeSetting.h"
 
 namespace vamsu::app {
 

@@ -1,7 +1,7 @@
-#include "data/device/ThemeSetting.h"
+#include "app/data/device/ThemeSetting.h"
 
-#include "data/device/FileMemory.h"
-#include "l10n/AppLocalizations.h"
+#include "app/data/device/FileMemory.h"
+#include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {
 namespace {

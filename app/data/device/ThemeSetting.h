@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "json/Json.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

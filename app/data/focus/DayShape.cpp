@@ -1,4 +1,4 @@
-#include "data/focus/DayShape.h"
+#include "app/data/focus/DayShape.h"
 
 #include <algorithm>
 

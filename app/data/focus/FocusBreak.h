@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "data/focus/Moment.h"
-#include "json/Json.h"
+#include "app/data/focus/Moment.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

@@ -1,5 +1,5 @@
-#include "data/focus/FocusSession.h"
-#include "data/focus/LockFlags.h"
+#include "app/data/focus/FocusSession.h"
+#include "app/data/focus/LockFlags.h"
 
 namespace vamsu::app {
 namespace {

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <limits>
 
-#include "data/focus/FocusRules.h"
-#include "data/focus/FocusSession.h"
+#include "app/data/focus/FocusRules.h"
+#include "app/data/focus/FocusSession.h"
 
 // The one session format of the app side: the device setting "sessie", the
 // live-focus record's "sessie" and the lock channel's "volg" carry it.

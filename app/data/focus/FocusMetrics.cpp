@@ -1,11 +1,11 @@
-#include "data/focus/FocusMetrics.h"
+#include "app/data/focus/FocusMetrics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
 
-#include "l10n/Formats.h"
+#include "app/l10n/Formats.h"
 
 namespace vamsu::app {
 namespace {

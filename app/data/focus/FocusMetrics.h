@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "data/focus/DayShape.h"
-#include "data/focus/FocusStore.h"
-#include "data/focus/StudyMinutes.h"
+#include "app/data/focus/DayShape.h"
+#include "app/data/focus/FocusStore.h"
+#include "app/data/focus/StudyMinutes.h"
 
 // Focus figures over the study-session rows: longest and average session,
 // session count, streak, change against last week and the day shape. Every

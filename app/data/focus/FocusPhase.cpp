@@ -1,4 +1,4 @@
-#include "data/focus/FocusPhase.h"
+#include "app/data/focus/FocusPhase.h"
 
 #include <algorithm>
 

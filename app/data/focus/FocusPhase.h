@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "data/focus/Moment.h"
+#include "app/data/focus/Moment.h"
 
 namespace vamsu::app {
 

@@ -1,9 +1,9 @@
-#include "data/focus/FocusRules.h"
+#include "app/data/focus/FocusRules.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "l10n/AppLocalizations.h"
+#include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {
 

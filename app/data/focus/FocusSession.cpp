@@ -1,10 +1,10 @@
-#include "data/focus/FocusSession.h"
+#include "app/data/focus/FocusSession.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "data/focus/FocusRules.h"
-#include "l10n/AppLocalizations.h"
+#include "app/data/focus/FocusRules.h"
+#include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {
 

@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "data/focus/FocusBreak.h"
-#include "data/focus/FocusPhase.h"
-#include "data/focus/FocusSwitch.h"
-#include "data/focus/FocusView.h"
-#include "data/focus/Moment.h"
-#include "json/Json.h"
+#include "app/data/focus/FocusBreak.h"
+#include "app/data/focus/FocusPhase.h"
+#include "app/data/focus/FocusSwitch.h"
+#include "app/data/focus/FocusView.h"
+#include "app/data/focus/Moment.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "data/focus/FocusSession.h"
-#include "data/focus/StudyMinutes.h"
-#include "time/Clock.h"
+#include "app/data/focus/FocusSession.h"
+#include "app/data/focus/StudyMinutes.h"
+#include "platform/time/Clock.h"
 
 namespace vamsu::app {
 

@@ -1,4 +1,4 @@
-#include "data/focus/FocusSwitch.h"
+#include "app/data/focus/FocusSwitch.h"
 
 #include <cstdlib>
 

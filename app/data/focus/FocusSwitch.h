@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "data/focus/Moment.h"
+#include "app/data/focus/Moment.h"
 
 namespace vamsu::app {
 

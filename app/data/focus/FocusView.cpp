@@ -1,6 +1,6 @@
-#include "data/focus/FocusSession.h"
-#include "l10n/AppLocalizations.h"
-#include "l10n/Formats.h"
+#include "app/data/focus/FocusSession.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/l10n/Formats.h"
 
 namespace vamsu::app {
 namespace {

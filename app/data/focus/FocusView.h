@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "data/focus/Moment.h"
+#include "app/data/focus/Moment.h"
 
 namespace vamsu::app {
 

@@ -1,4 +1,4 @@
-#include "data/focus/LockFlags.h"
+#include "app/data/focus/LockFlags.h"
 
 namespace vamsu::app {
 namespace {

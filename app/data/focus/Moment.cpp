@@ -1,10 +1,10 @@
-#include "data/focus/Moment.h"
+#include "app/data/focus/Moment.h"
 
 #include <algorithm>
 #include <ctime>
 #include <limits>
 
-#include "time/FloorDiv.h"
+#include "platform/time/FloorDiv.h"
 
 namespace vamsu::app {
 namespace {

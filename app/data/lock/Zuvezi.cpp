@@ -1,8 +1,8 @@
-#include "data/lock/Zuvezi.h"
+#include "app/data/lock/Zuvezi.h"
 
-#include "HostCall.h"
-#include "RunModes.h"
-#include "channels/ChannelNames.h"
+#include "app/core/HostCall.h"
+#include "app/core/RunModes.h"
+#include "platform/channels/ChannelNames.h"
 
 namespace vamsu::app {
 namespace {

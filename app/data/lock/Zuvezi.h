@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "data/lock/ZuveziTap.h"
-#include "json/Json.h"
+#include "app/data/lock/ZuveziTap.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

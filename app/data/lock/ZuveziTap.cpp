@@ -1,4 +1,4 @@
-#include "data/lock/ZuveziTap.h"
+#include "app/data/lock/ZuveziTap.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "json/Json.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

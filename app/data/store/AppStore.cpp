@@ -1,12 +1,12 @@
-#include "data/store/AppStore.h"
+#include "app/data/store/AppStore.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
-#include "data/AppError.h"
-#include "data/store/StoreTables.h"
-#include "data/study/LocalBackend.h"
+#include "app/data/AppError.h"
+#include "app/data/store/StoreTables.h"
+#include "app/data/study/LocalBackend.h"
 
 namespace vamsu::app {
 namespace {

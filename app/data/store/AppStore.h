@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "data/study/Future.h"
-#include "data/study/Study.h"
-#include "data/study/StudyRows.h"
-#include "json/Json.h"
-#include "time/Clock.h"
-#include "time/TimerSource.h"
+#include "app/core/Future.h"
+#include "app/data/study/Study.h"
+#include "app/data/study/StudyRows.h"
+#include "platform/json/Json.h"
+#include "platform/time/Clock.h"
+#include "platform/time/TimerSource.h"
 
 namespace vamsu::app {
 

@@ -1,4 +1,4 @@
-#include "data/store/StoreTables.h"
+#include "app/data/store/StoreTables.h"
 
 namespace vamsu::app {
 

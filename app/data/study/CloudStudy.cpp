@@ -1,18 +1,18 @@
-#include "data/study/CloudStudy.h"
+#include "app/data/study/CloudStudy.h"
 
 #include <QCoreApplication>
 
 #include <cmath>
 
-#include "RunModes.h"
-#include "channels/ChannelNames.h"
-#include "channels/MethodChannel.h"
-#include "data/AppError.h"
-#include "data/study/FileStorage.h"
-#include "data/study/StudyFile.h"
-#include "data/study/StudyJson.h"
-#include "files/FileSystem.h"
-#include "time/Clock.h"
+#include "app/core/RunModes.h"
+#include "platform/channels/ChannelNames.h"
+#include "platform/channels/MethodChannel.h"
+#include "app/data/AppError.h"
+#include "app/data/study/FileStorage.h"
+#include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyJson.h"
+#include "platform/files/FileSystem.h"
+#include "platform/time/Clock.h"
 
 namespace vamsu::app {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "data/study/Future.h"
-#include "data/study/VamsuStorage.h"
+#include "app/core/Future.h"
+#include "app/data/study/VamsuStorage.h"
 
 namespace vamsu {
 class Clock;

@@ -1,4 +1,4 @@
-#include "data/study/FileStorage.h"
+#include "app/data/study/FileStorage.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,11 +10,11 @@
 #include <atomic>
 #include <cerrno>
 
-#include "data/AppError.h"
-#include "data/study/StudyFile.h"
-#include "data/study/StudyTime.h"
-#include "files/FileSystem.h"
-#include "time/Clock.h"
+#include "app/data/AppError.h"
+#include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyTime.h"
+#include "platform/files/FileSystem.h"
+#include "platform/time/Clock.h"
 
 namespace vamsu::app {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "data/study/VamsuStorage.h"
+#include "app/data/study/VamsuStorage.h"
 
 namespace vamsu {
 class Clock;

@@ -1,4 +1,4 @@
-#include "data/study/LocalBackend.h"
+#include "app/data/study/LocalBackend.h"
 
 #include <QDateTime>
 #include <QMetaObject>
@@ -7,13 +7,13 @@
 #include <chrono>
 #include <set>
 
-#include "data/AppError.h"
-#include "data/study/FileStorage.h"
-#include "data/study/StudyFile.h"
-#include "data/study/StudyTime.h"
-#include "files/FileSystem.h"
-#include "paths/AppPaths.h"
-#include "time/Clock.h"
+#include "app/data/AppError.h"
+#include "app/data/study/FileStorage.h"
+#include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyTime.h"
+#include "platform/files/FileSystem.h"
+#include "platform/paths/AppPaths.h"
+#include "platform/time/Clock.h"
 
 namespace vamsu::app {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "data/study/CloudStudy.h"
-#include "data/study/Future.h"
-#include "data/study/Study.h"
-#include "data/study/VamsuStorage.h"
-#include "time/TimerSource.h"
+#include "app/data/study/CloudStudy.h"
+#include "app/core/Future.h"
+#include "app/data/study/Study.h"
+#include "app/data/study/VamsuStorage.h"
+#include "platform/time/TimerSource.h"
 
 namespace vamsu {
 class Clock;

@@ -1,8 +1,8 @@
-#include "data/study/Study.h"
+#include "app/data/study/Study.h"
 
 #include <algorithm>
 
-#include "data/study/StudyJson.h"
+#include "app/data/study/StudyJson.h"
 
 namespace vamsu::app {
 

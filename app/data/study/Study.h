@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "json/Json.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

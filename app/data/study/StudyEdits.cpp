@@ -3,9 +3,9 @@
 #include <map>
 #include <set>
 
-#include "data/study/StudyFile.h"
-#include "data/study/StudyJson.h"
-#include "data/study/StudyTime.h"
+#include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyJson.h"
+#include "app/data/study/StudyTime.h"
 
 namespace vamsu::app {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/study/Study.h"
+#include "app/data/study/Study.h"
 
 namespace vamsu::app {
 

@@ -1,5 +1,5 @@
-#include "data/study/StudyFile.h"
-#include "data/study/StudyJson.h"
+#include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyJson.h"
 
 namespace vamsu::app {
 

@@ -1,4 +1,4 @@
-#include "data/study/StudyJson.h"
+#include "app/data/study/StudyJson.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/Json.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

@@ -1,12 +1,12 @@
-#include "data/study/StudyRows.h"
+#include "app/data/study/StudyRows.h"
 
 #include <QStringList>
 
 #include <cmath>
 #include <limits>
 
-#include "data/study/StudyJson.h"
-#include "data/study/StudyTime.h"
+#include "app/data/study/StudyJson.h"
+#include "app/data/study/StudyTime.h"
 
 namespace vamsu::app {
 namespace {

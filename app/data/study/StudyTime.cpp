@@ -1,11 +1,11 @@
-#include "data/study/StudyTime.h"
+#include "app/data/study/StudyTime.h"
 
 #include <QTimeZone>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "time/FloorDiv.h"
+#include "platform/time/FloorDiv.h"
 
 namespace vamsu::app {
 namespace {

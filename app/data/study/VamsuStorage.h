@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "data/study/Future.h"
+#include "app/core/Future.h"
 
 namespace vamsu::app {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/focus/Moment.h"
-#include "data/tree/TreeState.h"
+#include "app/data/focus/Moment.h"
+#include "app/data/tree/TreeState.h"
 
 namespace vamsu::app {
 

@@ -1,4 +1,4 @@
-#include "data/tree/TreeNext.h"
+#include "app/data/tree/TreeNext.h"
 
 namespace vamsu::app {
 

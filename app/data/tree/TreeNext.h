@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "data/tree/TreeState.h"
+#include "app/data/tree/TreeState.h"
 
 namespace vamsu::app {
 

@@ -1,10 +1,10 @@
-#include "data/tree/TreeOf.h"
+#include "app/data/tree/TreeOf.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "l10n/Formats.h"
+#include "app/l10n/Formats.h"
 
 namespace vamsu::app {
 namespace {

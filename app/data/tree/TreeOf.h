@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
-#include "data/focus/FocusStore.h"
-#include "data/focus/Moment.h"
-#include "data/tree/FirstMinute.h"
-#include "data/tree/TreeNext.h"
-#include "data/tree/TreeState.h"
+#include "app/data/focus/FocusStore.h"
+#include "app/data/focus/Moment.h"
+#include "app/data/tree/FirstMinute.h"
+#include "app/data/tree/TreeNext.h"
+#include "app/data/tree/TreeState.h"
 
 namespace vamsu::app {
 

@@ -1,10 +1,10 @@
-#include "data/tree/Weide.h"
+#include "app/data/tree/Weide.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "data/tree/shape/TreeRandom.h"
+#include "app/data/tree/shape/TreeRandom.h"
 
 namespace vamsu::app {
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/focus/FocusStore.h"
-#include "data/focus/Moment.h"
+#include "app/data/focus/FocusStore.h"
+#include "app/data/focus/Moment.h"
 
 namespace vamsu::app {
 

@@ -1,4 +1,4 @@
-#include "ui/theme/AppColors.h"
+#include "app/ui/theme/AppColors.h"
 
 namespace vamsu::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/theme/AppFonts.h"
+#include "app/ui/theme/AppFonts.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "ui/theme/AppTheme.h"
+#include "app/ui/theme/AppTheme.h"
 
 #include <QWidget>
 

@@ -3,9 +3,9 @@
 #include <QPalette>
 #include <QString>
 
-#include "data/device/ThemeSetting.h"
-#include "ui/theme/AppColors.h"
-#include "ui/theme/AppType.h"
+#include "app/data/device/ThemeSetting.h"
+#include "app/ui/theme/AppColors.h"
+#include "app/ui/theme/AppType.h"
 
 class QWidget;
 

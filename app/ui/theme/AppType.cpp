@@ -1,4 +1,4 @@
-#include "ui/theme/AppType.h"
+#include "app/ui/theme/AppType.h"
 
 namespace vamsu::app {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/theme/AppColors.h"
-#include "ui/theme/SystemType.h"
+#include "app/ui/theme/AppColors.h"
+#include "app/ui/theme/SystemType.h"
 
 namespace vamsu::app {
 

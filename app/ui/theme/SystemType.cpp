@@ -1,4 +1,4 @@
-#include "ui/theme/SystemType.h"
+#include "app/ui/theme/SystemType.h"
 
 namespace vamsu::app {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/device/FileMemory.h"
+#include "app/data/device/FileMemory.h"
 
 namespace vamsu::app {
 namespace {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "FakeTime.h"
-#include "data/focus/FocusStore.h"
-#include "l10n/Formats.h"
+#include "tests/support/FakeTime.h"
+#include "app/data/focus/FocusStore.h"
+#include "app/l10n/Formats.h"
 
 namespace vamsu::app::testing {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "data/focus/Moment.h"
+#include "app/data/focus/Moment.h"
 
 namespace vamsu::app::testing {
 

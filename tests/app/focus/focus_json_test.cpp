@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "LocalTimes.h"
-#include "data/focus/FocusRules.h"
-#include "data/focus/FocusSession.h"
+#include "tests/app/focus/LocalTimes.h"
+#include "app/data/focus/FocusRules.h"
+#include "app/data/focus/FocusSession.h"
 
 namespace vamsu::app {
 namespace {

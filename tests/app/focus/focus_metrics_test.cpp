@@ -2,9 +2,9 @@
 
 #include <numeric>
 
-#include "FakeFocusStore.h"
-#include "LocalTimes.h"
-#include "data/focus/FocusMetrics.h"
+#include "tests/app/focus/FakeFocusStore.h"
+#include "tests/app/focus/LocalTimes.h"
+#include "app/data/focus/FocusMetrics.h"
 
 namespace vamsu::app {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "LocalTimes.h"
-#include "data/focus/FocusRules.h"
-#include "data/focus/FocusSession.h"
-#include "data/focus/LockFlags.h"
-#include "l10n/AppLocalizations.h"
+#include "tests/app/focus/LocalTimes.h"
+#include "app/data/focus/FocusRules.h"
+#include "app/data/focus/FocusSession.h"
+#include "app/data/focus/LockFlags.h"
+#include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {
 namespace {

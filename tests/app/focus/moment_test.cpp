@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "LocalTimes.h"
-#include "data/focus/Moment.h"
+#include "tests/app/focus/LocalTimes.h"
+#include "app/data/focus/Moment.h"
 
 namespace vamsu::app {
 namespace {

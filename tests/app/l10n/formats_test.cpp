@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "FakeTime.h"
-#include "l10n/AppLocalizations.h"
-#include "l10n/Formats.h"
+#include "tests/support/FakeTime.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/l10n/Formats.h"
 
 // Runs under several time zones (see CMakeLists.txt): each calendar case
 // holds in every zone, and in its own zone it crosses a clock change.

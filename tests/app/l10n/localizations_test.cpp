@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "l10n/AppLocalizations.h"
+#include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {
 namespace {

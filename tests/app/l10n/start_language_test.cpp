@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "AppEntry.h"
-#include "l10n/AppLocalizations.h"
+#include "app/AppEntry.h"
+#include "app/l10n/AppLocalizations.h"
 
 // The language is chosen once, when App starts, from the environment the
 // process was started with; so each case runs App's entry in a process of

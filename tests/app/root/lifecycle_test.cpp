@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeSleepClock.h"
-#include "FakeTime.h"
-#include "lifecycle/AppLifecycle.h"
-#include "wake/SleepClock.h"
+#include "tests/support/FakeSleepClock.h"
+#include "tests/support/FakeTime.h"
+#include "app/ui/lifecycle/AppLifecycle.h"
+#include "platform/wake/SleepClock.h"
 
 namespace vamsu::app {
 namespace {

@@ -5,20 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeSleepClock.h"
-#include "StoreTesting.h"
-#include "Home.h"
-#include "VamsuApp.h"
-#include "data/AppError.h"
-#include "data/device/FileMemory.h"
-#include "data/lock/Zuvezi.h"
-#include "data/store/AppStore.h"
-#include "data/study/VamsuStorage.h"
-#include "lifecycle/AppLifecycle.h"
-#include "l10n/AppLocalizations.h"
-#include "ui/LoadErrorView.h"
-#include "ui/ProgressRing.h"
-#include "ui/SnackBar.h"
+#include "tests/support/FakeSleepClock.h"
+#include "tests/app/store/StoreTesting.h"
+#include "app/ui/root/Home.h"
+#include "app/ui/root/VamsuApp.h"
+#include "app/data/AppError.h"
+#include "app/data/device/FileMemory.h"
+#include "app/data/lock/Zuvezi.h"
+#include "app/data/store/AppStore.h"
+#include "app/data/study/VamsuStorage.h"
+#include "app/ui/lifecycle/AppLifecycle.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/ui/root/LoadErrorView.h"
+#include "app/ui/kit/ProgressRing.h"
+#include "app/ui/kit/SnackBar.h"
 
 namespace vamsu::app {
 namespace {

@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "AppEntry.h"
-#include "Home.h"
-#include "OpenFailedApp.h"
-#include "ScopedEnv.h"
-#include "StoreTesting.h"
-#include "VamsuApp.h"
-#include "data/AppError.h"
-#include "data/study/LocalBackend.h"
-#include "l10n/AppLocalizations.h"
-#include "ui/LoadErrorView.h"
+#include "app/AppEntry.h"
+#include "app/ui/root/Home.h"
+#include "app/ui/root/OpenFailedApp.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/app/store/StoreTesting.h"
+#include "app/ui/root/VamsuApp.h"
+#include "app/data/AppError.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/ui/root/LoadErrorView.h"
 
 namespace vamsu::app {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ScopedEnv.h"
-#include "channels/ChannelNames.h"
-#include "channels/Messenger.h"
-#include "data/lock/Zuvezi.h"
+#include "tests/support/ScopedEnv.h"
+#include "platform/channels/ChannelNames.h"
+#include "platform/channels/Messenger.h"
+#include "app/data/lock/Zuvezi.h"
 
 namespace vamsu::app {
 namespace {

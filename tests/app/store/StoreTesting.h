@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "FakeTime.h"
-#include "data/study/Future.h"
-#include "data/study/LocalBackend.h"
-#include "data/study/StudyJson.h"
-#include "files/FileSystem.h"
+#include "tests/support/FakeTime.h"
+#include "app/core/Future.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/data/study/StudyJson.h"
+#include "platform/files/FileSystem.h"
 
 namespace vamsu::testing {
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "StoreTesting.h"
-#include "data/AppError.h"
-#include "data/device/FileMemory.h"
-#include "data/store/AppStore.h"
-#include "data/study/StudyTime.h"
-#include "l10n/AppLocalizations.h"
+#include "tests/app/store/StoreTesting.h"
+#include "app/data/AppError.h"
+#include "app/data/device/FileMemory.h"
+#include "app/data/store/AppStore.h"
+#include "app/data/study/StudyTime.h"
+#include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "StoreTesting.h"
-#include "data/device/FileMemory.h"
-#include "data/store/AppStore.h"
+#include "tests/app/store/StoreTesting.h"
+#include "app/data/device/FileMemory.h"
+#include "app/data/store/AppStore.h"
 
 namespace vamsu::app {
 namespace {

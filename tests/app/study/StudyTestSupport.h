@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "data/AppError.h"
-#include "data/study/CloudStudy.h"
-#include "data/study/Future.h"
+#include "app/data/AppError.h"
+#include "app/data/study/CloudStudy.h"
+#include "app/core/Future.h"
 
 namespace vamsu::testing {
 

@@ -5,15 +5,15 @@
 
 #include <set>
 
-#include "FakeFiles.h"
-#include "FakeTime.h"
-#include "StudyTestSupport.h"
-#include "data/AppError.h"
-#include "data/study/FileStorage.h"
-#include "data/study/LocalBackend.h"
-#include "data/study/StudyFile.h"
-#include "data/study/StudyJson.h"
-#include "data/study/StudyTime.h"
+#include "tests/support/FakeFiles.h"
+#include "tests/support/FakeTime.h"
+#include "tests/app/study/StudyTestSupport.h"
+#include "app/data/AppError.h"
+#include "app/data/study/FileStorage.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyJson.h"
+#include "app/data/study/StudyTime.h"
 
 namespace vamsu::app {
 namespace {

@@ -6,13 +6,13 @@
 
 #include <set>
 
-#include "FakeTime.h"
-#include "StudyTestSupport.h"
-#include "data/study/FileStorage.h"
-#include "data/study/LocalBackend.h"
-#include "data/study/StudyFile.h"
-#include "data/study/StudyJson.h"
-#include "files/FileSystem.h"
+#include "tests/support/FakeTime.h"
+#include "tests/app/study/StudyTestSupport.h"
+#include "app/data/study/FileStorage.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyJson.h"
+#include "platform/files/FileSystem.h"
 
 namespace vamsu::app {
 namespace {

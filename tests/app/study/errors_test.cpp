@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "data/AppError.h"
-#include "files/FileSystem.h"
-#include "l10n/AppLocalizations.h"
+#include "app/data/AppError.h"
+#include "platform/files/FileSystem.h"
+#include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "data/study/StudyTime.h"
+#include "app/data/study/StudyTime.h"
 
 namespace vamsu::app {
 namespace {

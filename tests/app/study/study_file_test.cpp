@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "data/study/StudyFile.h"
-#include "data/study/StudyJson.h"
-#include "data/study/StudyTime.h"
+#include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyJson.h"
+#include "app/data/study/StudyTime.h"
 
 namespace vamsu::app {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/study/StudyRows.h"
-#include "data/study/StudyTime.h"
+#include "app/data/study/StudyRows.h"
+#include "app/data/study/StudyTime.h"
 
 namespace vamsu::app {
 namespace {

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeFiles.h"
-#include "FakeTime.h"
-#include "StudyTestSupport.h"
-#include "data/AppError.h"
-#include "data/study/CloudStudy.h"
-#include "data/study/FileStorage.h"
+#include "tests/support/FakeFiles.h"
+#include "tests/support/FakeTime.h"
+#include "tests/app/study/StudyTestSupport.h"
+#include "app/data/AppError.h"
+#include "app/data/study/CloudStudy.h"
+#include "app/data/study/FileStorage.h"
 
 namespace vamsu::app {
 namespace {

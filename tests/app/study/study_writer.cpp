@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "data/study/FileStorage.h"
-#include "data/study/LocalBackend.h"
-#include "files/FileSystem.h"
-#include "time/Clock.h"
+#include "app/data/study/FileStorage.h"
+#include "app/data/study/LocalBackend.h"
+#include "platform/files/FileSystem.h"
+#include "platform/time/Clock.h"
 
 using namespace vamsu;
 using namespace vamsu::app;

@@ -6,17 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "ScopedEnv.h"
-#include "VamsuApp.h"
-#include "channels/ChannelNames.h"
-#include "channels/Messenger.h"
-#include "data/device/FileMemory.h"
-#include "data/device/MenuBarLook.h"
-#include "data/study/LocalBackend.h"
-#include "files/FileSystem.h"
-#include "l10n/AppLocalizations.h"
-#include "ui/PhoneFrame.h"
-#include "ui/theme/AppColors.h"
+#include "tests/support/ScopedEnv.h"
+#include "app/ui/root/VamsuApp.h"
+#include "platform/channels/ChannelNames.h"
+#include "platform/channels/Messenger.h"
+#include "app/data/device/FileMemory.h"
+#include "app/data/device/MenuBarLook.h"
+#include "app/data/study/LocalBackend.h"
+#include "platform/files/FileSystem.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/ui/root/PhoneFrame.h"
+#include "app/ui/theme/AppColors.h"
 
 namespace vamsu::app {
 namespace {

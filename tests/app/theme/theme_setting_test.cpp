@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "data/device/FileMemory.h"
-#include "data/device/ThemeSetting.h"
-#include "l10n/AppLocalizations.h"
+#include "app/data/device/FileMemory.h"
+#include "app/data/device/ThemeSetting.h"
+#include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/theme/AppFonts.h"
-#include "ui/theme/AppTheme.h"
+#include "app/ui/theme/AppFonts.h"
+#include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
 namespace {

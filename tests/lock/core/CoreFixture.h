@@ -6,9 +6,9 @@
 
 #include <ostream>
 
-#include "FakeBootClock.h"
-#include "FakeTime.h"
-#include "core/ZuveziCore.h"
+#include "tests/support/FakeBootClock.h"
+#include "tests/support/FakeTime.h"
+#include "lock/core/ZuveziCore.h"
 
 namespace vamsu::lock {
 

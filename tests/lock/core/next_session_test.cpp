@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CoreFixture.h"
-#include "core/ZuveziKeys.h"
+#include "tests/lock/core/CoreFixture.h"
+#include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
 namespace {

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/ZuveziCore.h"
-#include "core/ZuveziKeys.h"
-#include "json/Json.h"
+#include "lock/core/ZuveziCore.h"
+#include "lock/core/ZuveziKeys.h"
+#include "platform/json/Json.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "ScopedEnv.h"
-#include "core/ZuveziKeys.h"
+#include "tests/lock/core/CoreFixture.h"
+#include "tests/support/ScopedEnv.h"
+#include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "CoreFixture.h"
-#include "core/TrustedClock.h"
-#include "core/ZuveziKeys.h"
+#include "tests/lock/core/CoreFixture.h"
+#include "lock/core/TrustedClock.h"
+#include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ZuveziCore.h"
-#include "json/Json.h"
+#include "lock/core/ZuveziCore.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::lock {
 namespace {

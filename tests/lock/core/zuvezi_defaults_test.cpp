@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ZuveziDefaults.h"
-#include "core/ZuveziKeys.h"
+#include "lock/core/ZuveziDefaults.h"
+#include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
 namespace {

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <type_traits>
 
-#include "rules/ZuveziRules.h"
+#include "lock/rules/ZuveziRules.h"
 
 // Readable failure messages for the rule values, and moments counted from one
 // fixed origin so the tables read in minutes.

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "RulesTesting.h"
-#include "rules/L10n.h"
-#include "rules/Minutes.h"
+#include "tests/lock/rules/RulesTesting.h"
+#include "lock/rules/L10n.h"
+#include "lock/rules/Minutes.h"
 
 namespace vamsu::lock {
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "RulesTesting.h"
+#include "tests/lock/rules/RulesTesting.h"
 
 namespace vamsu::lock {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "RulesTesting.h"
+#include "tests/lock/rules/RulesTesting.h"
 
 namespace vamsu::lock {
 namespace {

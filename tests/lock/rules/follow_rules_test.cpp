@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "RulesTesting.h"
-#include "rules/Minutes.h"
+#include "tests/lock/rules/RulesTesting.h"
+#include "lock/rules/Minutes.h"
 
 namespace vamsu::lock {
 namespace {

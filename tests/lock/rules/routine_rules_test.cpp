@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "RulesTesting.h"
+#include "tests/lock/rules/RulesTesting.h"
 
 namespace vamsu::lock {
 namespace {

@@ -1,4 +1,4 @@
-#include "data/tree/shape/GrowthFilm.h"
+#include "app/data/tree/shape/GrowthFilm.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 // The growth film: a tree's whole life played as a short film, from a seed
 // sinking into the soil to the tree standing at its present growth and age,

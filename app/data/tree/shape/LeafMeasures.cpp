@@ -1,4 +1,4 @@
-#include "data/tree/shape/LeafMeasures.h"
+#include "app/data/tree/shape/LeafMeasures.h"
 
 namespace vamsu::app::tree {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "data/tree/shape/TreeMath.h"
+#include "app/data/tree/shape/TreeMath.h"
 
 // How much two leaves overlap on a posed tree. Leaves are lens-shaped blades:
 // half a length along their direction and half a length times the shape's

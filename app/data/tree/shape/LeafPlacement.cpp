@@ -1,4 +1,4 @@
-#include "data/tree/shape/LeafPlacement.h"
+#include "app/data/tree/shape/LeafPlacement.h"
 
 namespace vamsu::app::tree {
 namespace {

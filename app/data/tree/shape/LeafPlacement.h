@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "data/tree/shape/LeafMeasures.h"
-#include "data/tree/shape/TreeRandom.h"
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/LeafMeasures.h"
+#include "app/data/tree/shape/TreeRandom.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 namespace vamsu::app::tree {
 

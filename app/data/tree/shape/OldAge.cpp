@@ -1,5 +1,5 @@
-#include "data/tree/shape/TreeRandom.h"
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/TreeRandom.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 // Old age: the pose the skeleton takes on at age 1, the elder leaves that fill
 // the old crown and the features of old wood (knots, stubs, roots, creeping

@@ -1,4 +1,4 @@
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 // What a shape looks like at a growth g and an age: how far each branch has
 // grown, where it sits and bends, where each leaf and seed leaf is.

@@ -1,9 +1,9 @@
-#include "data/tree/shape/ShapeCache.h"
+#include "app/data/tree/shape/ShapeCache.h"
 
 #include <QCoreApplication>
 
-#include "RunModes.h"
-#include "data/tree/shape/ShapeWorker.h"
+#include "app/core/RunModes.h"
+#include "app/data/tree/shape/ShapeWorker.h"
 
 namespace vamsu::app::tree {
 

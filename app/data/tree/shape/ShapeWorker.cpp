@@ -1,4 +1,4 @@
-#include "data/tree/shape/ShapeWorker.h"
+#include "app/data/tree/shape/ShapeWorker.h"
 
 #include <QCoreApplication>
 

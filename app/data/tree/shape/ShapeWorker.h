@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 namespace vamsu::app::tree {
 

@@ -1,4 +1,4 @@
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 #include <algorithm>
 

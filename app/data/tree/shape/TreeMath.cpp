@@ -1,4 +1,4 @@
-#include "data/tree/shape/TreeMath.h"
+#include "app/data/tree/shape/TreeMath.h"
 
 namespace vamsu::app::tree {
 namespace {

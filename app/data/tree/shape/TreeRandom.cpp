@@ -1,4 +1,4 @@
-#include "data/tree/shape/TreeRandom.h"
+#include "app/data/tree/shape/TreeRandom.h"
 
 #include <stdexcept>
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/tree/shape/TreeMath.h"
+#include "app/data/tree/shape/TreeMath.h"
 
 namespace vamsu::app::tree {
 

@@ -1,4 +1,4 @@
-#include "data/tree/shape/TreeRecords.h"
+#include "app/data/tree/shape/TreeRecords.h"
 
 namespace vamsu::app::tree {
 

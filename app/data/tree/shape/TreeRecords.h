@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/tree/shape/TreeMath.h"
+#include "app/data/tree/shape/TreeMath.h"
 
 // The records a tree shape is made of. Shape space: x to the right, y up, the
 // trunk's base at the origin, angles in radians with 0 along +x.

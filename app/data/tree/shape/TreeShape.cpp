@@ -1,8 +1,8 @@
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/TreeShape.h"
 
-#include "data/tree/shape/GrowthFilm.h"
-#include "data/tree/shape/LeafPlacement.h"
-#include "data/tree/shape/TreeRandom.h"
+#include "app/data/tree/shape/GrowthFilm.h"
+#include "app/data/tree/shape/LeafPlacement.h"
+#include "app/data/tree/shape/TreeRandom.h"
 
 namespace vamsu::app::tree {
 namespace {

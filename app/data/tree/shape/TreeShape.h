@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "data/tree/shape/LeafMeasures.h"
-#include "data/tree/shape/TreeRecords.h"
+#include "app/data/tree/shape/LeafMeasures.h"
+#include "app/data/tree/shape/TreeRecords.h"
 
 namespace vamsu::app::tree {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "FakeFocusStore.h"
-#include "LocalTimes.h"
-#include "data/tree/TreeOf.h"
+#include "tests/app/focus/FakeFocusStore.h"
+#include "tests/app/focus/LocalTimes.h"
+#include "app/data/tree/TreeOf.h"
 
 namespace vamsu::app {
 namespace {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <numeric>
 
-#include "FakeFocusStore.h"
-#include "LocalTimes.h"
-#include "data/tree/Weide.h"
-#include "data/tree/shape/TreeRandom.h"
+#include "tests/app/focus/FakeFocusStore.h"
+#include "tests/app/focus/LocalTimes.h"
+#include "app/data/tree/Weide.h"
+#include "app/data/tree/shape/TreeRandom.h"
 
 namespace vamsu::app {
 namespace {

@@ -1,10 +1,10 @@
-#include "ShapeDump.h"
+#include "tests/app/tree/shape/ShapeDump.h"
 
 #include <cstdio>
 #include <sstream>
 #include <type_traits>
 
-#include "data/tree/shape/GrowthFilm.h"
+#include "app/data/tree/shape/GrowthFilm.h"
 
 namespace vamsu::app::tree::testing {
 namespace {

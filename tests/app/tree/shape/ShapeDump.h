@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 namespace vamsu::app::tree::testing {
 

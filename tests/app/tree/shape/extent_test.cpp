@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 namespace vamsu::app::tree {
 namespace {

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "ShapeDump.h"
-#include "data/tree/shape/TreeShape.h"
+#include "tests/app/tree/shape/ShapeDump.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 // The shapes of the fixed keys, dumped field by field, against the checked-in
 // golden files. With TIRLU_UPDATE_GOLDEN=1 the test rewrites the files from

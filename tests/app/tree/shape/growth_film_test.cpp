@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "data/tree/shape/GrowthFilm.h"
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/GrowthFilm.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 namespace vamsu::app::tree {
 namespace {

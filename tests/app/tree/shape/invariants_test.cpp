@@ -8,8 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "data/tree/shape/GrowthFilm.h"
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/GrowthFilm.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 // Structural promises every shape keeps, checked over a thousand made-up
 // course ids and the fixed keys. Shapes are built on several threads at once;

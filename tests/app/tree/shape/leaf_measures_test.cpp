@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/tree/shape/LeafMeasures.h"
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/LeafMeasures.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 namespace vamsu::app::tree {
 namespace {

@@ -3,8 +3,8 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "data/tree/shape/TreeRandom.h"
-#include "data/tree/shape/TreeShape.h"
+#include "app/data/tree/shape/TreeRandom.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 namespace vamsu::app::tree {
 namespace {

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "ScopedEnv.h"
-#include "ShapeDump.h"
-#include "data/tree/shape/ShapeCache.h"
-#include "data/tree/shape/TreeShape.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/app/tree/shape/ShapeDump.h"
+#include "app/data/tree/shape/ShapeCache.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 namespace vamsu::app::tree {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "ShapeDump.h"
-#include "data/tree/shape/TreeShape.h"
+#include "tests/app/tree/shape/ShapeDump.h"
+#include "app/data/tree/shape/TreeShape.h"
 
 namespace vamsu::app::tree {
 namespace {

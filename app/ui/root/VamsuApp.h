@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "AppContainer.h"
-#include "data/lock/ZuveziTap.h"
-#include "time/Clock.h"
-#include "time/TimerSource.h"
-#include "wake/SleepClock.h"
+#include "app/ui/root/AppContainer.h"
+#include "app/data/lock/ZuveziTap.h"
+#include "platform/time/Clock.h"
+#include "platform/time/TimerSource.h"
+#include "platform/wake/SleepClock.h"
 
 namespace vamsu::app {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "data/device/ThemeSetting.h"
+#include "app/data/device/ThemeSetting.h"
 
 namespace vamsu::app {
 

@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "time/TimerSource.h"
-#include "wake/SleepClock.h"
+#include "platform/time/TimerSource.h"
+#include "platform/wake/SleepClock.h"
 
 namespace vamsu::app {
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "time/TimerSource.h"
+#include "platform/time/TimerSource.h"
 
 namespace vamsu::app {
 

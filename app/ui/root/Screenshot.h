@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "time/TimerSource.h"
+#include "platform/time/TimerSource.h"
 
 namespace vamsu::app {
 

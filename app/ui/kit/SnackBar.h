@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "time/TimerSource.h"
+#include "platform/time/TimerSource.h"
 
 class QPushButton;
 

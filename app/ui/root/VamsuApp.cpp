@@ -1,15 +1,15 @@
-#include "VamsuApp.h"
+#include "app/ui/root/VamsuApp.h"
 
-#include "RunModes.h"
-#include "Screenshot.h"
-#include "data/device/MenuBarLook.h"
-#include "data/lock/Zuvezi.h"
-#include "data/store/AppStore.h"
-#include "data/store/StoreScope.h"
-#include "data/study/LocalBackend.h"
-#include "Home.h"
-#include "lifecycle/AppLifecycle.h"
-#include "ui/SnackBar.h"
+#include "app/core/RunModes.h"
+#include "app/ui/root/Screenshot.h"
+#include "app/data/device/MenuBarLook.h"
+#include "app/data/lock/Zuvezi.h"
+#include "app/data/store/AppStore.h"
+#include "app/ui/root/StoreScope.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/ui/root/Home.h"
+#include "app/ui/lifecycle/AppLifecycle.h"
+#include "app/ui/kit/SnackBar.h"
 
 namespace vamsu::app {
 

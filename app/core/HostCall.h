@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "json/Json.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

@@ -1,6 +1,6 @@
-#include "OpenFailedApp.h"
+#include "app/ui/root/OpenFailedApp.h"
 
-#include "data/AppError.h"
+#include "app/data/AppError.h"
 
 namespace vamsu::app {
 

@@ -1,4 +1,4 @@
-#include "Screenshot.h"
+#include "app/ui/root/Screenshot.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "data/store/StoreScope.h"
+#include "app/ui/root/StoreScope.h"
 
 #include <QWidget>
 
 #include <stdexcept>
 
-#include "data/store/AppStore.h"
+#include "app/data/store/AppStore.h"
 
 namespace vamsu::app {
 namespace {

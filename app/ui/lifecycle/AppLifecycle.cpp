@@ -1,4 +1,4 @@
-#include "lifecycle/AppLifecycle.h"
+#include "app/ui/lifecycle/AppLifecycle.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -4,10 +4,10 @@
 
 #include <stdexcept>
 
-#include "StoreTesting.h"
-#include "data/device/FileMemory.h"
-#include "data/store/AppStore.h"
-#include "data/store/StoreScope.h"
+#include "tests/app/store/StoreTesting.h"
+#include "app/data/device/FileMemory.h"
+#include "app/data/store/AppStore.h"
+#include "app/ui/root/StoreScope.h"
 
 namespace vamsu::app {
 namespace {

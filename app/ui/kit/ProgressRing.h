@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "time/TimerSource.h"
+#include "platform/time/TimerSource.h"
 
 namespace vamsu::app {
 

@@ -1,14 +1,14 @@
-#include "AppContainer.h"
+#include "app/ui/root/AppContainer.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "l10n/AppLocalizations.h"
-#include "ui/PhoneFrame.h"
-#include "ui/theme/AppTheme.h"
-#include "ui/theme/SystemType.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/ui/root/PhoneFrame.h"
+#include "app/ui/theme/AppTheme.h"
+#include "app/ui/theme/SystemType.h"
 
 namespace vamsu::app {
 

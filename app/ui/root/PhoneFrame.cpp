@@ -1,10 +1,10 @@
-#include "ui/PhoneFrame.h"
+#include "app/ui/root/PhoneFrame.h"
 
 #include <QVBoxLayout>
 
 #include <cmath>
 
-#include "RunModes.h"
+#include "app/core/RunModes.h"
 
 namespace vamsu::app {
 

@@ -5,11 +5,11 @@
 
 #include <functional>
 
+#include "app/data/store/AppStore.h"
+
 class QWidget;
 
 namespace vamsu::app {
-
-class AppStore;
 
 // Hands the store to every screen below the widget it is placed on (the
 // root places it on itself). Asking for the store outside every scope is a

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "data/study/Future.h"
-#include "time/TimerSource.h"
+#include "app/core/Future.h"
+#include "platform/time/TimerSource.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "ui/SnackBar.h"
+#include "app/ui/kit/SnackBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "ui/theme/AppTheme.h"
-#include "ui/theme/SystemType.h"
+#include "app/ui/theme/AppTheme.h"
+#include "app/ui/theme/SystemType.h"
 
 namespace vamsu::app {
 namespace {

@@ -1,7 +1,7 @@
-#include "HostCall.h"
+#include "app/core/HostCall.h"
 
-#include "RunModes.h"
-#include "channels/MethodChannel.h"
+#include "app/core/RunModes.h"
+#include "platform/channels/MethodChannel.h"
 
 namespace vamsu::app {
 

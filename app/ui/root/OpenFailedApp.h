@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppContainer.h"
-#include "ui/LoadErrorView.h"
+#include "app/ui/root/AppContainer.h"
+#include "app/ui/root/LoadErrorView.h"
 
 namespace vamsu::app {
 

@@ -1,12 +1,12 @@
-#include "Home.h"
+#include "app/ui/root/Home.h"
 
 #include <QVBoxLayout>
 
-#include "data/AppError.h"
-#include "data/store/AppStore.h"
-#include "data/store/StoreScope.h"
-#include "ui/LoadErrorView.h"
-#include "ui/ProgressRing.h"
+#include "app/data/AppError.h"
+#include "app/data/store/AppStore.h"
+#include "app/ui/root/StoreScope.h"
+#include "app/ui/root/LoadErrorView.h"
+#include "app/ui/kit/ProgressRing.h"
 
 namespace vamsu::app {
 

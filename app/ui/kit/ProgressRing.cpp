@@ -1,11 +1,11 @@
-#include "ui/ProgressRing.h"
+#include "app/ui/kit/ProgressRing.h"
 
 #include <QPainter>
 #include <QPen>
 
 #include <cmath>
 
-#include "ui/theme/AppTheme.h"
+#include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
 

@@ -1,13 +1,13 @@
-#include "ui/LoadErrorView.h"
+#include "app/ui/root/LoadErrorView.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/AppError.h"
-#include "l10n/AppLocalizations.h"
-#include "ui/ProgressRing.h"
-#include "ui/theme/AppTheme.h"
+#include "app/data/AppError.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/ui/kit/ProgressRing.h"
+#include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
 

@@ -1,4 +1,4 @@
-#include "RunModes.h"
+#include "app/core/RunModes.h"
 
 #include <QCoreApplication>
 #include <QFile>
