@@ -19,6 +19,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
+#include "platform/json/Json.h"
 
 using namespace vamsu;
 using namespace vamsu::app;

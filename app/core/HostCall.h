@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

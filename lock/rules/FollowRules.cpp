@@ -4,6 +4,7 @@
 
 #include "lock/rules/Minutes.h"
 #include "lock/rules/ZuveziRules.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::lock {
 namespace {

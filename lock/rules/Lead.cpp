@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lock/rules/Minutes.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::lock {
 namespace {

@@ -1,4 +1,5 @@
 #include "lock/rules/Session.h"
+#include "platform/json/Json.h"
 
 #include <cmath>
 

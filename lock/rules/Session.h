@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "lock/rules/Moments.h"
 
 namespace vamsu::lock {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "lock/rules/Calendar.h"
 #include "lock/rules/Choosing.h"
 #include "lock/rules/Decision.h"

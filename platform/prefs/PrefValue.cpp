@@ -1,4 +1,5 @@
 #include "platform/prefs/PrefValue.h"
+#include "platform/json/Json.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu {
 

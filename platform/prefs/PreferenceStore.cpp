@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/json/Json.h"
 
 namespace vamsu {
 

@@ -10,6 +10,7 @@
 
 #include "app/data/study/StudyJson.h"
 #include "platform/paths/AppPaths.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

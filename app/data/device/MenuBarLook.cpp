@@ -3,6 +3,7 @@
 #include "app/core/HostCall.h"
 #include "platform/channels/ChannelNames.h"
 #include "app/data/device/ThemeSetting.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

@@ -2,6 +2,7 @@
 
 #include "app/data/device/FileMemory.h"
 #include "app/l10n/AppLocalizations.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

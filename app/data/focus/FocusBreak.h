@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/data/focus/Moment.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

@@ -3,6 +3,7 @@
 
 #include "app/data/focus/FocusRules.h"
 #include "app/data/focus/FocusSession.h"
+#include "platform/json/Json.h"
 
 // The one session format of the app side: the device setting "sessie", the
 // live-focus record's "sessie" and the lock channel's "volg" carry it.

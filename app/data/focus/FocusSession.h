@@ -12,7 +12,7 @@
 #include "app/data/focus/FocusSwitch.h"
 #include "app/data/focus/FocusView.h"
 #include "app/data/focus/Moment.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

@@ -3,6 +3,7 @@
 #include "app/core/HostCall.h"
 #include "app/core/RunModes.h"
 #include "platform/channels/ChannelNames.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/data/lock/ZuveziTap.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

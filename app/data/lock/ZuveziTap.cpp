@@ -1,4 +1,5 @@
 #include "app/data/lock/ZuveziTap.h"
+#include "platform/json/Json.h"
 
 #include <cmath>
 

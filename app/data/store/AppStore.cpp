@@ -7,6 +7,7 @@
 #include "app/data/AppError.h"
 #include "app/data/store/StoreTables.h"
 #include "app/data/study/LocalBackend.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {

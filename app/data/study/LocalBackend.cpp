@@ -14,6 +14,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/time/Clock.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/data/study/StudyJson.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

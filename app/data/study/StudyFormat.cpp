@@ -1,5 +1,6 @@
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyJson.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

@@ -1,4 +1,5 @@
 #include "app/data/study/StudyJson.h"
+#include "platform/json/Json.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

@@ -7,6 +7,7 @@
 
 #include "app/data/study/StudyJson.h"
 #include "app/data/study/StudyTime.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data/device/FileMemory.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {

@@ -6,6 +6,7 @@
 #include "tests/app/focus/LocalTimes.h"
 #include "app/data/focus/FocusRules.h"
 #include "app/data/focus/FocusSession.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {

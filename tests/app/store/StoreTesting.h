@@ -18,6 +18,7 @@
 #include "app/data/study/LocalBackend.h"
 #include "app/data/study/StudyJson.h"
 #include "platform/files/FileSystem.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::testing {
 

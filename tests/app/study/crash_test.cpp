@@ -13,6 +13,7 @@
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyJson.h"
 #include "platform/files/FileSystem.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {

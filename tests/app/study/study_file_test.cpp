@@ -5,6 +5,7 @@
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyJson.h"
 #include "app/data/study/StudyTime.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "app/data/study/StudyRows.h"
 #include "app/data/study/StudyTime.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {

@@ -13,6 +13,7 @@
 #include "app/data/study/LocalBackend.h"
 #include "platform/files/FileSystem.h"
 #include "platform/time/Clock.h"
+#include "platform/json/Json.h"
 
 using namespace vamsu;
 using namespace vamsu::app;

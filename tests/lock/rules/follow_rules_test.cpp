@@ -4,6 +4,7 @@
 
 #include "tests/lock/rules/RulesTesting.h"
 #include "lock/rules/Minutes.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::lock {
 namespace {
