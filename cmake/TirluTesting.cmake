@@ -14,8 +14,10 @@ function(tirlu_add_test name)
   if(T_CORE)
     target_link_libraries(${name} PRIVATE TestSupportCore ${T_LIBS})
     tirlu_forbid_gui(${name})
+    tirlu_pch_from(${name} TestSupportCore)
   else()
     target_link_libraries(${name} PRIVATE TestSupport ${T_LIBS})
+    tirlu_pch_from(${name} TestSupport)
   endif()
   # The variables go to the test main as arguments: a list handed to the
   # discovered tests as their ENVIRONMENT property loses every entry but the
