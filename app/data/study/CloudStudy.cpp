@@ -22,7 +22,7 @@ class CloudFileStorage final : public FileStorage {
                    DownloadNudge& nudge)
       : FileStorage(cloud->container(), files, clock,
                     Options{true, [&nudge](const QString& path) { nudge(path); },
-                            QStringLiteral("iCloud"), true}),
+                            QStringLiteral("De cloudmap"), true}),
         cloud_(std::move(cloud)) {}
 
   CloudStudy* cloud() const override { return cloud_.get(); }
