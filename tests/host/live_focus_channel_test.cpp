@@ -77,17 +77,32 @@ TEST_F(LiveFocusChannelTest, AStoreThatCannotBeReadIsAnErrorNotNoRecord) {
   EXPECT_EQ(r.error().message, "iCloud gaf het record niet.");
 }
 
-TEST_F(LiveFocusChannelTest, ContainerDownloadAndShapes) {
+TEST_F(LiveFocusChannelTest, ContainerOnlyInsideACloudFolderThatIsThere) {
+  // Not there (a synchronised folder not mounted yet): no container, and
+  // nothing made that would start a second, empty study.
+  EXPECT_EQ(call(messenger, "container"), MethodResult(Json()));
+  EXPECT_FALSE(QFileInfo::exists(cloud));
+
+  ASSERT_TRUE(QDir().mkpath(cloud));
   const MethodResult folder = call(messenger, "container");
   ASSERT_TRUE(folder.ok());
   EXPECT_EQ(folder.value(), Json(dir.filePath("iCloud/Documents").toStdString()));
   EXPECT_TRUE(QFileInfo(dir.filePath("iCloud/Documents")).isDir());
+  EXPECT_EQ(call(messenger, "container"), folder) << "an existing study folder is answered as it is";
 
-  cloud = dir.filePath("blokkade/iCloud");  // a file where a folder must go
+  // A file where a folder must go.
   QFile block(dir.filePath("blokkade"));
   ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+  cloud = dir.filePath("blokkade");
   EXPECT_EQ(call(messenger, "container"), MethodResult(Json()));
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("wolk")));
+  QFile documents(dir.filePath("wolk/Documents"));
+  ASSERT_TRUE(documents.open(QIODevice::WriteOnly));
+  cloud = dir.filePath("wolk");
+  EXPECT_EQ(call(messenger, "container"), MethodResult(Json()));
+}
 
+TEST_F(LiveFocusChannelTest, DownloadAndShapes) {
   EXPECT_EQ(call(messenger, "download", Json("/x/focus-ipad.json")), MethodResult(Json()));
   for (const auto& [method, args] : std::vector<std::pair<std::string, Json>>{
            {"download", Json(5)},
@@ -115,6 +130,8 @@ TEST(LiveFocusInWindow, TheMainWindowServesTheChannel) {
   {
     MainWindow window(HostServices{messenger, prefs, *secrets, "nl.vamsu.tirlu", &records}, processEnv);
     EXPECT_EQ(call(messenger, "bronLees"), MethodResult(Json{{"tekst", "bron"}, {"op", 3.0}}));
+    EXPECT_EQ(call(messenger, "container"), MethodResult(Json()));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/TIRLU/iCloud"));
     EXPECT_EQ(call(messenger, "container"), MethodResult(Json((dir.path() + "/TIRLU/iCloud/Documents").toStdString())));
   }
   EXPECT_FALSE(messenger.hasHandler(channels::kLiveFocus));
