@@ -137,5 +137,40 @@ TEST(LiveFocusInWindow, TheMainWindowServesTheChannel) {
   EXPECT_FALSE(messenger.hasHandler(channels::kLiveFocus));
 }
 
+TEST(LiveFocusInWindow, DeeplyNestedFilesDoNotStopTheStart) {
+  // The settings, device settings and source record as another program
+  // could leave them: nested far beyond what a reader walks safely.
+  const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+  const auto put = [](const QString& path, const std::string& text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+  };
+  QTemporaryDir dir;
+  testing::ScopedEnv env;
+  env.set("XDG_DATA_HOME", dir.path().toUtf8());
+  put(dir.filePath("voorkeuren.json"), R"({"VamsuMainWindow":)" + deep + "}");
+  put(dir.filePath("apparaat.json"), R"({"weergave":"donker","x":)" + deep + "}");
+  const QString record = dir.filePath("TIRLU/iCloud/Records/studie-bron.json");
+  put(record, R"({"recordType":"Focus","fields":{"tekst":)" + deep + "}}");
+  Messenger messenger;
+  PreferenceStore prefs(dir.filePath("voorkeuren.json"));
+  auto secrets = SecretStore::create();
+  QProcessEnvironment processEnv;
+  processEnv.insert("VAMSU_DATA", dir.path());
+
+  MainWindow window(HostServices{messenger, prefs, *secrets, "nl.vamsu.tirlu", nullptr}, processEnv);
+  EXPECT_FALSE(prefs.bytesValue(MainWindow::kFrameKey).has_value());
+  const MethodResult unreadable = call(messenger, "bronLees");
+  ASSERT_TRUE(unreadable.isError());
+  EXPECT_EQ(unreadable.error().code, "lezen");
+  EXPECT_EQ(call(messenger, "bronBewaar", Json{{"tekst", "bron"}}), MethodResult(Json(true)));
+  const MethodResult read = call(messenger, "bronLees");
+  ASSERT_TRUE(read.ok() && read.value().is_object());
+  EXPECT_EQ(read.value()["tekst"], Json("bron"));
+  EXPECT_EQ(QDir(QFileInfo(record).path()).entryList({"studie-bron.json.onleesbaar-*"}).size(), 1);
+}
+
 }  // namespace
 }  // namespace vamsu::host
