@@ -85,23 +85,28 @@ TEST_F(PreferenceStoreTest, DamagedFileIsKeptAsideNotOverwritten) {
 }
 
 TEST_F(PreferenceStoreTest, AValueNestedTooDeepMakesTheFileDamagedNotACrash) {
-  // 2,000 lists inside each other: 4 KB that once exhausted the stack.
-  const QByteArray deep = "{\"x\":" + QByteArray(2000, '[') + QByteArray(2000, ']') + "}";
-  {
-    QFile f(path());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(deep);
+  // 2,000 lists inside each other is 4 KB that exhausted a small stack while
+  // becoming typed values; 20,000 exhausts any.
+  for (const int depth : {2000, 20000}) {
+    QTemporaryDir fresh;
+    const QString file = fresh.filePath("prefs.json");
+    const QByteArray deep = "{\"x\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(deep);
+    }
+    PreferenceStore store(file);
+    EXPECT_FALSE(store.value("x").has_value()) << depth;
+    EXPECT_TRUE(store.keys().empty()) << depth;
+    ASSERT_TRUE(store.set("y", PrefValue(1))) << depth;
+    EXPECT_EQ(PreferenceStore(file).intValue("y"), 1) << depth;
+    const QStringList aside = QDir(fresh.path()).entryList({"prefs.json.onleesbaar-*"});
+    ASSERT_EQ(aside.size(), 1) << depth;
+    QFile kept(fresh.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), deep) << depth;
   }
-  PreferenceStore store(path());
-  EXPECT_FALSE(store.value("x").has_value());
-  EXPECT_TRUE(store.keys().empty());
-  ASSERT_TRUE(store.set("y", PrefValue(1)));
-  EXPECT_EQ(PreferenceStore(path()).intValue("y"), 1);
-  const QStringList aside = QDir(dir.path()).entryList({"prefs.json.onleesbaar-*"});
-  ASSERT_EQ(aside.size(), 1);
-  QFile kept(dir.filePath(aside.first()));
-  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-  EXPECT_EQ(kept.readAll(), deep);
 }
 
 TEST_F(PreferenceStoreTest, ValuesItCannotReadAreCarriedThroughUntouched) {
