@@ -73,7 +73,7 @@ class FileSystem {
   // rename is flushed too. A missing folder is created (with its parents)
   // and the write tried again. On failure the old file is untouched, the
   // temporary file is removed when it is there (a failure of that is
-  // ignored) and the first failure is thrown. Answers the status of the
+  // ignored) and the step's `FileError` is thrown. Answers the status of the
   // written file, taken before the rename.
   FileStatus replace(const QString& path, std::string_view bytes, const QString& temporary);
   // The same through `uniqueTemporary`.
