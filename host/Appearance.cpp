@@ -6,7 +6,7 @@
 #include <QPalette>
 #include <QStyle>
 
-#include "platform/json/Json.h"
+#include "platform/json/SmallJson.h"
 #include "platform/paths/AppPaths.h"
 
 namespace vamsu::host {
@@ -73,10 +73,10 @@ std::optional<QString> storedLook(const QProcessEnvironment& env) {
 
   QFile file(QDir(settingsFolder(env)).filePath(QStringLiteral("apparaat.json")));
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const Json root = Json::parse(file.readAll().toStdString(), nullptr, /*allow_exceptions=*/false);
-  if (!root.is_object()) return std::nullopt;
-  auto it = root.find("weergave");
-  if (it == root.end() || !it->is_string()) return std::nullopt;
+  const std::optional<Json> root = parseSmallJson(file.readAll().toStdString());
+  if (!root || !root->is_object()) return std::nullopt;
+  auto it = root->find("weergave");
+  if (it == root->end() || !it->is_string()) return std::nullopt;
   return QString::fromStdString(it->get<std::string>());
 }
 

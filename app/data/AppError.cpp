@@ -87,14 +87,14 @@ QString cloudOff(const QString& cloudFolder) {
 }
 
 QString stillFetching() {
-  return tr4("iCloud haalt je bezigheden nog op. Dat kan een minuutje duren: probeer het zo "
-             "opnieuw.",
-             "iCloud is still fetching your activities. This can take a minute: try again "
-             "shortly.",
-             "iCloud récupère encore vos activités. Cela peut prendre une minute : "
-             "réessayez dans un instant.",
-             "iCloud holt deine Aktivitäten noch ab. Das kann eine Minute dauern: Versuche es "
-             "gleich noch einmal.");
+  return tr4("Je bezigheden komen nog binnen in de cloudmap. Dat kan een minuutje duren: "
+             "probeer het zo opnieuw.",
+             "Your activities are still arriving in the cloud folder. This can take a minute: "
+             "try again shortly.",
+             "Vos activités arrivent encore dans le dossier cloud. Cela peut prendre une "
+             "minute : réessayez dans un instant.",
+             "Deine Aktivitäten kommen noch im Cloud-Ordner an. Das kann eine Minute dauern: "
+             "Versuche es gleich noch einmal.");
 }
 
 QString pathOutside() {

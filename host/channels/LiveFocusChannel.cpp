@@ -56,12 +56,14 @@ void LiveFocusChannel::handle(const std::string& method, const Json& arguments,
   }
   if (method == "container") {
     const QString folder = cloudFolder_();
-    if (folder.isEmpty()) {
+    // A cloud folder that is not there (a synchronised folder not mounted
+    // yet) is no cloud: making it here would start an empty second study.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
       respond(Json(nullptr));
       return;
     }
     const QString documents = QDir(folder).filePath(QStringLiteral("Documents"));
-    QDir().mkpath(documents);  // a failure shows below
+    QDir(folder).mkdir(QStringLiteral("Documents"));  // a failure shows below
     respond(QFileInfo(documents).isDir() ? Json(documents.toStdString()) : Json(nullptr));
     return;
   }

@@ -25,7 +25,9 @@ class LiveFocusChannel {
   // The first day of year 1, for a record that never said when it was saved.
   static constexpr std::int64_t kDistantPastMillis = -62135596800000;
 
-  // `cloudFolder` names the cloud folder; its "Documents" is the study folder.
+  // `cloudFolder` names the cloud folder; its "Documents" is the study
+  // folder, made when missing. Without the cloud folder there is no study
+  // folder: the channel never makes the cloud folder itself.
   LiveFocusChannel(RecordStore& records, Clock& clock, std::function<QString()> cloudFolder);
 
   void install(Messenger& messenger) const;

@@ -1,82 +1,82 @@
 #include "platform/files/AtomicFile.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdint>
+
+#include "platform/files/FileSystem.h"
 
 namespace vamsu {
 namespace {
 
-bool fail(QString* error, const QString& what) {
-  if (error) *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-  return false;
-}
+std::atomic<std::uint64_t> writeCounter{0};
 
-bool writeAll(int fd, const QByteArray& bytes) {
-  const char* p = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= n;
+QString pid() { return QString::number(QCoreApplication::applicationPid()); }
+
+// Removes a temporary file that may or may not have been made; nothing
+// about it may hide the failure being reported.
+void removeQuietly(FileSystem& files, const QString& path) {
+  try {
+    files.remove(path);
+  } catch (const std::exception&) {
   }
-  return true;
 }
 
 }  // namespace
 
+QString FileSystem::uniqueTemporary(const QString& path) {
+  return path + QStringLiteral(".%1-%2.tmp").arg(pid()).arg(++writeCounter);
+}
+
+QString FileSystem::processTemporary(const QString& path) {
+  return path + QStringLiteral(".%1.tmp").arg(pid());
+}
+
+FileStatus FileSystem::replace(const QString& path, std::string_view bytes) {
+  return replace(path, bytes, uniqueTemporary(path));
+}
+
+FileStatus FileSystem::replace(const QString& path, std::string_view bytes, const QString& temporary) {
+  const QString folder = QFileInfo(path).path();
+  try {
+    try {
+      writeFlushed(temporary, bytes);
+    } catch (const FileError& e) {
+      // Only a folder that is really missing is made; anything else in the
+      // way (a file, no permission) is the failure to report.
+      if (!e.notFound() || status(folder)) throw;
+      makeFolders(folder);
+      writeFlushed(temporary, bytes);
+    }
+    const auto written = status(temporary);
+    if (!written) throw FileError(QStringLiteral("Lost"), temporary, ENOENT);
+    rename(temporary, path);
+    // The rename must reach the disk too, or a crash can bring the old file back.
+    syncFolder(folder);
+    return *written;
+  } catch (...) {
+    removeQuietly(*this, temporary);
+    throw;
+  }
+}
+
+bool writeFileAtomically(FileSystem& files, const QString& path, std::string_view bytes, QString* error) {
+  try {
+    files.replace(path, bytes);
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = QString::fromLocal8Bit(e.what());
+    return false;
+  }
+}
+
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-  const QFileInfo info(path);
-  const QString folder = info.absolutePath();
-  if (!QDir().mkpath(folder)) {
-    errno = EACCES;
-    return fail(error, QStringLiteral("Cannot create folder %1").arg(folder));
-  }
-
-  // mkstemp keeps two writers of one file from sharing a temporary file.
-  QByteArray tmpl = QFile::encodeName(folder + QLatin1Char('/') + QLatin1Char('.') +
-                                      info.fileName() + QStringLiteral(".XXXXXX"));
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return fail(error, QStringLiteral("Cannot create a temporary file in %1").arg(folder));
-  ::fchmod(fd, 0644);
-
-  const auto abandon = [&](const QString& what) {
-    const int saved = errno;
-    ::close(fd);
-    ::unlink(tmpl.constData());
-    errno = saved;
-    return fail(error, what);
-  };
-  if (!writeAll(fd, bytes)) return abandon(QStringLiteral("Cannot write %1").arg(path));
-  if (::fsync(fd) != 0) return abandon(QStringLiteral("Cannot flush %1").arg(path));
-  if (::close(fd) != 0) {
-    const int saved = errno;
-    ::unlink(tmpl.constData());
-    errno = saved;
-    return fail(error, QStringLiteral("Cannot close %1").arg(path));
-  }
-  if (::rename(tmpl.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
-    const int saved = errno;
-    ::unlink(tmpl.constData());
-    errno = saved;
-    return fail(error, QStringLiteral("Cannot replace %1").arg(path));
-  }
-  // The rename itself must reach the disk too, or a crash can bring back the old file.
-  const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
+  return writeFileAtomically(FileSystem::real(), path,
+                             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                             error);
 }
 
 }  // namespace vamsu

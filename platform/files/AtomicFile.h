@@ -3,14 +3,18 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string_view>
+
 namespace vamsu {
 
-// Replaces the file at `path` with `bytes` so that a reader, or the file after
-// a crash at any moment, holds either the old or the new bytes, never a mix:
-// the bytes go to a new temporary file in the same folder, are flushed to
-// disk, and the temporary file is renamed over the target. The folder is
-// created when missing. On failure the old file is untouched, the temporary
-// file is removed, and `error` (when given) says what failed.
+class FileSystem;
+
+// `FileSystem::replace` for writers that answer with a flag instead of a
+// failure: false when the file could not be replaced, and then `error`
+// (when given) says what failed. The old file is then untouched.
+bool writeFileAtomically(FileSystem& files, const QString& path, std::string_view bytes,
+                         QString* error = nullptr);
+// The same on the machine's own files.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 }  // namespace vamsu

@@ -65,6 +65,26 @@ class FileSystem {
   // Flushes a folder's entries (a rename in it) to disk; best effort.
   virtual void syncFolder(const QString& folder) = 0;
 
+  // The one atomic write of the project, made of the operations above so
+  // that a test can fail any step of it. Replaces the file at `path` with
+  // `bytes` so that a reader, or the file after a crash at any moment, holds
+  // either the old or the new bytes, never a mix: the bytes go, flushed, to
+  // `temporary` beside the file, which is then renamed over it, and the
+  // rename is flushed too. A missing folder is created (with its parents)
+  // and the write tried again. On failure the old file is untouched, the
+  // temporary file is removed when it is there (a failure of that is
+  // ignored) and the step's `FileError` is thrown. Answers the status of the
+  // written file, taken before the rename.
+  FileStatus replace(const QString& path, std::string_view bytes, const QString& temporary);
+  // The same through `uniqueTemporary`.
+  FileStatus replace(const QString& path, std::string_view bytes);
+
+  // "{path}.{pid}-{n}.tmp", where n counts the writes of the process: no
+  // other write, in this process or another, uses it at the same time.
+  static QString uniqueTemporary(const QString& path);
+  // "{path}.{pid}.tmp", for files written one at a time in the process.
+  static QString processTemporary(const QString& path);
+
   // The machine's own files.
   static FileSystem& real();
 };

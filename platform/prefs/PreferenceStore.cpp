@@ -8,11 +8,16 @@
 #include <sys/stat.h>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileSystem.h"
 #include "platform/json/Json.h"
+#include "platform/json/SmallJson.h"
 
 namespace vamsu {
 
-PreferenceStore::PreferenceStore(QString path) : path_(std::move(path)) {}
+PreferenceStore::PreferenceStore(QString path) : PreferenceStore(std::move(path), FileSystem::real()) {}
+
+PreferenceStore::PreferenceStore(QString path, FileSystem& files)
+    : path_(std::move(path)), files_(files) {}
 
 PreferenceStore::Stamp PreferenceStore::stampOnDisk() const {
   struct stat st {};
@@ -27,6 +32,7 @@ void PreferenceStore::refreshLocked() const {
   loadedOnce_ = true;
   stamp_ = now;
   values_.clear();
+  stored_ = Json::object();
   unreadable_ = false;
   if (!now.exists) return;
 
@@ -35,12 +41,15 @@ void PreferenceStore::refreshLocked() const {
     unreadable_ = true;
     return;
   }
-  const Json root = Json::parse(file.readAll().toStdString(), nullptr, /*allow_exceptions=*/false);
-  if (!root.is_object()) {
+  // A value nested deeper than the limit would exhaust the stack while it
+  // is turned into typed values: such a file is damaged.
+  std::optional<Json> root = parseSmallJson(file.readAll().toStdString());
+  if (!root || !root->is_object()) {
     unreadable_ = true;
     return;
   }
-  for (const auto& [key, item] : root.items()) {
+  stored_ = std::move(*root);
+  for (const auto& [key, item] : stored_.items()) {
     if (auto v = PrefValue::fromJson(item)) values_.emplace(key, std::move(*v));
   }
 }
@@ -102,20 +111,33 @@ bool PreferenceStore::set(const std::string& key, std::optional<PrefValue> value
     // every key it may still hold.
     const QString aside = path_ + QStringLiteral(".onleesbaar-") +
                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
-    QFile::rename(path_, aside);
+    try {
+      files_.rename(path_, aside);
+    } catch (const FileError&) {
+      return false;  // never written over
+    }
     unreadable_ = false;
   }
 
+  // Everything else in the file goes back as it was read.
   PrefMap next = values_;
+  Json root = stored_;
   if (value) {
+    root[key] = value->toJson();
     next.insert_or_assign(key, std::move(*value));
   } else {
+    root.erase(key);
     next.erase(key);
   }
-  Json root = Json::object();
-  for (const auto& [k, v] : next) root[k] = v.toJson();
-  if (!writeFileAtomically(path_, QByteArray::fromStdString(root.dump(2)))) return false;
+  std::string text;
+  try {
+    text = root.dump(2);
+  } catch (const Json::exception&) {
+    return false;  // a text that is not UTF-8 has no JSON form
+  }
+  if (!writeFileAtomically(files_, path_, text)) return false;
   values_ = std::move(next);
+  stored_ = std::move(root);
   stamp_ = stampOnDisk();
   return true;
 }

@@ -11,16 +11,22 @@
 
 namespace vamsu {
 
+class FileSystem;
+
 // A typed key-value store in one JSON file: the executable's standard
 // preferences and the lock's app-group preferences each have one.
 //
 // Every change is written through at once, atomically, under a lock file, so
 // that two processes sharing the file each add to what the other wrote. A
 // read picks up a change another process made since the last read. Safe to
-// use from several threads.
+// use from several threads. A value this store cannot read as one of its
+// kinds (written by a newer version, or by hand) is kept in the file as it
+// stands: a write changes only its own key.
 class PreferenceStore {
  public:
   explicit PreferenceStore(QString path);
+  // Writes through `files`, which must outlive the store.
+  PreferenceStore(QString path, FileSystem& files);
 
   const QString& path() const { return path_; }
 
@@ -55,8 +61,10 @@ class PreferenceStore {
   void refreshLocked() const;  // rereads the file when another writer changed it
 
   QString path_;
+  FileSystem& files_;
   mutable std::mutex mutex_;
   mutable PrefMap values_;
+  mutable Json stored_ = Json::object();  // the file's object as read, unknown values and all
   mutable Stamp stamp_;
   mutable bool loadedOnce_ = false;
   mutable bool unreadable_ = false;  // the file exists but is not ours to parse

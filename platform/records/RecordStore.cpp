@@ -1,10 +1,12 @@
 #include "platform/records/RecordStore.h"
 
-#include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/files/AtomicFile.h"
+#include "platform/files/FileSystem.h"
+#include "platform/json/JsonMillis.h"
+#include "platform/json/SmallJson.h"
 
 namespace vamsu {
 
@@ -16,14 +18,17 @@ bool RecordStore::validName(const std::string& name) {
   return true;
 }
 
-FolderRecordStore::FolderRecordStore(QString folder) : folder_(std::move(folder)) {}
+FolderRecordStore::FolderRecordStore(QString folder)
+    : FolderRecordStore(std::move(folder), FileSystem::real()) {}
+
+FolderRecordStore::FolderRecordStore(QString folder, FileSystem& files)
+    : folder_(std::move(folder)), files_(files) {}
 
 QString FolderRecordStore::fileOf(const std::string& name) const {
   return folder_ + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".json");
 }
 
-std::optional<CloudRecord> FolderRecordStore::load(const std::string& name) {
-  if (!validName(name)) return std::nullopt;
+std::optional<Json> FolderRecordStore::storedOf(const std::string& name) const {
   QFile file(fileOf(name));
   if (!file.exists()) {
     // A store whose folder is there but unreadable, or is not a folder, is a
@@ -38,16 +43,23 @@ std::optional<CloudRecord> FolderRecordStore::load(const std::string& name) {
     throw RecordStoreError("Cannot read the record " + name + ": " +
                            file.errorString().toStdString());
   }
-  const Json stored = Json::parse(file.readAll().toStdString(), nullptr, false);
-  if (!stored.is_object()) throw RecordStoreError("The record " + name + " is damaged");
+  // Records come from other devices: nesting too deep to walk safely is damage.
+  std::optional<Json> stored = parseSmallJson(file.readAll().toStdString());
+  if (!stored || !stored->is_object()) throw RecordStoreError("The record " + name + " is damaged");
+  return stored;
+}
+
+std::optional<CloudRecord> FolderRecordStore::load(const std::string& name) {
+  if (!validName(name)) return std::nullopt;
+  const std::optional<Json> stored = storedOf(name);
+  if (!stored) return std::nullopt;
   CloudRecord record;
-  if (auto t = stored.find("recordType"); t != stored.end() && t->is_string()) {
+  if (auto t = stored->find("recordType"); t != stored->end() && t->is_string()) {
     record.type = t->get<std::string>();
   }
-  if (auto f = stored.find("fields"); f != stored.end() && f->is_object()) record.fields = *f;
-  if (auto m = stored.find("modified"); m != stored.end() && m->is_number()) {
-    record.modifiedMillis = m->get<std::int64_t>();
-  }
+  if (auto f = stored->find("fields"); f != stored->end() && f->is_object()) record.fields = *f;
+  // Read as every other moment: rounded, and none when out of range.
+  if (auto m = stored->find("modified"); m != stored->end()) record.modifiedMillis = roundedMillis(*m);
   return record;
 }
 
@@ -63,7 +75,27 @@ bool FolderRecordStore::save(const std::string& name, const CloudRecord& record)
   } catch (const Json::exception&) {
     return false;
   }
-  return writeFileAtomically(fileOf(name), QByteArray::fromStdString(text));
+  const QString file = fileOf(name);
+  try {
+    storedOf(name);
+  } catch (const RecordStoreError&) {
+    // A record file that cannot be read may still hold what a person can
+    // recover: keep it beside the new one instead of writing over it.
+    if (!QFileInfo(folder_).isDir()) return false;
+    const QString aside = file + QStringLiteral(".onleesbaar-") +
+                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    try {
+      files_.rename(file, aside);
+    } catch (const FileError&) {
+      return false;
+    }
+  }
+  try {
+    files_.replace(file, text);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
 }
 
 }  // namespace vamsu

@@ -11,6 +11,8 @@
 
 namespace vamsu {
 
+class FileSystem;
+
 // One record of the user's private cloud records: a type ("Focus", "Volg",
 // "Intik" …), its fields, and when it was last saved.
 struct CloudRecord {
@@ -45,9 +47,13 @@ class RecordStore {
 
 // The records as JSON files in one folder of the cloud folder, one file per
 // record, each replaced atomically: {"recordType", "fields", "modified"}.
+// A record file that cannot be read fails its loads and is kept aside, not
+// written over, by the next save of its record.
 class FolderRecordStore final : public RecordStore {
  public:
   explicit FolderRecordStore(QString folder);
+  // Writes through `files`, which must outlive the store.
+  FolderRecordStore(QString folder, FileSystem& files);
 
   std::optional<CloudRecord> load(const std::string& name) override;
   bool save(const std::string& name, const CloudRecord& record) override;
@@ -55,7 +61,12 @@ class FolderRecordStore final : public RecordStore {
   QString fileOf(const std::string& name) const;
 
  private:
+  // The file's object; none when the file is not there. Throws
+  // RecordStoreError when it is there but cannot be read as a record.
+  std::optional<Json> storedOf(const std::string& name) const;
+
   QString folder_;
+  FileSystem& files_;
 };
 
 }  // namespace vamsu

@@ -77,17 +77,32 @@ TEST_F(LiveFocusChannelTest, AStoreThatCannotBeReadIsAnErrorNotNoRecord) {
   EXPECT_EQ(r.error().message, "iCloud gaf het record niet.");
 }
 
-TEST_F(LiveFocusChannelTest, ContainerDownloadAndShapes) {
+TEST_F(LiveFocusChannelTest, ContainerOnlyInsideACloudFolderThatIsThere) {
+  // Not there (a synchronised folder not mounted yet): no container, and
+  // nothing made that would start a second, empty study.
+  EXPECT_EQ(call(messenger, "container"), MethodResult(Json()));
+  EXPECT_FALSE(QFileInfo::exists(cloud));
+
+  ASSERT_TRUE(QDir().mkpath(cloud));
   const MethodResult folder = call(messenger, "container");
   ASSERT_TRUE(folder.ok());
   EXPECT_EQ(folder.value(), Json(dir.filePath("iCloud/Documents").toStdString()));
   EXPECT_TRUE(QFileInfo(dir.filePath("iCloud/Documents")).isDir());
+  EXPECT_EQ(call(messenger, "container"), folder) << "an existing study folder is answered as it is";
 
-  cloud = dir.filePath("blokkade/iCloud");  // a file where a folder must go
+  // A file where a folder must go.
   QFile block(dir.filePath("blokkade"));
   ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+  cloud = dir.filePath("blokkade");
   EXPECT_EQ(call(messenger, "container"), MethodResult(Json()));
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("wolk")));
+  QFile documents(dir.filePath("wolk/Documents"));
+  ASSERT_TRUE(documents.open(QIODevice::WriteOnly));
+  cloud = dir.filePath("wolk");
+  EXPECT_EQ(call(messenger, "container"), MethodResult(Json()));
+}
 
+TEST_F(LiveFocusChannelTest, DownloadAndShapes) {
   EXPECT_EQ(call(messenger, "download", Json("/x/focus-ipad.json")), MethodResult(Json()));
   for (const auto& [method, args] : std::vector<std::pair<std::string, Json>>{
            {"download", Json(5)},
@@ -115,9 +130,46 @@ TEST(LiveFocusInWindow, TheMainWindowServesTheChannel) {
   {
     MainWindow window(HostServices{messenger, prefs, *secrets, "nl.vamsu.tirlu", &records}, processEnv);
     EXPECT_EQ(call(messenger, "bronLees"), MethodResult(Json{{"tekst", "bron"}, {"op", 3.0}}));
+    EXPECT_EQ(call(messenger, "container"), MethodResult(Json()));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/TIRLU/iCloud"));
     EXPECT_EQ(call(messenger, "container"), MethodResult(Json((dir.path() + "/TIRLU/iCloud/Documents").toStdString())));
   }
   EXPECT_FALSE(messenger.hasHandler(channels::kLiveFocus));
+}
+
+TEST(LiveFocusInWindow, DeeplyNestedFilesDoNotStopTheStart) {
+  // The settings, device settings and source record as another program
+  // could leave them: nested far beyond what a reader walks safely.
+  const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+  const auto put = [](const QString& path, const std::string& text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+  };
+  QTemporaryDir dir;
+  testing::ScopedEnv env;
+  env.set("XDG_DATA_HOME", dir.path().toUtf8());
+  put(dir.filePath("voorkeuren.json"), R"({"VamsuMainWindow":)" + deep + "}");
+  put(dir.filePath("apparaat.json"), R"({"weergave":"donker","x":)" + deep + "}");
+  const QString record = dir.filePath("TIRLU/iCloud/Records/studie-bron.json");
+  put(record, R"({"recordType":"Focus","fields":{"tekst":)" + deep + "}}");
+  Messenger messenger;
+  PreferenceStore prefs(dir.filePath("voorkeuren.json"));
+  auto secrets = SecretStore::create();
+  QProcessEnvironment processEnv;
+  processEnv.insert("VAMSU_DATA", dir.path());
+
+  MainWindow window(HostServices{messenger, prefs, *secrets, "nl.vamsu.tirlu", nullptr}, processEnv);
+  EXPECT_FALSE(prefs.bytesValue(MainWindow::kFrameKey).has_value());
+  const MethodResult unreadable = call(messenger, "bronLees");
+  ASSERT_TRUE(unreadable.isError());
+  EXPECT_EQ(unreadable.error().code, "lezen");
+  EXPECT_EQ(call(messenger, "bronBewaar", Json{{"tekst", "bron"}}), MethodResult(Json(true)));
+  const MethodResult read = call(messenger, "bronLees");
+  ASSERT_TRUE(read.ok() && read.value().is_object());
+  EXPECT_EQ(read.value()["tekst"], Json("bron"));
+  EXPECT_EQ(QDir(QFileInfo(record).path()).entryList({"studie-bron.json.onleesbaar-*"}).size(), 1);
 }
 
 }  // namespace

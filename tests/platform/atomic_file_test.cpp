@@ -1,13 +1,16 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileSystem.h"
+#include "tests/support/FakeFiles.h"
 
 namespace vamsu {
 namespace {
@@ -28,16 +31,29 @@ TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporaryFile) {
 }
 
 TEST(AtomicFile, FailureKeepsTheOldFileAndSaysWhy) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  // Driven through the file layer, not permissions, so it runs as root too.
   QTemporaryDir dir;
   const QString path = dir.filePath("a.json");
-  ASSERT_TRUE(writeFileAtomically(path, "oud"));
-  ::chmod(QFile::encodeName(dir.path()).constData(), 0555);
-  QString error;
-  EXPECT_FALSE(writeFileAtomically(path, "nieuw", &error));
-  ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
-  EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(readAll(path), QByteArray("oud"));
+  testing::FailingFileSystem files;
+  ASSERT_TRUE(writeFileAtomically(files, path, "oud"));
+  for (const char* step : {"write", "status", "rename"}) {
+    files.errorCode = EACCES;
+    files.failWhen = [&](const std::string& op, const QString& p) { return op == step && p != path; };
+    QString error;
+    EXPECT_FALSE(writeFileAtomically(files, path, "nieuw", &error)) << step;
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << step << ": " << error.toStdString();
+    EXPECT_EQ(readAll(path), QByteArray("oud")) << step;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.json"}) << step;
+  }
+}
+
+TEST(AtomicFile, TemporaryNamesNeverMeet) {
+  const QString pid = QString::number(QCoreApplication::applicationPid());
+  EXPECT_EQ(FileSystem::processTemporary("/d/a.json"), "/d/a.json." + pid + ".tmp");
+  const QString first = FileSystem::uniqueTemporary("/d/a.json");
+  const QString second = FileSystem::uniqueTemporary("/d/a.json");
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(first.startsWith("/d/a.json." + pid + "-") && first.endsWith(".tmp")) << first.toStdString();
 }
 
 TEST(AtomicFile, FolderThatCannotBeMadeFails) {

@@ -84,6 +84,52 @@ TEST_F(PreferenceStoreTest, DamagedFileIsKeptAsideNotOverwritten) {
   EXPECT_EQ(kept.readAll(), QByteArray("{ kapot"));
 }
 
+TEST_F(PreferenceStoreTest, AValueNestedTooDeepMakesTheFileDamagedNotACrash) {
+  // 2,000 lists inside each other is 4 KB that exhausted a small stack while
+  // becoming typed values; 20,000 exhausts any.
+  for (const int depth : {2000, 20000}) {
+    QTemporaryDir fresh;
+    const QString file = fresh.filePath("prefs.json");
+    const QByteArray deep = "{\"x\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(deep);
+    }
+    PreferenceStore store(file);
+    EXPECT_FALSE(store.value("x").has_value()) << depth;
+    EXPECT_TRUE(store.keys().empty()) << depth;
+    ASSERT_TRUE(store.set("y", PrefValue(1))) << depth;
+    EXPECT_EQ(PreferenceStore(file).intValue("y"), 1) << depth;
+    const QStringList aside = QDir(fresh.path()).entryList({"prefs.json.onleesbaar-*"});
+    ASSERT_EQ(aside.size(), 1) << depth;
+    QFile kept(fresh.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), deep) << depth;
+  }
+}
+
+TEST_F(PreferenceStoreTest, ValuesItCannotReadAreCarriedThroughUntouched) {
+  {
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"a":{"x":1},"b":null,"d":{"date":5,"note":"x"},"e":6})");
+  }
+  PreferenceStore store(path());
+  EXPECT_EQ(store.keys(), std::vector<std::string>{"e"});
+  ASSERT_TRUE(store.set("z", PrefValue(1)));
+  const auto fileNow = [&] {
+    QFile f(path());
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return Json::parse(f.readAll().toStdString());
+  };
+  EXPECT_EQ(fileNow(), Json::parse(R"({"a":{"x":1},"b":null,"d":{"date":5,"note":"x"},"e":6,"z":1})"));
+  ASSERT_TRUE(store.remove("e"));
+  ASSERT_TRUE(PreferenceStore(path()).set("b", PrefValue("nu wel")));  // another writer
+  EXPECT_EQ(fileNow(), Json::parse(R"({"a":{"x":1},"b":"nu wel","d":{"date":5,"note":"x"},"z":1})"));
+  EXPECT_EQ(store.stringValue("b"), "nu wel");
+}
+
 TEST_F(PreferenceStoreTest, ReadersOnAnotherThreadNeverSeeTornValues) {
   PreferenceStore store(path());
   store.set("paar", PrefValue(PrefList{PrefValue(0), PrefValue(0)}));

@@ -47,6 +47,55 @@ TEST(FolderRecordStore, AStoreThatCannotBeReadFailsInsteadOfAnsweringNone) {
   EXPECT_FALSE(blocked.save("studie-bron", CloudRecord{"Focus", Json::object(), 1}));
 }
 
+TEST(FolderRecordStore, ModifiedIsRoundedAsEveryMomentAndBounded) {
+  QTemporaryDir dir;
+  FolderRecordStore store(dir.path());
+  struct Case {
+    const char* modified;
+    std::optional<std::int64_t> millis;
+  } cases[] = {
+      {"99", 99},
+      {"1.5", 2},
+      {"-1.5", -2},
+      {"2.4999", 2},
+      {"1e300", std::nullopt},
+      {"-1e300", std::nullopt},
+      {"8640000000000000", 8'640'000'000'000'000},
+      {"8640000000000001", std::nullopt},
+      {"18446744073709551615", std::nullopt},
+      {"\"5\"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    QFile file(dir.filePath("r.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(R"({"recordType":"Focus","fields":{"tekst":"t"},"modified":)") + c.modified + "}");
+    file.close();
+    const auto record = store.load("r");
+    ASSERT_TRUE(record) << c.modified;
+    EXPECT_EQ(record->modifiedMillis, c.millis) << c.modified;
+    EXPECT_EQ(record->fields, (Json{{"tekst", "t"}})) << c.modified;
+  }
+}
+
+TEST(FolderRecordStore, ARecordNestedTooDeepIsDamagedAndKeptAsideBySaving) {
+  QTemporaryDir dir;
+  FolderRecordStore store(dir.path());
+  const QByteArray deep = R"({"recordType":"Focus","fields":{"tekst":)" + QByteArray(20000, '[') +
+                          QByteArray(20000, ']') + "}}";
+  QFile file(dir.filePath("studie-bron.json"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(deep);
+  file.close();
+  EXPECT_THROW(store.load("studie-bron"), RecordStoreError);
+  ASSERT_TRUE(store.save("studie-bron", CloudRecord{"Focus", Json{{"tekst", "nieuw"}}, 7}));
+  EXPECT_EQ(store.load("studie-bron")->fields, (Json{{"tekst", "nieuw"}}));
+  const QStringList aside = QDir(dir.path()).entryList({"studie-bron.json.onleesbaar-*"});
+  ASSERT_EQ(aside.size(), 1);
+  QFile kept(dir.filePath(aside.first()));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), deep);
+}
+
 TEST(FolderRecordStore, NamesStayInsideTheStore) {
   QTemporaryDir dir;
   FolderRecordStore store(dir.filePath("Records"));

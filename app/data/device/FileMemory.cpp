@@ -1,20 +1,22 @@
 #include "app/data/device/FileMemory.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 
-#include <cstdio>
-#include <unistd.h>
-
 #include "app/data/study/StudyJson.h"
+#include "platform/files/FileSystem.h"
+#include "platform/json/SmallJson.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/json/Json.h"
 
 namespace vamsu::app {
 
-FileMemory::FileMemory(std::function<QString()> folderOf) : folderOf_(std::move(folderOf)) {}
+FileMemory::FileMemory(std::function<QString()> folderOf)
+    : FileMemory(std::move(folderOf), FileSystem::real()) {}
+
+FileMemory::FileMemory(std::function<QString()> folderOf, FileSystem& files)
+    : folderOf_(std::move(folderOf)), files_(files) {}
 
 QString FileMemory::filePath() const {
   return QDir(folderOf_()).filePath(QString::fromLatin1(kFileName));
@@ -28,12 +30,13 @@ Json FileMemory::readAll(bool* damaged) const {
     if (damaged) *damaged = true;
     return Json::object();
   }
-  Json root = Json::parse(file.readAll().toStdString(), nullptr, /*allow_exceptions=*/false);
-  if (!root.is_object()) {
+  // Nesting too deep to walk safely counts as damage like any other.
+  std::optional<Json> root = parseSmallJson(file.readAll().toStdString());
+  if (!root || !root->is_object()) {
     if (damaged) *damaged = true;
     return Json::object();
   }
-  return root;
+  return std::move(*root);
 }
 
 std::optional<Json> FileMemory::read(const std::string& key) const {
@@ -66,33 +69,25 @@ void FileMemory::write(const std::string& key, std::optional<Json> value,
     return;
   }
 
-  const QString folder = folderOf_();
   const QString target = filePath();
-  if (QDir().mkpath(folder)) {
-    if (damaged) {
-      // A file we cannot read may still hold settings a person can recover:
-      // keep it beside the new one instead of writing over it.
-      const QString kept = QDir(folder).filePath(
-          QStringLiteral("apparaat-onleesbaar-%1.json")
-              .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
-      if (!QFile::rename(target, kept)) {
-        // Without a safe place for it, the damaged file stays as it is.
-        if (done) done();
-        return;
-      }
+  if (damaged) {
+    // A file we cannot read may still hold settings a person can recover:
+    // keep it beside the new one instead of writing over it.
+    const QString kept = QDir(folderOf_()).filePath(
+        QStringLiteral("apparaat-onleesbaar-%1.json")
+            .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+    try {
+      files_.rename(target, kept);
+    } catch (const std::exception&) {
+      // Without a safe place for it, the damaged file stays as it is.
+      if (done) done();
+      return;
     }
-    const QString tmp = target + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
-    QFile file(tmp);
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                         file.write(bytes) == bytes.size() && file.flush() &&
-                         ::fsync(file.handle()) == 0;
-    file.close();
-    if (written) {
-      std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData());
-    } else {
-      QFile::remove(tmp);
-    }
+  }
+  try {
+    files_.replace(target, text, FileSystem::processTemporary(target));
+  } catch (const std::exception&) {
+    // Never reported: the file keeps what it held.
   }
   if (done) done();
 }

@@ -8,6 +8,10 @@
 
 #include "platform/json/JsonFwd.h"
 
+namespace vamsu {
+class FileSystem;
+}  // namespace vamsu
+
 namespace vamsu::app {
 
 // The device settings: one small JSON object in "apparaat.json", never
@@ -18,6 +22,7 @@ class FileMemory {
  public:
   // `folderOf` names the folder; it is asked before every file access.
   explicit FileMemory(std::function<QString()> folderOf);
+  FileMemory(std::function<QString()> folderOf, FileSystem& files);
 
   static constexpr const char* kFileName = "apparaat.json";
 
@@ -38,6 +43,7 @@ class FileMemory {
   Json readAll(bool* damaged) const;
 
   std::function<QString()> folderOf_;
+  FileSystem& files_;
 };
 
 // This device's settings: in VAMSU_DATA when set and not empty, else in

@@ -1,7 +1,5 @@
 #include "app/data/study/CloudStudy.h"
 
-#include <QCoreApplication>
-
 #include <cmath>
 
 #include "app/core/RunModes.h"
@@ -12,6 +10,7 @@
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyJson.h"
 #include "platform/files/FileSystem.h"
+#include "platform/json/SmallJson.h"
 #include "platform/time/Clock.h"
 
 namespace vamsu::app {
@@ -22,7 +21,7 @@ class CloudFileStorage final : public FileStorage {
                    DownloadNudge& nudge)
       : FileStorage(cloud->container(), files, clock,
                     Options{true, [&nudge](const QString& path) { nudge(path); },
-                            QStringLiteral("iCloud"), true}),
+                            QStringLiteral("De cloudmap"), true}),
         cloud_(std::move(cloud)) {}
 
   CloudStudy* cloud() const override { return cloud_.get(); }
@@ -113,8 +112,9 @@ std::shared_ptr<VamsuStorage> CloudStudy::storage() {
 }
 
 std::optional<StudySource> CloudStudy::sourceOf(const std::string& text) {
-  const Json record = Json::parse(text, nullptr, false);
-  if (!record.is_object()) return std::nullopt;
+  const std::optional<Json> parsed = parseSmallJson(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const Json& record = *parsed;
   const auto device = record.find("toestel");
   const auto at = record.find("op");
   if (device == record.end() || !device->is_string() || at == record.end() || !at->is_number()) {
@@ -152,18 +152,7 @@ Future<Done> CloudStudy::setSource(const QString& device, std::int64_t micros) {
   const std::string text = sourceText(device, micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000));
   return host_->saveSource(text).settled().then([self, text](const Done&) {
     const QString file = join(self->container_, QString::fromLatin1(kSourceFile));
-    const QString tmp = file + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
-    self->files_.makeFolders(self->container_);
-    try {
-      self->files_.writeFlushed(tmp, text);
-      self->files_.rename(tmp, file);
-    } catch (...) {
-      try {
-        if (self->files_.status(tmp)) self->files_.remove(tmp);
-      } catch (...) {
-      }
-      throw;
-    }
+    self->files_.replace(file, text, FileSystem::processTemporary(file));
     return Done{};
   });
 }

@@ -1,14 +1,11 @@
 #include "app/data/study/FileStorage.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 
 #include "app/data/AppError.h"
 #include "app/data/study/StudyFile.h"
@@ -21,24 +18,12 @@ namespace {
 
 QString join(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 
-QString pid() { return QString::number(QCoreApplication::applicationPid()); }
-
-// Every write of the process gets its own temporary file.
-std::atomic<std::uint64_t> writeCounter{0};
-
 template <typename T, typename F>
 Future<T> attempt(F f) {
   try {
     return Future<T>::ready(f());
   } catch (...) {
     return Future<T>::failed(std::current_exception());
-  }
-}
-
-void removeQuietly(FileSystem& files, const QString& path) {
-  try {
-    if (files.status(path)) files.remove(path);
-  } catch (const std::exception&) {
   }
 }
 
@@ -103,24 +88,7 @@ Future<std::optional<std::string>> FileStorage::read() {
 Future<std::optional<std::string>> FileStorage::write(const std::string& text) {
   return attempt<std::optional<std::string>>([&]() -> std::optional<std::string> {
     const QString target = studyFile();
-    const QString tmp = target + QStringLiteral(".%1-%2.tmp").arg(pid()).arg(++writeCounter);
-    try {
-      try {
-        files_.writeFlushed(tmp, text);
-      } catch (const FileError& e) {
-        if (!e.notFound() || files_.status(folder_)) throw;
-        files_.makeFolders(folder_);
-        files_.writeFlushed(tmp, text);
-      }
-      const auto status = files_.status(tmp);
-      if (!status) throw FileError(QStringLiteral("Lost"), tmp, ENOENT);
-      files_.rename(tmp, target);
-      files_.syncFolder(folder_);
-      return stampOf(*status);
-    } catch (...) {
-      removeQuietly(files_, tmp);
-      throw;
-    }
+    return stampOf(files_.replace(target, text, FileSystem::uniqueTemporary(target)));
   });
 }
 
@@ -180,14 +148,7 @@ void rotateBackups(FileSystem& files, const QString& backupFolder, const QString
       join(backupFolder, QStringLiteral("vamsu-") + dbDate(today) + QStringLiteral(".json"));
   if (!files.status(target)) {
     if (const auto clean = withoutSecret(files.read(studyFile))) {
-      const QString tmp = target + QLatin1Char('.') + pid() + QStringLiteral(".tmp");
-      try {
-        files.writeFlushed(tmp, *clean);
-        files.rename(tmp, target);
-      } catch (...) {
-        removeQuietly(files, tmp);
-        throw;
-      }
+      files.replace(target, *clean, FileSystem::processTemporary(target));
     }
   }
   QStringList backups;

@@ -13,69 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "app/data/study/CloudStudy.h"
 #include "app/core/Future.h"
+#include "app/data/study/CloudStudy.h"
+#include "app/data/study/ServiceHooks.h"
+#include "app/data/study/StorageChoice.h"
 #include "app/data/study/Study.h"
 #include "app/data/study/VamsuStorage.h"
 #include "platform/time/TimerSource.h"
 
-namespace vamsu {
-class Clock;
-class FileSystem;
-}  // namespace vamsu
-
 namespace vamsu::app {
-
-class DownloadNudge;
-
-// What the backend needs of the machine: files, time, the executable's
-// cloud channel, and where the study may live.
-struct BackendServices {
-  FileSystem* files = nullptr;
-  Clock* clock = nullptr;
-  TimerSource* timers = nullptr;
-  std::shared_ptr<CloudHost> host;
-  DownloadNudge* nudge = nullptr;
-  QString dataFolder;  // this device's study folder
-  QString support;     // the marker and the kept copies
-  bool cloudAllowed = true;
-
-  // The process's own: VAMSU_DATA (without the cloud) when set and not
-  // empty, else Application Support and the cloud folder.
-  static BackendServices standard();
-};
-
-// This device's storage, or the cloud study's when the study lives there.
-Future<std::shared_ptr<VamsuStorage>> openStorage(const BackendServices& services);
-std::shared_ptr<VamsuStorage> openOwnStorage(const BackendServices& services);
-// The cloud study, or none without a cloud folder.
-Future<std::shared_ptr<CloudStudy>> platformCloudStudy(const BackendServices& services);
 
 struct CloudState {
   std::optional<QString> device;
   bool exists = false;
   bool fetching = false;
 };
-
-// The mailbox identity kept in the study table "postbus".
-struct PostbusIdentity {
-  std::string url, userId, secret;
-  static std::optional<PostbusIdentity> of(const Study& study, const std::string& address);
-  Json toRow() const;
-};
-enum class OpOutcome { applied, done, missing, skipped };
-struct OpResult {
-  OpOutcome outcome = OpOutcome::skipped;
-  std::optional<std::string> table;
-  std::optional<Study> tables;
-};
-// Applies one mailbox operation to a study (the mailbox client's part).
-using PostbusOpApply = std::function<OpResult(const Study&)>;
-// Merges timetable events into a study, given the present moment and an id
-// maker (the timetable feed's part).
-using RoosterMerge =
-    std::function<std::optional<StudyEdit>(const Study&, std::int64_t nowMicros,
-                                           const std::function<std::string()>& newId)>;
 
 // Owns the study in memory and is the only writer of the study file. Every
 // change is one commit: it waits its turn in one serial queue, starts from

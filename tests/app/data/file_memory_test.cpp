@@ -66,6 +66,20 @@ TEST_F(FileMemoryTest, DamagedFileReadsEmptyAndIsKeptAsideOnTheFirstWrite) {
   }
 }
 
+TEST_F(FileMemoryTest, NestingTooDeepReadsAsDamagedAndIsKeptAside) {
+  const QByteArray deep = "{\"weergave\":\"donker\",\"x\":" + QByteArray(20000, '[') +
+                          QByteArray(20000, ']') + "}";
+  writeFile(deep);
+  EXPECT_EQ(memory.read("weergave"), std::nullopt);
+  memory.write("bomen", false);
+  EXPECT_EQ(fileBytes(), QByteArray(R"({"bomen":false})"));
+  const QStringList kept = QDir(dir.path()).entryList({"apparaat-onleesbaar-*.json"});
+  ASSERT_EQ(kept.size(), 1);
+  QFile old(dir.filePath(kept.first()));
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), deep);
+}
+
 TEST_F(FileMemoryTest, AnUnreadableFileIsNeverWrittenOver) {
   // Something that exists but cannot be read as a file at all.
   ASSERT_TRUE(QDir(dir.path()).mkpath("apparaat.json/binnen"));

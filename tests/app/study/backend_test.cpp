@@ -381,7 +381,7 @@ TEST_F(CloudMoveTest, JoiningWaitsForAStudyOnItsWayAndFailsWithoutACloud) {
   useCloud(false);
   host->record = R"({"toestel":"iphone","op":5})";
   EXPECT_EQ(failureOf(backend->joinCloud("mac", true)),
-            "iCloud haalt je bezigheden nog op. Dat kan een minuutje duren: probeer het zo opnieuw.");
+            "Je bezigheden komen nog binnen in de cloudmap. Dat kan een minuutje duren: probeer het zo opnieuw.");
   host->record.reset();
   host->sourceFails = true;
   EXPECT_EQ(failureOf(backend->joinCloud("mac", false)), "Je gegevens zijn nu niet te lezen.");

@@ -45,7 +45,13 @@ TEST(Errors, StorageTextsInEveryLanguage) {
       {"de", errors::noLongerExists, "Das gibt es nicht mehr."},
       {"en", errors::alreadyHere, "Your data is already here."},
       {"fr", errors::stillFetching,
-       "iCloud récupère encore vos activités. Cela peut prendre une minute : réessayez dans un instant."},
+       "Vos activités arrivent encore dans le dossier cloud. Cela peut prendre une minute : réessayez dans "
+       "un instant."},
+      {"de", errors::stillFetching,
+       "Deine Aktivitäten kommen noch im Cloud-Ordner an. Das kann eine Minute dauern: Versuche es gleich "
+       "noch einmal."},
+      {"en", errors::stillFetching,
+       "Your activities are still arriving in the cloud folder. This can take a minute: try again shortly."},
   };
   for (const auto& c : cases) {
     Language lang(c.lang);

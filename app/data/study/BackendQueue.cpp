@@ -1,0 +1,59 @@
+#include "app/data/study/LocalBackend.h"
+
+#include <QMetaObject>
+
+// The serial queue: one step at a time, never inside the call that queued it.
+namespace vamsu::app {
+
+void LocalBackend::post(std::function<void()> fn) {
+  QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+template <typename T>
+Future<T> LocalBackend::serial(std::function<Future<T>()> action) {
+  Future<T> result;
+  queue_.push_back([action = std::move(action), result]() -> Future<Done> {
+    Future<T> step;
+    try {
+      step = action();
+    } catch (...) {
+      step = Future<T>::failed(std::current_exception());
+    }
+    step.forward(result);
+    return step.settled();
+  });
+  // A step never starts inside the call that queued it.
+  if (!running_ && !pumping_ && !pumpPosted_) {
+    pumpPosted_ = true;
+    post([this] {
+      pumpPosted_ = false;
+      pump();
+    });
+  }
+  return result;
+}
+
+void LocalBackend::pump() {
+  if (pumping_) return;
+  pumping_ = true;
+  while (!running_ && !queue_.empty()) {
+    auto step = std::move(queue_.front());
+    queue_.pop_front();
+    running_ = true;
+    // A step that finishes at once lets this loop go on; one that finishes
+    // later starts the loop again itself.
+    step().listen([this, alive = alive_](const Done*, std::exception_ptr) {
+      if (!*alive) return;
+      running_ = false;
+      if (!pumping_) pump();
+    });
+  }
+  pumping_ = false;
+}
+
+// The kinds of answer queued steps give.
+template Future<Done> LocalBackend::serial<Done>(std::function<Future<Done>()>);
+template Future<bool> LocalBackend::serial<bool>(std::function<Future<bool>()>);
+template Future<OpOutcome> LocalBackend::serial<OpOutcome>(std::function<Future<OpOutcome>()>);
+
+}  // namespace vamsu::app

@@ -1,0 +1,67 @@
+#include "app/data/study/LocalBackend.h"
+
+#include <chrono>
+
+#include "app/data/AppError.h"
+#include "platform/time/TimerSource.h"
+
+// Opening: the first load with its 2 s cap, then the 2 s watch of the file
+// and the backups at start and every 6 hours.
+namespace vamsu::app {
+
+using namespace std::chrono_literals;
+
+Future<std::shared_ptr<LocalBackend>> LocalBackend::open(BackendServices services) {
+  return openStorage(services).then([services](const std::shared_ptr<VamsuStorage>& storage) {
+    auto backend = std::make_shared<LocalBackend>(services, storage);
+    return backend->firstLoad().then([backend](const Done&) {
+      backend->watch();
+      backend->startBackups();
+      return backend;
+    });
+  });
+}
+
+Future<Done> LocalBackend::firstLoad() {
+  Future<Done> opened;
+  auto late = std::make_shared<bool>(false);
+  const TimerId cap = services_.timers->start(2s, [this, opened, late, alive = alive_] {
+    if (!*alive || opened.isDone()) return;
+    *late = true;
+    if (!readError_) setReadError(errors::fetching());
+    opened.complete(Done{});
+  });
+  load().listen([this, opened, late, cap, alive = alive_](const Done*, std::exception_ptr) {
+    if (!*alive) return;
+    if (*late) {
+      backupNow();
+    } else {
+      services_.timers->cancel(cap);
+    }
+    opened.complete(Done{});
+  });
+  return opened;
+}
+
+void LocalBackend::watch() {
+  watchTimer_ = services_.timers->start(2s, [this, alive = alive_] {
+    if (!*alive) return;
+    checkForChanges();
+    watch();
+  });
+}
+
+void LocalBackend::startBackups() {
+  backupNow();
+  backupTimer_ = services_.timers->start(std::chrono::hours(6), [this, alive = alive_] {
+    if (!*alive) return;
+    startBackups();
+  });
+}
+
+void LocalBackend::backupNow() {
+  if (readError_) return;
+  storage_->backup().listen([](const Done*, std::exception_ptr) {});
+}
+
+}  // namespace vamsu::app

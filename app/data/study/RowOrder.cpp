@@ -1,0 +1,47 @@
+#include "app/data/study/RowOrder.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace vamsu::app {
+namespace {
+
+// Natural order of two present values: numbers with numbers, texts with
+// texts (by character codes); values of different kinds by kind.
+int compareValues(const Json& a, const Json& b) {
+  const auto rank = [](const Json& v) { return v.is_number() ? 0 : v.is_string() ? 1 : v.is_boolean() ? 2 : 3; };
+  const int ra = rank(a), rb = rank(b);
+  if (ra != rb) return ra < rb ? -1 : 1;
+  if (ra == 0) {
+    if (a.is_number_integer() && b.is_number_integer() && !a.is_number_unsigned() && !b.is_number_unsigned()) {
+      const auto x = a.get<std::int64_t>(), y = b.get<std::int64_t>();
+      return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const double x = a.get<double>(), y = b.get<double>();
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  if (ra == 1) {
+    const int c = a.get_ref<const std::string&>().compare(b.get_ref<const std::string&>());
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
+  if (ra == 2) return a.get<bool>() == b.get<bool>() ? 0 : (a.get<bool>() ? 1 : -1);
+  return 0;
+}
+
+}  // namespace
+
+void sortRows(Rows& rows, const std::string& column, bool ascending) {
+  const auto valueOf = [&](const Row& r) -> const Json* {
+    const auto it = r->find(column);
+    return it == r->end() || it->is_null() ? nullptr : &*it;
+  };
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    const Json* x = valueOf(a);
+    const Json* y = valueOf(b);
+    if (!x || !y) return x != nullptr && y == nullptr;  // absent values last
+    const int c = compareValues(*x, *y);
+    return ascending ? c < 0 : c > 0;
+  });
+}
+
+}  // namespace vamsu::app
