@@ -39,7 +39,8 @@ void BM_PrepareThirty(benchmark::State& state) {
     ++round;
     bool done = false;
     const auto start = std::chrono::steady_clock::now();
-    TreeShape::prepare(keys, [&](bool) { done = true; });
+    QObject receiver;
+    TreeShape::prepare(keys, receiver, [&](bool) { done = true; });
     bool first = false;
     while (!done) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -1,9 +1,8 @@
 #include "app/data/store/AppStore.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <algorithm>
 
+#include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
 #include "app/data/store/StoreTables.h"
 #include "app/data/study/LocalBackend.h"
@@ -15,6 +14,16 @@ namespace {
 template <typename T>
 StoreList<T> emptyList() {
   return std::make_shared<const std::vector<T>>();
+}
+
+// Rows are shared and never changed once made, so the same row is the same
+// value; rows read from storage again are compared by value.
+bool sameRows(const Rows& a, const Rows& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && *a[i] != *b[i]) return false;
+  }
+  return true;
 }
 
 template <typename T>
@@ -70,7 +79,7 @@ AppStore::AppStore(LocalBackend& backend, FileMemory& memory, Clock& clock, Time
       examPractice_(emptyList<ExamPractice>()),
       goals_(emptyList<Goal>()) {
   worker_ = [this](std::function<void()> work, std::function<void()> then) {
-    QtConcurrent::run(std::move(work)).then(this, std::move(then));
+    runInPool(*this, std::move(work), std::move(then));
   };
   connect(&backend_, &LocalBackend::changes, this, &AppStore::onChange);
   connect(&backend_, &LocalBackend::readErrorChanged, this, &AppStore::onReadError);
@@ -90,8 +99,14 @@ void AppStore::dispose() {
   *alive_ = false;
 }
 
-void AppStore::notify() {
-  if (!disposed_) emit changed();
+void AppStore::tell(Signal signal) {
+  if (!disposed_) emit(this->*signal)();
+}
+
+void AppStore::setLoadError(std::optional<QString> text) {
+  if (loadError_ == text) return;
+  loadError_ = std::move(text);
+  tell(&AppStore::loadErrorChanged);
 }
 
 bool AppStore::needsSetup() const { return loaded_ && programs_->empty(); }
@@ -99,13 +114,13 @@ bool AppStore::needsSetup() const { return loaded_ && programs_->empty(); }
 void AppStore::setError(std::optional<QString> text) {
   if (error_ == text) return;
   error_ = std::move(text);
-  if (!disposed_) emit errorChanged();
+  tell(&AppStore::errorChanged);
 }
 
 void AppStore::setRemoved(std::optional<Removed> record) {
   if (removed_ == record) return;
   removed_ = std::move(record);
-  if (!disposed_) emit removedChanged();
+  tell(&AppStore::removedChanged);
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -121,48 +136,71 @@ Future<Done> AppStore::load(const std::string& table) {
   } catch (...) {
     return Future<Done>::failed(std::current_exception());
   }
-  if (table == "programs") return readInto(table, std::move(rows), &AppStore::programs_);
-  if (table == "periods") return readInto(table, std::move(rows), &AppStore::periods_);
-  if (table == "courses") return readInto(table, std::move(rows), &AppStore::courses_);
-  if (table == "grade_items") return readInto(table, std::move(rows), &AppStore::gradeItems_);
-  if (table == "tasks") return readInto(table, std::move(rows), &AppStore::tasks_);
-  if (table == "events") return readInto(table, std::move(rows), &AppStore::events_);
-  if (table == "documents") return readInto(table, std::move(rows), &AppStore::documents_);
-  if (table == "study_sessions") return readInto(table, std::move(rows), &AppStore::studySessions_);
+  if (table == "programs") return readInto(table, std::move(rows), &AppStore::programs_, &AppStore::programsChanged);
+  if (table == "periods") return readInto(table, std::move(rows), &AppStore::periods_, &AppStore::periodsChanged);
+  if (table == "courses") return readInto(table, std::move(rows), &AppStore::courses_, &AppStore::coursesChanged);
+  if (table == "grade_items") {
+    return readInto(table, std::move(rows), &AppStore::gradeItems_, &AppStore::gradeItemsChanged);
+  }
+  if (table == "tasks") return readInto(table, std::move(rows), &AppStore::tasks_, &AppStore::tasksChanged);
+  if (table == "events") return readInto(table, std::move(rows), &AppStore::events_, &AppStore::eventsChanged);
+  if (table == "documents") {
+    return readInto(table, std::move(rows), &AppStore::documents_, &AppStore::documentsChanged);
+  }
+  if (table == "study_sessions") {
+    return readInto(table, std::move(rows), &AppStore::studySessions_, &AppStore::studySessionsChanged);
+  }
   // Read so that a damaged row fails the load like any other; no screen
-  // uses the goals.
-  if (table == "goals") return readInto(table, std::move(rows), &AppStore::goals_);
-  if (table == "week_logs") return readInto(table, std::move(rows), &AppStore::weekLogs_);
-  if (table == "activity") return readInto(table, std::move(rows), &AppStore::activity_);
-  return readInto(table, std::move(rows), &AppStore::examPractice_);
+  // uses the goals, so nobody is told of them.
+  if (table == "goals") return readInto(table, std::move(rows), &AppStore::goals_, nullptr);
+  if (table == "week_logs") return readInto(table, std::move(rows), &AppStore::weekLogs_, &AppStore::weekLogsChanged);
+  if (table == "activity") return readInto(table, std::move(rows), &AppStore::activity_, &AppStore::activityChanged);
+  return readInto(table, std::move(rows), &AppStore::examPractice_, &AppStore::examPracticeChanged);
 }
 
 template <typename T>
-Future<Done> AppStore::readInto(const std::string& table, Rows rows, StoreList<T> AppStore::*list) {
+Future<Done> AppStore::readInto(const std::string& table, Rows rows, StoreList<T> AppStore::*list, Signal signal) {
   // Rows are never changed once made, so the worker may read them while the
   // UI thread goes on drawing; the list is set back on the UI thread. Of two
-  // reads of one table the one started last sets the list.
+  // reads of one table the one started last sets the list. Rows equal to
+  // the ones the list was made from leave the list as it is, and quiet: the
+  // backend announces every table when it takes over a study from storage,
+  // and screens of the tables that did not change must not stir.
   struct Read {
+    std::shared_ptr<const Rows> rows;
+    std::shared_ptr<const Rows> shown;
+    bool same = false;
     StoreList<T> list;
     std::exception_ptr failure;
   };
   auto read = std::make_shared<Read>();
+  read->rows = std::make_shared<const Rows>(std::move(rows));
+  read->shown = rowsShown_[table];
   const std::uint64_t generation = ++readsStarted_[table];
   Future<Done> loaded;
   worker_(
-      [rows = std::move(rows), read] {
+      [read] {
+        // Nothing read yet is an empty list.
+        if (sameRows(read->shown ? *read->shown : Rows(), *read->rows)) {
+          read->same = true;
+          return;
+        }
         try {
-          read->list = readRows<T>(rows);
+          read->list = readRows<T>(*read->rows);
         } catch (...) {
           read->failure = std::current_exception();
         }
       },
-      [this, table, generation, list, loaded, read] {
+      [this, table, generation, list, signal, loaded, read] {
         if (read->failure) {
           loaded.fail(read->failure);
           return;
         }
-        if (readsStarted_[table] == generation) this->*list = read->list;
+        if (readsStarted_[table] == generation && !read->same) {
+          this->*list = read->list;
+          rowsShown_[table] = read->rows;
+          if (signal) tell(signal);
+        }
         loaded.complete(Done{});
       });
   return loaded;
@@ -179,16 +217,14 @@ Future<Done> AppStore::loadAll() {
   }
   Future<Done> finished;
   loading.listen([this, finished, alive = alive_](const Done*, std::exception_ptr failure) {
+    // A load recalls no device settings, tidies nothing in the study and
+    // refreshes no lock state. The tables have told their own changes.
     if (*alive) {
-      if (failure) {
-        loadError_ = friendlyError(failure);
-      } else {
-        loadError_.reset();
-        loaded_ = true;
-      }
-      // A load recalls no device settings, tidies nothing in the study and
-      // refreshes no lock state: it ends with the notification.
-      notify();
+      // Both are set before either is told, so a follower sees them agree.
+      const bool wasLoaded = loaded_;
+      if (!failure) loaded_ = true;
+      setLoadError(failure ? std::optional<QString>(friendlyError(failure)) : std::nullopt);
+      if (loaded_ != wasLoaded) tell(&AppStore::loadedChanged);
     }
     finished.complete(Done{});
   });
@@ -202,8 +238,9 @@ Future<Done> AppStore::retry() {
 }
 
 void AppStore::reset() {
+  if (!loaded_) return;
   loaded_ = false;
-  notify();
+  tell(&AppStore::loadedChanged);
 }
 
 // ---- announced changes -----------------------------------------------------
@@ -222,20 +259,15 @@ void AppStore::onChange(const QString& table) {
 void AppStore::reloadPending() {
   const std::set<std::string> names = std::move(pendingTables_);
   pendingTables_.clear();
-  std::vector<Future<Done>> steps;
-  for (const std::string& name : names) steps.push_back(load(name));
-  whenAll(steps).listen([this, alive = alive_](const Done*, std::exception_ptr failure) {
-    // A failed reload is not the user's business: the lists stay as they
-    // were and nobody is told.
-    if (*alive && !failure) notify();
-  });
+  // A failed reload is not the user's business: that list stays as it was
+  // and nobody is told; each table that did read tells its own change.
+  for (const std::string& name : names) load(name);
 }
 
 void AppStore::onReadError() {
   const std::optional<QString>& text = backend_.readError();
   if (text && text != loadError_) {
-    loadError_ = text;
-    notify();
+    setLoadError(text);
   } else if (!text && loadError_) {
     // The study reads again: recover without the user asking.
     loadAll();
@@ -259,16 +291,12 @@ Future<bool> AppStore::write(const std::string& table, std::function<Future<Done
           return;
         }
         if (!failure) {
-          notify();
           result.complete(true);
           return;
         }
         setError(friendlyError(failure));
         // Show what storage holds, whatever the write left behind.
-        load(table).listen([this, result, alive](const Done*, std::exception_ptr again) {
-          if (*alive && !again) notify();
-          result.complete(false);
-        });
+        load(table).listen([result](const Done*, std::exception_ptr) { result.complete(false); });
       });
   return result;
 }
@@ -311,7 +339,7 @@ void AppStore::checkDay() {
   const bool changedDay = lastDay_ && *lastDay_ != today;
   lastDay_ = today;
   if (watchingDays_) armDayTimer();
-  if (changedDay) notify();
+  if (changedDay) tell(&AppStore::dayChanged);
 }
 
 }  // namespace vamsu::app

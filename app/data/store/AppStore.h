@@ -45,7 +45,14 @@ struct Removed {
 // backend, re-reads a table after each of its own writes and after every
 // change the backend announces, and turns failures into a user text in
 // `error`. Everything runs on the UI thread, except that rows become typed
-// lists on a pool thread; `changed` is delivered synchronously.
+// lists on a pool thread.
+//
+// Each piece of state has its own signal, delivered synchronously: a table's
+// signal when its list was replaced by one with other rows (a re-read that
+// finds the same rows keeps the list and says nothing), `loadedChanged`,
+// `loadErrorChanged`, `dayChanged`, `errorChanged` and `removedChanged`. A
+// screen follows only what it shows (`StoreScope::follow`) and updates those
+// widgets in place.
 class AppStore : public QObject {
   Q_OBJECT
 
@@ -60,6 +67,9 @@ class AppStore : public QObject {
   LocalBackend& backend() const { return backend_; }
   FileMemory& memory() const { return memory_; }
   Clock& clock() const { return clock_; }
+  // The timers of the store, which screens start theirs on (a ticking
+  // clock, say), so tests move them all with one fake.
+  TimerSource& timers() const { return timers_; }
 
   StoreList<Program> programs() const { return programs_; }
   StoreList<Period> periods() const { return periods_; }
@@ -82,6 +92,7 @@ class AppStore : public QObject {
   bool needsSetup() const;
 
   // Reads every watched table. Never fails: a failure becomes `loadError`.
+  // A store destroyed during the read never settles it.
   Future<Done> loadAll();
   // Reads the study from storage again (its failure does not matter), then
   // loads everything.
@@ -92,18 +103,19 @@ class AppStore : public QObject {
   // Arms a one-shot timer for the next local midnight plus a second; the
   // timer and `checkDay` re-arm it every day.
   void watchDays();
-  // Notifies when the local day is no longer the one last seen.
+  // Tells `dayChanged` when the local day is no longer the one last seen.
   void checkDay();
 
-  // Ends timers and listeners; the store notifies no more.
+  // Ends timers and listeners; the store tells nobody anything more.
   void dispose();
 
   // Reads one watched table into its list; a name outside them does
   // nothing. On failure the list keeps what it held. Done on the UI thread
-  // after the current event, never inside the call.
+  // after the current event, never inside the call; the table's signal
+  // comes first when the list was replaced.
   Future<Done> load(const std::string& table);
-  // Runs a write through the backend, then re-reads the table and
-  // notifies: true. On failure the user text goes to `error`, the table is
+  // Runs a write through the backend, then re-reads the table (whose
+  // signal tells the change): true. On failure the user text goes to `error`, the table is
   // re-read all the same, and the answer is false.
   Future<bool> write(const std::string& table, std::function<Future<Done>()> operation);
 
@@ -117,7 +129,8 @@ class AppStore : public QObject {
   void setError(std::optional<QString> text);
 
   // Where rows become typed lists: `work` runs on a pool thread, then
-  // `then` on the UI thread. Tests run both themselves, in their own order.
+  // `then` on the UI thread, never after the store is destroyed. Tests run
+  // both themselves, in their own order.
   using Worker = std::function<void(std::function<void()> work, std::function<void()> then)>;
   void setWorker(Worker worker) { worker_ = std::move(worker); }
 
@@ -126,19 +139,39 @@ class AppStore : public QObject {
   void setRemoved(std::optional<Removed> record);
 
  signals:
-  void changed();
+  // The list of that table has other rows now.
+  void programsChanged();
+  void periodsChanged();
+  void coursesChanged();
+  void gradeItemsChanged();
+  void tasksChanged();
+  void eventsChanged();
+  void documentsChanged();
+  void studySessionsChanged();
+  void weekLogsChanged();
+  void activityChanged();
+  void examPracticeChanged();
+
+  void loadedChanged();
+  void loadErrorChanged();
+  // The local day is another than the one last seen: whatever shows dates
+  // relative to today shows them anew.
+  void dayChanged();
   void errorChanged();
   void removedChanged();
 
  private:
-  void notify();
+  using Signal = void (AppStore::*)();
+
+  void tell(Signal signal);
+  void setLoadError(std::optional<QString> text);
   void onChange(const QString& table);
   void onReadError();
   void reloadPending();
   void armDayTimer();
   Future<bool> add(const std::string& table, const Json& values);
   template <typename T>
-  Future<Done> readInto(const std::string& table, Rows rows, StoreList<T> AppStore::*list);
+  Future<Done> readInto(const std::string& table, Rows rows, StoreList<T> AppStore::*list, Signal signal);
 
   LocalBackend& backend_;
   FileMemory& memory_;
@@ -158,6 +191,9 @@ class AppStore : public QObject {
   StoreList<ExamPractice> examPractice_;
   StoreList<Goal> goals_;
   std::map<std::string, std::uint64_t> readsStarted_;
+  // The rows each list was last made from, to tell a re-read that changed
+  // nothing.
+  std::map<std::string, std::shared_ptr<const Rows>> rowsShown_;
   Worker worker_;
 
   bool loaded_ = false;

@@ -14,11 +14,13 @@ Home::Home(QWidget* parent, TimerSource& timers) : QWidget(parent), timers_(time
   setObjectName(QStringLiteral("home"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  rebuild();
+  StoreScope::follow(this, {&AppStore::loadedChanged, &AppStore::loadErrorChanged, &AppStore::programsChanged},
+                     [this] { choose(); });
+  choose();
 }
 
-void Home::rebuild() {
-  AppStore& store = StoreScope::of(this, [this] { rebuild(); });
+void Home::choose() {
+  AppStore& store = StoreScope::read(this);
   Screen next = Screen::Loading;
   if (store.loadError()) {
     next = Screen::LoadError;

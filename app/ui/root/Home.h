@@ -9,9 +9,11 @@ namespace vamsu::app {
 
 class LoadErrorView;
 
-// The first screen, chosen from the store and chosen again on every change
-// of it: the load error view, the first-run setup, the app itself, or while
-// loading an empty page with a turning ring.
+// The first screen, chosen from the store's load state and programmes, and
+// chosen again when one of them changes: the load error view, the first-run
+// setup, the app itself, or while loading an empty page with a turning ring.
+// The screen shown is replaced only when another one is called for; a new
+// load error text goes into the view on screen.
 class Home : public QWidget {
   Q_OBJECT
 
@@ -25,7 +27,7 @@ class Home : public QWidget {
   QWidget* current() const { return current_; }
 
  private:
-  void rebuild();
+  void choose();
   QWidget* make(Screen screen);
 
   TimerSource& timers_;

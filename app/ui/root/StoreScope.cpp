@@ -7,25 +7,6 @@
 #include "app/data/store/AppStore.h"
 
 namespace vamsu::app {
-namespace {
-
-// The one link from a view to the store's changes; a child of the view, so
-// it goes with it.
-class StoreDependency : public QObject {
- public:
-  static constexpr const char* kName = "storeDependency";
-
-  StoreDependency(AppStore& store, QObject* view) : QObject(view) {
-    setObjectName(QLatin1String(kName));
-    connect(&store, &AppStore::changed, this, [this] {
-      if (rebuild) rebuild();
-    });
-  }
-
-  std::function<void()> rebuild;
-};
-
-}  // namespace
 
 StoreScope::StoreScope(AppStore& store, QWidget* host) : QObject(host), store_(&store) {
   setObjectName(QStringLiteral("storeScope"));
@@ -42,12 +23,10 @@ StoreScope* StoreScope::around(const QWidget* context) {
 
 AppStore& StoreScope::read(const QWidget* context) { return *around(context)->store_; }
 
-AppStore& StoreScope::of(QWidget* context, std::function<void()> rebuild) {
+AppStore& StoreScope::follow(QWidget* context, std::initializer_list<Signal> changes,
+                             std::function<void()> update) {
   AppStore& store = read(context);
-  auto* dependency = dynamic_cast<StoreDependency*>(context->findChild<QObject*>(
-      QLatin1String(StoreDependency::kName), Qt::FindDirectChildrenOnly));
-  if (!dependency) dependency = new StoreDependency(store, context);
-  dependency->rebuild = std::move(rebuild);
+  for (const Signal signal : changes) QObject::connect(&store, signal, context, update);
   return store;
 }
 

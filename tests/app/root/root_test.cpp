@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/FakeSleepClock.h"
-#include "tests/app/store/StoreTesting.h"
+#include "tests/support/StudyFolder.h"
 #include "app/ui/root/Home.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/data/AppError.h"
@@ -162,7 +162,7 @@ TEST_F(Root, ARemovalOffersToUndoItForFiveSeconds) {
 
 TEST_F(Root, ComingBackChecksTheDay) {
   auto root = makeRoot();
-  QSignalSpy changed(&root->store(), &AppStore::changed);
+  QSignalSpy changed(&root->store(), &AppStore::dayChanged);
   emit root->lifecycle().shown();
   EXPECT_EQ(changed.count(), 0);
 

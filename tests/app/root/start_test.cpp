@@ -8,7 +8,7 @@
 #include "app/ui/root/Home.h"
 #include "app/ui/root/OpenFailedApp.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/app/store/StoreTesting.h"
+#include "tests/support/StudyFolder.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/data/AppError.h"
 #include "app/data/study/LocalBackend.h"

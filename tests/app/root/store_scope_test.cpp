@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "tests/app/store/StoreTesting.h"
+#include "tests/support/StudyFolder.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
 #include "app/ui/root/StoreScope.h"
@@ -12,37 +12,57 @@
 namespace vamsu::app {
 namespace {
 
+using testing::finish;
+using testing::spin;
 using testing::StudyFolder;
 
-TEST(StoreScopeTest, ScreensBelowTheScopeReadTheStoreAndFollowItOnlyWhenAsked) {
+TEST(StoreScopeTest, ScreensBelowTheScopeFollowOnlyWhatTheyShowForAsLongAsTheyLive) {
   StudyFolder folder;
+  folder.write(Json{{"programs", {Json{{"id", "p"}, {"name", "Studie"}, {"sort", 1}}}}});
   FileMemory memory{[&] { return folder.dir.path(); }};
   auto backend = folder.openBackend();
   AppStore store(*backend, memory, folder.time, folder.time);
+  ASSERT_TRUE(finish(store.loadAll()));
 
   QWidget root;
   new StoreScope(store, &root);
   auto* page = new QWidget(&root);
-  auto* view = new QWidget(page);
+  auto* tasks = new QWidget(page);
+  auto* both = new QWidget(page);
   auto* handler = new QWidget(page);
 
-  int rebuilds = 0, oldRebuilds = 0;
-  EXPECT_EQ(&StoreScope::of(view, [&] { ++oldRebuilds; }), &store);
-  // A view asks again each time it builds; only its last rebuild runs.
-  EXPECT_EQ(&StoreX::store(view, [&] { ++rebuilds; }), &store);
+  int taskUpdates = 0, bothUpdates = 0;
+  EXPECT_EQ(&StoreScope::follow(tasks, {&AppStore::tasksChanged}, [&] { ++taskUpdates; }), &store);
+  EXPECT_EQ(&StoreX::store(both, {&AppStore::tasksChanged, &AppStore::coursesChanged, &AppStore::loadedChanged},
+                           [&] { ++bothUpdates; }),
+            &store);
   EXPECT_EQ(&StoreX::act(handler), &store);
 
+  const auto add = [&](const char* table) {
+    const Json row{{"title", "x"}, {"name", "x"}, {"date", "2024-06-12"}};
+    ASSERT_TRUE(finish(store.write(table, [&] { return backend->insert(table, row); })));
+    spin();
+  };
+  add("tasks");
+  EXPECT_EQ(taskUpdates, 1);
+  EXPECT_EQ(bothUpdates, 1);
+  add("courses");
+  EXPECT_EQ(taskUpdates, 1) << "a table the widget does not show";
+  EXPECT_EQ(bothUpdates, 2);
+  add("events");
   store.reset();
-  EXPECT_EQ(rebuilds, 1);
-  EXPECT_EQ(oldRebuilds, 0);
+  EXPECT_EQ(taskUpdates, 1);
+  EXPECT_EQ(bothUpdates, 3);
 
-  delete view;
-  store.reset();
-  EXPECT_EQ(rebuilds, 1) << "a view that is gone is not rebuilt";
+  delete both;
+  ASSERT_TRUE(finish(store.loadAll()));
+  add("tasks");
+  EXPECT_EQ(taskUpdates, 2);
+  EXPECT_EQ(bothUpdates, 3) << "a widget that is gone follows nothing";
 
   QWidget outside;
   EXPECT_THROW(StoreScope::read(&outside), std::logic_error);
-  EXPECT_THROW(StoreScope::of(&outside, [] {}), std::logic_error);
+  EXPECT_THROW(StoreScope::follow(&outside, {&AppStore::tasksChanged}, [] {}), std::logic_error);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/store/StoreTesting.h"
+#include "tests/support/StudyFolder.h"
 #include "app/data/AppError.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
@@ -31,6 +31,40 @@ Json task(const char* id, std::optional<const char*> due) {
   if (due) row["due_date"] = *due;
   return row;
 }
+
+// Every signal of the store, by name, as it is told.
+class Told {
+ public:
+  explicit Told(AppStore& store) {
+    using S = void (AppStore::*)();
+    const std::pair<const char*, S> all[] = {
+        {"programs", &AppStore::programsChanged},   {"periods", &AppStore::periodsChanged},
+        {"courses", &AppStore::coursesChanged},     {"grade_items", &AppStore::gradeItemsChanged},
+        {"tasks", &AppStore::tasksChanged},         {"events", &AppStore::eventsChanged},
+        {"documents", &AppStore::documentsChanged}, {"study_sessions", &AppStore::studySessionsChanged},
+        {"week_logs", &AppStore::weekLogsChanged},  {"activity", &AppStore::activityChanged},
+        {"exam_practice", &AppStore::examPracticeChanged},
+        {"loaded", &AppStore::loadedChanged},       {"loadError", &AppStore::loadErrorChanged},
+        {"day", &AppStore::dayChanged},             {"error", &AppStore::errorChanged},
+        {"removed", &AppStore::removedChanged},
+    };
+    for (const auto& [name, signal] : all) {
+      QObject::connect(&store, signal, &context_, [this, name = QString::fromLatin1(name)] { told_ << name; });
+    }
+  }
+
+  // What was told since the last take, sorted: reads of several tables end
+  // in any order.
+  QStringList take() {
+    QStringList out = std::exchange(told_, {});
+    out.sort();
+    return out;
+  }
+
+ private:
+  QObject context_;
+  QStringList told_;
+};
 
 class AppStoreTest : public ::testing::Test {
  protected:
@@ -71,13 +105,15 @@ TEST_F(AppStoreTest, LoadsEveryTableInItsOrderAndWithinItsLimit) {
       {"postbus", {Json{{"id", "postbus"}, {"secret", "geheim"}}}},
   });
   auto store = makeStore();
-  QSignalSpy changed(store.get(), &AppStore::changed);
+  Told told(*store);
   ASSERT_TRUE(finish(store->loadAll()));
 
   EXPECT_TRUE(store->loaded());
   EXPECT_FALSE(store->loadError());
   EXPECT_FALSE(store->needsSetup());
-  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(told.take(), QStringList({"activity", "documents", "exam_practice", "loaded", "programs",
+                                      "study_sessions", "tasks"}))
+      << "each table with rows once; the empty ones had nothing to tell";
   const auto id = [](const auto& row) { return row.id; };
   EXPECT_EQ(texts(store->programs(), id), QStringList({"a", "b"}));
   EXPECT_EQ(texts(store->tasks(), id), QStringList({"soon", "later", "none"})) << "no date comes last";
@@ -101,13 +137,13 @@ TEST_F(AppStoreTest, AnUnreadableStudyIsTheLoadErrorUntilTheBackendReadsItAgain)
   // Repaired: the backend's next read clears its error and the store
   // loads by itself.
   folder.write(Json{{"programs", {program("p", 1)}}});
-  QSignalSpy changed(store.get(), &AppStore::changed);
+  Told told(*store);
   ASSERT_TRUE(finish(backend->load()));
   spin();
   EXPECT_TRUE(store->loaded());
   EXPECT_FALSE(store->loadError());
   ASSERT_EQ(store->programs()->size(), 1u);
-  EXPECT_GE(changed.count(), 1);
+  EXPECT_EQ(told.take(), QStringList({"loadError", "loaded", "programs"}));
 }
 
 TEST_F(AppStoreTest, ARowThatCannotBeReadFailsTheLoadAndKeepsWhatWasThere) {
@@ -140,7 +176,7 @@ TEST_F(AppStoreTest, AnnouncementsBecomeOneReloadAQuarterSecondAfterTheLast) {
   ASSERT_TRUE(finish(backend->insert("courses", Json{{"name", "Wiskunde"}})));
   spin();
   const StoreList<Program> programs = store->programs();
-  QSignalSpy changed(store.get(), &AppStore::changed);
+  Told told(*store);
 
   emit backend->changes("postbus");
   emit backend->changes("chat_messages");
@@ -150,18 +186,67 @@ TEST_F(AppStoreTest, AnnouncementsBecomeOneReloadAQuarterSecondAfterTheLast) {
   folder.time.advance(100ms);
   emit backend->changes("courses");
   folder.time.advance(249ms);
-  EXPECT_EQ(changed.count(), 0);
+  spin();
+  EXPECT_TRUE(told.take().isEmpty());
   EXPECT_TRUE(store->tasks()->empty());
 
   folder.time.advance(1ms);
   spin();
-  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(told.take(), QStringList({"courses", "tasks"})) << "each once";
   ASSERT_EQ(store->tasks()->size(), 1u);
   EXPECT_EQ(store->courses()->size(), 1u);
   EXPECT_EQ(store->programs(), programs) << "tables not announced are not read";
   folder.time.advance(1s);
   spin();
-  EXPECT_EQ(changed.count(), 1);
+  EXPECT_TRUE(told.take().isEmpty());
+}
+
+// The backend announces every table when it takes over a study read from
+// storage: only the lists whose rows changed are replaced and told, so the
+// screens of the others do not stir.
+TEST_F(AppStoreTest, AStudyReadAgainTellsOnlyTheTablesWhoseRowsChanged) {
+  const Json before{{"programs", {program("p", 1)}},
+                    {"courses", {Json{{"id", "c"}, {"name", "Wiskunde"}, {"sort", 1}}}},
+                    {"tasks", {task("t1", "2024-06-11"), task("t2", "2024-06-12")}}};
+  folder.write(before);
+  auto store = makeStore();
+  ASSERT_TRUE(finish(store->loadAll()));
+  const StoreList<Program> programs = store->programs();
+  const StoreList<Course> courses = store->courses();
+  const StoreList<Task> tasks = store->tasks();
+  Told told(*store);
+
+  struct Case {
+    const char* what;
+    Json tables;
+    QStringList expected;
+  } cases[] = {
+      {"the same study", before, {}},
+      {"one task's title", [&] {
+         Json t = before;
+         t["tasks"][1]["title"] = "Hoofdstuk 3";
+         return t;
+       }(), {"tasks"}},
+      {"a course added", [&] {
+         Json t = before;
+         t["tasks"][1]["title"] = "Hoofdstuk 3";
+         t["courses"].push_back(Json{{"id", "d"}, {"name", "Frans"}, {"sort", 2}});
+         return t;
+       }(), {"courses"}},
+  };
+  for (const Case& c : cases) {
+    folder.write(c.tables);
+    ASSERT_TRUE(finish(backend->reload()));
+    folder.time.advance(AppStore::kReloadDelay);
+    spin();
+    EXPECT_EQ(told.take(), c.expected) << c.what;
+  }
+  EXPECT_EQ(store->programs(), programs) << "a list whose rows stayed is the same list";
+  EXPECT_NE(store->tasks(), tasks);
+  EXPECT_EQ(store->tasks()->back().title, "Hoofdstuk 3");
+  EXPECT_EQ(tasks->back().title, "t2") << "a list a screen keeps never changes";
+  EXPECT_EQ(store->courses()->size(), 2u);
+  EXPECT_EQ(courses->size(), 1u);
 }
 
 TEST_F(AppStoreTest, OfTwoReadsOfATableTheLaterOneSetsTheList) {
@@ -195,7 +280,7 @@ TEST_F(AppStoreTest, WritesReReadTheirTableAndFailuresReachTheErrorNotifier) {
   folder.write(Json{{"programs", {program("p", 1)}}, {"tasks", {task("t", "2024-06-12")}}});
   auto store = makeStore();
   ASSERT_TRUE(finish(store->loadAll()));
-  QSignalSpy changed(store.get(), &AppStore::changed);
+  QSignalSpy changed(store.get(), &AppStore::tasksChanged);
 
   auto added = store->write("tasks", [&] { return backend->insert("tasks", task("u", "2024-06-11")); });
   ASSERT_TRUE(finish(added));
@@ -235,6 +320,54 @@ TEST_F(AppStoreTest, RestoreBringsTheRowBackWithItsOwnIdAndStamp) {
   EXPECT_EQ(store->tasks()->size(), 2u);
 }
 
+// A root torn down during a read (a language change, a retry, quitting)
+// destroys its store while rows are still being typed on pool threads:
+// nothing may be handed back to it. The store goes at every moment of a
+// large read, from before the pool starts to after the rows are handed
+// back; a race, so the moments are taken from how long a read lasts here.
+TEST_F(AppStoreTest, AStoreDestroyedDuringALargeReadIsHandedNothing) {
+  constexpr int kRows = 5'000;
+  Json sessions = Json::array();
+  for (int i = 0; i < kRows; ++i) {
+    sessions.push_back(Json{{"id", "s" + std::to_string(i)},
+                            {"course_id", "c"},
+                            {"started_at", isoMoment(folder.time.nowMicros() - i * 3'600'000'000LL)},
+                            {"minutes", 25}});
+  }
+  folder.write(Json{{"programs", {program("p", 1)}}, {"study_sessions", sessions}});
+  backend = folder.openBackend();
+
+  using Steady = std::chrono::steady_clock;
+  const Steady::time_point started = Steady::now();
+  {
+    AppStore whole(*backend, memory, folder.time, folder.time);
+    ASSERT_TRUE(finish(whole.loadAll()));
+    ASSERT_EQ(whole.studySessions()->size(), std::size_t{kRows});
+  }
+  const Steady::duration oneRead = Steady::now() - started;
+
+  constexpr int kMoments = 24;
+  int handedBack = 0;
+  for (int moment = 0; moment <= kMoments; ++moment) {
+    auto store = std::make_unique<AppStore>(*backend, memory, folder.time, folder.time);
+    QObject::connect(store.get(), &AppStore::studySessionsChanged, [&] { ++handedBack; });
+    store->loadAll();
+    // The UI thread goes on handling events until the store goes.
+    const Steady::time_point until = Steady::now() + oneRead * moment * 5 / (kMoments * 4);
+    while (Steady::now() < until) QCoreApplication::processEvents();
+    store.reset();
+    testing::turn();
+    testing::turn();
+  }
+  EXPECT_GT(handedBack, 0) << "the late moments let the read finish";
+  EXPECT_LT(handedBack, kMoments + 1) << "the early moments end the store during the read";
+
+  // The backend, the pool and the event loop go on as before.
+  AppStore after(*backend, memory, folder.time, folder.time);
+  ASSERT_TRUE(finish(after.loadAll()));
+  EXPECT_EQ(after.studySessions()->size(), std::size_t{kRows});
+}
+
 TEST_F(AppStoreTest, DisposedStoreStopsItsTimersAndTellsNobody) {
   folder.write(Json{{"programs", {program("p", 1)}}});
   auto store = makeStore();
@@ -242,13 +375,17 @@ TEST_F(AppStoreTest, DisposedStoreStopsItsTimersAndTellsNobody) {
   store->watchDays();
   emit backend->changes("tasks");
   EXPECT_EQ(folder.time.pendingTimers(), 2u);
-  QSignalSpy changed(store.get(), &AppStore::changed);
+  Told told(*store);
   store->dispose();
   EXPECT_EQ(folder.time.pendingTimers(), 0u);
   store->checkDay();
   store->reset();
   emit backend->changes("tasks");
-  EXPECT_EQ(changed.count(), 0);
+  ASSERT_TRUE(finish(backend->insert("programs", program("q", 2))));
+  store->load("programs");
+  spin();
+  EXPECT_EQ(store->programs()->size(), 2u);
+  EXPECT_TRUE(told.take().isEmpty());
   EXPECT_EQ(folder.time.pendingTimers(), 0u);
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/store/StoreTesting.h"
+#include "tests/support/StudyFolder.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
 
@@ -40,7 +40,7 @@ TEST_F(DayWatch, FiresASecondAfterEveryLocalMidnight) {
                             QDate(2024, 10, 31), QDate(2024, 4, 4), QDate(2024, 9, 5)}) {
     auto store = startAt(QDateTime(first, QTime(15, 30)));
     std::vector<QDateTime> fired;
-    QObject::connect(store.get(), &AppStore::changed,
+    QObject::connect(store.get(), &AppStore::dayChanged,
                      [&] { fired.push_back(localAt(folder.time.nowMicros())); });
     folder.time.advance(std::chrono::hours(24 * 4));
     ASSERT_EQ(fired.size(), 4u) << first.toString(Qt::ISODate).toStdString();
@@ -53,9 +53,9 @@ TEST_F(DayWatch, FiresASecondAfterEveryLocalMidnight) {
 
 TEST_F(DayWatch, ComingBackDaysLaterNotifiesOnceAndWatchesTheComingMidnight) {
   auto store = startAt(QDateTime(QDate(2024, 6, 10), QTime(22, 0)));
-  QSignalSpy changed(store.get(), &AppStore::changed);
+  QSignalSpy changed(store.get(), &AppStore::dayChanged);
   QDateTime last;
-  QObject::connect(store.get(), &AppStore::changed, [&] { last = localAt(folder.time.nowMicros()); });
+  QObject::connect(store.get(), &AppStore::dayChanged, [&] { last = localAt(folder.time.nowMicros()); });
 
   // Asleep: no timer ran while the clock moved on by three days.
   const QDateTime back(QDate(2024, 6, 13), QTime(9, 15));

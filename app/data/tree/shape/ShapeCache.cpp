@@ -1,6 +1,7 @@
 #include "app/data/tree/shape/ShapeCache.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include "app/core/RunModes.h"
 #include "app/data/tree/shape/ShapeWorker.h"
@@ -40,15 +41,21 @@ const TreeShape& TreeShape::of(const QString& key) {
   return cache.keep(key, std::shared_ptr<TreeShape>(new TreeShape(key)));
 }
 
-void TreeShape::prepare(const QStringList& keys, std::function<void(bool ok)> done) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) {
+void TreeShape::prepare(const QStringList& keys) {
+  QObject nobody;
+  prepare(keys, nobody, {});
+}
+
+void TreeShape::prepare(const QStringList& keys, QObject& receiver, std::function<void(bool ok)> done) {
+  if (!QCoreApplication::instance()) {
     // No event loop to hand shapes back on: they are built on first use.
     if (done) done(true);
     return;
   }
-  auto finish = [app, done = std::move(done)](bool ok) {
-    if (done) QMetaObject::invokeMethod(app, [done, ok]() { done(ok); }, Qt::QueuedConnection);
+  // Checked on the UI thread when the worker is done; posted to the
+  // receiver itself, so a receiver destroyed after that drops the call too.
+  auto finish = [guard = QPointer<QObject>(&receiver), done = std::move(done)](bool ok) {
+    if (guard && done) QMetaObject::invokeMethod(guard.data(), [done, ok]() { done(ok); }, Qt::QueuedConnection);
   };
   if (underTest()) {
     finish(true);

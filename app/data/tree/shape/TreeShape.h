@@ -13,6 +13,8 @@
 #include "app/data/tree/shape/LeafMeasures.h"
 #include "app/data/tree/shape/TreeRecords.h"
 
+class QObject;
+
 namespace vamsu::app::tree {
 
 class LifePlan;
@@ -55,8 +57,10 @@ class TreeShape {
   // one background worker and caches each on the UI thread as soon as it is
   // built, never replacing a shape that is already there. `done` runs on the
   // UI thread once the worker has finished (false when it failed; those keys
-  // are then built on first use). Under the test marker nothing is built.
-  static void prepare(const QStringList& keys, std::function<void(bool ok)> done = {});
+  // are then built on first use), and only while `receiver` lives: whoever waits may be gone by then, the shapes are cached
+  // all the same. Under the test marker nothing is built.
+  static void prepare(const QStringList& keys);
+  static void prepare(const QStringList& keys, QObject& receiver, std::function<void(bool ok)> done);
   // One shape per key, in order, built on the calling thread without the
   // cache: the body of the background worker.
   static std::vector<std::unique_ptr<TreeShape>> buildAll(const QStringList& keys);

@@ -48,7 +48,8 @@ TEST(ShapeCache, UnderTheTestMarkerNothingIsBuiltInTheBackground) {
   env.set("VAMSU_TEST", "true");
   bool done = false;
   bool result = false;
-  TreeShape::prepare({QStringLiteral("proef-1")}, [&](bool ok) {
+  QObject receiver;
+  TreeShape::prepare({QStringLiteral("proef-1")}, receiver, [&](bool ok) {
     done = true;
     result = ok;
   });
@@ -66,7 +67,8 @@ TEST(ShapeCache, WorkerShapesEqualShapesBuiltOnTheUiThread) {
   const QStringList keys{"werk-a", "werk-abc", "werk-", "werk-vamsu-begin", "werk-tafelboom", "werk-a"};
   bool done = false;
   bool result = false;
-  TreeShape::prepare(keys, [&](bool ok) {
+  QObject receiver;
+  TreeShape::prepare(keys, receiver, [&](bool ok) {
     done = true;
     result = ok;
   });
@@ -87,7 +89,8 @@ TEST(ShapeCache, AShapeBuiltOnDemandMeanwhileIsNeverReplaced) {
   env.unset("VAMSU_TEST");
   const QString key = QStringLiteral("vak-haast");
   bool done = false;
-  TreeShape::prepare({key, QStringLiteral("vak-later")}, [&](bool) { done = true; });
+  QObject receiver;
+  TreeShape::prepare({key, QStringLiteral("vak-later")}, receiver, [&](bool) { done = true; });
   // The first frame cannot wait: it builds the shape itself, complete.
   const TreeShape* early = &TreeShape::of(key);
   EXPECT_FALSE(early->leaves.empty());
@@ -97,9 +100,41 @@ TEST(ShapeCache, AShapeBuiltOnDemandMeanwhileIsNeverReplaced) {
 
   // A second prepare of cached keys has nothing to build.
   bool again = false;
-  TreeShape::prepare({key}, [&](bool ok) { again = ok; });
+  TreeShape::prepare({key}, receiver, [&](bool ok) { again = ok; });
   EXPECT_FALSE(sharedShapeCache().underWay(key));
   ASSERT_TRUE(waitFor(again));
+}
+
+TEST(ShapeCache, AReceiverGoneBeforeTheWorkerEndsIsNotCalledAndTheShapesStay) {
+  ScopedEnv env;
+  const QStringList keys{"weg-a", "weg-b", "weg-c"};
+  for (const bool underTest : {true, false}) {
+    if (underTest) {
+      env.set("VAMSU_TEST", "true");
+    } else {
+      env.unset("VAMSU_TEST");
+    }
+    bool called = false;
+    auto receiver = std::make_unique<QObject>();
+    TreeShape::prepare(keys, *receiver, [&called](bool) { called = true; });
+    receiver.reset();
+    bool settled = false;
+    QObject witness;
+    TreeShape::prepare(keys, witness, [&](bool) { settled = true; });
+    ASSERT_TRUE(waitFor(settled));
+    // The worker has let go of every key: its hand-back has run.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      for (const QString& key : keys) {
+        if (sharedShapeCache().underWay(key)) return false;
+      }
+      return true;
+    }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called) << underTest;
+    if (!underTest) {
+      for (const QString& key : keys) EXPECT_NE(sharedShapeCache().find(key), nullptr) << key.toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#include "app/core/PoolTask.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace vamsu::app {
+
+void runInPool(QObject& receiver, std::function<void()> work, std::function<void()> then) {
+  // Not `QFuture::then(context, …)`: Qt 6.4 checks that context on the pool
+  // thread and may post to it while the UI thread destroys it. A watcher is
+  // told under the future's own lock, and stops being told when it is
+  // destroyed, so a watcher owned by the receiver can never outlive it.
+  auto* watcher = new QFutureWatcher<void>(&receiver);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, then = std::move(then)] {
+    // The receiver is alive here; `then` may destroy it, which must not take
+    // the watcher along while it is still handling its own event.
+    watcher->setParent(nullptr);
+    watcher->deleteLater();
+    then();
+  });
+  watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+}  // namespace vamsu::app
