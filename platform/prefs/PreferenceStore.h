@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/json/Json.h"
 #include "platform/prefs/PrefValue.h"
 
 namespace vamsu {
