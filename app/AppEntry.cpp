@@ -117,7 +117,8 @@ Future<Done> startApp(QWidget* contentView, StartServices services) {
     }
     if (!backend || !*backend) {
       auto* app = new OpenFailedApp([content, services] { return startApp(content, services); },
-                                    std::move(*look), content, services.root.languages);
+                                    std::move(*look), content, services.root.languages,
+                                    *services.root.clock, *services.root.timers);
       runAs(content, app);
       // A screenshot run pictures the stand-by app too, or it never ends.
       if (auto path = shotPath()) {

@@ -4,23 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QPalette>
-#include <QStyle>
+#include <QWidget>
 
 #include "platform/json/SmallJson.h"
 #include "platform/paths/AppPaths.h"
 
 namespace vamsu::host {
 namespace {
-
-std::optional<QPalette>& systemPalette() {
-  static std::optional<QPalette> palette;
-  return palette;
-}
-
-bool& forcedLook() {
-  static bool forced = false;
-  return forced;
-}
 
 QPalette darkPalette() {
   QPalette p;
@@ -90,25 +80,17 @@ QColor backgroundFor(Look look) {
   return look == Look::Dark ? QColor(20, 20, 22) : QColor(243, 241, 236);
 }
 
-void showLook(const std::optional<QString>& stored) {
-  auto& original = systemPalette();
-  if (!original) original = QApplication::palette();
-  forcedLook() = stored == QLatin1String("licht") || stored == QLatin1String("donker");
+void showLook(QWidget* window, const std::optional<QString>& stored) {
   if (stored == QLatin1String("licht")) {
-    QApplication::setPalette(lightPalette());
+    window->setPalette(lightPalette());
   } else if (stored == QLatin1String("donker")) {
-    QApplication::setPalette(darkPalette());
+    window->setPalette(darkPalette());
   } else {
-    QApplication::setPalette(*original);
+    // An empty palette sets no role: the window inherits the system's again.
+    window->setPalette(QPalette());
   }
 }
 
-bool systemIsDark() {
-  // While a look is forced the application palette is ours; the system's is
-  // the one it had before.
-  const auto& original = systemPalette();
-  const QPalette palette = original && forcedLook() ? *original : QApplication::palette();
-  return palette.color(QPalette::Window).lightness() < 128;
-}
+bool systemIsDark() { return QApplication::palette().color(QPalette::Window).lightness() < 128; }
 
 }  // namespace vamsu::host

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QWidget;
+
 namespace vamsu::host {
 
 enum class Look { Light, Dark };
@@ -24,9 +26,12 @@ Look effectiveLook(const std::optional<QString>& stored, bool systemIsDark);
 // The window's background behind App's pages.
 QColor backgroundFor(Look look);
 
-// Applies a stored look to the whole application: "licht" and "donker" set a
-// light or dark palette, none and every other value give back the system's.
-void showLook(const std::optional<QString>& stored);
+// Applies a stored look to the executable's window and everything in it:
+// "licht" and "donker" set a light or dark palette, none and every other
+// value give back the system's. The application palette is left to the
+// system, so App can always tell the system's own look, also after it
+// leaves a forced one for the automatic appearance.
+void showLook(QWidget* window, const std::optional<QString>& stored);
 
 // The system's own appearance, read from the palette it gave the application.
 bool systemIsDark();

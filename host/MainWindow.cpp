@@ -25,19 +25,18 @@ MainWindow::MainWindow(HostServices services, const QProcessEnvironment& env, QW
     : QMainWindow(parent), services_(std::move(services)) {
   photo_ = photoMode(env);
 
-  // 1. The view App draws into.
+  // The view App draws into.
   content_ = new QWidget(this);
   content_->setObjectName(QStringLiteral("contentView"));
   content_->setAutoFillBackground(true);
   setCentralWidget(content_);
 
-  // 2–3. Follow the system's look, with the user's stored choice on top, so
-  // the first frame already has the right background.
+  // Follow the system's look, with the user's stored choice on top, so the
+  // first frame already has the right background.
   storedLook_ = storedLook(env);
-  showLook(storedLook_);
+  showLook(this, storedLook_);
   followAppearance();
 
-  // 4–7. Title, size limits, first size, centred.
   setWindowTitle(QStringLiteral("TIRLU"));
   setMinimumSize(kMinWidth, kMinHeight);
   if (!photo_) buildMenus();
@@ -48,8 +47,8 @@ MainWindow::MainWindow(HostServices services, const QProcessEnvironment& env, QW
     move(frame.topLeft());
   }
 
-  // 8. A screenshot run's window is invisible, ignores the mouse and keeps
-  // out of the task bar; a normal window gets its saved frame back.
+  // A screenshot run's window is invisible, ignores the mouse and keeps out
+  // of the task bar; a normal window gets its saved frame back.
   if (photo_) {
     if (auto size = photoSize(env)) {
       const QSize content(static_cast<int>(std::lround(size->width())),
@@ -58,7 +57,10 @@ MainWindow::MainWindow(HostServices services, const QProcessEnvironment& env, QW
       setContentSize(content);
       // Set once more after the window has been placed on screen, which may
       // have squeezed it.
-      QTimer::singleShot(400, this, [this, content] { setContentSize(content); });
+      photoResize_ = services_.timers->start(kPhotoResize, [this, content] {
+        photoResize_ = 0;
+        setContentSize(content);
+      });
     }
     setWindowOpacity(0.0);
     setWindowFlag(Qt::WindowTransparentForInput, true);
@@ -69,21 +71,12 @@ MainWindow::MainWindow(HostServices services, const QProcessEnvironment& env, QW
       restoreGeometry(*saved);
       restoringFrame_ = false;
     }
-    frameSave_.setSingleShot(true);
-    frameSave_.setInterval(300);
-    connect(&frameSave_, &QTimer::timeout, this, &MainWindow::saveFrame);
   }
 
-  // 10–14. The channels the executable serves.
   registerChannels(env);
 }
 
 void MainWindow::registerChannels(const QProcessEnvironment& env) {
-  // The order matters: the lock channel comes first so that the lock core has
-  // re-applied its shields before anything else reaches it; the file and app
-  // channels, the clean-up of the old key, the live-focus channel and last
-  // the menu bar follow. Each channel's handler installs itself here as it is
-  // built.
   OldClaudeKey::wipeOnce(services_.standardPreferences, services_.secrets, env,
                          services_.bundleId);
 
@@ -98,11 +91,16 @@ void MainWindow::registerChannels(const QProcessEnvironment& env) {
 }
 
 MainWindow::~MainWindow() {
+  if (photoResize_) services_.timers->cancel(photoResize_);
+  if (frameSave_) services_.timers->cancel(frameSave_);
   if (liveFocus_) services_.messenger.setHandler(channels::kLiveFocus, nullptr);
 }
 
 void MainWindow::buildMenus() {
   QMenu* appMenu = menuBar()->addMenu(QStringLiteral("TIRLU"));
+  // A menu is a window of its own: it takes the window's look only when
+  // asked to.
+  appMenu->setAttribute(Qt::WA_WindowPropagation);
   QAction* quit = appMenu->addAction(
       tr4("Stop TIRLU", "Quit TIRLU", "Quitter TIRLU", "TIRLU beenden"));
   quit->setShortcut(QKeySequence::Quit);
@@ -164,7 +162,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::saveFrameSoon() {
   if (photo_ || restoringFrame_ || !isVisible()) return;
-  frameSave_.start();
+  if (frameSave_) services_.timers->cancel(frameSave_);
+  frameSave_ = services_.timers->start(kFrameSave, [this] {
+    frameSave_ = 0;
+    saveFrame();
+  });
 }
 
 void MainWindow::saveFrame() {

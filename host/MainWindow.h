@@ -2,11 +2,13 @@
 
 #include <QMainWindow>
 #include <QProcessEnvironment>
-#include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/time/TimerSource.h"
 
 namespace vamsu {
 class Messenger;
@@ -27,6 +29,7 @@ struct HostServices {
   std::string bundleId;
   // The user's cloud records; the cloud folder's own store when none.
   RecordStore* records = nullptr;
+  TimerSource* timers = &TimerSource::system();
 };
 
 // The one main window. It hosts App in its content view and, when it is made,
@@ -40,6 +43,10 @@ class MainWindow : public QMainWindow {
   static constexpr const char* kFrameKey = "VamsuMainWindow";
   static constexpr int kMinWidth = 390, kMinHeight = 620;
   static constexpr int kFirstWidth = 1200, kFirstHeight = 800;
+  // A screenshot window is sized once more after it has been placed.
+  static constexpr std::chrono::milliseconds kPhotoResize{400};
+  // Moves and resizes are saved once they have settled.
+  static constexpr std::chrono::milliseconds kFrameSave{300};
 
   MainWindow(HostServices services, const QProcessEnvironment& env, QWidget* parent = nullptr);
   ~MainWindow() override;
@@ -75,7 +82,8 @@ class MainWindow : public QMainWindow {
   std::optional<QString> storedLook_;
   bool photo_ = false;
   bool restoringFrame_ = false;
-  QTimer frameSave_;
+  TimerId photoResize_ = 0;
+  TimerId frameSave_ = 0;
 };
 
 }  // namespace vamsu::host

@@ -2,13 +2,13 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
 
+#include "app/ui/kit/ThemedLabel.h"
 #include "app/ui/theme/AppTheme.h"
-#include "app/ui/theme/SystemType.h"
 
 namespace vamsu::app {
 namespace {
@@ -16,43 +16,64 @@ namespace {
 constexpr int kMargin = 12;
 constexpr int kMaxWidth = 560;
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+// The words of the bar: 15 at weight 600, in the page's background colour.
+TextStyle barText(const QWidget* context) {
+  return ThemeX::t(context).labelLarge.withColor(ThemeX::c(context).background);
+}
 
 }  // namespace
 
 SnackBar::SnackBar(const QString& text, std::optional<Action> action, QWidget* parent)
     : QFrame(parent), text_(text) {
   setObjectName(QStringLiteral("snackBar"));
-  const AppColors& c = ThemeX::c(parent);
-  // The bar stands out from the page in the page's own text colour.
-  setStyleSheet(QStringLiteral("#snackBar { background: %1; border-radius: 8px; }").arg(css(c.text)));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 6, 8, 6);
   row->setSpacing(8);
 
-  auto* label = new QLabel(text, this);
-  label->setObjectName(QStringLiteral("snackBarText"));
-  label->setWordWrap(true);
-  label->setFont(SystemType::style(400, 14, 20, 0).font());
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(css(c.background)));
-  label->setMinimumHeight(36);
-  row->addWidget(label, 1);
+  label_ = new ThemedLabel(text, barText, this);
+  label_->setObjectName(QStringLiteral("snackBarText"));
+  label_->setWordWrap(true);
+  label_->setMinimumHeight(36);
+  row->addWidget(label_, 1);
 
   if (action) {
     button_ = new QPushButton(action->label, this);
     button_->setObjectName(QStringLiteral("snackBarAction"));
     button_->setFlat(true);
     button_->setCursor(Qt::PointingHandCursor);
-    button_->setFont(SystemType::style(600, 14, 20, 0).font());
-    button_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                          " padding: 8px 12px; }")
-                               .arg(css(c.accent)));
     connect(button_, &QPushButton::clicked, this, [this, run = action->run] {
       emit actionTaken();
       if (run) run();
     });
     row->addWidget(button_);
+    styleAction();
   }
+}
+
+void SnackBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ThemeX::c(this).text);
+  painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+}
+
+void SnackBar::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+    styleAction();
+  }
+}
+
+void SnackBar::styleAction() {
+  if (!button_) return;
+  // The action reads like a text button on the bar: the bar's words' style
+  // and colour.
+  const TextStyle s = barText(this);
+  button_->setFont(s.font());
+  button_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent;"
+                                        " border: none; padding: 8px 12px; }")
+                             .arg(s.color->name(QColor::HexRgb)));
 }
 
 SnackBarHost::SnackBarHost(QWidget* over, TimerSource& timers) : QObject(over), over_(over), timers_(timers) {

@@ -15,11 +15,19 @@ class QPushButton;
 
 namespace vamsu::app {
 
-// A short message at the bottom of the app, with at most one action.
+class ThemedLabel;
+
+// A short message floating at the bottom of the app, with at most one
+// action: a bar in the theme's `text` colour with rounded corners, its
+// words and its action in the page's `background` colour. Its colours are
+// read when it paints and when the look changes, so a bar that stays on
+// screen through a switch of look takes the new one.
 class SnackBar : public QFrame {
   Q_OBJECT
 
  public:
+  static constexpr double kRadius = 12;
+
   struct Action {
     QString label;
     std::function<void()> run;
@@ -28,14 +36,23 @@ class SnackBar : public QFrame {
   SnackBar(const QString& text, std::optional<Action> action, QWidget* parent);
 
   QString text() const { return text_; }
+  // The words of the bar.
+  ThemedLabel* label() const { return label_; }
   // The action's button; none without an action.
   QPushButton* actionButton() const { return button_; }
 
  signals:
   void actionTaken();
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
  private:
+  void styleAction();
+
   QString text_;
+  ThemedLabel* label_ = nullptr;
   QPushButton* button_ = nullptr;
 };
 

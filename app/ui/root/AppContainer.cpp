@@ -5,9 +5,12 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include "app/core/RunModes.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/root/PhoneFrame.h"
+#include "app/ui/root/ToolkitTexts.h"
 #include "app/ui/theme/AppTheme.h"
+#include "app/ui/theme/LookFade.h"
 #include "app/ui/theme/SystemType.h"
 
 namespace vamsu::app {
@@ -20,12 +23,16 @@ Brightness platformBrightness() {
 }
 
 AppContainer::AppContainer(std::unique_ptr<ThemeSetting> look, QWidget* parent,
-                           std::function<QStringList()> languages)
+                           std::function<QStringList()> languages, Clock& clock, TimerSource& timers)
     : QWidget(parent), look_(std::move(look)), languages_(std::move(languages)) {
   ThemeSetting::setCurrent(look_.get());
+  // A text scale fixed for the run holds for everything inside, snack bars
+  // included.
+  const std::optional<double> scale = startTextScale();
+  AppTheme::setTextScale(this, scale);
   // Standard controls inside write in the app's body face unless a screen
   // names another style.
-  setFont(SystemType::style(400, 15, 20, 0).font());
+  setFont(SystemType::style(400, 15, 20, 0).withScale(scale.value_or(1)).font());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -37,6 +44,7 @@ AppContainer::AppContainer(std::unique_ptr<ThemeSetting> look, QWidget* parent,
   layout->addWidget(boundary_);
   auto* inner = new QVBoxLayout(boundary_);
   inner->setContentsMargins(0, 0, 0, 0);
+  fade_ = new LookFade(boundary_, clock, timers);
 
   applyTheme();
   connect(look_.get(), &ThemeSetting::changed, this, &AppContainer::applyTheme);
@@ -44,6 +52,7 @@ AppContainer::AppContainer(std::unique_ptr<ThemeSetting> look, QWidget* parent,
   qApp->installEventFilter(this);
 
   pageLanguage_ = currentLocalizations().localeName();
+  useToolkitLanguage(pageLanguage_);
 }
 
 AppContainer::~AppContainer() {
@@ -73,11 +82,21 @@ void AppContainer::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void AppContainer::applyTheme() { AppTheme::apply(this, look_->brightness(platformBrightness())); }
+void AppContainer::applyTheme() {
+  const Brightness next = look_->brightness(platformBrightness());
+  // The old look is pictured before the new one is put on, and fades out
+  // over it; a tree nobody sees changes at once.
+  const bool fade = shown_ && *shown_ != next && isVisible() && !boundary_->size().isEmpty();
+  const QPixmap before = fade ? boundary_->grab() : QPixmap();
+  shown_ = next;
+  AppTheme::apply(this, next);
+  if (fade) fade_->start(before);
+}
 
 void AppContainer::followLanguage() {
   const QString language = appLocaleFor(languages_());
   useAppLocale(language);
+  useToolkitLanguage(language);
   if (language == pageLanguage_) return;
   pageLanguage_ = language;
   buildPage();

@@ -5,24 +5,32 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/data/device/ThemeSetting.h"
+#include "platform/time/Clock.h"
+#include "platform/time/TimerSource.h"
 
 namespace vamsu::app {
 
+class LookFade;
 class PhoneFrame;
 
 // The system's preferred languages, most wanted first.
 QStringList systemLanguages();
 
-// The system's own look, read from the application palette.
+// The system's own look, read from the application palette. Nothing in the
+// process forces that palette: the executable puts a look it forces on its
+// own window, so the system's look stays readable here.
 Brightness platformBrightness();
 
 // What every app that runs in the host's content view has: the screenshot
 // boundary (the one widget a screenshot run renders) around everything, the
-// appearance setting made current and its theme put on everything inside,
-// and the page tree, built anew when the system's preferred language
-// changes. Subclasses say what the page is.
+// appearance setting made current and its theme put on everything inside
+// (a change of look cross-fades over 200 ms), the run's text scale, and the
+// page tree, built anew when the system's preferred language changes, with
+// the toolkit's own texts in the same language. Subclasses say what the
+// page is.
 class AppContainer : public QWidget {
   Q_OBJECT
 
@@ -34,10 +42,12 @@ class AppContainer : public QWidget {
   ThemeSetting& look() const { return *look_; }
   // The language the page tree was built in.
   QString pageLanguage() const { return pageLanguage_; }
+  // The fade from the old look to the new one, laid over the boundary.
+  LookFade* lookFade() const { return fade_; }
 
  protected:
   AppContainer(std::unique_ptr<ThemeSetting> look, QWidget* parent,
-               std::function<QStringList()> languages);
+               std::function<QStringList()> languages, Clock& clock, TimerSource& timers);
 
   // The page, made in the current language as a child of `parent`, which
   // is already inside the themed tree; called by `buildPage`.
@@ -57,6 +67,8 @@ class AppContainer : public QWidget {
   std::unique_ptr<ThemeSetting> look_;
   std::function<QStringList()> languages_;
   QWidget* boundary_;
+  LookFade* fade_ = nullptr;
+  std::optional<Brightness> shown_;
   PhoneFrame* frame_ = nullptr;
   QString pageLanguage_;
 };

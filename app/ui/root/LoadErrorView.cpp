@@ -1,12 +1,12 @@
 #include "app/ui/root/LoadErrorView.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/data/AppError.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/ProgressRing.h"
+#include "app/ui/kit/ThemedLabel.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -41,15 +41,11 @@ void LoadErrorView::build() {
   column->setSpacing(0);
   column->addStretch();
 
-  const TextStyle style = ThemeX::t(this).bodyLarge;
-  auto* text = new QLabel(message_, content_);
+  auto* text = new ThemedLabel(
+      message_, [](const QWidget* w) { return ThemeX::t(w).bodyLarge; }, content_);
   text->setObjectName(QStringLiteral("loadErrorMessage"));
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
-  text->setFont(style.font());
-  QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, style.color.value_or(ThemeX::c(this).text));
-  text->setPalette(palette);
 
   if (busy_) {
     column->addWidget(new ProgressRing(timers_, content_), 0, Qt::AlignHCenter);

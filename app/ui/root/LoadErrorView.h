@@ -8,7 +8,6 @@
 #include "app/core/Future.h"
 #include "platform/time/TimerSource.h"
 
-class QLabel;
 class QPushButton;
 
 namespace vamsu::app {

@@ -14,13 +14,15 @@ class OpenFailedApp : public AppContainer {
 
  public:
   OpenFailedApp(LoadErrorView::Retry retry, std::unique_ptr<ThemeSetting> look, QWidget* parent = nullptr,
-                std::function<QStringList()> languages = systemLanguages);
+                std::function<QStringList()> languages = systemLanguages, Clock& clock = Clock::system(),
+                TimerSource& timers = TimerSource::system());
 
  protected:
   QWidget* makePage(QWidget* parent) override;
 
  private:
   LoadErrorView::Retry retry_;
+  TimerSource& timers_;
 };
 
 }  // namespace vamsu::app

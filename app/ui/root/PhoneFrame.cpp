@@ -5,11 +5,14 @@
 #include <cmath>
 
 #include "app/core/RunModes.h"
+#include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
 
 PhoneFrame::PhoneFrame(QWidget* page, QWidget* parent)
     : QWidget(parent), page_(page), textScale_(startTextScale()) {
+  // Every style read on the page takes the fixed scale.
+  AppTheme::setTextScale(this, textScale_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

@@ -20,7 +20,8 @@ class PhoneFrame : public QWidget {
   void setPage(QWidget* page);
 
   // The text scale every page uses: VAMSU_LETTER when set, else none (the
-  // system's own).
+  // system's own). Every text style read inside the frame takes it
+  // (`ThemeX::textScale`).
   std::optional<double> textScale() const { return textScale_; }
 
  protected:

@@ -15,7 +15,7 @@ namespace vamsu::app {
 
 VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, std::optional<ZuveziTap> tap,
                    std::unique_ptr<ThemeSetting> look, QWidget* parent, RootServices services)
-    : AppContainer(std::move(look), parent, services.languages),
+    : AppContainer(std::move(look), parent, services.languages, *services.clock, *services.timers),
       backend_(std::move(backend)),
       memory_(memory),
       tap_(std::move(tap)),

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <cmath>
+
 namespace vamsu::app {
 namespace {
 
@@ -9,6 +11,8 @@ namespace {
 constexpr const char* kDarkProperty = "vamsuDark";
 // The property that marks a control styled by `styleControl`.
 constexpr const char* kStyledProperty = "vamsuStyled";
+// The property on a tree's root that fixes its text scale.
+constexpr const char* kTextScaleProperty = "vamsuTextScale";
 
 QString css(const QColor& c) {
   return c.alpha() == 255 ? c.name(QColor::HexRgb)
@@ -49,31 +53,32 @@ QPalette paletteOf(const AppColors& c) {
   return p;
 }
 
-QString styleSheetOf(const AppColors& c) {
+QString styleSheetOf(const AppColors& c, double scale) {
   // Fields: filled, no border until focused; filled buttons: pill-shaped at
   // least 64 by 48; flat buttons are the text buttons; menus and dialogs on
   // the surface colour.
   return QStringLiteral(
              "QLineEdit, QTextEdit, QPlainTextEdit {"
              " background: %1; color: %2; border: 1.5px solid transparent;"
-             " border-radius: 12px; padding: 12px; font-size: 15px; }"
+             " border-radius: 12px; padding: 12px; font-size: %6px; }"
              "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border-color: %3; }"
              "QPushButton { background: %3; color: %4; border: none; border-radius: 24px;"
              " min-width: 64px; min-height: 48px; padding: 0 20px;"
-             " font-size: 15px; font-weight: 600; }"
+             " font-size: %6px; font-weight: 600; }"
              "QPushButton:flat { background: transparent; color: %3; }"
-             "QMenu { background: %5; color: %2; border-radius: 12px; font-size: 15px; }"
+             "QMenu { background: %5; color: %2; border-radius: 12px; font-size: %6px; }"
              "QDialog { background: %5; }")
-      .arg(css(c.track), css(c.text), css(c.button), css(c.onButton), css(c.surface));
+      .arg(css(c.track), css(c.text), css(c.button), css(c.onButton), css(c.surface),
+           QString::number(std::lround(15 * scale)));
 }
 
 }  // namespace
 
-AppTheme AppTheme::build(Brightness brightness) {
+AppTheme AppTheme::build(Brightness brightness, double textScale) {
   const AppColors& colors =
       brightness == Brightness::Dark ? AppColors::dark() : AppColors::light();
-  return AppTheme{brightness, &colors, TextTheme::of(colors), paletteOf(colors),
-                  styleSheetOf(colors)};
+  return AppTheme{brightness, &colors, TextTheme::of(colors, textScale), paletteOf(colors),
+                  styleSheetOf(colors, textScale)};
 }
 
 void AppTheme::apply(QWidget* root, Brightness brightness) {
@@ -87,7 +92,11 @@ void AppTheme::apply(QWidget* root, Brightness brightness) {
 
 void AppTheme::styleControl(QWidget* control) {
   control->setProperty(kStyledProperty, true);
-  control->setStyleSheet(build(ThemeX::brightness(control)).styleSheet);
+  control->setStyleSheet(build(ThemeX::brightness(control), ThemeX::textScale(control)).styleSheet);
+}
+
+void AppTheme::setTextScale(QWidget* root, std::optional<double> scale) {
+  root->setProperty(kTextScaleProperty, scale ? QVariant(*scale) : QVariant());
 }
 
 namespace ThemeX {
@@ -104,9 +113,19 @@ const AppColors& c(const QWidget* context) {
   return brightness(context) == Brightness::Dark ? AppColors::dark() : AppColors::light();
 }
 
-TextTheme t(const QWidget* context) { return TextTheme::of(c(context)); }
+double textScale(const QWidget* context) {
+  for (const QWidget* w = context; w; w = w->parentWidget()) {
+    const QVariant scale = w->property(kTextScaleProperty);
+    if (scale.isValid()) return scale.toDouble();
+  }
+  return 1;
+}
 
-AppType ty(const QWidget* context) { return AppType(c(context), wide(context)); }
+TextTheme t(const QWidget* context) { return TextTheme::of(c(context), textScale(context)); }
+
+AppType ty(const QWidget* context) {
+  return AppType(c(context), wide(context), textScale(context));
+}
 
 bool wide(const QWidget* context) {
   return context && context->window()->width() >= kWideFrom;

@@ -3,6 +3,8 @@
 #include <QPalette>
 #include <QString>
 
+#include <optional>
+
 #include "app/data/device/ThemeSetting.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppType.h"
@@ -23,7 +25,7 @@ struct AppTheme {
   QPalette palette;
   QString styleSheet;
 
-  static AppTheme build(Brightness brightness);
+  static AppTheme build(Brightness brightness, double textScale = 1);
 
   // Puts the theme on a widget tree: its palette and the look that `ThemeX`
   // reads for every widget inside it; styled controls inside are restyled.
@@ -32,9 +34,15 @@ struct AppTheme {
   // Gives a standard control (field, button, menu, dialog) the style of the
   // tree it is in, now and whenever that tree's look changes.
   static void styleControl(QWidget* control);
+
+  // Fixes the text scale of every style read inside the tree (none: the
+  // system's own, 1).
+  static void setTextScale(QWidget* root, std::optional<double> scale);
 };
 
-// What screens read of the theme, for the widget they are building.
+// What widgets read of the theme. They read it when they paint or lay out,
+// or when `QEvent::PaletteChange` tells them the look changed, never once
+// when they are built: a look can change under a widget at any time.
 namespace ThemeX {
 
 const AppColors& c(const QWidget* context);
@@ -45,6 +53,8 @@ bool wide(const QWidget* context);
 AppMetrics m(const QWidget* context);
 // The look of the theme the widget is in; light outside every themed tree.
 Brightness brightness(const QWidget* context);
+// The text scale of the page the widget is on; 1 unless one is fixed.
+double textScale(const QWidget* context);
 
 }  // namespace ThemeX
 }  // namespace vamsu::app

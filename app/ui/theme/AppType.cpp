@@ -2,7 +2,10 @@
 
 namespace vamsu::app {
 
-using SystemType::style;
+TextStyle AppType::style(int weight, double size, double lineHeight, double tracking,
+                         const QColor& color, bool tabular) const {
+  return SystemType::style(weight, size, lineHeight, tracking, color, tabular).withScale(scale_);
+}
 
 TextStyle AppType::body() const { return style(400, 15, 20, 0, c_->text); }
 TextStyle AppType::button() const { return style(600, 15, 20, 0, c_->text); }
@@ -30,7 +33,11 @@ TextStyle AppType::countdown() const { return style(700, 20, 24, -0.3, c_->text,
 TextStyle AppType::hero() const { return style(600, 44, 48, -1, c_->text, true); }
 TextStyle AppType::clock() const { return style(600, 56, 60, -1.6, c_->text, true); }
 
-TextTheme TextTheme::of(const AppColors& c) {
+TextTheme TextTheme::of(const AppColors& c, double scale) {
+  const auto style = [scale](int weight, double size, double lineHeight, double tracking,
+                             const QColor& color) {
+    return SystemType::style(weight, size, lineHeight, tracking, color).withScale(scale);
+  };
   return TextTheme{
       .displaySmall = style(600, 44, 48, -1, c.text),
       .headlineMedium = style(700, 34, 41, -0.4, c.text),

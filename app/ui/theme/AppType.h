@@ -8,13 +8,16 @@ namespace vamsu::app {
 // The window width from which the wide layout is used.
 inline constexpr int kWideFrom = 780;
 
-// The named text styles of screens, for one palette and one layout width.
-// Small and made afresh whenever a screen asks (`ThemeX::ty`).
+// The named text styles of screens, for one palette, one layout width and
+// the page's text scale. Small and made afresh whenever a screen asks
+// (`ThemeX::ty`).
 class AppType {
  public:
-  AppType(const AppColors& colors, bool wide) : c_(&colors), wide_(wide) {}
+  AppType(const AppColors& colors, bool wide, double scale = 1)
+      : c_(&colors), wide_(wide), scale_(scale) {}
 
   bool wide() const { return wide_; }
+  double scale() const { return scale_; }
 
   TextStyle body() const;
   TextStyle button() const;
@@ -36,8 +39,12 @@ class AppType {
   TextStyle clock() const;
 
  private:
+  TextStyle style(int weight, double size, double lineHeight, double tracking, const QColor& color,
+                  bool tabular = false) const;
+
   const AppColors* c_;
   bool wide_;
+  double scale_;
 };
 
 // The text roles of the theme that standard controls use (`ThemeX::t`).
@@ -54,7 +61,7 @@ struct TextTheme {
   TextStyle labelMedium;
   TextStyle labelSmall;
 
-  static TextTheme of(const AppColors& colors);
+  static TextTheme of(const AppColors& colors, double scale = 1);
 };
 
 // Sizes that differ between the wide and the narrow layout. Each screen

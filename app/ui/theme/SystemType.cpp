@@ -1,10 +1,13 @@
 #include "app/ui/theme/SystemType.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vamsu::app {
 
 QFont TextStyle::font() const {
   QFont f(family);
-  f.setPixelSize(static_cast<int>(size));
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(scaledSize()))));
   f.setWeight(static_cast<QFont::Weight>(weight));
   f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
   return f;
@@ -25,6 +28,12 @@ TextStyle TextStyle::withTabular() const {
 TextStyle TextStyle::withColor(const QColor& c) const {
   TextStyle s = *this;
   s.color = c;
+  return s;
+}
+
+TextStyle TextStyle::withScale(double factor) const {
+  TextStyle s = *this;
+  s.scale = factor;
   return s;
 }
 

@@ -10,7 +10,8 @@ namespace vamsu::app {
 
 // One text style: the face, weight (100-900), size in logical pixels, line
 // height as a multiple of the size, letter spacing in logical pixels, tabular
-// figures, and a colour when it does not inherit one.
+// figures, a colour when it does not inherit one, and the text scale of the
+// page it is drawn on (1 unless the run fixes one).
 struct TextStyle {
   QString family;
   int weight = 400;
@@ -19,16 +20,22 @@ struct TextStyle {
   double letterSpacing = 0;
   bool tabular = false;
   std::optional<QColor> color;
+  double scale = 1;
 
-  // The font for widgets and painters. Qt 6.4 cannot switch OpenType
-  // features, so `tabular` is for painters that lay digits out themselves.
+  // The font for widgets and painters, at the scaled size. Qt 6.4 cannot
+  // switch OpenType features, so `tabular` is for painters that lay digits
+  // out themselves.
   QFont font() const;
 
-  double lineHeight() const { return size * height; }
+  // The size and the line height as drawn: the text scale enlarges the
+  // letters and so their lines; letter spacing stays as it is.
+  double scaledSize() const { return size * scale; }
+  double lineHeight() const { return scaledSize() * height; }
 
   TextStyle withWeight(int w) const;
   TextStyle withTabular() const;
   TextStyle withColor(const QColor& c) const;
+  TextStyle withScale(double s) const;
 };
 
 namespace SystemType {

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QPushButton>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -99,18 +101,28 @@ TEST_F(RootTheme, ASystemLanguageChangeRebuildsThePagesInTheNewLanguage) {
   PhoneFrame* first = root->frame();
   EXPECT_EQ(root->pageLanguage(), QString("en"));
 
+  // A dialog's standard button that stays on screen through the changes.
+  QDialogButtonBox shown(QDialogButtonBox::Cancel);
+  EXPECT_EQ(shown.button(QDialogButtonBox::Cancel)->text(), QString("Cancel"));
+
   struct Step {
     QStringList preferred;
     const char* language;
     bool rebuilt;
-  } steps[] = {{{"fr-CA", "en-US"}, "fr", true},
-               {{"fr-FR"}, "fr", false},
-               {{"es-ES", "de-CH"}, "de", true},
-               {{"es-ES"}, "en", true}};
+    const char* cancel;  // the toolkit's own text
+  } steps[] = {{{"fr-CA", "en-US"}, "fr", true, "Annuler"},
+               {{"fr-FR"}, "fr", false, "Annuler"},
+               {{"nl-BE"}, "nl", true, "Annuleren"},
+               {{"es-ES", "de-CH"}, "de", true, "Abbrechen"},
+               {{"es-ES"}, "en", true, "Cancel"}};
   for (const auto& s : steps) {
     languages = s.preferred;
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(qApp, &change);
+    QCoreApplication::processEvents();  // the toolkit tells its widgets
+    EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(),
+              QString::fromUtf8(s.cancel));
+    EXPECT_EQ(shown.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8(s.cancel));
     EXPECT_EQ(currentLocalizations().localeName(), QString(s.language));
     EXPECT_EQ(root->pageLanguage(), QString(s.language));
     EXPECT_EQ(root->frame() != first, s.rebuilt) << s.language;
