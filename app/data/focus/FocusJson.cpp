@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "app/data/focus/FocusRules.h"
+#include "app/data/focus/Millis.h"
 #include "app/data/focus/FocusSession.h"
 
 // The one session format of the app side: the device setting "sessie", the
@@ -11,38 +12,9 @@
 namespace vamsu::app {
 namespace {
 
-// The range of moments other devices can represent: 10^8 days either side of 1970.
-constexpr std::int64_t kMillisLimit = 8'640'000'000'000'000;
-
-std::int64_t floorMillis(Moment m) {
-  const std::int64_t us = microsOf(m);
-  const std::int64_t q = us / 1000;
-  return (us % 1000 < 0) ? q - 1 : q;
-}
-
 Json millisOrNull(const std::optional<Moment>& m) { return m ? Json(floorMillis(*m)) : Json(nullptr); }
 
 Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
-
-// Whole milliseconds of a number, rounded half away from zero; empty when
-// the number is not finite or out of range.
-std::optional<std::int64_t> roundedMillis(const Json& v) {
-  if (v.is_number_integer() && !v.is_number_unsigned()) {
-    const auto ms = v.get<std::int64_t>();
-    if (ms < -kMillisLimit || ms > kMillisLimit) return std::nullopt;
-    return ms;
-  }
-  if (v.is_number_unsigned()) {
-    const auto ms = v.get<std::uint64_t>();
-    if (ms > std::uint64_t(kMillisLimit)) return std::nullopt;
-    return std::int64_t(ms);
-  }
-  const double x = v.get<double>();
-  if (!std::isfinite(x) || std::fabs(x) > double(kMillisLimit)) return std::nullopt;
-  return std::int64_t(std::llround(x));
-}
-
-Moment momentOfMillis(std::int64_t ms) { return momentOfMicros(ms * 1000); }
 
 // A moment from a number of ms; nothing for anything else.
 std::optional<Moment> momentOf(const Json& map, const char* key) {
