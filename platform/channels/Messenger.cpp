@@ -28,20 +28,20 @@ Messenger& Messenger::current() {
 
 void Messenger::setCurrent(Messenger* messenger) { installed = messenger; }
 
-void Messenger::setHandler(const std::string& channel, MethodHandler handler) {
+void Messenger::setHandler(const std::string& channel, MethodHandler handler, ChannelEnd end) {
   if (handler) {
-    handlers_[channel] = std::make_shared<MethodHandler>(std::move(handler));
+    handlers_[{end, channel}] = std::make_shared<MethodHandler>(std::move(handler));
   } else {
-    handlers_.erase(channel);
+    handlers_.erase({end, channel});
   }
 }
 
-bool Messenger::hasHandler(const std::string& channel) const {
-  return handlers_.count(channel) != 0;
+bool Messenger::hasHandler(const std::string& channel, ChannelEnd end) const {
+  return handlers_.count({end, channel}) != 0;
 }
 
 void Messenger::invoke(const std::string& channel, const std::string& method, Json arguments,
-                       ReplyCallback onReply) {
+                       ReplyCallback onReply, ChannelEnd to) {
   auto callback = std::make_shared<ReplyCallback>(std::move(onReply));
   QPointer<Messenger> self(this);
   auto deliver = [self, callback](MethodResult result) {
@@ -49,7 +49,7 @@ void Messenger::invoke(const std::string& channel, const std::string& method, Js
     post(self, [callback, result = std::move(result)] { (*callback)(result); });
   };
 
-  auto it = handlers_.find(channel);
+  auto it = handlers_.find({to, channel});
   if (it == handlers_.end()) {
     deliver(MissingHandler{});
     return;

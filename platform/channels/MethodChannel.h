@@ -7,10 +7,12 @@
 namespace vamsu {
 
 // A named channel on a messenger: the caller's and the server's view of one
-// name. Cheap to copy; it holds no state of its own.
+// end of a name, the executable's unless another is named. Cheap to copy; it
+// holds no state of its own.
 class MethodChannel {
  public:
-  explicit MethodChannel(std::string name, Messenger* messenger = nullptr);
+  explicit MethodChannel(std::string name, Messenger* messenger = nullptr,
+                         ChannelEnd end = ChannelEnd::Executable);
 
   const std::string& name() const { return name_; }
 
@@ -22,6 +24,7 @@ class MethodChannel {
 
   std::string name_;
   Messenger* messenger_;
+  ChannelEnd end_;
 };
 
 }  // namespace vamsu

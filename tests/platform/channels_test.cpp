@@ -84,6 +84,33 @@ TEST(Messenger, RemovedHandlerMeansMissing) {
   EXPECT_TRUE(call(m, "x", "m").isMissingHandler());
 }
 
+TEST(Messenger, TheTwoEndsOfANameAnswerSideBySide) {
+  Messenger m;
+  MethodChannel executable("zuvezi", &m);
+  MethodChannel app("zuvezi", &m, ChannelEnd::App);
+  executable.setMethodCallHandler(
+      [](const std::string& method, const Json&, Responder r) { r(Json("executable " + method)); });
+  EXPECT_TRUE(m.hasHandler("zuvezi"));
+  EXPECT_FALSE(m.hasHandler("zuvezi", ChannelEnd::App));
+  std::optional<MethodResult> toApp;
+  app.invokeMethod("tik", Json(), [&](const MethodResult& r) { toApp = r; });
+  for (int i = 0; i < 100 && !toApp; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(toApp);
+  EXPECT_TRUE(toApp->isMissingHandler()) << "the executable's handler does not serve App's end";
+
+  app.setMethodCallHandler([](const std::string& method, const Json&, Responder r) { r(Json("app " + method)); });
+  EXPECT_TRUE(m.hasHandler("zuvezi", ChannelEnd::App));
+  EXPECT_EQ(call(m, "zuvezi", "staat"), MethodResult(Json("executable staat")));
+  toApp.reset();
+  m.invoke("zuvezi", "tik", Json(), [&](const MethodResult& r) { toApp = r; }, ChannelEnd::App);
+  for (int i = 0; i < 100 && !toApp; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(toApp, MethodResult(Json("app tik")));
+
+  app.setMethodCallHandler(nullptr);
+  EXPECT_FALSE(m.hasHandler("zuvezi", ChannelEnd::App));
+  EXPECT_TRUE(m.hasHandler("zuvezi")) << "removing one end leaves the other";
+}
+
 TEST(Messenger, NoReplyAfterMessengerIsGone) {
   auto* m = new Messenger;
   m->setHandler("x", [](const std::string&, const Json&, Responder r) { r(Json(true)); });

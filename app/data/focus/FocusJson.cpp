@@ -2,9 +2,9 @@
 #include <limits>
 
 #include "app/data/focus/FocusRules.h"
+#include "app/data/focus/Millis.h"
 #include "app/data/focus/FocusSession.h"
 #include "platform/json/Json.h"
-#include "platform/json/JsonMillis.h"
 
 // The one session format of the app side: the device setting "sessie", the
 // live-focus record's "sessie" and the lock channel's "volg" carry it.
@@ -13,17 +13,9 @@
 namespace vamsu::app {
 namespace {
 
-std::int64_t floorMillis(Moment m) {
-  const std::int64_t us = microsOf(m);
-  const std::int64_t q = us / 1000;
-  return (us % 1000 < 0) ? q - 1 : q;
-}
-
 Json millisOrNull(const std::optional<Moment>& m) { return m ? Json(floorMillis(*m)) : Json(nullptr); }
 
 Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
-
-Moment momentOfMillis(std::int64_t ms) { return momentOfMicros(ms * 1000); }
 
 // A moment from a number of ms; nothing for anything else.
 std::optional<Moment> momentOf(const Json& map, const char* key) {

@@ -8,9 +8,17 @@ bool& macFlag() {
   return mac;
 }
 
+bool& padFlag() {
+  static bool pad = false;
+  return pad;
+}
+
 }  // namespace
 
 bool lockStateSaysMac() { return macFlag(); }
 void setLockStateSaysMac(bool mac) { macFlag() = mac; }
+
+bool lockStateSaysPad() { return padFlag(); }
+void setLockStateSaysPad(bool pad) { padFlag() = pad; }
 
 }  // namespace vamsu::app

@@ -2,6 +2,8 @@
 
 #include "app/core/HostCall.h"
 #include "app/core/RunModes.h"
+#include "app/data/lock/ZuveziCall.h"
+#include "app/data/lock/ZuveziReplies.h"
 #include "platform/channels/ChannelNames.h"
 #include "platform/json/Json.h"
 
@@ -14,25 +16,24 @@ bool lockInUse = false;
 
 bool Zuvezi::supported() { return !underTest(); }
 
+bool Zuvezi::onMacShop() { return !underTest(); }
+
 void Zuvezi::call(const std::string& method, Json arguments, std::function<void(const Json&)> done) {
   callHost(channels::kLock, method, std::move(arguments), Json(), std::move(done));
 }
 
+Future<std::optional<ZuveziTap>> Zuvezi::lastTap() {
+  if (!supported()) return Future<std::optional<ZuveziTap>>::ready(std::nullopt);
+  return zuvezi_call::ask("laatsteTik").then([](const Json& reply) -> std::optional<ZuveziTap> {
+    if (reply.is_null()) return std::nullopt;
+    return ZuveziTap::fromMap(reply);
+  });
+}
+
 void Zuvezi::lastTap(std::function<void(std::optional<ZuveziTap>)> done) {
-  if (!supported()) {
-    done(std::nullopt);
-    return;
-  }
-  call("laatsteTik", Json(), [done = std::move(done)](const Json& reply) {
-    std::optional<ZuveziTap> tap;
-    if (reply.is_object()) {
-      try {
-        tap = ZuveziTap::fromMap(reply);
-      } catch (const ZuveziTypeError&) {
-        // A touch that cannot be read launched nothing the app can show.
-      }
-    }
-    done(tap);
+  // A touch that cannot be read launched nothing the app can show.
+  lastTap().listen([done = std::move(done)](const std::optional<ZuveziTap>* tap, std::exception_ptr) {
+    done(tap ? *tap : std::nullopt);
   });
 }
 

@@ -1,24 +1,20 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 
-#include "platform/json/JsonFwd.h"
+#include "app/data/focus/Moment.h"
+#include "app/data/lock/ZuveziTypeError.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 
-// A value of the wrong kind in a map from the lock core.
-class ZuveziTypeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// One touch outcome, as the lock core reports it.
+// One touch outcome: as the lock core reports it after a touch ("tik",
+// "laatsteTik"), or as the app makes it up for a lock action taken in the
+// app (then with turn and limit 0, nothing lost and no device).
 struct ZuveziTap {
   std::int64_t at = 0;  // ms since 1970
   QString outcome = QStringLiteral("uit");
@@ -28,7 +24,7 @@ struct ZuveziTap {
   bool locked = false;
   std::optional<QString> code;  // the meal-table code
   bool routine = false;
-  std::optional<QDateTime> relock;
+  std::optional<Moment> relock;
   bool table = false;
   int turn = 0;
   int limit = 0;
@@ -36,9 +32,15 @@ struct ZuveziTap {
   std::optional<QString> device;
 
   // "uitkomst", "vak", "code", "toestel", "minuten", "seconden", "beurt",
-  // "grens" and "op" must have their kind or be missing (ZuveziTypeError
-  // otherwise); "weerOpSlot" of another kind reads as none.
+  // "grens" and "op" must have their kind or be missing, and their numbers
+  // must fit (ZuveziTypeError otherwise); "weerOpSlot" of another kind or
+  // out of range reads as none.
   static ZuveziTap fromMap(const Json& map);
+
+  // The tap itself when `code` is none or the tap has a code already; else
+  // a copy with that code whose turn, limit, lost touchpoints and device
+  // are cleared.
+  static ZuveziTap withCode(const ZuveziTap& tap, const std::optional<QString>& code);
 
   bool operator==(const ZuveziTap&) const = default;
 };

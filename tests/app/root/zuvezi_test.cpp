@@ -25,7 +25,7 @@ TEST(ZuveziTapTest, ReadsATouchOutcome) {
   EXPECT_TRUE(tap.locked);
   EXPECT_EQ(tap.code, QString("4711"));
   EXPECT_FALSE(tap.routine) << "only the boolean true counts";
-  EXPECT_EQ(tap.relock, QDateTime::fromMSecsSinceEpoch(1718000060000));
+  EXPECT_EQ(tap.relock, momentOfMicros(1718000060000'000));
   EXPECT_TRUE(tap.table);
   EXPECT_EQ(tap.turn, 2);
   EXPECT_EQ(tap.limit, 3);

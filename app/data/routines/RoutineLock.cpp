@@ -1,0 +1,12 @@
+#include "app/data/routines/RoutineLock.h"
+
+#include "app/data/focus/Millis.h"
+
+namespace vamsu::app {
+
+bool RoutineLock::operator==(const RoutineLock& other) const {
+  if (since != other.since || until.has_value() != other.until.has_value()) return false;
+  return !until || floorMillis(*until) == floorMillis(*other.until);
+}
+
+}  // namespace vamsu::app
