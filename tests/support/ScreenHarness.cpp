@@ -9,6 +9,7 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/root/Home.h"
 #include "app/ui/root/VamsuApp.h"
+#include "app/ui/theme/LookFade.h"
 
 namespace vamsu::testing {
 
@@ -102,7 +103,8 @@ void ScreenHarness::changeElsewhere(const Json& tables) {
 
 void ScreenHarness::setLook(app::Brightness look) {
   root_->look().choose(choiceOf(look));
-  settle();
+  // The change cross-fades on the injected clock: let it end.
+  advance(app::LookFade::kDuration);
 }
 
 void ScreenHarness::setLanguage(const QString& language) {

@@ -107,8 +107,9 @@ class ScreenHarness {
   // delayed reload runs.
   void changeElsewhere(const Json& tables);
 
-  // Switches the look as the user does in the settings, and the language
-  // as the system does (the page tree is then built anew).
+  // Switches the look as the user does in the settings (and lets its
+  // cross-fade end), and the language as the system does (the page tree is
+  // then built anew).
   void setLook(app::Brightness look);
   void setLanguage(const QString& language);
 
