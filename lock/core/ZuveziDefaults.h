@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "lock/core/ZuveziKeys.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -42,6 +43,29 @@ class ZuveziDefaults {
   bool set(const FlagKey& key, std::optional<bool> value);
   bool remove(std::string_view name);
 
+  // A group of changes that is stored as one: an operation that changes many
+  // keys writes the file once, and a process killed half-way leaves all of
+  // them or none. Later changes of a key replace earlier ones.
+  class Changes {
+   public:
+    template <typename T>
+    Changes& set(const Key<T>& key, std::type_identity_t<std::optional<T>> value);
+    Changes& set(const FlagKey& key, std::optional<bool> value);
+    Changes& remove(std::string_view name);
+
+    bool empty() const { return list_.empty(); }
+
+   private:
+    friend class ZuveziDefaults;
+    Changes& put(std::string_view name, std::optional<PrefValue> value);
+
+    std::vector<PreferenceStore::Change> list_;
+  };
+
+  // Stores the whole group in one write; false when the file could not be
+  // written, and then none of the changes is kept.
+  bool commit(Changes changes);
+
  private:
   bool write(std::string_view name, std::optional<PrefValue> value);
 
@@ -60,14 +84,29 @@ std::optional<T> ZuveziDefaults::get(const Key<T>& key) const {
   return std::nullopt;
 }
 
+namespace detail {
+template <typename T>
+std::optional<PrefValue> stored(std::optional<T> value) {
+  if (!value) return std::nullopt;
+  // Made in place: GCC 12 takes a moved-from temporary variant here for an
+  // uninitialised one and fails the build.
+  if constexpr (std::is_same_v<T, Date>) {
+    return std::optional<PrefValue>(std::in_place, toPrefDate(*value));
+  } else {
+    return std::optional<PrefValue>(std::in_place, std::move(*value));
+  }
+}
+}  // namespace detail
+
 template <typename T>
 bool ZuveziDefaults::set(const Key<T>& key, std::type_identity_t<std::optional<T>> value) {
-  if (!value) return write(key.name, std::nullopt);
-  if constexpr (std::is_same_v<T, Date>) {
-    return write(key.name, PrefValue(toPrefDate(*value)));
-  } else {
-    return write(key.name, PrefValue(std::move(*value)));
-  }
+  return write(key.name, detail::stored<T>(std::move(value)));
+}
+
+template <typename T>
+ZuveziDefaults::Changes& ZuveziDefaults::Changes::set(const Key<T>& key,
+                                                      std::type_identity_t<std::optional<T>> value) {
+  return put(key.name, detail::stored<T>(std::move(value)));
 }
 
 }  // namespace vamsu::lock

@@ -128,4 +128,39 @@ std::vector<std::string> PreferenceStore::keys() const {
   return out;
 }
 
+bool PreferenceStore::setMany(std::vector<Change> changes) {
+  for (auto& [key, value] : changes) {
+    if (value) {
+      if (const double* d = value->get<double>(); d && !std::isfinite(*d)) value.reset();
+    }
+  }
+  std::lock_guard guard(mutex_);
+  QLockFile lock(path_ + QStringLiteral(".lock"));
+  lock.setStaleLockTime(10000);
+  if (!lock.tryLock(5000)) return false;
+
+  refreshLocked();
+  if (unreadable_) {
+    const QString aside = path_ + QStringLiteral(".onleesbaar-") +
+                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QFile::rename(path_, aside);
+    unreadable_ = false;
+  }
+
+  PrefMap next = values_;
+  for (auto& [key, value] : changes) {
+    if (value) {
+      next.insert_or_assign(key, std::move(*value));
+    } else {
+      next.erase(key);
+    }
+  }
+  Json root = Json::object();
+  for (const auto& [k, v] : next) root[k] = v.toJson();
+  if (!writeFileAtomically(path_, QByteArray::fromStdString(root.dump(2)))) return false;
+  values_ = std::move(next);
+  stamp_ = stampOnDisk();
+  return true;
+}
+
 }  // namespace vamsu

@@ -44,6 +44,14 @@ class PreferenceStore {
 
   std::vector<std::string> keys() const;
 
+  // Stores several values as one change of the file: one reread, every change
+  // in order, one atomic write under the lock file. A reader, or the file
+  // after a crash, holds either none or all of them. No value removes its
+  // key; a floating number that is not finite removes it too. Returns false
+  // when the file could not be written: then none of the changes is kept.
+  using Change = std::pair<std::string, std::optional<PrefValue>>;
+  bool setMany(std::vector<Change> changes);
+
  private:
   struct Stamp {
     bool exists = false;

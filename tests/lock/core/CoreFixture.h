@@ -6,6 +6,7 @@
 
 #include <ostream>
 
+#include "tests/lock/core/RecordingPlanning.h"
 #include "tests/support/FakeBootClock.h"
 #include "tests/support/FakeTime.h"
 #include "lock/core/ZuveziCore.h"
@@ -19,14 +20,18 @@ inline void PrintTo(const IdAndName& value, std::ostream* out) {
 namespace testing {
 
 // An engine over a preferences file in a fresh folder, with a wall clock and
-// a boot clock that the test moves by hand.
+// a boot clock that the test moves by hand, and a planning that records what
+// the engine asks of it.
 class CoreFixture : public ::testing::Test {
  protected:
   static constexpr std::int64_t kStartMicros = 1'700'000'000'000'000;  // 2023-11-14 22:13:20 UTC
 
+  CoreFixture() { core.setPlanning(&planning); }
+
   QTemporaryDir dir;
   vamsu::testing::FakeTime wall{kStartMicros};
   vamsu::testing::FakeBootClock boot{"boot-1", 1000.0};
+  RecordingPlanning planning;
   ZuveziCore core{dir.filePath("groep.json"), wall, boot};
 
   void setWallSeconds(double seconds) {
