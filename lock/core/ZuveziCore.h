@@ -108,14 +108,14 @@ class ZuveziCore {
   // How a session begins. No course or task means the planned one; no id a
   // new one; a table code makes it a meal-table session.
   struct Begin {
-    std::optional<Date> at;  // the start; none: now
+    std::optional<Date> at = std::nullopt;  // the start; none: now
     bool locked = false;
-    std::string source;      // "tik" or "app"
-    bool tapped = false;     // a touch started it
-    std::optional<IdAndName> course;
-    std::optional<IdAndName> task;
-    std::optional<std::string> id;
-    std::optional<std::string> table;
+    std::string source = {};                // "tik" or "app"
+    bool tapped = false;                    // a touch started it
+    std::optional<IdAndName> course = std::nullopt;
+    std::optional<IdAndName> task = std::nullopt;
+    std::optional<std::string> id = std::nullopt;
+    std::optional<std::string> table = std::nullopt;
   };
   // The caller has made sure no session runs.
   void begin(Date now, const Begin& how);
