@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QLockFile>
 
 #include <cerrno>
 #include <cmath>
