@@ -1,5 +1,7 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -60,8 +62,16 @@ void fillPreferences(ZuveziCore& core) {
   core.defaults.commit(std::move(c));
 }
 
+// Argument 0: the file on disk, as the preferences are kept. Argument 1: the
+// file in memory (/dev/shm), where no flush waits for the disk, so what
+// remains is the work of the lock core and the store themselves.
 void BM_BeginAndFinishAgainstABareWrite(benchmark::State& state) {
-  QTemporaryDir dir;
+  const bool inMemory = state.range(0) == 1;
+  if (inMemory && !QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
+    state.SkipWithError("no /dev/shm");
+    return;
+  }
+  QTemporaryDir dir((inMemory ? QStringLiteral("/dev/shm") : QDir::tempPath()) + QStringLiteral("/lock_bench-XXXXXX"));
   const QString path = dir.filePath("groep.json");
   ZuveziCore core(path, Clock::system(), BootClock::system());
   fillPreferences(core);
@@ -78,8 +88,8 @@ void BM_BeginAndFinishAgainstABareWrite(benchmark::State& state) {
   // Each operation and a bare write of the file as it stands are measured
   // side by side in every round, in turns first and second, so that a disk
   // that is slow for a moment, or a flush that one write leaves to the next,
-  // weighs on both alike. The medians of the per-round ratios are the
-  // figures; the means are shown beside them.
+  // weighs on both alike. The figures are the ratios of the summed times;
+  // the medians of the ratios of single rounds are shown beside them.
   std::vector<double> beginRatios, finishRatios;
   double bare = 0, begun = 0, finished = 0, setOne = 0;
   std::size_t fileBytes = 0;
@@ -89,11 +99,10 @@ void BM_BeginAndFinishAgainstABareWrite(benchmark::State& state) {
     // The entry's look at the clock: with nothing locked it moves the anchor.
     const Date now = core.trustedNow();
     const auto measure = [&](const auto& operation, double& bareMs) {
-      double ms = 0;
       if (bareFirst) bareMs = bareWrite();
       const auto t = Ticks::now();
       operation();
-      ms = msSince(t);
+      const double ms = msSince(t);
       if (!bareFirst) bareMs = bareWrite();
       return ms;
     };
@@ -127,11 +136,16 @@ void BM_BeginAndFinishAgainstABareWrite(benchmark::State& state) {
   state.counters["one_key_ms"] = setOne / n;
   state.counters["begin_ratio_median"] = median(beginRatios);
   state.counters["finish_ratio_median"] = median(finishRatios);
-  state.counters["begin_ratio_mean"] = begun / (bare / 2);
-  state.counters["finish_ratio_mean"] = finished / (bare / 2);
+  state.counters["begin_ratio"] = begun / (bare / 2);
+  state.counters["finish_ratio"] = finished / (bare / 2);
   state.counters["file_kB"] = static_cast<double>(fileBytes) / 1e3;
 }
-BENCHMARK(BM_BeginAndFinishAgainstABareWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_BeginAndFinishAgainstABareWrite)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(200);
 
 }  // namespace
 

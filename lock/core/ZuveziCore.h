@@ -56,7 +56,8 @@ class ZuveziCore {
   static void setCameraPaired(PairedTest test);
 
   // Installs the lock planning, once, before the engine is used; it must
-  // outlive the engine. Without it nothing is armed, shielded or noticed.
+  // outlive the engine. Without it nothing is armed, shielded or noticed,
+  // and no weekly routine locks.
   void setPlanning(LockPlanning* planning) { planning_.store(planning); }
 
   using Outcome = lock::Outcome;
