@@ -74,8 +74,9 @@ std::optional<FamilyActivitySelection> ZuveziCore::adoptPointSelections() {
 std::optional<std::string> ZuveziCore::choose(const FamilyActivitySelection& chosen, Date now) {
   if (auto refusal = overLimit(chosen)) return refusal;
 
-  const std::optional<Session> running = session();
-  const ZuveziRules r = rules();
+  const Snapshot stored = defaults.snapshot();
+  const std::optional<Session> running = session(stored);
+  const ZuveziRules r = rules(stored);
   const Choosing how = r.choosing(running, routineLock(now), now);
   if (how == Choosing::free) {
     setSelection(chosen);

@@ -23,8 +23,8 @@ std::int64_t nearestMinutes(double seconds) {
 double roundedMillis(Date t) { return std::round(millisSince1970(t)); }
 
 // A list that is not made only of dictionaries is not a list of records.
-PrefList storedRecords(const ZuveziDefaults& defaults) {
-  PrefList list = defaults.list(keys::sessions);
+PrefList storedRecords(const ZuveziDefaults::Snapshot& stored) {
+  PrefList list = stored.list(keys::sessions);
   for (const PrefValue& entry : list) {
     if (!entry.is<PrefMap>()) return {};
   }
@@ -34,11 +34,11 @@ PrefList storedRecords(const ZuveziDefaults& defaults) {
 }  // namespace
 
 std::int64_t ZuveziCore::finish(Date now, bool early, bool keep) {
-  if (!defaults.flag(keys::active)) return 0;
-  const std::optional<Session> s = session();
+  const Snapshot stored = defaults.snapshot();
+  const std::optional<Session> s = session(stored);  // none unless active with a start
   if (!s) return 0;
 
-  const ZuveziRules r = rules();
+  const ZuveziRules r = rules(stored);
   const std::int64_t minutes =
       nearestMinutes(r.focusSeconds(s->start + Seconds(r.breakSeconds(*s, now)), now));
   // The present moment for the shield, read while the session still holds:
@@ -50,13 +50,13 @@ std::int64_t ZuveziCore::finish(Date now, bool early, bool keep) {
   // that dies here neither loses the session nor records it twice.
   Changes c;
   if (keep) {
-    recordChanges(*s, r, partStart().value_or(s->start), now, early, c);
+    recordChanges(stored, *s, r, stored.get(keys::partStart).value_or(s->start), now, early, c);
     if (s->table) {
       PrefMap result;
       result.emplace("minuten", minutes);
       result.emplace("start", roundedMillis(s->start));
       result.emplace("eind", roundedMillis(now));
-      if (auto code = defaults.get(keys::sessionPublicCode)) result.emplace("code", PrefValue(std::move(*code)));
+      if (auto code = stored.get(keys::sessionPublicCode)) result.emplace("code", PrefValue(std::move(*code)));
       c.set(keys::tableResult, std::move(result));
     }
   }
@@ -69,33 +69,34 @@ std::int64_t ZuveziCore::finish(Date now, bool early, bool keep) {
   return keep ? minutes : 0;
 }
 
-void ZuveziCore::clearSession(Changes& changes) const {
+void ZuveziCore::clearSession(Changes& changes) {
   for (const std::string_view name : keys::finishRemoves) changes.remove(name);
   changes.set(keys::active, false);
 }
 
 void ZuveziCore::record(Date from, Date to, bool early) {
-  const std::optional<Session> s = session();
+  const Snapshot stored = defaults.snapshot();
+  const std::optional<Session> s = session(stored);
   if (!s) return;
   Changes c;
-  recordChanges(*s, rules(), from, to, early, c);
+  recordChanges(stored, *s, rules(stored), from, to, early, c);
   defaults.commit(std::move(c));
 }
 
-void ZuveziCore::recordChanges(const Session& session, const ZuveziRules& r, Date from, Date to, bool early,
-                               Changes& changes) const {
+void ZuveziCore::recordChanges(const Snapshot& stored, const Session& session, const ZuveziRules& r, Date from,
+                               Date to, bool early, Changes& changes) {
   if (!(to > from)) return;
-  PrefList list = storedRecords(defaults);
+  PrefList list = storedRecords(stored);
 
   // Focus minutes from the start up to t, breaks left out, as the session's
   // total counts them; each day gets the difference, so the days add up.
   const auto minutesUpTo = [&](Date t) {
     return nearestMinutes(r.focusSeconds(session.start + Seconds(r.breakSeconds(session, t)), t));
   };
-  const std::optional<std::string> course = defaults.get(keys::courseId);
-  const std::optional<std::string> sessionId = defaults.get(keys::sessionId);
-  const std::optional<std::string> task = defaults.get(keys::taskId);
-  const std::optional<std::string> source = defaults.get(keys::source);
+  const std::optional<std::string> course = stored.get(keys::courseId);
+  const std::optional<std::string> sessionId = stored.get(keys::sessionId);
+  const std::optional<std::string> task = stored.get(keys::taskId);
+  const std::optional<std::string> source = stored.get(keys::source);
   for (const auto& [a, b] : ZuveziRules::dayParts(from, to, Calendar::current())) {
     const std::int64_t minutes = minutesUpTo(b) - minutesUpTo(a);
     if (minutes < 1) continue;

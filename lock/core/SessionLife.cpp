@@ -32,24 +32,25 @@ void setPair(ZuveziDefaults::Changes& changes, const Key<std::string>& id, const
 
 }  // namespace
 
-void ZuveziCore::freezeChanges(Changes& changes) const {
-  if (!defaults.flag(keys::active) || defaults.exists(keys::sessionBlock.name)) return;
-  const ZuveziRules planned = rules();
+void ZuveziCore::freezeChanges(const Snapshot& stored, Changes& changes) {
+  if (!stored.flag(keys::active) || stored.exists(keys::sessionBlock.name)) return;
+  const ZuveziRules planned = rules(stored);
   changes.set(keys::sessionBlock, planned.blockMinutes()).set(keys::sessionPause, planned.pauseMinutes());
 }
 
 void ZuveziCore::freezeSessionLength() {
   Changes changes;
-  freezeChanges(changes);
+  freezeChanges(defaults.snapshot(), changes);
   defaults.commit(std::move(changes));
 }
 
 void ZuveziCore::begin(Date now, const Begin& how) {
+  const Snapshot stored = defaults.snapshot();
   const Date begun = how.at.value_or(now);
-  const ZuveziRules r = how.table ? tableRules() : planRules();
-  const IdAndName course = how.course ? *how.course : planCourse(now);
-  const IdAndName task = how.task ? *how.task : planTask(now);
-  const bool fixed = !how.table && defaults.flag(keys::planFixed);
+  const ZuveziRules r = how.table ? tableRules() : planRules(stored);
+  const IdAndName course = how.course ? *how.course : planCourse(stored, now);
+  const IdAndName task = how.task ? *how.task : planTask(stored, now);
+  const bool fixed = !how.table && stored.flag(keys::planFixed);
 
   // One write: a process that dies here leaves the old state or the whole
   // new session, never a session without its rules.
@@ -106,19 +107,21 @@ void ZuveziCore::begin(Date now, const Begin& how) {
 }
 
 void ZuveziCore::lockOn(Date now) {
-  const std::optional<Date> begun = start();
-  if (!defaults.flag(keys::active) || !begun) return;
+  const Snapshot before = defaults.snapshot();
+  const std::optional<Date> begun = before.get(keys::start);
+  if (!before.flag(keys::active) || !begun) return;
 
   Changes c;
-  freezeChanges(c);
+  freezeChanges(before, c);
   c.set(keys::locked, true).set(keys::lockedSince, now).set(keys::lastTapAt, now);
   c.set(keys::lastTapKind, std::string(rawValue(TapKind::lock))).remove(keys::stopRequest.name);
   defaults.commit(std::move(c));
 
   ensureScheduled(now);
-  const ZuveziRules r = rules();
+  const Snapshot stored = defaults.snapshot();
+  const ZuveziRules r = rules(stored);
   // A release counts from the tap point, which has just moved.
-  if (const std::optional<Session> s = session(); s && r.end().isRelease() && s->usesTapPoint()) {
+  if (const std::optional<Session> s = session(stored); s && r.end().isRelease() && s->usesTapPoint()) {
     stopActivity(endName);
     scheduleEnd(now);
     startPlanning();
@@ -128,7 +131,7 @@ void ZuveziCore::lockOn(Date now) {
 
 void ZuveziCore::lockOff() {
   Changes c;
-  freezeChanges(c);
+  freezeChanges(defaults.snapshot(), c);
   c.set(keys::locked, false);
   for (const std::string_view name :
        {keys::lockedSince.name, keys::lastTapAt.name, keys::lastTapKind.name, keys::stopRequest.name}) {
@@ -143,8 +146,9 @@ void ZuveziCore::lockOff() {
 Outcome ZuveziCore::apply(const Decision& decision, Date now) {
   // The course is named only while the whole session was spent on it.
   const auto stopAt = [this](Date end, bool early) {
+    const Snapshot stored = defaults.snapshot();
     std::optional<std::string> course;
-    if (!partStart()) course = defaults.get(keys::courseName);
+    if (!stored.exists(keys::partStart.name)) course = stored.get(keys::courseName);
     const std::int64_t minutes = finish(end, early, true);
     return Outcome::stopped(minutes, std::move(course));
   };
@@ -204,20 +208,22 @@ void ZuveziCore::resume(Date now) {
   saveBreaks(list);
   stopActivity(breakName);
 
-  const ZuveziRules r = rules();
+  const Snapshot stored = defaults.snapshot();
+  const ZuveziRules r = rules(stored);
   // The end moves with the break time, which has just changed.
   if (r.end().isStop()) {
     stopActivity(endName);
     scheduleEnd(now);
   }
-  settle(r.shieldWanted(session(), std::nullopt, now), now);
+  settle(r.shieldWanted(session(stored), std::nullopt, now), now);
   startPlanning();
 }
 
 void ZuveziCore::recover(Date now) {
-  const std::optional<Session> s = session();
+  const Snapshot stored = defaults.snapshot();
+  const std::optional<Session> s = session(stored);
   if (!s) return;
-  if (const std::optional<Date> due = rules().overdueStop(*s, now)) finish(*due, false, true);
+  if (const std::optional<Date> due = rules(stored).overdueStop(*s, now)) finish(*due, false, true);
 }
 
 }  // namespace vamsu::lock

@@ -25,39 +25,44 @@ std::optional<Date> ZuveziCore::start() const { return defaults.get(keys::start)
 std::optional<Date> ZuveziCore::stopAsked() const { return defaults.get(keys::stopRequest); }
 std::optional<Date> ZuveziCore::partStart() const { return defaults.get(keys::partStart); }
 
-std::optional<Session> ZuveziCore::session() const {
-  if (!defaults.flag(keys::active)) return std::nullopt;
-  const std::optional<Date> begun = start();
+std::optional<Session> ZuveziCore::session() const { return session(defaults.snapshot()); }
+std::vector<Break> ZuveziCore::breaks() const { return breaks(defaults.snapshot()); }
+ZuveziRules ZuveziCore::planRules() const { return planRules(defaults.snapshot()); }
+ZuveziRules ZuveziCore::rules() const { return rules(defaults.snapshot()); }
+
+std::optional<Session> ZuveziCore::session(const Snapshot& stored) {
+  if (!stored.flag(keys::active)) return std::nullopt;
+  const std::optional<Date> begun = stored.get(keys::start);
   if (!begun) return std::nullopt;
 
   Session session;
   session.start = *begun;
-  session.stopAskedAt = stopAsked();
+  session.stopAskedAt = stored.get(keys::stopRequest);
   // Sessions of versions before the lock could be switched within a session
   // were always locked, from their start, and fixed.
-  if (!defaults.exists(keys::locked.name)) {
+  if (!stored.exists(keys::locked.name)) {
     session.lockedAt = *begun;
     session.lastTap = *begun;
     session.lastTapKind = TapKind::start;
     session.fixed = true;
     return session;
   }
-  if (defaults.flag(keys::locked)) session.lockedAt = defaults.get(keys::lockedSince).value_or(*begun);
-  session.lastTap = defaults.get(keys::lastTapAt);
-  if (const auto kind = defaults.get(keys::lastTapKind)) session.lastTapKind = tapKindFromRaw(*kind);
-  session.startedByTap = defaults.get(keys::source) == "tik";
-  session.appStart = defaults.get(keys::appStart);
-  session.soft = defaults.flag(keys::sessionSoft);
-  session.strict = defaults.flag(keys::sessionStrict);
-  session.fixed = defaults.flag(keys::sessionFixed);
-  session.breaks = breaks();
-  session.table = defaults.flag(keys::sessionTable);
+  if (stored.flag(keys::locked)) session.lockedAt = stored.get(keys::lockedSince).value_or(*begun);
+  session.lastTap = stored.get(keys::lastTapAt);
+  if (const auto kind = stored.get(keys::lastTapKind)) session.lastTapKind = tapKindFromRaw(*kind);
+  session.startedByTap = stored.get(keys::source) == "tik";
+  session.appStart = stored.get(keys::appStart);
+  session.soft = stored.flag(keys::sessionSoft);
+  session.strict = stored.flag(keys::sessionStrict);
+  session.fixed = stored.flag(keys::sessionFixed);
+  session.breaks = breaks(stored);
+  session.table = stored.flag(keys::sessionTable);
   return session;
 }
 
-std::vector<Break> ZuveziCore::breaks() const {
+std::vector<Break> ZuveziCore::breaks(const Snapshot& stored) {
   std::vector<Break> list;
-  for (const PrefValue& entry : defaults.list(keys::sessionBreaks)) {
+  for (const PrefValue& entry : stored.list(keys::sessionBreaks)) {
     const PrefList* pair = entry.get<PrefList>();
     if (!pair || pair->size() != 2) continue;
     const std::optional<double> from = number((*pair)[0]);
@@ -84,10 +89,10 @@ void ZuveziCore::saveBreaks(const std::vector<Break>& list) {
   }
 }
 
-ZuveziRules ZuveziCore::planRules() const {
-  const std::int64_t stored = defaults.integer(keys::planBlock);
-  std::int64_t block = stored > 0 ? std::max(shortestBlock, stored) : 0;
-  End end(defaults.get(keys::planEndKind).value_or(std::string()), defaults.integer(keys::planEndMinutes));
+ZuveziRules ZuveziCore::planRules(const Snapshot& stored) {
+  const std::int64_t chosenBlock = stored.integer(keys::planBlock);
+  const std::int64_t block = chosenBlock > 0 ? std::max(shortestBlock, chosenBlock) : 0;
+  End end(stored.get(keys::planEndKind).value_or(std::string()), stored.integer(keys::planEndMinutes));
 
   // A next session never frees the apps half-way: a release after m minutes
   // becomes a stop after m minutes, in one block of about that length.
@@ -100,30 +105,32 @@ ZuveziRules ZuveziCore::planRules() const {
 
   std::int64_t pause = 0;
   if (block > 0) {
-    const std::int64_t chosen = defaults.integer(keys::planPause);
-    pause = chosen > 0 ? chosen : ZuveziRules::pauseFor(block);
+    const std::int64_t chosenPause = stored.integer(keys::planPause);
+    pause = chosenPause > 0 ? chosenPause : ZuveziRules::pauseFor(block);
   }
   return ZuveziRules(block, pause, end);
 }
 
-ZuveziRules ZuveziCore::rules() const {
-  const ZuveziRules planned = planRules();
-  if (!defaults.flag(keys::active)) return planned;
+ZuveziRules ZuveziCore::rules(const Snapshot& stored) {
+  if (!stored.flag(keys::active)) return planRules(stored);
 
-  std::int64_t block = planned.blockMinutes();
-  std::int64_t pause = planned.pauseMinutes();
-  if (defaults.exists(keys::sessionBlock.name)) {
-    const std::int64_t n = defaults.integer(keys::sessionBlock);
-    if (n < 1) {
-      block = 0;
-      pause = 0;
-    } else {
+  // A session keeps its own length once it has one; before that it runs on
+  // the planned one.
+  std::int64_t block = 0;
+  std::int64_t pause = 0;
+  if (stored.exists(keys::sessionBlock.name)) {
+    const std::int64_t n = stored.integer(keys::sessionBlock);
+    if (n >= 1) {
       block = std::max(shortestBlock, n);
-      pause = std::max<std::int64_t>(1, defaults.integer(keys::sessionPause));
+      pause = std::max<std::int64_t>(1, stored.integer(keys::sessionPause));
     }
+  } else {
+    const ZuveziRules planned = planRules(stored);
+    block = planned.blockMinutes();
+    pause = planned.pauseMinutes();
   }
-  const End end(defaults.get(keys::sessionEndKind).value_or(std::string()),
-                defaults.integer(keys::sessionEndMinutes));
+  const End end(stored.get(keys::sessionEndKind).value_or(std::string()),
+                stored.integer(keys::sessionEndMinutes));
   return ZuveziRules(block, pause, end);
 }
 

@@ -206,12 +206,22 @@ class ZuveziCore {
   ZuveziCore();
 
   using Changes = ZuveziDefaults::Changes;
+  using Snapshot = ZuveziDefaults::Snapshot;
+
+  // The readers over one snapshot of the preferences, so that an operation
+  // reads everything it needs from one version of the file.
+  static std::optional<Session> session(const Snapshot& stored);
+  static ZuveziRules rules(const Snapshot& stored);
+  static ZuveziRules planRules(const Snapshot& stored);
+  static std::vector<Break> breaks(const Snapshot& stored);
+  static IdAndName planCourse(const Snapshot& stored, Date now);
+  static IdAndName planTask(const Snapshot& stored, Date now);
 
   // The parts of operations that join another operation's single write.
-  void freezeChanges(Changes& changes) const;
-  void recordChanges(const Session& session, const ZuveziRules& rules, Date from, Date to,
-                     bool early, Changes& changes) const;
-  void clearSession(Changes& changes) const;
+  static void freezeChanges(const Snapshot& stored, Changes& changes);
+  static void recordChanges(const Snapshot& stored, const Session& session, const ZuveziRules& rules,
+                            Date from, Date to, bool early, Changes& changes);
+  static void clearSession(Changes& changes);
 
   // The planning task: queued, and nobody waits for it.
   void startPlanning();

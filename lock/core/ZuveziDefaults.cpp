@@ -8,14 +8,6 @@ namespace vamsu::lock {
 
 ZuveziDefaults::ZuveziDefaults(QString file) : store_(std::move(file)) {}
 
-bool ZuveziDefaults::flag(const FlagKey& key) const {
-  const std::optional<PrefValue> stored = value(key.name);
-  if (stored) {
-    if (const bool* b = stored->get<bool>()) return *b;
-  }
-  return key.whenAbsent;
-}
-
 std::optional<PrefValue> ZuveziDefaults::value(std::string_view name) const {
   return store_.value(std::string(name));
 }

@@ -167,6 +167,12 @@ std::vector<std::string> PreferenceStore::keys() const {
   return out;
 }
 
+PrefMap PreferenceStore::values() const {
+  std::lock_guard guard(mutex_);
+  refreshLocked();
+  return values_;
+}
+
 bool PreferenceStore::setMany(std::vector<Change> changes) {
   for (auto& [key, value] : changes) {
     if (value) {

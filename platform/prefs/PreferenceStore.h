@@ -44,6 +44,10 @@ class PreferenceStore {
 
   std::vector<std::string> keys() const;
 
+  // Every value, from one reading of the file: a reader that needs many
+  // keys pays for one look at the file and sees them all from one version.
+  PrefMap values() const;
+
   // Stores several values as one change of the file: one reread, every change
   // in order, one atomic write under the lock file. A reader, or the file
   // after a crash, holds either none or all of them. No value removes its
