@@ -76,12 +76,17 @@ void BM_BeginAndFinishAgainstABareWrite(benchmark::State& state) {
   ZuveziCore core(path, Clock::system(), BootClock::system());
   fillPreferences(core);
 
-  const auto bareWrite = [&path] {
+  // The bytes of the preferences file as they stand, written atomically
+  // beside it in the same folder: the same work for the disk, without
+  // replacing the file behind the store's back, which would make the store
+  // read it anew on its next access as it must after any other writer.
+  const QString bare = dir.filePath("groep-kaal.json");
+  const auto bareWrite = [&path, &bare] {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
     const auto t = Ticks::now();
-    writeFileAtomically(path, bytes);
+    writeFileAtomically(bare, bytes);
     return msSince(t);
   };
 
@@ -91,7 +96,7 @@ void BM_BeginAndFinishAgainstABareWrite(benchmark::State& state) {
   // weighs on both alike. The figures are the ratios of the summed times;
   // the medians of the ratios of single rounds are shown beside them.
   std::vector<double> beginRatios, finishRatios;
-  double bare = 0, begun = 0, finished = 0, setOne = 0;
+  double bareTotal = 0, begun = 0, finished = 0, setOne = 0;
   std::size_t fileBytes = 0;
   bool bareFirst = true;
   for (auto _ : state) {
@@ -119,7 +124,7 @@ void BM_BeginAndFinishAgainstABareWrite(benchmark::State& state) {
     core.defaults.remove(keys::sessions.name);  // the app takes the record over
     setOne += msSince(t);
 
-    bare += bareBefore + bareBeforeFinish;
+    bareTotal += bareBefore + bareBeforeFinish;
     begun += beginMs;
     finished += finishMs;
     beginRatios.push_back(beginMs / bareBefore);
@@ -130,14 +135,14 @@ void BM_BeginAndFinishAgainstABareWrite(benchmark::State& state) {
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
   const double n = static_cast<double>(state.iterations());
-  state.counters["bare_ms"] = bare / (2 * n);
+  state.counters["bare_ms"] = bareTotal / (2 * n);
   state.counters["begin_ms"] = begun / n;
   state.counters["finish_ms"] = finished / n;
   state.counters["one_key_ms"] = setOne / n;
   state.counters["begin_ratio_median"] = median(beginRatios);
   state.counters["finish_ratio_median"] = median(finishRatios);
-  state.counters["begin_ratio"] = begun / (bare / 2);
-  state.counters["finish_ratio"] = finished / (bare / 2);
+  state.counters["begin_ratio"] = begun / (bareTotal / 2);
+  state.counters["finish_ratio"] = finished / (bareTotal / 2);
   state.counters["file_kB"] = static_cast<double>(fileBytes) / 1e3;
 }
 BENCHMARK(BM_BeginAndFinishAgainstABareWrite)
