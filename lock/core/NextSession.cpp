@@ -54,21 +54,25 @@ std::optional<IdAndName> ZuveziCore::chosenCourse(Date now) const {
   return IdAndName{std::move(id), defaults.get(keys::suggestionName)};
 }
 
-IdAndName ZuveziCore::planCourse(Date now) const {
-  const std::optional<Date> until = defaults.get(keys::suggestionUntil);
+IdAndName ZuveziCore::planCourse(Date now) const { return planCourse(defaults.snapshot(), now); }
+
+IdAndName ZuveziCore::planTask(Date now) const { return planTask(defaults.snapshot(), now); }
+
+IdAndName ZuveziCore::planCourse(const Snapshot& stored, Date now) {
+  const std::optional<Date> until = stored.get(keys::suggestionUntil);
   if (!until || *until > now) {
-    return {defaults.get(keys::suggestionId), defaults.get(keys::suggestionName)};
+    return {stored.get(keys::suggestionId), stored.get(keys::suggestionName)};
   }
-  return {defaults.get(keys::fallbackId), defaults.get(keys::fallbackName)};
+  return {stored.get(keys::fallbackId), stored.get(keys::fallbackName)};
 }
 
-IdAndName ZuveziCore::planTask(Date now) const {
-  std::optional<std::string> id = defaults.get(keys::planTaskId);
+IdAndName ZuveziCore::planTask(const Snapshot& stored, Date now) {
+  std::optional<std::string> id = stored.get(keys::planTaskId);
   if (!id) return {};
-  if (const std::optional<Date> until = defaults.get(keys::planTaskUntil); until && *until <= now) {
+  if (const std::optional<Date> until = stored.get(keys::planTaskUntil); until && *until <= now) {
     return {};
   }
-  return {std::move(id), defaults.get(keys::planTaskName)};
+  return {std::move(id), stored.get(keys::planTaskName)};
 }
 
 }  // namespace vamsu::lock

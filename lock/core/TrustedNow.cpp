@@ -19,7 +19,7 @@ Date ZuveziCore::trustedNow() {
   // wall clock is right by definition and the anchor follows it.
   const bool lockInForce =
       defaults.flag(keys::active) ||
-      (!defaults.list(keys::routines).empty() && routineLocks(result.now));
+      (!defaults.list(keys::routines).empty() && routineLock(result.now).has_value());
   if (!lockInForce) result = {reading.wall, TrustedClock::Anchor::of(reading), 0};
 
   if (!stored || *stored != result.anchor) {

@@ -29,9 +29,4 @@ bool ZuveziCore::cameraPaired() {
 
 void ZuveziCore::setCameraPaired(PairedTest test) { pairedTest.store(test); }
 
-bool ZuveziCore::routineLocks(Date now) const {
-  const RoutineLockTest test = routineLockTest_.load();
-  return test != nullptr && test(*this, now);
-}
-
 }  // namespace vamsu::lock

@@ -13,7 +13,11 @@
 
 #include "platform/boot/BootClock.h"
 #include "lock/core/Date.h"
+#include "lock/core/LockPlanning.h"
+#include "lock/core/Outcome.h"
 #include "lock/core/ZuveziDefaults.h"
+#include "lock/rules/ZuveziRules.h"
+#include "lock/screentime/FamilyActivitySelection.h"
 #include "platform/prefs/PrefValue.h"
 #include "platform/time/Clock.h"
 
@@ -51,10 +55,12 @@ class ZuveziCore {
   static bool cameraPaired();
   static void setCameraPaired(PairedTest test);
 
-  // Whether a weekly routine locks at a moment. The routines install it;
-  // until then no routine ever locks.
-  using RoutineLockTest = bool (*)(const ZuveziCore&, Date);
-  void setRoutineLockTest(RoutineLockTest test) { routineLockTest_.store(test); }
+  // Installs the lock planning, once, before the engine is used; it must
+  // outlive the engine. Without it nothing is armed, shielded or noticed,
+  // and no weekly routine locks.
+  void setPlanning(LockPlanning* planning) { planning_.store(planning); }
+
+  using Outcome = lock::Outcome;
 
   // --- The time every entry of the lock core works with.
 
@@ -81,6 +87,89 @@ class ZuveziCore {
   IdAndName planCourse(Date now) const;
   IdAndName planTask(Date now) const;
 
+  // --- The running session, rebuilt from its keys at every call.
+
+  // None unless a session is active with a start.
+  std::optional<Session> session() const;
+  // The running session's rules, else the planned ones.
+  ZuveziRules rules() const;
+  // The rules for the next session, from the defaults; never a release rule.
+  ZuveziRules planRules() const;
+  std::optional<Date> start() const;
+  std::optional<Date> stopAsked() const;
+  std::optional<Date> partStart() const;
+  // The breaks taken; entries that are not [from, until] with until later
+  // than from are skipped.
+  std::vector<Break> breaks() const;
+  // Keeps the breaks that last; removes the key when none do.
+  void saveBreaks(const std::vector<Break>& breaks);
+
+  // --- The life cycle of a session. Each takes its now from the caller.
+
+  // How a session begins. No course or task means the planned one; no id a
+  // new one; a table code makes it a meal-table session.
+  struct Begin {
+    std::optional<Date> at = std::nullopt;  // the start; none: now
+    bool locked = false;
+    std::string source = {};                // "tik" or "app"
+    bool tapped = false;                    // a touch started it
+    std::optional<IdAndName> course = std::nullopt;
+    std::optional<IdAndName> task = std::nullopt;
+    std::optional<std::string> id = std::nullopt;
+    std::optional<std::string> table = std::nullopt;
+  };
+  // The caller has made sure no session runs.
+  void begin(Date now, const Begin& how);
+  void lockOn(Date now);
+  // Reads the trusted clock itself.
+  void lockOff();
+  // Carries out a decision of the rules and names its result.
+  Outcome apply(const Decision& decision, Date now);
+  // Frees a routine lock, and the session with it when a stop is given.
+  Outcome release(const std::optional<Decision>& stop, Date now);
+  // Ends the break that runs at now.
+  void resume(Date now);
+  // Keeps the running session's block and pause when the defaults change.
+  void freezeSessionLength();
+  // Ends an overdue session at the moment it should have ended.
+  void recover(Date now);
+  // Ends the session at now; with keep, records it and answers its focus
+  // minutes, else answers 0. Nothing happens without a session.
+  std::int64_t finish(Date now, bool early, bool keep);
+  // Records the time between from and to, one record per local day.
+  void record(Date from, Date to, bool early);
+
+  // --- The selection to lock.
+
+  // The stored selection, or the older per-touchpoint ones merged, or none.
+  FamilyActivitySelection selection();
+  // Returns false when the file could not be written.
+  bool setSelection(const FamilyActivitySelection& selection);
+  bool hasSelection();
+  // Something to shield, within the limits of 50 apps and 50 websites.
+  bool canShield();
+  // Merges the older per-touchpoint selections into one, once.
+  std::optional<FamilyActivitySelection> adoptPointSelections();
+  // Replaces the selection, or only adds to it while a lock holds. A refusal
+  // ("teveelApps", "teveelSites") or "toevoegen" when stored items were kept.
+  std::optional<std::string> choose(const FamilyActivitySelection& chosen, Date now);
+
+  // --- The lock planning, reached through `LockPlanning`.
+
+  void stopMonitoring();
+  void markPlanned();
+  void scheduleBlock(std::int64_t n, Date start, Date now);
+  void scheduleCap(Date start, Date now);
+  void scheduleEnd(Date now);
+  void ensureScheduled(Date now);
+  void settle(bool session, Date now);
+  void settle(Date now, bool signal);
+  void pauseRoutines(Date now);
+  std::optional<Date> nextRoutineBegin(Date after);
+  std::optional<RoutineLock> routineLock(Date now) const;
+  void cancelSignals();
+  QFuture<void> nextPlanning();
+
   // --- Members the whole lock core works through.
 
   // The app group's lock preferences.
@@ -103,6 +192,8 @@ class ZuveziCore {
   static constexpr std::string_view endName = "vamsu.einde";
   static constexpr std::string_view breakName = "vamsu.pauze";
   static constexpr std::string_view followName = "volg.slot";
+  // The pending notification that a block begins.
+  static constexpr std::string_view blockNotice = "vamsu.blok";
 
   // The paired touchpoints as last read: the stored list and its decoded
   // entries. The notification planning reads it off the UI thread.
@@ -114,11 +205,33 @@ class ZuveziCore {
  private:
   ZuveziCore();
 
-  bool routineLocks(Date now) const;
+  using Changes = ZuveziDefaults::Changes;
+  using Snapshot = ZuveziDefaults::Snapshot;
+
+  // The readers over one snapshot of the preferences, so that an operation
+  // reads everything it needs from one version of the file.
+  static std::optional<Session> session(const Snapshot& stored);
+  static ZuveziRules rules(const Snapshot& stored);
+  static ZuveziRules planRules(const Snapshot& stored);
+  static std::vector<Break> breaks(const Snapshot& stored);
+  static IdAndName planCourse(const Snapshot& stored, Date now);
+  static IdAndName planTask(const Snapshot& stored, Date now);
+
+  // The parts of operations that join another operation's single write.
+  static void freezeChanges(const Snapshot& stored, Changes& changes);
+  static void recordChanges(const Snapshot& stored, const Session& session, const ZuveziRules& rules,
+                            Date from, Date to, bool early, Changes& changes);
+  static void clearSession(Changes& changes);
+
+  // The planning task: queued, and nobody waits for it.
+  void startPlanning();
+  void stopActivity(std::string_view name);
+  void removePendingNotice(std::string_view id);
+  LockPlanning* planning() const { return planning_.load(); }
 
   const Clock& clock_;
   const BootClock& boot_;
-  std::atomic<RoutineLockTest> routineLockTest_{nullptr};
+  std::atomic<LockPlanning*> planning_{nullptr};
 };
 
 }  // namespace vamsu::lock

@@ -8,14 +8,6 @@ namespace vamsu::lock {
 
 ZuveziDefaults::ZuveziDefaults(QString file) : store_(std::move(file)) {}
 
-bool ZuveziDefaults::flag(const FlagKey& key) const {
-  const std::optional<PrefValue> stored = value(key.name);
-  if (stored) {
-    if (const bool* b = stored->get<bool>()) return *b;
-  }
-  return key.whenAbsent;
-}
-
 std::optional<PrefValue> ZuveziDefaults::value(std::string_view name) const {
   return store_.value(std::string(name));
 }
@@ -25,6 +17,28 @@ bool ZuveziDefaults::set(const FlagKey& key, std::optional<bool> value) {
 }
 
 bool ZuveziDefaults::remove(std::string_view name) { return write(name, std::nullopt); }
+
+ZuveziDefaults::Changes& ZuveziDefaults::Changes::set(const FlagKey& key, std::optional<bool> value) {
+  return put(key.name, value ? std::optional<PrefValue>(*value) : std::nullopt);
+}
+
+ZuveziDefaults::Changes& ZuveziDefaults::Changes::remove(std::string_view name) {
+  return put(name, std::nullopt);
+}
+
+ZuveziDefaults::Changes& ZuveziDefaults::Changes::put(std::string_view name,
+                                                      std::optional<PrefValue> value) {
+  list_.emplace_back(std::string(name), std::move(value));
+  return *this;
+}
+
+bool ZuveziDefaults::commit(Changes changes) {
+  if (changes.empty()) return true;
+  const std::size_t count = changes.list_.size();
+  if (store_.setMany(std::move(changes.list_))) return true;
+  qWarning("lock preferences: could not store %zu changes in %s", count, qUtf8Printable(file()));
+  return false;
+}
 
 bool ZuveziDefaults::write(std::string_view name, std::optional<PrefValue> value) {
   const std::string key(name);

@@ -156,6 +156,18 @@ inline constexpr std::array all{
     quietTapOut.name, tapOff.name, deep.name, withinMinute.name,
 };
 
+// The keys a finished session leaves behind, in the order they are removed;
+// "zuvezi.actief" is then stored as false. The course stays.
+inline constexpr std::array finishRemoves{
+    active.name, start.name, stopRequest.name, partStart.name, locked.name, lockedSince.name,
+    lastTapAt.name, lastTapKind.name, appStart.name, sessionSoft.name, sessionStrict.name,
+    sessionId.name, sessionTouchpoint.name, sessionBlock.name, sessionPause.name,
+    sessionQuietTapOut.name, sessionEndKind.name, sessionEndMinutes.name, sessionFixed.name,
+    sessionWithinMinute.name, source.name, taskId.name, taskName.name, sessionBreaks.name,
+    choiceAt.name, choiceSession.name, sessionTable.name, sessionPublicCode.name,
+};
+static_assert(finishRemoves.size() == 28);
+
 namespace detail {
 constexpr bool allPrefixedAndDistinct() {
   for (std::size_t i = 0; i < all.size(); ++i) {

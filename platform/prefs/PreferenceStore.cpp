@@ -2,10 +2,13 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QLockFile>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileSystem.h"
@@ -13,6 +16,43 @@
 #include "platform/json/SmallJson.h"
 
 namespace vamsu {
+namespace {
+
+// Writers of one preferences file, in this process and in others, take turns
+// through a kernel lock on a lock file beside it. The lock file stays and
+// nothing is written to it, so taking the lock costs no flush to disk (a
+// lock file made, flushed and removed for every write cost more than the
+// write itself), and the kernel lets go when the holder dies, so a crash
+// leaves no stale lock behind. Waits at most 5 s for another writer.
+class WriterLock {
+ public:
+  explicit WriterLock(const QString& path)
+      : fd_(::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                   0666)) {
+    if (fd_ < 0) return;
+    for (int waitedMs = 0;; waitedMs += 2) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        return;
+      }
+      if ((errno != EWOULDBLOCK && errno != EINTR) || waitedMs >= 5000) return;
+      ::usleep(2000);
+    }
+  }
+  WriterLock(const WriterLock&) = delete;
+  WriterLock& operator=(const WriterLock&) = delete;
+  ~WriterLock() {
+    if (fd_ >= 0) ::close(fd_);  // lets go of the lock
+  }
+
+  bool held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_ = false;
+};
+
+}  // namespace
 
 PreferenceStore::PreferenceStore(QString path) : PreferenceStore(std::move(path), FileSystem::real()) {}
 
@@ -97,13 +137,35 @@ std::optional<PrefMap> PreferenceStore::mapValue(const std::string& key) const {
 }
 
 bool PreferenceStore::set(const std::string& key, std::optional<PrefValue> value) {
-  if (value) {
-    if (const double* d = value->get<double>(); d && !std::isfinite(*d)) value.reset();
+  std::vector<Change> one;
+  one.emplace_back(key, std::move(value));
+  return setMany(std::move(one));
+}
+
+std::vector<std::string> PreferenceStore::keys() const {
+  std::lock_guard guard(mutex_);
+  refreshLocked();
+  std::vector<std::string> out;
+  out.reserve(values_.size());
+  for (const auto& [k, v] : values_) out.push_back(k);
+  return out;
+}
+
+PrefMap PreferenceStore::values() const {
+  std::lock_guard guard(mutex_);
+  refreshLocked();
+  return values_;
+}
+
+bool PreferenceStore::setMany(std::vector<Change> changes) {
+  for (auto& [key, value] : changes) {
+    if (value) {
+      if (const double* d = value->get<double>(); d && !std::isfinite(*d)) value.reset();
+    }
   }
   std::lock_guard guard(mutex_);
-  QLockFile lock(path_ + QStringLiteral(".lock"));
-  lock.setStaleLockTime(10000);
-  if (!lock.tryLock(5000)) return false;
+  const WriterLock lock(path_);
+  if (!lock.held()) return false;
 
   refreshLocked();
   if (unreadable_) {
@@ -122,12 +184,14 @@ bool PreferenceStore::set(const std::string& key, std::optional<PrefValue> value
   // Everything else in the file goes back as it was read.
   PrefMap next = values_;
   Json root = stored_;
-  if (value) {
-    root[key] = value->toJson();
-    next.insert_or_assign(key, std::move(*value));
-  } else {
-    root.erase(key);
-    next.erase(key);
+  for (auto& [key, value] : changes) {
+    if (value) {
+      root[key] = value->toJson();
+      next.insert_or_assign(key, std::move(*value));
+    } else {
+      root.erase(key);
+      next.erase(key);
+    }
   }
   std::string text;
   try {
@@ -140,15 +204,6 @@ bool PreferenceStore::set(const std::string& key, std::optional<PrefValue> value
   stored_ = std::move(root);
   stamp_ = stampOnDisk();
   return true;
-}
-
-std::vector<std::string> PreferenceStore::keys() const {
-  std::lock_guard guard(mutex_);
-  refreshLocked();
-  std::vector<std::string> out;
-  out.reserve(values_.size());
-  for (const auto& [k, v] : values_) out.push_back(k);
-  return out;
 }
 
 }  // namespace vamsu

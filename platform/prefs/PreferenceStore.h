@@ -51,6 +51,18 @@ class PreferenceStore {
 
   std::vector<std::string> keys() const;
 
+  // Every value, from one reading of the file: a reader that needs many
+  // keys pays for one look at the file and sees them all from one version.
+  PrefMap values() const;
+
+  // Stores several values as one change of the file: one reread, every change
+  // in order, one atomic write under the lock file. A reader, or the file
+  // after a crash, holds either none or all of them. No value removes its
+  // key; a floating number that is not finite removes it too. Returns false
+  // when the file could not be written: then none of the changes is kept.
+  using Change = std::pair<std::string, std::optional<PrefValue>>;
+  bool setMany(std::vector<Change> changes);
+
  private:
   struct Stamp {
     bool exists = false;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <type_traits>
 
+#include "tests/lock/core/RecordingPlanning.h"
 #include "tests/support/FakeBootClock.h"
 #include "tests/support/FakeTime.h"
 #include "lock/core/ZuveziCore.h"
@@ -16,21 +19,64 @@ inline void PrintTo(const IdAndName& value, std::ostream* out) {
   *out << "(" << value.id.value_or("<none>") << ", " << value.name.value_or("<none>") << ")";
 }
 
+inline void PrintTo(const Outcome& outcome, std::ostream* out) {
+  static constexpr const char* names[] = {"elsewhere", "started", "stopped", "wait", "locked",
+                                          "released",  "onBreak", "undone",  "lockOn", "lockOff",
+                                          "needsSetup", "refused", "choose", "resumed"};
+  *out << names[outcome.value.index()];
+  std::visit(
+      [out](const auto& c) {
+        using Case = std::decay_t<decltype(c)>;
+        const auto course = [](const std::optional<std::string>& name) { return name.value_or("<none>"); };
+        if constexpr (std::is_same_v<Case, Outcome::Stopped>) {
+          *out << "(" << c.minutes << ", " << course(c.course) << ")";
+        } else if constexpr (std::is_same_v<Case, Outcome::Wait>) {
+          *out << "(" << c.seconds << ")";
+        } else if constexpr (std::is_same_v<Case, Outcome::Locked>) {
+          *out << "(" << c.minutes << ")";
+        } else if constexpr (std::is_same_v<Case, Outcome::Released>) {
+          *out << "(" << (c.stopped ? std::to_string(c.stopped->minutes) + " min, " + course(c.stopped->course)
+                                    : std::string("no stop"))
+               << ", next " << (c.next ? std::to_string(secondsSince1970(*c.next)) : std::string("none")) << ")";
+        }
+      },
+      outcome.value);
+}
+
 namespace testing {
 
+// A moment written as an ISO text with its offset.
+inline Date dateAt(const char* isoWithOffset) {
+  const QDateTime t = QDateTime::fromString(QString::fromLatin1(isoWithOffset), Qt::ISODateWithMs);
+  EXPECT_TRUE(t.isValid()) << isoWithOffset;
+  return dateFromSeconds(static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0);
+}
+
+inline Seconds minutes(double count) { return Seconds(count * 60.0); }
+
 // An engine over a preferences file in a fresh folder, with a wall clock and
-// a boot clock that the test moves by hand.
+// a boot clock that the test moves by hand, and a planning that records what
+// the engine asks of it.
 class CoreFixture : public ::testing::Test {
  protected:
   static constexpr std::int64_t kStartMicros = 1'700'000'000'000'000;  // 2023-11-14 22:13:20 UTC
 
+  CoreFixture() { core.setPlanning(&planning); }
+
   QTemporaryDir dir;
   vamsu::testing::FakeTime wall{kStartMicros};
   vamsu::testing::FakeBootClock boot{"boot-1", 1000.0};
+  RecordingPlanning planning;
   ZuveziCore core{dir.filePath("groep.json"), wall, boot};
 
   void setWallSeconds(double seconds) {
     wall.setMicros(static_cast<std::int64_t>(seconds * 1e6));
+  }
+  void setWall(Date t) { setWallSeconds(secondsSince1970(t)); }
+
+  // Stores a value of any kind, as another writer might have left it.
+  void storeRaw(std::string_view key, std::optional<PrefValue> value) {
+    ASSERT_TRUE(PreferenceStore(core.defaults.file()).set(std::string(key), std::move(value)));
   }
 };
 

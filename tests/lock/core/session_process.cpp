@@ -4,16 +4,27 @@
 //   zuvezi_session_process schrijf   stores a session, a plan and the anchor
 //   zuvezi_session_process lees      prints what the engine reads
 //
-// Both print one JSON object on standard output.
+// On clocks given as arguments (wall clock in seconds since 1970, boot clock
+// in seconds, boot id), so that a test can move time between two processes:
+//
+//   zuvezi_session_process begin WAND MONO OPSTART    begins a locked session
+//   zuvezi_session_process sessie WAND MONO OPSTART   recovers at the trusted
+//                                                     now, prints the session
+//
+// Each prints one JSON object on standard output.
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "lock/core/ZuveziCore.h"
 #include "lock/core/ZuveziKeys.h"
 #include "platform/json/Json.h"
+#include "platform/paths/AppPaths.h"
+#include "tests/support/FakeBootClock.h"
+#include "tests/support/FakeTime.h"
 
 namespace {
 
@@ -79,12 +90,64 @@ Json read(ZuveziCore& core) {
   return out;
 }
 
+// A locked session of 25-minute blocks, stopped after 90 minutes, with a
+// break taken in its first block.
+Json begin(ZuveziCore& core) {
+  ZuveziDefaults& d = core.defaults;
+  d.set(keys::planBlock, 25);
+  d.set(keys::planPause, 5);
+  d.set(keys::planEndKind, "af");
+  d.set(keys::planEndMinutes, 90);
+  const Date now = core.trustedNow();
+  core.begin(now, {.locked = true, .source = "tik", .tapped = true,
+                   .course = IdAndName{"v1", "Wiskunde B"}, .id = "4F1C2A9E-1111-4222-8333-944455556666"});
+  core.saveBreaks({{now + Seconds(60), now + Seconds(300)}});
+  return Json{{"start", secondsSince1970(now)}};
+}
+
+Json session(ZuveziCore& core) {
+  const Date now = core.trustedNow();
+  core.recover(now);
+  Json out = Json::object();
+  out["nu"] = secondsSince1970(now);
+  out["scheef"] = prefJson(core.defaults.value(keys::clockSkew.name));
+  const std::optional<Session> s = core.session();
+  out["actief"] = s.has_value();
+  if (!s) return out;
+  out["sessie"] = optionalJson(core.defaults.get(keys::sessionId));
+  out["start"] = secondsSince1970(s->start);
+  out["slotSinds"] = dateJson(s->lockedAt);
+  const ZuveziRules rules = core.rules();
+  out["regels"] = {rules.blockMinutes(), rules.pauseMinutes(), rules.end().isStop(), rules.end().minutes()};
+  Json breaks = Json::array();
+  for (const Break& b : s->breaks) breaks.push_back({secondsSince1970(b.from), secondsSince1970(b.until)});
+  out["pauzes"] = breaks;
+  out["vak"] = {optionalJson(core.defaults.get(keys::courseId)), optionalJson(core.defaults.get(keys::courseName))};
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  if (argc == 5) {
+    vamsu::testing::FakeTime wall(static_cast<std::int64_t>(std::atof(argv[2]) * 1e6));
+    vamsu::testing::FakeBootClock boot(std::string(argv[4]), std::atof(argv[3]));
+    ZuveziCore core(AppPaths::groupPreferencesFile(), wall, boot);
+    Json out;
+    if (std::strcmp(argv[1], "begin") == 0) {
+      out = begin(core);
+    } else if (std::strcmp(argv[1], "sessie") == 0) {
+      out = session(core);
+    } else {
+      std::fprintf(stderr, "unknown command: %s\n", argv[1]);
+      return 2;
+    }
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s schrijf|lees\n", argv[0]);
+    std::fprintf(stderr, "usage: %s schrijf|lees, or begin|sessie WAND MONO OPSTART\n", argv[0]);
     return 2;
   }
   ZuveziCore& core = ZuveziCore::shared();

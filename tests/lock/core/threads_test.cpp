@@ -91,5 +91,40 @@ TEST_F(ZuveziCoreConcurrencyTest, WorkerReadsWhileTheUiThreadWrites) {
   EXPECT_TRUE(faults.empty()) << faults.front();
 }
 
+// Writers that share nothing but the file, as two processes do, take turns:
+// each group of changes is made on the file as the last writer left it, so
+// no writer's keys are lost.
+TEST(ZuveziDefaultsWritersTest, SeparateWritersLoseNoChanges) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("groep.json");
+  constexpr int kWriters = 4;
+  constexpr int kGroups = 15;
+  std::vector<std::string> names;
+  for (int w = 0; w < kWriters; ++w) {
+    for (int g = 0; g < kGroups; ++g) names.push_back("zuvezi.test." + std::to_string(w) + "." + std::to_string(g));
+  }
+  std::latch go(kWriters);
+  std::atomic<int> failed{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      ZuveziDefaults own(file);  // a store of its own: only the file is shared
+      go.arrive_and_wait();
+      for (int g = 0; g < kGroups; ++g) {
+        ZuveziDefaults::Changes changes;
+        changes.set(Key<std::int64_t>{names[w * kGroups + g]}, g).set(keys::sessionBlock, w);
+        if (!own.commit(std::move(changes))) failed.fetch_add(1);
+      }
+    });
+  }
+  for (auto& t : writers) t.join();
+
+  EXPECT_EQ(failed.load(), 0);
+  ZuveziDefaults reader(file);
+  int missing = 0;
+  for (const std::string& name : names) missing += reader.exists(name) ? 0 : 1;
+  EXPECT_EQ(missing, 0);
+}
+
 }  // namespace
 }  // namespace vamsu::lock

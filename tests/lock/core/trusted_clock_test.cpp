@@ -126,20 +126,17 @@ TEST_F(TrustedNowTest, SkewIsKeptWhileTheClockIsWrongAndRemovedWhenItIsSetRight)
 // Without a session the wall clock is only distrusted while a weekly routine
 // locks at the measured moment.
 TEST_F(TrustedNowTest, WithoutASessionOnlyARoutineLockDistrustsTheWallClock) {
-  static Date askedAt;
-  const auto always = [](const ZuveziCore&, Date at) {
-    askedAt = at;
-    return true;
-  };
-  const auto never = [](const ZuveziCore&, Date) { return false; };
+  using Answer = std::function<std::optional<RoutineLock>(Date)>;
+  const Answer always = [](Date at) { return RoutineLock{at, std::nullopt}; };
+  const Answer never = [](Date) { return std::nullopt; };
   struct Case {
     const char* what;
     bool routinesStored;
-    ZuveziCore::RoutineLockTest test;
+    Answer routine;
     bool wallTaken;
   };
   const Case cases[] = {
-      {"no routines, no test", false, nullptr, true},
+      {"no routines, no answer", false, nullptr, true},
       {"no routines though one would lock", false, always, true},
       {"routines, none locks", true, never, true},
       {"routines, one locks", true, always, false},
@@ -149,7 +146,8 @@ TEST_F(TrustedNowTest, WithoutASessionOnlyARoutineLockDistrustsTheWallClock) {
     storeAnchor(kAnchorWall, kAnchorMono, "boot-1");
     core.defaults.set(keys::routines,
                       c.routinesStored ? PrefList{PrefValue(PrefMap{})} : std::optional<PrefList>{});
-    core.setRoutineLockTest(c.test);
+    planning.routine = c.routine;
+    planning.routineAsked.clear();
     boot.setSeconds(kAnchorMono + 20);
     const double dayAhead = kAnchorWall + 20 + 86400;
     setWallSeconds(dayAhead);
@@ -161,7 +159,8 @@ TEST_F(TrustedNowTest, WithoutASessionOnlyARoutineLockDistrustsTheWallClock) {
       EXPECT_EQ(storedAnchor()->wall, dateFromSeconds(dayAhead)) << "the anchor follows the clock";
       EXPECT_FALSE(core.defaults.exists(keys::clockSkew.name));
     } else {
-      EXPECT_EQ(askedAt, dateFromSeconds(kAnchorWall + 20)) << "asked at the measured time";
+      EXPECT_EQ(planning.routineAsked, std::vector{dateFromSeconds(kAnchorWall + 20)})
+          << "asked at the measured time";
       EXPECT_EQ(storedAnchor()->wall, dateFromSeconds(kAnchorWall));
       EXPECT_EQ(core.defaults.get(keys::clockSkew), 86400.0);
     }

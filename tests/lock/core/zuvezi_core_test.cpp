@@ -70,5 +70,46 @@ TEST(ZuveziCoreTest, ASessionOutlivesTheProcessThatWroteIt) {
   EXPECT_NEAR(read["gelezenOp"].get<double>(), anchor["wand"].get<double>(), 60.0);
 }
 
+// One process begins a locked session and ends. The next one runs in the
+// same boot half an hour later by the boot clock, with the wall clock set
+// three hours ahead: it finds the same session running, with its rules and
+// its break, at the measured time.
+TEST(ZuveziCoreTest, ALockSessionRunsOnInTheNextProcessWhateverTheWallClockSays) {
+  QTemporaryDir config;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", config.path());
+  env.insert("TZ", "Europe/Amsterdam");
+  const auto run = [&env](const char* command, double wall, double mono) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ZUVEZI_SESSION_PROCESS),
+                  {QString::fromLatin1(command), QString::number(wall, 'f', 3), QString::number(mono, 'f', 3),
+                   QStringLiteral("opstart-A")});
+    EXPECT_TRUE(process.waitForFinished(30000)) << command;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << command;
+    EXPECT_EQ(process.exitCode(), 0) << command << process.readAllStandardError().toStdString();
+    return Json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
+  };
+  constexpr double start = 1'715'342'400;  // 2024-05-10 14:00 +02:00
+  constexpr double mono = 5000;
+
+  const Json begun = run("begin", start, mono);
+  EXPECT_EQ(begun["start"], start);
+  const Json read = run("sessie", start + 1800 + 3 * 3600, mono + 1800);
+
+  const Json expected = Json::parse(R"({
+    "nu": 1715344200.0,
+    "scheef": 10800.0,
+    "actief": true,
+    "sessie": "4F1C2A9E-1111-4222-8333-944455556666",
+    "start": 1715342400.0,
+    "slotSinds": 1715342400.0,
+    "regels": [25, 5, true, 90],
+    "pauzes": [[1715342460.0, 1715342700.0]],
+    "vak": ["v1", "Wiskunde B"]
+  })");
+  EXPECT_EQ(read, expected);
+}
+
 }  // namespace
 }  // namespace vamsu::lock

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "tests/lock/core/FileWrites.h"
 #include "lock/core/ZuveziDefaults.h"
 #include "lock/core/ZuveziKeys.h"
 
@@ -94,6 +97,39 @@ TEST_F(ZuveziDefaultsTest, EachKindReadsBackAsWrittenAndNoValueRemovesTheKey) {
   EXPECT_FALSE(defaults.exists(keys::active.name));
   EXPECT_FALSE(defaults.exists(keys::start.name));
   EXPECT_FALSE(defaults.exists(keys::courseName.name));
+}
+
+// A group of changes is one write of the file, made on what the file holds
+// at that moment: a key another writer stored since the last read stays.
+TEST_F(ZuveziDefaultsTest, AGroupOfChangesIsOneWriteOverTheFileAsItIsNow) {
+  ASSERT_TRUE(defaults.set(keys::courseName, "Wiskunde"));
+  ASSERT_TRUE(defaults.set(keys::taskName, "Lezen"));
+  ASSERT_TRUE(defaults.flag(keys::islandTimer));  // read: the file is cached now
+  ASSERT_TRUE(PreferenceStore(defaults.file()).set(std::string(keys::planFailed.name), true));
+  testing::FileWrites writes(defaults.file());
+
+  ZuveziDefaults::Changes changes;
+  changes.set(keys::active, true)
+      .set(keys::sessionBlock, 25)
+      .set(keys::start, dateFromSeconds(1'700'000'000.5))
+      .remove(keys::taskName.name)
+      .set(keys::courseName, "Biologie")
+      .set(keys::sessionBlock, 50)
+      .set(keys::clockSkew, std::numeric_limits<double>::infinity());
+  ASSERT_TRUE(defaults.commit(std::move(changes)));
+
+  EXPECT_EQ(writes.take(), 1);
+  ZuveziDefaults fresh(defaults.file());
+  EXPECT_TRUE(fresh.flag(keys::active));
+  EXPECT_EQ(fresh.integer(keys::sessionBlock), 50) << "the later change of a key wins";
+  EXPECT_EQ(fresh.get(keys::start), dateFromSeconds(1'700'000'000.5));
+  EXPECT_EQ(fresh.get(keys::courseName), "Biologie");
+  EXPECT_FALSE(fresh.exists(keys::taskName.name));
+  EXPECT_FALSE(fresh.exists(keys::clockSkew.name)) << "a number the file cannot hold";
+  EXPECT_TRUE(fresh.flag(keys::planFailed)) << "written by another writer meanwhile";
+
+  EXPECT_TRUE(defaults.commit({}));
+  EXPECT_EQ(writes.take(), 0) << "an empty group writes nothing";
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QFuture>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "lock/core/Date.h"
+#include "lock/rules/RoutineLock.h"
+
+namespace vamsu::lock {
+
+// What the lock core asks of its planning: the activity schedules, the
+// shield, the weekly routines and the local notifications. The lock planning
+// implements it and installs itself on the engine (`ZuveziCore::setPlanning`);
+// the engine's members of the same names reach it. Until it is installed
+// nothing is armed, shielded or noticed, and no routine ever locks.
+//
+// The session operations call it on the UI thread; `routineLock` is also asked
+// by the trusted clock, which the notification planning reads off that thread.
+class LockPlanning {
+ public:
+  virtual ~LockPlanning() = default;
+
+  // Stops every running activity of the session ("vamsu." names), not
+  // quietly, and forgets a failed planning.
+  virtual void stopMonitoring() = 0;
+  // Notes the skew and the time zone the schedules were planned under.
+  virtual void markPlanned() = 0;
+  // Arms the activity of block n of the running session, counted from start.
+  virtual void scheduleBlock(std::int64_t n, Date start, Date now) = 0;
+  // Arms the 24-hour cap of a session that began at start.
+  virtual void scheduleCap(Date start, Date now) = 0;
+  // Arms the end of the running session.
+  virtual void scheduleEnd(Date now) = 0;
+  // Re-arms whatever of the running session's activities is missing.
+  virtual void ensureScheduled(Date now) = 0;
+
+  // Raises the shield when the session wants it or a routine locks at now,
+  // lowers it otherwise.
+  virtual void settle(bool session, Date now) = 0;
+  // Applies the shield that the session and the routines want around now.
+  virtual void settle(Date now, bool signal) = 0;
+
+  virtual void pauseRoutines(Date now) = 0;
+  virtual std::optional<Date> nextRoutineBegin(Date after) = 0;
+  // The weekly routine lock in force at a moment, if any.
+  virtual std::optional<RoutineLock> routineLock(Date now) = 0;
+
+  // Removes the lock's pending and delivered notifications.
+  virtual void cancelSignals() = 0;
+  // Queues one planning run of the notifications after the one before it;
+  // the future ends with that run. Nobody in the lock core waits for it.
+  virtual QFuture<void> nextPlanning() = 0;
+
+  // The activity center: stops one activity, not quietly.
+  virtual void stopActivity(std::string_view name) = 0;
+  // The notification center: removes a pending notification.
+  virtual void removePendingNotice(std::string_view id) = 0;
+};
+
+}  // namespace vamsu::lock

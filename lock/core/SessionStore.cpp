@@ -1,0 +1,137 @@
+// Rebuilding the running session and its rules from the lock preferences.
+#include <algorithm>
+#include <cmath>
+
+#include "lock/core/ZuveziCore.h"
+#include "lock/core/ZuveziKeys.h"
+
+namespace vamsu::lock {
+namespace {
+
+std::optional<double> number(const PrefValue& value) {
+  if (const double* d = value.get<double>()) return *d;
+  if (const std::int64_t* i = value.get<std::int64_t>()) return static_cast<double>(*i);
+  return std::nullopt;
+}
+
+// The shortest block a session runs; the longest block a release rule of
+// the defaults turns into.
+constexpr std::int64_t shortestBlock = 15;
+constexpr std::int64_t longestReleaseBlock = 780;
+
+}  // namespace
+
+std::optional<Date> ZuveziCore::start() const { return defaults.get(keys::start); }
+std::optional<Date> ZuveziCore::stopAsked() const { return defaults.get(keys::stopRequest); }
+std::optional<Date> ZuveziCore::partStart() const { return defaults.get(keys::partStart); }
+
+std::optional<Session> ZuveziCore::session() const { return session(defaults.snapshot()); }
+std::vector<Break> ZuveziCore::breaks() const { return breaks(defaults.snapshot()); }
+ZuveziRules ZuveziCore::planRules() const { return planRules(defaults.snapshot()); }
+ZuveziRules ZuveziCore::rules() const { return rules(defaults.snapshot()); }
+
+std::optional<Session> ZuveziCore::session(const Snapshot& stored) {
+  if (!stored.flag(keys::active)) return std::nullopt;
+  const std::optional<Date> begun = stored.get(keys::start);
+  if (!begun) return std::nullopt;
+
+  Session session;
+  session.start = *begun;
+  session.stopAskedAt = stored.get(keys::stopRequest);
+  // Sessions of versions before the lock could be switched within a session
+  // were always locked, from their start, and fixed.
+  if (!stored.exists(keys::locked.name)) {
+    session.lockedAt = *begun;
+    session.lastTap = *begun;
+    session.lastTapKind = TapKind::start;
+    session.fixed = true;
+    return session;
+  }
+  if (stored.flag(keys::locked)) session.lockedAt = stored.get(keys::lockedSince).value_or(*begun);
+  session.lastTap = stored.get(keys::lastTapAt);
+  if (const auto kind = stored.get(keys::lastTapKind)) session.lastTapKind = tapKindFromRaw(*kind);
+  session.startedByTap = stored.get(keys::source) == "tik";
+  session.appStart = stored.get(keys::appStart);
+  session.soft = stored.flag(keys::sessionSoft);
+  session.strict = stored.flag(keys::sessionStrict);
+  session.fixed = stored.flag(keys::sessionFixed);
+  session.breaks = breaks(stored);
+  session.table = stored.flag(keys::sessionTable);
+  return session;
+}
+
+std::vector<Break> ZuveziCore::breaks(const Snapshot& stored) {
+  std::vector<Break> list;
+  for (const PrefValue& entry : stored.list(keys::sessionBreaks)) {
+    const PrefList* pair = entry.get<PrefList>();
+    if (!pair || pair->size() != 2) continue;
+    const std::optional<double> from = number((*pair)[0]);
+    const std::optional<double> until = number((*pair)[1]);
+    if (!from || !until || !(*until > *from)) continue;
+    list.push_back({dateFromSeconds(*from), dateFromSeconds(*until)});
+  }
+  return list;
+}
+
+void ZuveziCore::saveBreaks(const std::vector<Break>& list) {
+  PrefList stored;
+  for (const Break& b : list) {
+    if (!(b.until > b.from)) continue;
+    PrefList pair;
+    pair.emplace_back(secondsSince1970(b.from));
+    pair.emplace_back(secondsSince1970(b.until));
+    stored.emplace_back(std::move(pair));
+  }
+  if (stored.empty()) {
+    defaults.remove(keys::sessionBreaks.name);
+  } else {
+    defaults.set(keys::sessionBreaks, std::move(stored));
+  }
+}
+
+ZuveziRules ZuveziCore::planRules(const Snapshot& stored) {
+  const std::int64_t chosenBlock = stored.integer(keys::planBlock);
+  const std::int64_t block = chosenBlock > 0 ? std::max(shortestBlock, chosenBlock) : 0;
+  End end(stored.get(keys::planEndKind).value_or(std::string()), stored.integer(keys::planEndMinutes));
+
+  // A next session never frees the apps half-way: a release after m minutes
+  // becomes a stop after m minutes, in one block of about that length.
+  if (end.isRelease()) {
+    const std::int64_t minutes = end.minutes();
+    end = End::stop(minutes);
+    const std::int64_t released = std::clamp(minutes, shortestBlock, longestReleaseBlock);
+    if (released != block) return ZuveziRules(released, ZuveziRules::pauseFor(released), end);
+  }
+
+  std::int64_t pause = 0;
+  if (block > 0) {
+    const std::int64_t chosenPause = stored.integer(keys::planPause);
+    pause = chosenPause > 0 ? chosenPause : ZuveziRules::pauseFor(block);
+  }
+  return ZuveziRules(block, pause, end);
+}
+
+ZuveziRules ZuveziCore::rules(const Snapshot& stored) {
+  if (!stored.flag(keys::active)) return planRules(stored);
+
+  // A session keeps its own length once it has one; before that it runs on
+  // the planned one.
+  std::int64_t block = 0;
+  std::int64_t pause = 0;
+  if (stored.exists(keys::sessionBlock.name)) {
+    const std::int64_t n = stored.integer(keys::sessionBlock);
+    if (n >= 1) {
+      block = std::max(shortestBlock, n);
+      pause = std::max<std::int64_t>(1, stored.integer(keys::sessionPause));
+    }
+  } else {
+    const ZuveziRules planned = planRules(stored);
+    block = planned.blockMinutes();
+    pause = planned.pauseMinutes();
+  }
+  const End end(stored.get(keys::sessionEndKind).value_or(std::string()),
+                stored.integer(keys::sessionEndMinutes));
+  return ZuveziRules(block, pause, end);
+}
+
+}  // namespace vamsu::lock
