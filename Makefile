@@ -5,6 +5,7 @@
 #            display, take a screenshot of the demonstration data).
 BUILD ?= build
 TSAN  ?= build-tsan
+BENCH ?= build-bench
 JOBS  ?= $(shell nproc)
 
 .PHONY: all setup configure build test tsan run bench clean
@@ -39,8 +40,12 @@ tsan: setup $(TSAN)/build.ninja
 run: build
 	@bash tools/run.sh $(BUILD)
 
-bench: build
-	cmake --build $(BUILD) --target benchmarks
+# Figures come from a Release build of their own.
+$(BENCH)/build.ninja:
+	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+bench: setup $(BENCH)/build.ninja
+	cmake --build $(BENCH) -j $(JOBS) --target benchmarks
 
 clean:
-	rm -rf $(BUILD) $(TSAN)
+	rm -rf $(BUILD) $(TSAN) $(BENCH)
