@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/data/focus/Moment.h"
-#include "app/data/lock/TikpuntPiece.h"
+#include "app/data/lock/Tikpunt.h"
 #include "app/data/lock/ZuveziState.h"
 
 // The values the lock facade answers with and the arguments it takes beyond

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/data/lock/TikpuntPiece.h"
+#include "app/data/lock/Tikpunt.h"
 #include "app/data/lock/ZuveziSession.h"
 #include "app/data/lock/ZuveziTap.h"
 

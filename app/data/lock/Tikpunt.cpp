@@ -1,4 +1,4 @@
-#include "app/data/lock/TikpuntPiece.h"
+#include "app/data/lock/Tikpunt.h"
 
 #include <array>
 #include <string>
