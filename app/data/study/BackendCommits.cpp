@@ -3,6 +3,7 @@
 #include "app/data/AppError.h"
 #include "app/data/study/BackendHelpers.h"
 #include "app/data/study/StudyFile.h"
+#include "platform/json/Json.h"
 
 // Commits: each change starts from the newest study, passes the loss guard,
 // is written whole, and only then becomes the memory copy.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/data/study/StudyFile.h"
+#include "platform/json/Json.h"
 #include "platform/time/Clock.h"
 
 // The hooks of services this platform never starts: the folder link, the

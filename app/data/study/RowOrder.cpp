@@ -1,4 +1,5 @@
 #include "app/data/study/RowOrder.h"
+#include "platform/json/Json.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #include "app/data/study/ServiceHooks.h"
+#include "platform/json/Json.h"
 
 #include <cctype>
 
