@@ -28,7 +28,8 @@ using Object = Json::object_t;
 // are searched, larger ones indexed, so a row of many keys stays linear.
 class ObjectBuilder {
  public:
-  explicit ObjectBuilder(Object& object) : object_(object) {}
+  // The map's own vector: appending there skips the map's search for the key.
+  explicit ObjectBuilder(Object& object) : object_(static_cast<Object::Container&>(object)) {}
 
   void put(std::string_view key, Json value) {
     if (index_.empty()) {
@@ -56,7 +57,7 @@ class ObjectBuilder {
 
  private:
   static constexpr std::size_t kSearched = 16;
-  Object& object_;
+  Object::Container& object_;
   std::unordered_map<std::string, std::size_t> index_;
 };
 
@@ -186,7 +187,7 @@ Parsed parseFast(simdjson::dom::parser& parser, std::string_view text, simdjson:
   }
   const simdjson::padded_string padded(text.data(), text.size());
   const auto error = parser.parse(padded).get(out);
-  if (error == simdjson::NUMBER_ERROR || error == simdjson::BIGINT_ERROR) return Parsed::wideNumber;
+  if (error == simdjson::NUMBER_ERROR) return Parsed::wideNumber;
   if (error) return Parsed::refused;
   // The element points into the parser, not into the padded copy.
   return Parsed::ok;
