@@ -5,10 +5,11 @@
 #            display, take a screenshot of the demonstration data).
 BUILD ?= build
 TSAN  ?= build-tsan
+FUZZ  ?= build-fuzz
 BENCH ?= build-bench
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup configure build test tsan run bench clean
+.PHONY: all setup configure build test tsan fuzz run bench clean
 
 all: build
 
@@ -23,19 +24,33 @@ configure: setup $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The sanitizer run goes first so that CTest's summary closes the output.
+# The sanitizer runs go first so that CTest's summary closes the output.
 test: build
 	@$(MAKE) --no-print-directory tsan
+	@$(MAKE) --no-print-directory fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(TSAN)/build.ninja:
 	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRLU_TSAN=ON
 
-# Only the thread test and what it links are built with the sanitizer.
+# Only the thread tests and what they link are built with the sanitizer:
+# the lock core's threads, and the study's pool-thread reads and writes
+# (with the writer processes they start).
 tsan: setup $(TSAN)/build.ninja
-	cmake --build $(TSAN) -j $(JOBS) --target lock_core_threads_tests
+	cmake --build $(TSAN) -j $(JOBS) --target lock_core_threads_tests study_tests
 	TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen TZ=Europe/Amsterdam \
 	  $(TSAN)/tests/lock/core/lock_core_threads_tests
+	TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen TZ=Europe/Amsterdam \
+	  $(TSAN)/tests/app/study/study_tests
+
+# Mutated study files against the reader under clang's ASan and UBSan.
+$(FUZZ)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRLU_ASAN_UBSAN=ON
+
+fuzz: setup $(FUZZ)/build.ninja
+	cmake --build $(FUZZ) -j $(JOBS) --target study_fuzz
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  $(FUZZ)/tests/app/study/study_fuzz 20000
 
 run: build
 	@bash tools/run.sh $(BUILD)
@@ -48,4 +63,4 @@ bench: setup $(BENCH)/build.ninja
 	cmake --build $(BENCH) -j $(JOBS) --target benchmarks
 
 clean:
-	rm -rf $(BUILD) $(TSAN) $(BENCH)
+	rm -rf $(BUILD) $(TSAN) $(FUZZ) $(BENCH)

@@ -4,8 +4,13 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#include <QElapsedTimer>
+#include <QTimer>
 
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -13,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/data/study/FileStorage.h"
+#include "bench/TenYearStudy.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyTime.h"
@@ -257,5 +263,162 @@ void BM_CommitAgainstBareSerialiseAndWrite(benchmark::State& state) {
 
 BENCHMARK(BM_OpenAgainstBareParse)->Arg(50'000)->Arg(22'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommitAgainstBareSerialiseAndWrite)->Arg(50'000)->Arg(22'000)->Unit(benchmark::kMillisecond);
+
+
+// The ten-year study of the issue (bench/TenYearStudy.h), made once.
+const std::string& tenYearText() {
+  static const std::string text = bench::tenYearStudy();
+  return text;
+}
+
+// How late the event loop runs: a 1 ms timer notes the longest gap between
+// two of its turns, less the 1 ms it asked for.
+class StallMeter {
+ public:
+  StallMeter() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const double gap = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+      clock_.restart();
+      if (gap - 1.0 > longest_) longest_ = gap - 1.0;
+    });
+  }
+  void start() {
+    longest_ = 0;
+    clock_.start();
+    timer_.start();
+  }
+  // The longest stall so far, counting the one running now.
+  double stop() {
+    const double last = static_cast<double>(clock_.nsecsElapsed()) / 1e6 - 1.0;
+    timer_.stop();
+    return std::max(longest_, last);
+  }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  double longest_ = 0;
+};
+
+// Lets the event loop run (and the meter with it) until `done`.
+template <typename Done>
+void runUntil(Done done) {
+  while (!done()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  // The answers' last signals.
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+BackendServices appServices(const QString& folder, TimerSource& timers) {
+  BackendServices s = servicesFor(folder, timers);
+  s.offThread = true;  // as BackendServices::standard() runs the app
+  return s;
+}
+
+double bareSimdjson(const std::string& text) {
+  const auto t = Ticks::now();
+  simdjson::dom::parser parser;
+  const simdjson::padded_string padded(text);
+  simdjson::dom::element root;
+  if (parser.parse(padded).get(root)) std::abort();
+  benchmark::DoNotOptimize(root);
+  return msSince(t);
+}
+
+// Opening the ten-year study until its tables are in memory, against a bare
+// simdjson parse of the same bytes in the same round; and, for the figures
+// before, the landed reader (the general JSON library, then the rows).
+void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
+  const std::string& text = tenYearText();
+  QTemporaryDir dir;
+  FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), text);
+  StillTimers timers;
+  double bare = 0, ours = 0, landed = 0;
+  for (auto _ : state) {
+    bare += bareSimdjson(text);
+    auto t = Ticks::now();
+    {
+      auto opened = LocalBackend::open(appServices(dir.path(), timers));
+      finish(opened);
+      if (!opened.hasValue() || opened.value()->readError()) state.SkipWithError("open failed");
+      benchmark::DoNotOptimize(opened.value()->tables().rowCount());
+    }
+    ours += msSince(t);
+    t = Ticks::now();
+    {
+      Json document = Json::parse(text);
+      Study study;
+      for (auto& [name, list] : document["tables"].get_ref<Json::object_t&>()) {
+        Rows rows;
+        for (Json& row : list.get_ref<Json::array_t&>()) rows.push_back(makeRow(std::move(row)));
+        study.put(name, std::move(rows));
+      }
+      benchmark::DoNotOptimize(study.rowCount());
+    }
+    landed += msSince(t);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["simdjson_ms"] = bare / n;
+  state.counters["open_ms"] = ours / n;
+  state.counters["ratio"] = ours / bare;
+  state.counters["landed_reader_ms"] = landed / n;
+  state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+
+// The UI thread's longest stall while the ten-year study opens, while the
+// watch reloads it after another device changed it, and while one row is
+// committed. `offThread` 0 runs every step in the call, as the landed
+// backend did.
+void BM_TenYearStalls(benchmark::State& state) {
+  const bool offThread = state.range(0) != 0;
+  const std::string& text = tenYearText();
+  QTemporaryDir dir;
+  const QString file = dir.filePath("vamsu.json");
+  StillTimers timers;
+  StallMeter meter;
+  double openStall = 0, reloadStall = 0, commitStall = 0;
+  int n = 0;
+  for (auto _ : state) {
+    FileSystem::real().writeFlushed(file, text);
+    BackendServices services = servicesFor(dir.path(), timers);
+    services.offThread = offThread;
+    meter.start();
+    auto opened = LocalBackend::open(services);
+    runUntil([&] { return opened.isDone(); });
+    openStall = std::max(openStall, meter.stop());
+    if (!opened.hasValue() || opened.value()->readError()) {
+      state.SkipWithError("open failed");
+      return;
+    }
+    auto backend = opened.value();
+
+    // Another device's change: a new file with one more row.
+    const Study changed = insertRow(backend->tables(), "study_sessions", Json{{"id", "elders-" + std::to_string(n)}});
+    FileSystem::real().replace(file, encodeStudy(changed));
+    const std::size_t before = backend->tables().rowCount();
+    meter.start();
+    backend->checkForChanges();
+    runUntil([&] { return !backend->busy() && backend->tables().rowCount() == before + 1; });
+    reloadStall = std::max(reloadStall, meter.stop());
+
+    meter.start();
+    auto committed = backend->insert(
+        "study_sessions", Json{{"course_id", "c1"}, {"started_at", "2025-01-01T10:00:00.000Z"}, {"minutes", n++}});
+    runUntil([&] { return committed.isDone(); });
+    commitStall = std::max(commitStall, meter.stop());
+    if (committed.error()) state.SkipWithError("commit failed");
+  }
+  state.counters["open_stall_ms"] = openStall;
+  state.counters["reload_stall_ms"] = reloadStall;
+  state.counters["commit_stall_ms"] = commitStall;
+  state.SetLabel(offThread ? "pool thread" : "all in the call (landed)");
+}
+
+BENCHMARK(BM_TenYearOpenAgainstSimdjson)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TenYearStalls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

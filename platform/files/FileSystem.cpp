@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,23 @@ FileKind kindOf(mode_t mode) {
 
 class RealFileSystem final : public FileSystem {
  public:
+  std::shared_ptr<void> lockExclusive(const QString& path) override {
+    const int fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fail("Cannot open the lock", path, errno);
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      fail("Cannot lock", path, code);
+    }
+    // Closing the descriptor releases the lock.
+    return std::shared_ptr<void>(new int(fd), [](void* held) {
+      const int* descriptor = static_cast<int*>(held);
+      ::close(*descriptor);
+      delete descriptor;
+    });
+  }
+
   std::optional<FileStatus> status(const QString& path) override {
     struct stat st {};
     if (::stat(native(path).constData(), &st) != 0) {
@@ -45,19 +63,37 @@ class RealFileSystem final : public FileSystem {
   }
 
   std::string read(const QString& path) override {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, so that a FIFO in the file's place cannot hold the
+    // open; it is refused below with every other file that is not regular
+    // (a device such as /dev/zero would never end).
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) fail("Cannot open", path, errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &st) != 0) {
+      const int code = errno;
       ::close(fd);
       fail("Cannot read", path, code);
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      if (S_ISDIR(st.st_mode)) fail("Cannot read a folder", path, EISDIR);
+      fail("Cannot read what is not a regular file", path, EINVAL);
+    }
+    if (st.st_size > kMaxReadBytes) {
+      ::close(fd);
+      fail("Cannot read a file larger than 1 GB", path, EFBIG);
     }
     // Sized by fstat, grown only when the file grew meanwhile.
     std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t filled = 0;
     for (;;) {
-      if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+      if (filled == bytes.size()) {
+        if (filled > static_cast<std::size_t>(kMaxReadBytes)) {
+          ::close(fd);
+          fail("Cannot read a file larger than 1 GB", path, EFBIG);
+        }
+        bytes.resize(bytes.size() * 2);
+      }
       const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
       if (n < 0) {
         if (errno == EINTR) continue;
@@ -143,6 +179,8 @@ class RealFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+std::shared_ptr<void> FileSystem::lockExclusive(const QString&) { return nullptr; }
 
 FileError::FileError(const QString& what, const QString& path, int code)
     : std::runtime_error((what + QStringLiteral(" ") + path + QStringLiteral(": ") +

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,7 +51,10 @@ class FileSystem {
 
   // Follows links; none when nothing is there.
   virtual std::optional<FileStatus> status(const QString& path) = 0;
+  // Reads a regular file of at most kMaxReadBytes; anything else (a FIFO, a
+  // device, a folder, a larger file) is refused without waiting.
   virtual std::string read(const QString& path) = 0;
+  static constexpr std::int64_t kMaxReadBytes = std::int64_t{1} << 30;
   // Creates or truncates the file, writes every byte and flushes it to disk.
   // The folder must exist (ENOENT otherwise).
   virtual void writeFlushed(const QString& path, std::string_view bytes) = 0;
@@ -64,6 +68,11 @@ class FileSystem {
   virtual std::vector<FolderEntry> list(const QString& folder) = 0;
   // Flushes a folder's entries (a rename in it) to disk; best effort.
   virtual void syncFolder(const QString& folder) = 0;
+  // Waits for the exclusive advisory lock on the file at `path` (created
+  // when missing) and holds it while the answer lives. The system releases
+  // it when the process ends, however it ends. Files without processes
+  // beside them have nothing to lock: none.
+  virtual std::shared_ptr<void> lockExclusive(const QString& path);
 
   // The one atomic write of the project, made of the operations above so
   // that a test can fail any step of it. Replaces the file at `path` with

@@ -3,6 +3,7 @@
 #include "app/data/AppError.h"
 #include "app/data/study/BackendHelpers.h"
 #include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyJson.h"
 #include "platform/json/Json.h"
 
 // Commits: each change starts from the newest study, passes the loss guard,
@@ -14,19 +15,23 @@ Future<std::optional<std::string>> LocalBackend::currentStamp() {
 }
 
 Future<bool> LocalBackend::apply(Action action, bool refuseArrived) {
+  return applyOn(std::move(action), refuseArrived, false);
+}
+
+Future<bool> LocalBackend::applyOn(Action action, bool refuseArrived, bool fromFile) {
   return storage_->latest()
       .settled()
-      .then([this](const Done&) -> Future<Base> {
+      .then([this, fromFile](const Done&) -> Future<Base> {
         const auto fresh = [this] {
           return read().then([](const ReadOutcome& r) { return Base{r.study, r.stamp, true}; });
         };
-        if (readError_ || moving_ || !tables_.hasRows()) return fresh();
+        if (fromFile || readError_ || moving_ || !tables_.hasRows()) return fresh();
         return currentStamp().then([this, fresh](const std::optional<std::string>& current) -> Future<Base> {
           if (current == stamp_) return ready(Base{tables_, stamp_, false});
           return fresh();
         });
       })
-      .then([this, action = std::move(action), refuseArrived](const Base& base) -> Future<bool> {
+      .then([this, action, refuseArrived](const Base& base) -> Future<bool> {
         if (refuseArrived && !tables_.hasRows() && base.study.hasRows()) {
           // The study arrived while the first programme was being made:
           // take it over instead of writing a second one beside it.
@@ -42,32 +47,44 @@ Future<bool> LocalBackend::apply(Action action, bool refuseArrived) {
         if (old.hasRows() && !keepsStudy(old, edit->tables, edit->removed)) {
           throw AppError(errors::tooMuch());
         }
-        std::string text;
-        try {
-          text = encodeStudy(edit->tables);
-        } catch (const std::exception&) {
-          throw AppError(errors::couldNotSave());
-        }
         const Study next = std::move(edit->tables);
-        return storage_->write(text)
-            .recover([this](std::exception_ptr) -> Future<std::optional<std::string>> {
-              // Whatever the file holds now is what counts.
-              return loadNow().settled().then(
-                  [](const Done&) -> std::optional<std::string> { throw AppError(errors::couldNotSave()); });
-            })
-            .then([this](const std::optional<std::string>& written) {
-              return written ? ready(written) : currentStamp();
-            })
-            .then([this, next, wasRead = base.read](const std::optional<std::string>& newStamp) {
-              const std::vector<std::string> oldNames = tables_.names();
-              tables_ = next;
-              stamp_ = newStamp;
-              moving_ = false;
-              setReadError(std::nullopt);
-              if (wasRead) announce(joinNames(oldNames, tables_.names()));
-              return true;
+        Future<bool> outcome;
+        storage_->writeStudy(next, base.stamp)
+            .listen([this, alive = alive_, outcome, next, wasRead = base.read, action, refuseArrived](
+                        const std::optional<std::string>* written, std::exception_ptr error) {
+              if (!*alive) return;
+              if (error) {
+                settleFailedWrite(error, action, refuseArrived).forward(outcome);
+                return;
+              }
+              const auto taken = [this, next, wasRead](const std::optional<std::string>& newStamp) {
+                const std::vector<std::string> oldNames = tables_.names();
+                tables_ = next;
+                stamp_ = newStamp;
+                moving_ = false;
+                setReadError(std::nullopt);
+                if (wasRead) announce(joinNames(oldNames, tables_.names()));
+                return true;
+              };
+              (*written ? ready(*written) : currentStamp()).then(taken).forward(outcome);
             });
+        return outcome;
       });
+}
+
+Future<bool> LocalBackend::settleFailedWrite(std::exception_ptr error, Action action, bool refuseArrived) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const StudyChanged&) {
+    // Another writer replaced the file since this commit read it: the edit
+    // is made again on what that writer left.
+    return applyOn(std::move(action), refuseArrived, true);
+  } catch (const JsonWriteError&) {
+    return Future<bool>::failedWith(AppError(errors::couldNotSave()));
+  } catch (...) {
+  }
+  // Whatever the file holds now is what counts.
+  return loadNow().settled().then([](const Done&) -> bool { throw AppError(errors::couldNotSave()); });
 }
 
 Future<Done> LocalBackend::insert(const std::string& table, const Json& values) {

@@ -13,12 +13,12 @@ Future<LocalBackend::ReadOutcome> LocalBackend::read(bool chosen, bool report) {
   auto storage = storage_;
   return storage->stamp()
       .then([this, storage, memory, chosen](const std::optional<std::string>& stamp) {
-        return storage->read().then([this, storage, memory, chosen, stamp](const std::optional<std::string>& text) {
+        return storage->readStudy().then([this, storage, memory, chosen, stamp](const std::optional<Study>& read) {
           Study study;
-          if (!text) {
+          if (!read) {
             if (storage->linked() || memory.hasRows()) throw AppError(errors::unreadable());
           } else {
-            study = parseStudy(*text);
+            study = *read;
           }
           const bool acceptable = chosen ? study.hasRows() && keepsProgram(memory, study)
                                          : keepsStudy(memory, study, 0);

@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QObject>
 #include <QRegularExpression>
 
 #include <algorithm>
 
+#include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyTime.h"
@@ -48,15 +50,54 @@ DownloadNudge& DownloadNudge::processWide() {
 }
 
 FileStorage::FileStorage(QString folder, FileSystem& files, Clock& clock, Options options)
-    : files_(files), clock_(clock), folder_(std::move(folder)), options_(std::move(options)) {}
+    : files_(files),
+      clock_(clock),
+      folder_(std::move(folder)),
+      options_(std::move(options)),
+      receiver_(std::make_unique<QObject>()) {}
 
-std::shared_ptr<FileStorage> FileStorage::own(QString folder, FileSystem& files, Clock& clock) {
+FileStorage::~FileStorage() = default;
+
+std::shared_ptr<FileStorage> FileStorage::own(QString folder, FileSystem& files, Clock& clock,
+                                              bool offThread) {
   Options options;
   options.label = QStringLiteral("Op dit apparaat");
+  options.offThread = offThread;
   return std::make_shared<FileStorage>(std::move(folder), files, clock, std::move(options));
 }
 
 QString FileStorage::studyFile() const { return join(folder_, QString::fromLatin1(kStudyFile)); }
+
+// Hidden, so that the folder shows the study and its backups only.
+QString FileStorage::lockFile() const { return join(folder_, QStringLiteral(".vamsu.json.lock")); }
+
+template <typename T>
+Future<T> FileStorage::run(std::function<T()> work) {
+  if (!options_.offThread) return attempt<T>(work);
+  struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+  };
+  Future<T> answer;
+  auto outcome = std::make_shared<Outcome>();
+  runInPool(
+      *receiver_,
+      [work = std::move(work), outcome] {
+        try {
+          outcome->value.emplace(work());
+        } catch (...) {
+          outcome->error = std::current_exception();
+        }
+      },
+      [answer, outcome] {
+        if (outcome->error) {
+          answer.fail(outcome->error);
+        } else {
+          answer.complete(std::move(*outcome->value));
+        }
+      });
+  return answer;
+}
 
 std::string FileStorage::stampOf(const FileStatus& status) {
   // The inode tells apart two files that were put in place within the same
@@ -73,31 +114,97 @@ Future<std::optional<std::string>> FileStorage::stamp() {
   });
 }
 
-Future<std::optional<std::string>> FileStorage::read() {
-  return attempt<std::optional<std::string>>([&]() -> std::optional<std::string> {
-    if (!files_.status(studyFile())) {
-      if (options_.checksArrival && studyOnItsWay(files_, folder_, options_.fetch)) {
-        throw StudyOnItsWay();
-      }
-      return std::nullopt;
+std::optional<std::string> FileStorage::readText() const {
+  if (!files_.status(studyFile())) {
+    // The download nudge keeps state of its own: asked on this thread only.
+    if (options_.checksArrival && studyOnItsWay(files_, folder_, options_.fetch)) {
+      throw StudyOnItsWay();
     }
-    return files_.read(studyFile());
+    return std::nullopt;
+  }
+  return files_.read(studyFile());
+}
+
+Future<std::optional<std::string>> FileStorage::read() {
+  if (options_.checksArrival) return attempt<std::optional<std::string>>([&] { return readText(); });
+  return run<std::optional<std::string>>([files = &files_, file = studyFile()]() -> std::optional<std::string> {
+    if (!files->status(file)) return std::nullopt;
+    return files->read(file);
   });
 }
 
 Future<std::optional<std::string>> FileStorage::write(const std::string& text) {
-  return attempt<std::optional<std::string>>([&]() -> std::optional<std::string> {
-    const QString target = studyFile();
-    return stampOf(files_.replace(target, text, FileSystem::uniqueTemporary(target)));
+  return run<std::optional<std::string>>([files = &files_, target = studyFile(), text]() -> std::optional<std::string> {
+    return stampOf(files->replace(target, text, FileSystem::uniqueTemporary(target)));
   });
 }
 
+Future<std::optional<Study>> FileStorage::readStudy() {
+  if (options_.checksArrival) {
+    // Whether a missing file is on its way is asked here; only the text's
+    // parse goes to the pool.
+    return read().then([this](const std::optional<std::string>& text) {
+      return run<std::optional<Study>>([text]() -> std::optional<Study> {
+        if (!text) return std::nullopt;
+        return parseStudy(*text);
+      });
+    });
+  }
+  return run<std::optional<Study>>([files = &files_, file = studyFile()]() -> std::optional<Study> {
+    if (!files->status(file)) return std::nullopt;
+    return parseStudy(files->read(file));
+  });
+}
+
+namespace {
+
+// The bytes go to the temporary file first, flushed, before the lock is
+// taken, so that the lock is held for the rename alone.
+void writeTemporary(FileSystem& files, const QString& temporary, std::string_view text) {
+  try {
+    files.writeFlushed(temporary, text);
+  } catch (const FileError& e) {
+    const QString folder = QFileInfo(temporary).path();
+    if (!e.notFound() || files.status(folder)) throw;
+    files.makeFolders(folder);
+    files.writeFlushed(temporary, text);
+  }
+}
+
+}  // namespace
+
+Future<std::optional<std::string>> FileStorage::writeStudy(const Study& study,
+                                                           const std::optional<std::string>& base) {
+  return run<std::optional<std::string>>(
+      [files = &files_, target = studyFile(), lock = lockFile(), folder = folder_, study,
+       base]() -> std::optional<std::string> {
+        const std::string text = encodeStudy(study);
+        const QString temporary = FileSystem::uniqueTemporary(target);
+        try {
+          writeTemporary(*files, temporary, text);
+          const std::shared_ptr<void> held = files->lockExclusive(lock);
+          const auto now = files->status(target);
+          if ((now ? std::optional<std::string>(stampOf(*now)) : std::nullopt) != base) throw StudyChanged();
+          const auto written = files->status(temporary);
+          if (!written) throw FileError(QStringLiteral("Lost"), temporary, ENOENT);
+          files->rename(temporary, target);
+          // The rename must reach the disk too, or a crash can bring the old file back.
+          files->syncFolder(folder);
+          return stampOf(*written);
+        } catch (...) {
+          try {
+            if (files->status(temporary)) files->remove(temporary);
+          } catch (...) {
+          }
+          throw;
+        }
+      });
+}
+
 Future<Done> FileStorage::backup() {
-  return attempt<Done>([&] {
-    if (options_.keepsBackups && files_.status(studyFile())) {
-      rotateBackups(files_, join(folder_, QString::fromLatin1(kBackupFolder)), studyFile(),
-                    clock_.nowMicros());
-    }
+  if (!options_.keepsBackups) return done();
+  return run<Done>([files = &files_, folder = folder_, file = studyFile(), now = clock_.nowMicros()] {
+    if (files->status(file)) rotateBackups(*files, join(folder, QString::fromLatin1(kBackupFolder)), file, now);
     return Done{};
   });
 }

@@ -9,6 +9,8 @@
 
 #include "app/data/study/VamsuStorage.h"
 
+class QObject;
+
 namespace vamsu {
 class Clock;
 class FileSystem;
@@ -49,11 +51,16 @@ class FileStorage : public VamsuStorage {
     std::function<void(const QString&)> fetch;  // the download nudge
     QString label;
     bool keepsBackups = false;
+    // Reads, parses, encodes, writes and backups run on a pool thread and
+    // answer on the thread that made the storage; else they run in the call.
+    bool offThread = false;
   };
 
   FileStorage(QString folder, FileSystem& files, Clock& clock, Options options);
+  ~FileStorage() override;
   // This device's storage.
-  static std::shared_ptr<FileStorage> own(QString folder, FileSystem& files, Clock& clock);
+  static std::shared_ptr<FileStorage> own(QString folder, FileSystem& files, Clock& clock,
+                                          bool offThread = false);
 
   QString folder() const override { return folder_; }
   QString label() const override { return options_.label; }
@@ -61,6 +68,11 @@ class FileStorage : public VamsuStorage {
   Future<std::optional<std::string>> stamp() override;
   Future<std::optional<std::string>> read() override;
   Future<std::optional<std::string>> write(const std::string& text) override;
+  Future<std::optional<Study>> readStudy() override;
+  // Local writers of one study file take turns through the lock file beside
+  // it, and the stamp is compared under that lock, right before the rename.
+  Future<std::optional<std::string>> writeStudy(const Study& study,
+                                                const std::optional<std::string>& base) override;
   Future<Done> backup() override;
   Future<Done> latest() override { return done(); }
 
@@ -69,6 +81,7 @@ class FileStorage : public VamsuStorage {
   Future<Done> removeFile(const QString& path) override;
 
   QString studyFile() const;
+  QString lockFile() const;
   // The file of a document; fails with the path-outside text when the path
   // would leave the document folder.
   QString documentFile(const QString& path) const;
@@ -80,8 +93,14 @@ class FileStorage : public VamsuStorage {
   Clock& clock_;
 
  private:
+  template <typename T>
+  Future<T> run(std::function<T()> work);
+  std::optional<std::string> readText() const;
+
   QString folder_;
   Options options_;
+  // What pool work answers to; gone with the storage, and its answers with it.
+  std::unique_ptr<QObject> receiver_;
 };
 
 // Today's backup of the study file (when it is not there yet) and no more

@@ -145,6 +145,8 @@ class LocalBackend : public QObject {
   void pump();
 
   Future<bool> apply(Action action, bool refuseArrived = false);
+  Future<bool> applyOn(Action action, bool refuseArrived, bool fromFile);
+  Future<bool> settleFailedWrite(std::exception_ptr error, Action action, bool refuseArrived);
   Future<ReadOutcome> read(bool chosen = false, bool report = true);
   void adopt(const Study& study, const std::optional<std::string>& stamp);
   void announce(const std::vector<std::string>& names);

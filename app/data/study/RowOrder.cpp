@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace vamsu::app {
 namespace {
@@ -32,17 +33,26 @@ int compareValues(const Json& a, const Json& b) {
 }  // namespace
 
 void sortRows(Rows& rows, const std::string& column, bool ascending) {
-  const auto valueOf = [&](const Row& r) -> const Json* {
-    const auto it = r->find(column);
-    return it == r->end() || it->is_null() ? nullptr : &*it;
+  // Each row's value is looked up once, not on every comparison: a lookup
+  // walks the row's keys.
+  struct Keyed {
+    const Json* value;
+    Row row;
   };
-  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-    const Json* x = valueOf(a);
-    const Json* y = valueOf(b);
+  std::vector<Keyed> keyed;
+  keyed.reserve(rows.size());
+  for (Row& r : rows) {
+    const auto it = r->find(column);
+    keyed.push_back({it == r->end() || it->is_null() ? nullptr : &*it, std::move(r)});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed& a, const Keyed& b) {
+    const Json* x = a.value;
+    const Json* y = b.value;
     if (!x || !y) return x != nullptr && y == nullptr;  // absent values last
     const int c = compareValues(*x, *y);
     return ascending ? c < 0 : c > 0;
   });
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = std::move(keyed[i].row);
 }
 
 }  // namespace vamsu::app

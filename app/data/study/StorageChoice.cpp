@@ -20,12 +20,13 @@ BackendServices BackendServices::standard() {
   const QString demo = qEnvironmentVariable("VAMSU_DATA");
   s.support = AppPaths::applicationSupport();
   s.cloudAllowed = demo.isEmpty();
+  s.offThread = true;
   s.dataFolder = demo.isEmpty() ? s.support : demo;
   return s;
 }
 
 std::shared_ptr<VamsuStorage> openOwnStorage(const BackendServices& services) {
-  return FileStorage::own(services.dataFolder, *services.files, *services.clock);
+  return FileStorage::own(services.dataFolder, *services.files, *services.clock, services.offThread);
 }
 
 Future<std::shared_ptr<CloudStudy>> platformCloudStudy(const BackendServices& services) {

@@ -30,6 +30,10 @@ struct BackendServices {
   QString dataFolder;  // this device's study folder
   QString support;     // the marker and the kept copies
   bool cloudAllowed = true;
+  // The study's reads, parses, encodes, writes and backups on a pool
+  // thread, so that the UI thread never waits for the disk; without it they
+  // run in the call, as tests with injected files and time want.
+  bool offThread = false;
 
   // The process's own: VAMSU_DATA (without the cloud) when set and not
   // empty, else Application Support and the cloud folder.

@@ -5,6 +5,7 @@
 
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyJson.h"
+#include "app/data/study/StudyParse.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/json/Json.h"
 
@@ -244,8 +245,9 @@ Study forPostbus(const Study& study) {
 }
 
 std::optional<std::string> withoutSecret(std::string_view text) {
-  Json document = Json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) return std::nullopt;
+  std::optional<Json> parsed = parseDocument(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  Json& document = *parsed;
   auto tables = document.find("tables");
   if (tables == document.end() || !tables->is_object() || !tables->contains("postbus")) {
     return std::string(text);

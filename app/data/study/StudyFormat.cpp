@@ -39,27 +39,6 @@ std::string encodeStudy(const Study& study) {
   return out;
 }
 
-Study parseStudy(std::string_view text) {
-  Json document = Json::parse(text);
-  if (!document.is_object()) throw StudyFormatError("Geen Vamsu-bestand");
-  Study study;
-  auto tables = document.find("tables");
-  if (tables == document.end() || tables->is_null()) return study;
-  if (!tables->is_object()) throw StudyFormatError("Geen tabellen");
-  for (auto& [name, list] : tables->get_ref<Json::object_t&>()) {
-    if (!list.is_array()) throw StudyFormatError("Table " + name + " is not a list");
-    Rows rows;
-    auto& items = list.get_ref<Json::array_t&>();
-    rows.reserve(items.size());
-    for (Json& item : items) {
-      if (!item.is_object()) throw StudyFormatError("A row of " + name + " is not an object");
-      rows.push_back(makeRow(std::move(item)));
-    }
-    study.put(name, std::move(rows));
-  }
-  return study;
-}
-
 std::optional<Study> tryParseStudy(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   try {

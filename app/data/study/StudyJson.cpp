@@ -1,4 +1,5 @@
 #include "app/data/study/StudyJson.h"
+#include "app/data/study/StudyParse.h"
 #include "platform/json/Json.h"
 
 #include <charconv>
@@ -151,6 +152,10 @@ std::string numberText(const Json& number) {
 }
 
 void appendJson(std::string& out, const Json& value, int indent, int depth) {
+  const bool nests = value.is_object() || value.is_array();
+  // A value the reader would refuse is not written either; the limit also
+  // keeps this walk shallow.
+  if (nests && depth >= kMaxJsonDepth) throw JsonWriteError("A value nests too deep");
   switch (value.type()) {
     case Json::value_t::object: {
       const auto& object = value.get_ref<const Json::object_t&>();

@@ -21,7 +21,8 @@ class JsonWriteError : public std::runtime_error {
 // numbers always as their shortest exact form with one ("6.0", "0.1",
 // "1e+21" only beyond 21 digits). With `indent` above 0 every key and array
 // element gets its own line, indented by that many spaces per level, and a
-// key is followed by ": "; with 0 or less the text is compact.
+// key is followed by ": "; with 0 or less the text is compact. A value
+// nested deeper than the reader takes (kMaxJsonDepth) is a JsonWriteError.
 std::string encodeJson(const Json& value, int indent = -1);
 void appendJson(std::string& out, const Json& value, int indent, int depth);
 

@@ -44,6 +44,17 @@ int wholePart(double d) {
   return static_cast<int>(t);
 }
 
+// A size beyond what 64 bits hold is clamped, as whole numbers of the
+// other columns are.
+std::int64_t wholeBytes(double d) {
+  if (std::isnan(d)) return 0;
+  const double t = std::trunc(d);
+  // 2^63 is exact as a double; anything at or past it does not fit.
+  if (t >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+  if (t < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(t);
+}
+
 std::optional<int> optInt(const Json& row, const char* name) {
   const Json& v = column(row, name);
   if (v.is_null()) return std::nullopt;
@@ -145,7 +156,13 @@ std::optional<int> parseTime(const Json& value) {
   const int hours = parts.value(0).toInt(&okHours);
   const int minutes = parts.size() > 1 ? parts[1].toInt(&okMinutes) : 0;
   if (!okHours || !okMinutes) throw RowError("Not a time: " + value.get<std::string>());
-  return hours * 60 + minutes;
+  // "99999999:00" has no minute of the day an int can hold: refused, not
+  // wrapped.
+  const std::int64_t total = std::int64_t{hours} * 60 + minutes;
+  if (total > std::numeric_limits<int>::max() || total < std::numeric_limits<int>::min()) {
+    throw RowError("Not a time: " + value.get<std::string>());
+  }
+  return static_cast<int>(total);
 }
 
 std::optional<double> parseNum(const Json& value) {
@@ -333,7 +350,7 @@ Doc Doc::fromRow(const Json& row) {
   d.storagePath = optText(row, "storage_path");
   d.url = optText(row, "url");
   d.fileName = optText(row, "file_name");
-  if (auto size = optNum(row, "size_bytes")) d.sizeBytes = static_cast<std::int64_t>(std::trunc(*size));
+  if (auto size = optNum(row, "size_bytes")) d.sizeBytes = wholeBytes(*size);
   d.author = optText(row, "author");
   d.createdAt = optStamp(row, "created_at");
   return d;

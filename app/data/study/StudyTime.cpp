@@ -186,10 +186,19 @@ std::optional<std::int64_t> parseMoment(std::string_view text) {
   const std::int64_t year = fields->year, month = fields->month, day = fields->day;
   const std::int64_t hour = fields->hour, minute = fields->minute, second = fields->second;
   const std::int64_t fraction = fields->fraction;
-  const std::int64_t naive =
-      (daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second) * 1'000'000 +
-      fraction;
-  if (fields->zoned) return naive - fields->offsetMicros;
+  // Six-digit years reach past what 64 bits of microseconds hold (about
+  // ±292,277 years): such a moment is refused, never wrapped.
+  const std::int64_t seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  std::int64_t naive = 0;
+  if (__builtin_mul_overflow(seconds, std::int64_t{1'000'000}, &naive) ||
+      __builtin_add_overflow(naive, fraction, &naive)) {
+    return std::nullopt;
+  }
+  if (fields->zoned) {
+    std::int64_t utc = 0;
+    if (__builtin_sub_overflow(naive, fields->offsetMicros, &utc)) return std::nullopt;
+    return utc;
+  }
   // Local time: the wall-clock fields as the time zone reads them.
   const std::int64_t days = floorDiv(naive, 86'400'000'000);
   const std::int64_t inDay = naive - days * 86'400'000'000;
@@ -199,7 +208,12 @@ std::optional<std::int64_t> parseMoment(std::string_view text) {
   const QDateTime local(QDate(static_cast<int>(y), static_cast<int>(mo), static_cast<int>(d)),
                         QTime(0, 0).addMSecs(static_cast<int>(inDay / 1000)), Qt::LocalTime);
   if (!local.isValid()) return std::nullopt;
-  return local.toMSecsSinceEpoch() * 1000 + inDay % 1000;
+  std::int64_t micros = 0;
+  if (__builtin_mul_overflow(static_cast<std::int64_t>(local.toMSecsSinceEpoch()), std::int64_t{1000}, &micros) ||
+      __builtin_add_overflow(micros, inDay % 1000, &micros)) {
+    return std::nullopt;
+  }
+  return micros;
 }
 
 QString dbDate(const QDate& date) {

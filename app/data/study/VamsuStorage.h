@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/core/Future.h"
+#include "app/data/study/Study.h"
 
 namespace vamsu::app {
 
@@ -19,6 +20,13 @@ class CloudStudy;
 class StudyOnItsWay : public std::runtime_error {
  public:
   StudyOnItsWay() : std::runtime_error("The study is still on its way") {}
+};
+
+// Another writer replaced the study file after the stamp a commit started
+// from: the commit must be built again on the newer file.
+class StudyChanged : public std::runtime_error {
+ public:
+  StudyChanged() : std::runtime_error("The study file changed under the commit") {}
 };
 
 // Where the backend keeps the study file, its backups and the documents.
@@ -40,6 +48,15 @@ class VamsuStorage {
   virtual Future<std::optional<std::string>> read() = 0;
   // Replaces the study file in one step; answers the new stamp.
   virtual Future<std::optional<std::string>> write(const std::string& text) = 0;
+  // The study file read as a study; none when there is no study. Fails as
+  // `read` does, and with StudyFormatError for a file that is no study.
+  virtual Future<std::optional<Study>> readStudy();
+  // Writes the study as the file's text when the file still has the stamp
+  // `base` (none: no file); answers the new stamp. Fails with StudyChanged
+  // when another writer came first, and with JsonWriteError when the study
+  // has no text.
+  virtual Future<std::optional<std::string>> writeStudy(const Study& study,
+                                                        const std::optional<std::string>& base);
   // Today's backup and the rotation, where backups are kept.
   virtual Future<Done> backup() = 0;
   // Brings a local copy up to date before a commit.

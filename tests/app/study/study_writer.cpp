@@ -3,6 +3,7 @@
 //                                     ever, printing "ok <id>" after each
 //                                     commit that succeeded;
 //   study_writer <data folder> one <id>   commits one row and ends.
+#include <cstdlib>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
   services.support = services.dataFolder;
   services.cloudAllowed = false;
   const std::string mode = argv[2];
+  // "rows N PREFIX": N commits of one row each, with the pool thread the
+  // app uses, then exits; for writers racing each other.
+  const bool rows = mode == "rows" && argc > 4;
+  services.offThread = rows;
   const std::string payload(1500, 'x');
 
   std::shared_ptr<LocalBackend> backend;
@@ -54,7 +59,26 @@ int main(int argc, char** argv) {
       return;
     }
     backend = *opened;
-    if (mode == "many") {
+    if (rows) {
+      const int count = std::atoi(argv[3]);
+      const std::string prefix = argv[4];
+      auto commit = std::make_shared<std::function<void(int)>>();
+      *commit = [&, count, prefix, commit](int n) {
+        if (n == count) {
+          QCoreApplication::exit(0);
+          return;
+        }
+        backend->insert("study_sessions", Json{{"id", prefix + "-" + std::to_string(n)}, {"minutes", n}})
+            .listen([commit, n](const Done*, std::exception_ptr error) {
+              if (error) {
+                QCoreApplication::exit(1);
+                return;
+              }
+              (*commit)(n + 1);
+            });
+      };
+      (*commit)(0);
+    } else if (mode == "many") {
       next(0);
     } else if (argc > 3) {
       backend->insert("study_sessions", Json{{"id", argv[3]}, {"minutes", 1}})

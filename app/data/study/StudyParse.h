@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/json/JsonFwd.h"
+
+namespace vamsu::app {
+
+// The deepest nesting a stored document may have. The study file needs
+// four levels (document, tables, table, row); the rest leaves room for
+// values inside rows while keeping every walk over a value shallow.
+inline constexpr int kMaxJsonDepth = 64;
+
+// A stored JSON document read as `Json`, keeping what the general library
+// keeps (key order, whole numbers apart from fractions, the last value of a
+// key that appears twice, at the key's first place), in time linear in the
+// text. None for text that is not JSON or nests deeper than kMaxJsonDepth.
+std::optional<Json> parseDocument(std::string_view text);
+
+}  // namespace vamsu::app

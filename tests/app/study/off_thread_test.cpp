@@ -1,0 +1,118 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "app/data/study/FileStorage.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/data/study/StudyFile.h"
+#include "platform/files/FileSystem.h"
+#include "platform/json/Json.h"
+#include "tests/app/study/StudyTestSupport.h"
+#include "tests/support/FakeTime.h"
+
+// The backend with its reads, parses, encodes and writes on the pool
+// thread, as the app runs it: the same answers, in the same order, with the
+// file durable before a commit says so.
+namespace vamsu::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Real threads answer in real time: waits until the future settles.
+template <typename T>
+bool settle(const Future<T>& f) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!f.isDone() && clock.elapsed() < 20'000) {
+    QCoreApplication::processEvents();
+    if (!f.isDone()) QThread::usleep(200);
+  }
+  return f.isDone();
+}
+
+void drain(LocalBackend& backend) {
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    QCoreApplication::processEvents();
+    QThread::usleep(200);
+  } while (backend.busy() && clock.elapsed() < 20'000);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+class StudyOffThread : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  testing::FakeTime time{1'718'000'000'000'000};
+
+  BackendServices services() {
+    BackendServices s;
+    s.files = &FileSystem::real();
+    s.clock = &time;
+    s.timers = &time;
+    s.nudge = &DownloadNudge::processWide();
+    s.dataFolder = dir.path();
+    s.support = dir.path();
+    s.cloudAllowed = false;
+    s.offThread = true;
+    return s;
+  }
+  QString file() const { return dir.filePath("vamsu.json"); }
+};
+
+TEST_F(StudyOffThread, OpensCommitsInOrderAndTakesOverAnotherWritersFile) {
+  testing::writeText(file(), R"({"version":1,"tables":{"tasks":[{"id":"eerste","n":6.0}]}})");
+  auto opened = LocalBackend::open(services());
+  ASSERT_TRUE(settle(opened) && opened.hasValue());
+  auto backend = opened.value();
+  EXPECT_EQ(backend->readError(), std::nullopt);
+  ASSERT_EQ(backend->tables().rows("tasks").size(), 1u);
+
+  // Queued at once; none starts inside the call, each settles in its turn
+  // and only after its bytes are in the file.
+  std::vector<int> order;
+  std::vector<Future<Done>> commits;
+  for (int i = 0; i < 5; ++i) {
+    commits.push_back(backend->insert("tasks", Json{{"id", "t" + std::to_string(i)}}));
+    commits.back().listen([&order, i, this](const Done*, std::exception_ptr) {
+      order.push_back(i);
+      EXPECT_NE(testing::readText(file()).find("\"t" + std::to_string(i) + "\""), std::string::npos);
+    });
+  }
+  EXPECT_TRUE(order.empty());
+  for (auto& c : commits) ASSERT_TRUE(settle(c) && c.hasValue());
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(encodeStudy(backend->tables()), testing::readText(file()));
+
+  // Another writer's file is read by the watch, and the next commit builds
+  // on it.
+  const Study elsewhere = insertRow(parseStudy(testing::readText(file())), "tasks", Json{{"id", "elders"}});
+  FileSystem::real().replace(file(), encodeStudy(elsewhere));
+  time.advance(2s);
+  drain(*backend);
+  EXPECT_EQ(backend->tables().rows("tasks").size(), 7u);
+  FileSystem::real().replace(file(), encodeStudy(insertRow(elsewhere, "tasks", Json{{"id", "weer"}})));
+  ASSERT_TRUE(settle(backend->insert("tasks", Json{{"id", "laatste"}})));
+  EXPECT_EQ(parseStudy(testing::readText(file())).rows("tasks").size(), 9u);
+  EXPECT_EQ(encodeStudy(backend->tables()), testing::readText(file()));
+}
+
+TEST_F(StudyOffThread, AFileThatIsNoStudyIsTheReadErrorAndIsNotOverwritten) {
+  testing::writeText(file(), "{\"tables\": [");
+  auto opened = LocalBackend::open(services());
+  ASSERT_TRUE(settle(opened) && opened.hasValue());
+  EXPECT_EQ(opened.value()->readError(), errors::unreadable());
+  const auto refused = opened.value()->insert("tasks", Json{{"id", "x"}});
+  ASSERT_TRUE(settle(refused));
+  EXPECT_TRUE(refused.error());
+  EXPECT_EQ(testing::readText(file()), "{\"tables\": [");
+}
+
+}  // namespace
+}  // namespace vamsu::app

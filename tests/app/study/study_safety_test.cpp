@@ -1,0 +1,169 @@
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/data/study/FileStorage.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyJson.h"
+#include "app/data/study/StudyParse.h"
+#include "app/data/study/StudyRows.h"
+#include "app/data/study/StudyTime.h"
+#include "platform/files/FileSystem.h"
+#include "platform/json/Json.h"
+#include "tests/app/study/StudyTestSupport.h"
+#include "tests/support/FakeTime.h"
+
+// Files the reader must survive and writers that must not lose each other's
+// commits.
+namespace vamsu::app {
+namespace {
+
+std::string nested(int depth) {
+  return R"({"tables":{"tasks":[{"id":"t","x":)" + std::string(depth, '[') + std::string(depth, ']') + "}]}}";
+}
+
+TEST(StudySafety, NestingPastTheLimitIsRefusedAndTheLimitItselfReads) {
+  // Document, tables, table and row take four levels.
+  const int inRow = kMaxJsonDepth - 4;
+  const Study deepest = parseStudy(nested(inRow));
+  EXPECT_EQ(encodeStudy(parseStudy(encodeStudy(deepest))), encodeStudy(deepest));
+  EXPECT_THROW(parseStudy(nested(inRow + 1)), StudyFormatError);
+  EXPECT_THROW(parseStudy(nested(20'000)), StudyFormatError);
+  EXPECT_FALSE(parseDocument(std::string(20'000, '[') + std::string(20'000, ']')));
+  // A whole number beyond 64 bits takes the other way in; so must depth.
+  EXPECT_THROW(parseStudy(R"({"n":18446744073709551616,"tables":)" + std::string(20'000, '[')), StudyFormatError);
+
+  // The writer refuses what the reader would.
+  Json deep = Json::array();
+  for (int i = 0; i < inRow; ++i) deep = Json::array({deep});
+  Study study;
+  study.put("tasks", Rows{makeRow(Json{{"x", deep}})});
+  EXPECT_THROW(encodeStudy(study), JsonWriteError);
+}
+
+TEST(StudySafety, KeysReadAsTheGeneralLibraryReadsThemInLinearTime) {
+  // Each pair: file text of one row, and the row as it is written back.
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},
+      {R"({"n":6,"f":6.0,"e":1E2,"z":-0,"m":-7,"u":18446744073709551615})",
+       R"({"n":6,"f":6.0,"e":100.0,"z":0,"m":-7,"u":18446744073709551615})"},
+      {R"({"wide":18446744073709551616,"k":1,"k":2})", R"({"wide":18446744073709552000.0,"k":2})"},
+      {R"({"s":"\u0000\u00e9\ud83d\ude00"})", "{\"s\":\"\\u0000\xC3\xA9\xF0\x9F\x98\x80\"}"},
+  };
+  for (const auto& [row, written] : cases) {
+    const Study study = parseStudy(R"({"tables":{"t":[)" + row + "]}}");
+    EXPECT_EQ(encodeJson(*study.rows("t").at(0)), written) << row;
+    EXPECT_EQ(*study.rows("t").at(0), Json::parse(row)) << row;
+  }
+  // A table named twice keeps its first place and its last rows, as does
+  // a repeated "tables".
+  const Study twice = parseStudy(R"({"tables":{"a":[{"i":1}],"b":[],"a":[{"i":2}]}})");
+  EXPECT_EQ(twice.names(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(encodeJson(*twice.rows("a").at(0)), R"({"i":2})");
+  EXPECT_THROW(parseStudy(R"({"tables":{},"tables":5})"), StudyFormatError);
+
+  // 80,000 keys, with a repeated one among them, read and written back in
+  // a few seconds at most, even under a sanitizer (it took 41 s when each key searched the ones before).
+  std::string row = "{";
+  for (int i = 0; i < 80'000; ++i) row += "\"kolom-" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  row += "\"kolom-7\":\"laatste\"}";
+  const auto started = std::chrono::steady_clock::now();
+  const Study wide = parseStudy(R"({"tables":{"t":[)" + row + "]}}");
+  const std::string text = encodeStudy(wide);
+  const auto took = std::chrono::steady_clock::now() - started;
+  const Json& read = *wide.rows("t").at(0);
+  EXPECT_EQ(read.size(), 80'000u);
+  EXPECT_EQ(read.at("kolom-7"), "laatste");
+  EXPECT_EQ(read.begin().key(), "kolom-0");
+  EXPECT_EQ(encodeStudy(parseStudy(text)), text);
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST(StudySafety, OnlyARegularFileOfSaneSizeIsRead) {
+  QTemporaryDir dir;
+  const QString study = dir.filePath("vamsu.json");
+  for (const char* kind : {"fifo", "device"}) {
+    SCOPED_TRACE(kind);
+    QFile::remove(study);
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(study).constData(), 0600), 0);
+    } else {
+      ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(study).constData()), 0);
+    }
+    try {
+      FileSystem::real().read(study);
+      ADD_FAILURE() << "read";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.code(), EINVAL);
+      EXPECT_NE(std::string(e.what()).find("regular file"), std::string::npos) << e.what();
+    }
+    // The backend says it cannot read the study, and does not hang.
+    testing::FakeTime time;
+    BackendServices services;
+    services.files = &FileSystem::real();
+    services.clock = &time;
+    services.timers = &time;
+    services.nudge = &DownloadNudge::processWide();
+    services.dataFolder = dir.path();
+    services.support = dir.path();
+    services.cloudAllowed = false;
+    auto opened = LocalBackend::open(services);
+    ASSERT_TRUE(testing::finish(opened) && opened.hasValue());
+    EXPECT_EQ(opened.value()->readError(), errors::unreadable());
+  }
+}
+
+TEST(StudySafety, ValuesBeyondTheirTypeAreRefusedOrClampedNeverWrapped) {
+  EXPECT_THROW(parseTime(Json("99999999:00")), RowError);
+  EXPECT_THROW(parseTime(Json("-99999999:00")), RowError);
+  EXPECT_EQ(parseTime(Json("23:59")), 23 * 60 + 59);
+  // 64 bits of microseconds reach about 292,277 years either side of 1970.
+  for (const char* moment : {"+294248-01-01T00:00:00Z", "-294248-01-01T00:00:00Z", "999999-12-31T23:59:59.999999Z",
+                             "-999999-01-01T00:00:00+14:00", "999999-12-31T23:59:59"}) {
+    EXPECT_EQ(parseMoment(moment), std::nullopt) << moment;
+  }
+  EXPECT_GT(parseMoment("+200000-01-01T00:00:00Z").value_or(0), 0);
+  EXPECT_LT(parseMoment("-200000-01-01T00:00:00Z").value_or(0), 0);
+  const auto huge = Doc::fromRow(Json{{"id", "d"}, {"title", "x"}, {"size_bytes", 1e300}});
+  EXPECT_EQ(huge.sizeBytes, std::numeric_limits<std::int64_t>::max());
+  const auto low = Doc::fromRow(Json{{"id", "d"}, {"title", "x"}, {"size_bytes", -1e300}});
+  EXPECT_EQ(low.sizeBytes, std::numeric_limits<std::int64_t>::min());
+}
+
+std::set<std::string> sessionIds(const QString& file) {
+  std::set<std::string> ids;
+  const Study study = parseStudy(testing::readText(file));
+  for (const Row& r : study.rows("study_sessions")) {
+    ids.insert(r->value("id", std::string()));
+  }
+  return ids;
+}
+
+TEST(StudySafety, TwoProcessesCommittingAtOnceLoseNothingAcknowledged) {
+  QTemporaryDir dir;
+  testing::writeText(dir.filePath("vamsu.json"), R"({"tables":{"study_sessions":[{"id":"eerste"}]}})");
+  constexpr int kEach = 150;
+  QProcess a, b;
+  a.start(QStringLiteral(STUDY_WRITER), {dir.path(), "rows", QString::number(kEach), "a"});
+  b.start(QStringLiteral(STUDY_WRITER), {dir.path(), "rows", QString::number(kEach), "b"});
+  ASSERT_TRUE(a.waitForFinished(120'000) && b.waitForFinished(120'000));
+  // Each writer exits 0 only when every one of its commits was acknowledged.
+  ASSERT_EQ(a.exitCode(), 0);
+  ASSERT_EQ(b.exitCode(), 0);
+  const std::set<std::string> ids = sessionIds(dir.filePath("vamsu.json"));
+  EXPECT_EQ(ids.size(), 1u + 2 * kEach);
+  for (int i = 0; i < kEach; ++i) {
+    EXPECT_TRUE(ids.count("a-" + std::to_string(i))) << i;
+    EXPECT_TRUE(ids.count("b-" + std::to_string(i))) << i;
+  }
+}
+
+}  // namespace
+}  // namespace vamsu::app
