@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "app/core/RunModes.h"
 #include "app/data/focus/FocusRules.h"
 #include "app/data/device/FileMemory.h"
@@ -201,7 +203,10 @@ void AppStore::recallFocusSession() {
     if (beat && beat->is_object() && beat->contains("id") && beat->contains("op") && (*beat)["id"].is_string() &&
         QString::fromStdString((*beat)["id"].get<std::string>()) == saved->id &&
         (*beat)["op"].is_number_integer()) {
-      heartbeat = momentOfMicros((*beat)["op"].get<std::int64_t>() * 1000);
+      // A damaged file may hold any number; a beat out of range is none.
+      const std::int64_t op = (*beat)["op"].get<std::int64_t>();
+      constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1000;
+      if (op > -kLimit && op < kLimit) heartbeat = momentOfMicros(op * 1000);
     }
     if (!ownSession_) {
       ownSession_ = saved;
