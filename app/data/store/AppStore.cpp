@@ -95,6 +95,7 @@ void AppStore::dispose() {
   if (reloadTimer_) timers_.cancel(reloadTimer_);
   if (dayTimer_) timers_.cancel(dayTimer_);
   reloadTimer_ = dayTimer_ = 0;
+  disposeFocus();
   disposed_ = true;
   *alive_ = false;
 }
@@ -225,6 +226,7 @@ Future<Done> AppStore::loadAll() {
       if (!failure) loaded_ = true;
       setLoadError(failure ? std::optional<QString>(friendlyError(failure)) : std::nullopt);
       if (loaded_ != wasLoaded) tell(&AppStore::loadedChanged);
+      afterFocusLoad();
     }
     finished.complete(Done{});
   });
