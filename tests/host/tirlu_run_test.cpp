@@ -2,6 +2,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -133,6 +136,36 @@ TEST_F(TirluRun, AnUnreadableStudyIsPicturedWithItsRetryButtonAndLeftAlone) {
   ASSERT_TRUE(study.open(QIODevice::ReadOnly));
   EXPECT_EQ(study.readAll(), QByteArray("[]"));
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"vamsu.json"})) << "nothing written beside it";
+}
+
+TEST_F(TirluRun, AFocusOnlyStudyGetsItsGeneralActivityOnTheFirstLoad) {
+  QProcessEnvironment env = baseEnv();
+  const QString folder = home.filePath("focus");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile study(QDir(folder).filePath("vamsu.json"));
+  ASSERT_TRUE(study.open(QIODevice::WriteOnly));
+  study.write(R"({"version": 1, "tables": {
+    "programs": [{"id": "p", "name": "Focus", "years": 1, "kind": "focus"}],
+    "study_sessions": [
+      {"id": "s1", "started_at": "2024-06-01T08:00:00Z", "minutes": 30},
+      {"id": "s2", "course_id": "weg", "started_at": "2024-06-02T08:00:00Z", "minutes": 15}]}})");
+  study.close();
+  env.insert("VAMSU_DATA", folder);
+  env.insert("VAMSU_SCHERP", "1");
+  env.insert("VAMSU_FOTO", home.filePath("focus.png"));
+  const Outcome r = launch(env);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+  ASSERT_TRUE(study.open(QIODevice::ReadOnly));
+  const QJsonObject tables = QJsonDocument::fromJson(study.readAll()).object()["tables"].toObject();
+  const QJsonArray courses = tables["courses"].toArray();
+  ASSERT_EQ(courses.size(), 1);
+  const QString general = courses[0].toObject()["id"].toString();
+  EXPECT_EQ(courses[0].toObject()["name"].toString().toLower(), "focus");
+  const QJsonArray sessions = tables["study_sessions"].toArray();
+  ASSERT_EQ(sessions.size(), 2);
+  for (const QJsonValue& session : sessions) EXPECT_EQ(session.toObject()["course_id"].toString(), general);
+  EXPECT_TRUE(tables["programs"].toArray()[0].toObject()["general_moved"].toBool());
 }
 
 TEST_F(TirluRun, ScreenshotRunNeedsNoDisplay) {

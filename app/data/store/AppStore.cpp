@@ -218,17 +218,21 @@ Future<Done> AppStore::loadAll() {
   }
   Future<Done> finished;
   loading.listen([this, finished, alive = alive_](const Done*, std::exception_ptr failure) {
-    // A load recalls no device settings, tidies nothing in the study and
-    // refreshes no lock state. The tables have told their own changes.
-    if (*alive) {
-      // Both are set before either is told, so a follower sees them agree.
-      const bool wasLoaded = loaded_;
-      if (!failure) loaded_ = true;
-      setLoadError(failure ? std::optional<QString>(friendlyError(failure)) : std::nullopt);
-      if (loaded_ != wasLoaded) tell(&AppStore::loadedChanged);
-      afterFocusLoad();
+    // The tables have told their own changes.
+    if (!*alive) {
+      finished.complete(Done{});
+      return;
     }
-    finished.complete(Done{});
+    // Both are set before either is told, so a follower sees them agree.
+    const bool wasLoaded = loaded_;
+    if (!failure) loaded_ = true;
+    setLoadError(failure ? std::optional<QString>(friendlyError(failure)) : std::nullopt);
+    if (loaded_ != wasLoaded) tell(&AppStore::loadedChanged);
+    // Settings and upkeep follow whether or not the tables could be read.
+    afterLoad().listen([this, finished, alive](const Done*, std::exception_ptr) {
+      if (*alive) afterFocusLoad();
+      finished.complete(Done{});
+    });
   });
   return finished;
 }
@@ -307,7 +311,9 @@ Future<bool> AppStore::add(const std::string& table, const Json& values) {
   return write(table, [this, table, values] { return backend_.insert(table, values); });
 }
 
-Future<bool> AppStore::restore(const Removed& record) {
+Future<bool> AppStore::restore(const Removed& given) {
+  // A copy: the record may be the very offer that is cleared here.
+  const Removed record = given;
   if (removed_ == record) setRemoved(std::nullopt);
   return add(record.table, record.row);
 }

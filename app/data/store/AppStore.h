@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QUrl>
+#include <QByteArray>
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +18,8 @@
 
 #include "app/core/Future.h"
 #include "app/data/focus/FocusSession.h"
+#include "app/data/focus/FocusStore.h"
+#include "app/data/grades/Grading.h"
 #include "app/data/lock/ZuveziResults.h"
 #include "app/data/lock/ZuveziSession.h"
 #include "app/data/lock/ZuveziState.h"
@@ -29,6 +33,7 @@ namespace vamsu::app {
 
 class FileMemory;
 class LocalBackend;
+struct CloudState;
 
 // A list of the store. Every reload makes a new one, so a list that a
 // screen keeps never changes under it.
@@ -57,7 +62,7 @@ struct Removed {
 // `loadErrorChanged`, `dayChanged`, `errorChanged` and `removedChanged`. A
 // screen follows only what it shows (`StoreScope::follow`) and updates those
 // widgets in place.
-class AppStore : public QObject {
+class AppStore : public QObject, public FocusStore {
   Q_OBJECT
 
  public:
@@ -142,6 +147,158 @@ class AppStore : public QObject {
   const std::optional<Removed>& removed() const { return removed_; }
   void setRemoved(std::optional<Removed> record);
 
+  // ==== Study operations: edits and undo, views, settings, upkeep, the
+  // cloud folder and grades ===================================================
+ public:
+  // -- edits and undo (AppStoreEdits.cpp) --
+  // Each answers true on success; on failure false, with the text in `error`.
+  Future<bool> add(const std::string& table, const Json& values);
+  Future<bool> edit(const std::string& table, const std::string& id, const Json& values);
+  // Without an id: adds. With `before`, writes only the columns that differ
+  // from it, and nothing at all when none does.
+  Future<bool> save(const std::string& table, const std::optional<std::string>& id, const Json& values,
+                    const std::optional<Json>& before = std::nullopt);
+  // The last course is never removed: false, without a text.
+  Future<bool> remove(const std::string& table, const std::string& id);
+  // Removes, and offers the stored row back through `removed`.
+  Future<bool> removeWithUndo(const std::string& table, const std::string& id);
+  bool canRemoveCourse() const;
+  // Ticks a task on or off unless it already is.
+  void completeTask(const Task& task, bool done = true);
+  // Shows the task ticked the other way at once, then stores it; a failed
+  // store re-reads the tasks, which takes the tick back.
+  void toggleTask(const Task& task);
+  Future<bool> uploadDocument(const QByteArray& bytes, const std::optional<QString>& courseId, const QString& kind,
+                              const QString& fileName);
+  Future<Done> deleteDocument(const Doc& document);
+  // Where to open a document: its own web address, or its stored file.
+  Future<std::optional<QUrl>> documentUrl(const Doc& document);
+  static QString mimeOf(const QString& fileName);
+  // Runs of characters outside A-Z, a-z, 0-9, ".", "_" and "-" become one "_".
+  static QString safeName(const QString& fileName);
+
+  // -- study views (StudyViews.cpp), computed on every call --
+  std::optional<Program> program() const;
+  std::vector<Period> programPeriods() const;
+  std::vector<GradeItem> itemsOf(const QString& courseId) const;
+  std::vector<GradeItem> upcoming() const;
+  std::optional<Course> suggestedFocusCourse() const;
+  std::vector<Course> focusCourses() const;
+  // Keyed by course id; none is general time.
+  std::map<std::optional<QString>, std::int64_t> minutesThisWeek() const;
+  std::map<std::optional<QString>, std::int64_t> minutesAllTime() const;
+  std::int64_t minutesFor(const QString& courseId) const override;
+  std::map<QDateTime, std::int64_t> weekMinutesOf(const QString& courseId) const override;
+  std::map<QDateTime, std::int64_t> weekMinutesOf(const std::optional<QString>& courseId) const;
+  static std::optional<std::int64_t> normMinutes(const Course& course);
+  CourseStatus statusOf(const Course& course) const;
+  std::optional<Period> currentPeriod() const;
+  std::optional<int> currentYear() const;
+  int yearOf(int year) const;
+  bool isNow(int year, std::optional<int> period) const;
+  std::optional<Period> periodOfWeek(const QDateTime& date) const;
+  std::optional<std::int64_t> weekGoalAt(const QDateTime& date) const;
+  std::optional<std::int64_t> weekGoalMinutes() const;
+  int daysUntil(const GradeItem& item) const;
+  int compareCourses(const Course& a, const Course& b) const;
+  bool trees() const;
+  Future<bool> askReviewAfterTapOut() const { return Future<bool>::ready(false); }
+
+  // What the focus figures and trees read (FocusStore).
+  std::vector<StudyMinutes> studyMinutes() const override;
+  std::optional<CourseGoal> course(const QString& id) const override;
+  std::optional<FocusSession> ownSession() const override;
+  std::optional<FocusSession> mirroredSession() const override;
+
+  // -- settings recall, upkeep and setup (AppStoreUpkeep.cpp, AppStoreSetup.cpp) --
+  // The course page's blocks: left column, right column, narrow layout.
+  struct CourseLayout {
+    std::vector<QString> left, right, narrow;
+    bool operator==(const CourseLayout&) const = default;
+  };
+  // What the store uses of the do-not-disturb sync; the sync is absent
+  // under the test marker and until it is given.
+  class DndAccess {
+   public:
+    virtual ~DndAccess() = default;
+    virtual Future<bool> check() = 0;
+    virtual void linkShown() = 0;
+  };
+  void setDndAccess(DndAccess* dnd) { dnd_ = dnd; }
+
+  const CourseLayout& courseLayout() const { return courseLayout_; }
+  bool treesSetting() const { return treesSetting_; }
+  bool aiStep() const { return aiStepTrial_; }
+  bool aiStepOffer() const { return aiStepOffer_; }
+  bool aiStepSeen() const { return aiStepSeen_; }
+  bool tagSwitchTried() const { return tagSwitchTried_; }
+  bool tagSwitchLater() const { return tagSwitchLater_; }
+  const std::optional<Json>& oldChoice() const { return oldChoice_; }
+  const std::optional<QDate>& planTaskDay() const { return planTaskDay_; }
+  const std::set<QString>& adoptedIds() const { return adoptedIds_; }
+  const std::optional<QDate>& adoptedDay() const { return adoptedDay_; }
+
+  void setTrees(bool on);
+  void setCourseLayout(CourseLayout layout);
+  void showAiStepTrial();
+  void sawAiStep();
+  void closeAiStep();
+  // The one upkeep pass; a pass already running is shared.
+  Future<Done> keepActivities();
+  Future<bool> setupProgram(const std::optional<QString>& institution, const QString& name,
+                            const std::vector<QString>& periodNames, bool trees, int years);
+  Future<bool> setupFocus(const std::vector<QString>& names, bool trees);
+  Future<bool> checkDnd();
+  void dndLinkShown();
+
+  // -- the cloud folder (AppStoreCloud.cpp) --
+  bool cloudSync() const { return cloudSync_; }
+  bool cloudStudy() const;
+  Future<std::optional<CloudState>> cloudStudyState();
+  Future<Done> joinCloudStudy(bool keepShared);
+  Future<Done> leaveCloudStudy();
+  Future<Done> setCloudSync(bool on);
+
+  // -- grades and attempts (Grades.cpp) --
+  CourseResult resultOf(const Course& course) const;
+  CourseResult whatIf(const Course& course, double grade) const;
+  bool settled(const GradeItem& item) const;
+  bool needsResult(const GradeItem& item) const;
+  bool isLastOpen(const GradeItem& item) const;
+  std::optional<int> openImprovement(const Course& course) const;
+  bool registrationOn() const;
+  int nextAttempt(const QString& courseId) const;
+  bool hasChanceLeft(const Course& course) const;
+  Future<Done> newAttempt(const QString& courseId, int attempt);
+  Future<bool> setFinalGrade(const QString& courseId, int attempt, double grade);
+
+ signals:
+  // A setting kept in the device settings changed: trees, the course
+  // layout, the AI step, the cloud switch, where the study lives, or a
+  // focus choice the load recalled.
+  void settingsChanged();
+
+ private:
+  const Course* findCourse(const QString& id) const;
+  Future<Done> afterLoad();
+  Future<Done> recallFocus();
+  void recallSettings();
+  void shareTrees();
+  void settleOldChoice();
+
+  CourseLayout courseLayout_;
+  bool treesSetting_ = true;
+  bool aiStepOffer_ = false, aiStepSeen_ = false, aiStepTrial_ = false;
+  bool tagSwitchTried_ = false, tagSwitchLater_ = false, tagSwitchBusy_ = false;
+  bool cloudSync_ = false;
+  std::optional<Future<Done>> focusRecall_;
+  std::optional<Future<Done>> activitiesRun_;
+  DndAccess* dnd_ = nullptr;
+
+  std::set<QString> adoptedIds_;
+  std::optional<QDate> adoptedDay_;
+  // ==== end of the study operations ==========================================
+
  signals:
   // The list of that table has other rows now.
   void programsChanged();
@@ -173,7 +330,6 @@ class AppStore : public QObject {
   void onReadError();
   void reloadPending();
   void armDayTimer();
-  Future<bool> add(const std::string& table, const Json& values);
   template <typename T>
   Future<Done> readInto(const std::string& table, Rows rows, StoreList<T> AppStore::*list, Signal signal);
 
@@ -268,9 +424,8 @@ class AppStore : public QObject {
   Future<Done> setFocusFixed(bool fixed);
   void clearFocusStopped();
 
-  // This device's running session: the lock core's when it is in use, else
-  // the app-only one.
-  std::optional<FocusSession> ownSession() const;
+  // This device's running session (ownSession, with FocusStore above) is the
+  // lock core's when it is in use, else the app-only one.
   const std::optional<FocusSession>& appOnlySession() const { return ownSession_; }
   const std::optional<FocusSession>& mirrorSession() const { return mirrorSession_; }
   std::optional<FocusSession> focusSession() const;
@@ -306,6 +461,7 @@ class AppStore : public QObject {
   std::optional<Course> chosenFocusCourse() const { return course(chosenCourseId_); }
   std::optional<Task> focusPlanTask() const;
   std::optional<FocusChoice> ownChoice() const;
+  const std::optional<FocusChoice>& lastChoice() const { return lastChoice_; }
   bool focusFor(const std::optional<QString>& courseId, const std::optional<QString>& taskId = std::nullopt) const;
   std::optional<QString> focusShownCourseId() const;
   std::optional<PendingSwitch> focusSwitch() const;

@@ -54,6 +54,8 @@ std::optional<FocusSession> AppStore::ownSession() const {
   return ownSession_;
 }
 
+std::optional<FocusSession> AppStore::mirroredSession() const { return mirrorSession_; }
+
 std::optional<FocusSession> AppStore::focusSession() const {
   if (auto own = ownSession()) return own;
   return mirrorSession_;

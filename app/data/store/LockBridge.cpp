@@ -84,8 +84,10 @@ Future<Done> AppStore::refreshOnce() {
             setFocusMode(true, kLongestCountdown);
           }
         }
-        // The part of the study upkeep that concerns a running session.
-        return healFocusCourse().settled();
+        // The study upkeep, with the part that concerns a running session.
+        return keepActivities().settled().then([this, alive](const Done&) {
+          return *alive ? healFocusCourse().settled() : done();
+        });
       })
       .then([this, alive](const Done&) { return *alive ? pushPlan().settled() : done(); })
       .then([this, alive](const Done&) -> Future<Done> {

@@ -90,6 +90,7 @@ TEST_F(AppStoreTest, LoadsEveryTableInItsOrderAndWithinItsLimit) {
   }
   folder.write(Json{
       {"programs", {program("b", 2), program("a", 1)}},
+      {"courses", {Json{{"id", "c"}, {"name", "c"}}}},
       {"tasks", {task("later", "2024-07-01"), task("none", std::nullopt), task("soon", "2024-06-11")}},
       {"documents",
        {Json{{"id", "old"}, {"title", "old"}, {"created_at", "2024-01-01T00:00:00Z"}},
@@ -111,7 +112,7 @@ TEST_F(AppStoreTest, LoadsEveryTableInItsOrderAndWithinItsLimit) {
   EXPECT_TRUE(store->loaded());
   EXPECT_FALSE(store->loadError());
   EXPECT_FALSE(store->needsSetup());
-  EXPECT_EQ(told.take(), QStringList({"activity", "documents", "exam_practice", "loaded", "programs",
+  EXPECT_EQ(told.take(), QStringList({"activity", "courses", "documents", "exam_practice", "loaded", "programs",
                                       "study_sessions", "tasks"}))
       << "each table with rows once; the empty ones had nothing to tell";
   const auto id = [](const auto& row) { return row.id; };
@@ -136,14 +137,14 @@ TEST_F(AppStoreTest, AnUnreadableStudyIsTheLoadErrorUntilTheBackendReadsItAgain)
 
   // Repaired: the backend's next read clears its error and the store
   // loads by itself.
-  folder.write(Json{{"programs", {program("p", 1)}}});
+  folder.write(Json{{"programs", {program("p", 1)}}, {"courses", {Json{{"id", "c"}, {"name", "c"}}}}});
   Told told(*store);
   ASSERT_TRUE(finish(backend->load()));
   spin();
   EXPECT_TRUE(store->loaded());
   EXPECT_FALSE(store->loadError());
   ASSERT_EQ(store->programs()->size(), 1u);
-  EXPECT_EQ(told.take(), QStringList({"loadError", "loaded", "programs"}));
+  EXPECT_EQ(told.take(), QStringList({"courses", "loadError", "loaded", "programs"}));
 }
 
 TEST_F(AppStoreTest, ARowThatCannotBeReadFailsTheLoadAndKeepsWhatWasThere) {
@@ -162,7 +163,7 @@ TEST_F(AppStoreTest, ARowThatCannotBeReadFailsTheLoadAndKeepsWhatWasThere) {
 }
 
 TEST_F(AppStoreTest, AnnouncementsBecomeOneReloadAQuarterSecondAfterTheLast) {
-  folder.write(Json{{"programs", {program("p", 1)}}});
+  folder.write(Json{{"programs", {program("p", 1)}}, {"courses", {Json{{"id", "c"}, {"name", "c"}}}}});
   auto store = makeStore();
 
   // Ignored before the first load.
@@ -194,7 +195,7 @@ TEST_F(AppStoreTest, AnnouncementsBecomeOneReloadAQuarterSecondAfterTheLast) {
   spin();
   EXPECT_EQ(told.take(), QStringList({"courses", "tasks"})) << "each once";
   ASSERT_EQ(store->tasks()->size(), 1u);
-  EXPECT_EQ(store->courses()->size(), 1u);
+  EXPECT_EQ(store->courses()->size(), 2u);
   EXPECT_EQ(store->programs(), programs) << "tables not announced are not read";
   folder.time.advance(1s);
   spin();

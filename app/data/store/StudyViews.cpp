@@ -1,0 +1,278 @@
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include "app/data/store/AppStore.h"
+#include "app/l10n/Formats.h"
+
+// Read-only views of the loaded tables. Nothing is cached: each view is
+// computed from the lists as they are and today's local date, so it is right
+// after every reload and every change of day.
+namespace vamsu::app {
+namespace {
+
+// A course without a period comes after every real one.
+constexpr int kNoPeriod = 1 << 20;
+
+std::vector<PeriodSpan> spansOf(const std::vector<Period>& periods) {
+  std::vector<PeriodSpan> spans;
+  spans.reserve(periods.size());
+  for (const Period& p : periods) spans.push_back({p.number, p.startDate, p.endDate, p.breakStart, p.breakEnd});
+  return spans;
+}
+
+QDateTime at(const QDate& date) { return date.startOfDay(); }
+
+// The date a test ends on: its end date, else its date.
+QDate lastDayOf(const GradeItem& item) { return item.endDate ? *item.endDate : *item.date; }
+
+bool awaitsResult(const GradeItem& item) { return !item.grade && !item.passed && !item.absent; }
+
+}  // namespace
+
+std::optional<Program> AppStore::program() const {
+  if (programs_->empty()) return std::nullopt;
+  for (const Program& p : *programs_) {
+    if (p.status == QLatin1String("active")) return p;
+  }
+  return programs_->front();
+}
+
+std::vector<Period> AppStore::programPeriods() const {
+  const std::optional<Program> active = program();
+  std::vector<Period> out;
+  for (const Period& p : *periods_) {
+    if (!p.programId || (active && *p.programId == active->id)) out.push_back(p);
+  }
+  return out;
+}
+
+std::vector<GradeItem> AppStore::itemsOf(const QString& courseId) const {
+  std::vector<GradeItem> out;
+  for (const GradeItem& item : *gradeItems_) {
+    if (item.courseId == courseId) out.push_back(item);
+  }
+  return out;
+}
+
+std::vector<GradeItem> AppStore::upcoming() const {
+  const QDate day = today(clock_).date();
+  std::vector<GradeItem> out;
+  for (const GradeItem& item : *gradeItems_) {
+    if (awaitsResult(item) && item.date && lastDayOf(item) >= day) out.push_back(item);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const GradeItem& a, const GradeItem& b) { return *a.date < *b.date; });
+  return out;
+}
+
+const Course* AppStore::findCourse(const QString& id) const {
+  for (const Course& c : *courses_) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
+std::optional<Course> AppStore::suggestedFocusCourse() const {
+  if (courses_->empty()) return std::nullopt;
+  std::vector<const GradeItem*> candidates;
+  const std::vector<GradeItem> tests = upcoming();
+  for (const GradeItem& item : tests) {
+    if (findCourse(item.courseId) && daysUntil(item) <= 42) candidates.push_back(&item);
+  }
+  if (!candidates.empty()) {
+    const auto graded = std::find_if(candidates.begin(), candidates.end(), [](const GradeItem* item) {
+      return item->isExam() || (item->weight && *item->weight > 0);
+    });
+    return *findCourse((graded != candidates.end() ? *graded : candidates.front())->courseId);
+  }
+  std::vector<const Course*> busy;
+  for (const Course& c : *courses_) {
+    if (statusOf(c) == CourseStatus::busy) busy.push_back(&c);
+  }
+  if (busy.empty()) {
+    for (const Course& c : *courses_) busy.push_back(&c);
+  }
+  const auto minutes = minutesThisWeek();
+  const auto of = [&](const Course* c) {
+    const auto it = minutes.find(c->id);
+    return it == minutes.end() ? std::int64_t{0} : it->second;
+  };
+  return **std::min_element(busy.begin(), busy.end(), [&](const Course* a, const Course* b) { return of(a) < of(b); });
+}
+
+std::vector<Course> AppStore::focusCourses() const {
+  std::vector<Course> out;
+  std::set<QString> seen;
+  const auto offer = [&](const Course* c) {
+    if (c && seen.insert(c->id).second) out.push_back(*c);
+  };
+  if (const auto suggestion = suggestedFocusCourse()) offer(findCourse(suggestion->id));
+  if (chosenCourseId_) offer(findCourse(*chosenCourseId_));
+  for (const GradeItem& item : upcoming()) offer(findCourse(item.courseId));
+  for (const Course& c : *courses_) offer(&c);
+  return out;
+}
+
+std::map<std::optional<QString>, std::int64_t> AppStore::minutesThisWeek() const {
+  const QDateTime monday = mondayOf(today(clock_));
+  std::map<std::optional<QString>, std::int64_t> out;
+  for (const StudySession& s : *studySessions_) {
+    if (s.startedAt >= monday) out[s.courseId] += s.minutes;
+  }
+  return out;
+}
+
+std::map<std::optional<QString>, std::int64_t> AppStore::minutesAllTime() const {
+  std::map<std::optional<QString>, std::int64_t> out;
+  for (const StudySession& s : *studySessions_) out[s.courseId] += s.minutes;
+  return out;
+}
+
+std::int64_t AppStore::minutesFor(const QString& courseId) const {
+  std::int64_t sum = 0;
+  for (const StudySession& s : *studySessions_) {
+    if (s.courseId == courseId) sum += s.minutes;
+  }
+  return sum;
+}
+
+std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const QString& courseId) const {
+  return weekMinutesOf(std::optional<QString>(courseId));
+}
+
+std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QString>& courseId) const {
+  std::map<QDateTime, std::int64_t> weeks;
+  for (const StudySession& s : *studySessions_) {
+    if (s.courseId == courseId) weeks[mondayOf(s.startedAt)] += s.minutes;
+  }
+  return weeks;
+}
+
+std::optional<std::int64_t> AppStore::normMinutes(const Course& course) {
+  if (!course.ec) return std::nullopt;
+  return std::llround(*course.ec * 28 * 60);
+}
+
+CourseStatus AppStore::statusOf(const Course& course) const {
+  const std::vector<GradeItem> items = itemsOf(course.id);
+  const CourseResult result = resultFor(course, items);
+  if (result.passed) return CourseStatus::passed;
+  const QDate day = today(clock_).date();
+  for (const GradeItem& item : items) {
+    if (awaitsResult(item) && item.kind != QLatin1String("bonus") && !coveredByFinal(course, item) && item.date &&
+        lastDayOf(item) < day) {
+      return CourseStatus::awaiting;
+    }
+  }
+  if (result.onlyRequirements) return CourseStatus::busy;
+  if (result.grade || result.missedLater) return hasChanceLeft(course) ? CourseStatus::resit : CourseStatus::failed;
+  if (course.status == CourseStatus::notStarted && isNow(course.year, course.period)) return CourseStatus::busy;
+  return course.status;
+}
+
+std::optional<Period> AppStore::currentPeriod() const {
+  const std::vector<Period> periods = programPeriods();
+  const auto index = periodOf(spansOf(periods), today(clock_));
+  if (!index) return std::nullopt;
+  return periods[*index];
+}
+
+std::optional<int> AppStore::currentYear() const {
+  const std::optional<Program> active = program();
+  const int years = active ? active->years : 1;
+  if (years <= 1) return 1;
+  if (!active->startDate) return std::nullopt;
+  const QDate day = today(clock_).date();
+  const QDate& start = *active->startDate;
+  int year = day.year() - start.year();
+  if (std::pair(day.month(), day.day()) >= std::pair(start.month(), start.day())) ++year;
+  return std::clamp(year, 1, years);
+}
+
+int AppStore::yearOf(int year) const {
+  const std::optional<Program> active = program();
+  return std::clamp(year, 1, std::max(1, active ? active->years : 1));
+}
+
+bool AppStore::isNow(int year, std::optional<int> period) const {
+  const std::optional<Period> current = currentPeriod();
+  return current && period == current->number && yearOf(year) == currentYear();
+}
+
+std::optional<Period> AppStore::periodOfWeek(const QDateTime& date) const {
+  const std::vector<Period> periods = programPeriods();
+  const std::vector<PeriodSpan> spans = spansOf(periods);
+  const QDateTime monday = mondayOf(date);
+  std::optional<Period> candidate;
+  for (int i = 0; i < 5 && !candidate; ++i) {
+    const QDateTime day = addDays(monday, i);
+    if (weekLabel(spans, day)) candidate = periods[*periodOf(spans, day)];
+  }
+  if (!candidate) return std::nullopt;
+  if (weekLabel(spans, date)) return periods[*periodOf(spans, date)];
+  return candidate;
+}
+
+std::optional<std::int64_t> AppStore::weekGoalAt(const QDateTime& date) const {
+  const std::optional<Period> period = periodOfWeek(date);
+  const std::optional<int> year = currentYear();
+  if (!period || !year) return std::nullopt;
+  const int days = daysBetween(mondayOf(at(*period->startDate)), at(*period->endDate));
+  std::int64_t weeks = static_cast<std::int64_t>(std::ceil((days + 1) / 7.0));
+  if (period->breakStart && period->breakEnd) {
+    const int breakDays = daysBetween(mondayOf(at(*period->breakStart)), at(period->breakEnd->addDays(1)));
+    weeks -= std::llround(breakDays / 7.0);
+  }
+  std::int64_t sum = 0;
+  for (const Course& c : *courses_) {
+    if (c.period == period->number && yearOf(c.year) == *year) sum += normMinutes(c).value_or(0);
+  }
+  if (sum == 0) return std::nullopt;
+  return std::llround(static_cast<double>(sum) / static_cast<double>(std::max<std::int64_t>(weeks, 1)));
+}
+
+std::optional<std::int64_t> AppStore::weekGoalMinutes() const { return weekGoalAt(today(clock_)); }
+
+int AppStore::daysUntil(const GradeItem& item) const {
+  const QDateTime day = today(clock_);
+  if (!item.date || *item.date <= day.date()) return 0;
+  return daysBetween(day, at(*item.date));
+}
+
+int AppStore::compareCourses(const Course& a, const Course& b) const {
+  const auto key = [this](const Course& c) { return std::tuple(yearOf(c.year), c.period.value_or(kNoPeriod), c.sort); };
+  const auto ka = key(a), kb = key(b);
+  return ka < kb ? -1 : (kb < ka ? 1 : 0);
+}
+
+bool AppStore::trees() const {
+  const std::optional<Program> active = program();
+  if (active && active->trees) return *active->trees;
+  return treesSetting_;
+}
+
+// ---- the focus figures' view -------------------------------------------------
+
+std::vector<StudyMinutes> AppStore::studyMinutes() const {
+  std::vector<StudyMinutes> out;
+  out.reserve(studySessions_->size());
+  for (const StudySession& s : *studySessions_) {
+    StudyMinutes m;
+    m.courseId = s.courseId;
+    m.start = momentOfMicros(s.startedAt.toMSecsSinceEpoch() * 1000);
+    if (s.endedAt) m.end = momentOfMicros(s.endedAt->toMSecsSinceEpoch() * 1000);
+    m.minutes = s.minutes;
+    m.sessionId = s.sessionId;
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+std::optional<CourseGoal> AppStore::course(const QString& id) const {
+  const Course* c = findCourse(id);
+  if (!c) return std::nullopt;
+  return CourseGoal{c->id, c->weeklyGoal};
+}
+
+}  // namespace vamsu::app

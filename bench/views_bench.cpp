@@ -1,0 +1,120 @@
+// The study views one overview build asks for and the result of every
+// course, on the study of ten years of daily use, beside one bare pass over
+// the same loaded study sessions. Target: both together within 2 ms, an
+// eighth of a frame at 60 Hz.
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "app/data/device/FileMemory.h"
+#include "app/data/store/AppStore.h"
+#include "app/data/study/FileStorage.h"
+#include "app/data/study/LocalBackend.h"
+#include "bench/TenYearStudy.h"
+#include "platform/files/FileSystem.h"
+#include "platform/time/Clock.h"
+#include "platform/time/TimerSource.h"
+
+using namespace vamsu;
+using namespace vamsu::app;
+
+namespace {
+
+// Timers that never fire: the benchmark measures work, not waiting.
+class StillTimers final : public TimerSource {
+ public:
+  TimerId start(std::chrono::milliseconds, std::function<void()>) override { return ++last_; }
+  void cancel(TimerId) override {}
+
+ private:
+  TimerId last_ = 0;
+};
+
+// In the study's last year, so that this week has sessions and a period.
+class FixedClock final : public Clock {
+ public:
+  std::int64_t nowMicros() const override { return 1'734'000'000'000'000; }  // 2024-12-12
+};
+
+template <typename T>
+void finish(const Future<T>& f) {
+  while (!f.isDone()) QCoreApplication::processEvents();
+}
+
+using Ticks = std::chrono::steady_clock;
+double msSince(Ticks::time_point t) { return std::chrono::duration<double, std::milli>(Ticks::now() - t).count(); }
+
+// What the overview reads to draw itself once.
+std::int64_t overview(const AppStore& store) {
+  std::int64_t seen = 0;
+  seen += store.program().has_value();
+  seen += static_cast<std::int64_t>(store.programPeriods().size());
+  seen += store.currentYear().value_or(0);
+  seen += store.currentPeriod().has_value();
+  seen += store.weekGoalMinutes().value_or(0);
+  seen += store.trees();
+  seen += static_cast<std::int64_t>(store.upcoming().size());
+  seen += static_cast<std::int64_t>(store.focusCourses().size());
+  for (const auto& [course, minutes] : store.minutesThisWeek()) seen += minutes;
+  for (const Course& course : *store.courses()) {
+    seen += static_cast<std::int64_t>(store.statusOf(course));
+    seen += store.resultOf(course).attempts;
+  }
+  return seen;
+}
+
+void BM_OverviewViewsAgainstOnePassOverTheSessions(benchmark::State& state) {
+  QTemporaryDir dir;
+  FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), bench::tenYearStudy(static_cast<int>(state.range(0))));
+  StillTimers timers;
+  FixedClock clock;
+  BackendServices services;
+  services.files = &FileSystem::real();
+  services.clock = &clock;
+  services.timers = &timers;
+  services.nudge = &DownloadNudge::processWide();
+  services.dataFolder = dir.path();
+  services.support = dir.path();
+  services.cloudAllowed = false;
+  auto opened = LocalBackend::open(services);
+  finish(opened);
+  if (!opened.hasValue()) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  FileMemory memory([&] { return dir.path(); });
+  AppStore store(*opened.value(), memory, clock, timers);
+  finish(store.loadAll());
+
+  double bare = 0, ours = 0;
+  for (auto _ : state) {
+    auto t = Ticks::now();
+    std::int64_t sum = 0;
+    for (const StudySession& s : *store.studySessions()) sum += s.minutes;
+    benchmark::DoNotOptimize(sum);
+    bare += msSince(t);
+    t = Ticks::now();
+    benchmark::DoNotOptimize(overview(store));
+    ours += msSince(t);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bare_ms"] = bare / n;
+  state.counters["views_ms"] = ours / n;
+  state.counters["ratio"] = ours / bare;
+  state.counters["sessions"] = static_cast<double>(store.studySessions()->size());
+}
+
+BENCHMARK(BM_OverviewViewsAgainstOnePassOverTheSessions)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "app/l10n/Formats.h"
+#include "tests/app/store/StoreFixture.h"
+
+// Views on a fixed clock, in the zone the test main sets (Amsterdam unless
+// told otherwise).
+namespace vamsu::app {
+namespace {
+
+using testing::courseRow;
+using testing::programRow;
+
+QStringList ids(const std::vector<Course>& courses) {
+  QStringList out;
+  for (const Course& c : courses) out << c.id;
+  return out;
+}
+
+Json test(const char* id, const char* course, const char* date, Json extra = Json::object()) {
+  Json row{{"id", id}, {"course_id", course}, {"name", id}, {"kind", "exam"}, {"date", date}};
+  for (const auto& [k, v] : extra.get_ref<const Json::object_t&>()) row[k] = v;
+  return row;
+}
+
+class ViewsTest : public testing::StoreTest {};
+
+TEST_F(ViewsTest, ATestStillRunningIsUpcomingWithNoDaysLeft) {
+  setToday(2024, 6, 10);
+  AppStore& s = open(Json{{"programs", {programRow("p")}},
+                          {"courses", {courseRow("c1", 10), courseRow("c2", 20)}},
+                          {"grade_items",
+                           {test("running", "c1", "2024-06-07", Json{{"end_date", "2024-06-11"}}),
+                            test("over", "c1", "2024-06-07", Json{{"end_date", "2024-06-09"}}),
+                            test("graded", "c1", "2024-06-20", Json{{"grade", 7}}),
+                            test("soon", "c2", "2024-06-12")}}});
+  const std::vector<GradeItem> upcoming = s.upcoming();
+  ASSERT_EQ(upcoming.size(), 2u);
+  EXPECT_EQ(upcoming[0].id, "running");
+  EXPECT_EQ(s.daysUntil(upcoming[0]), 0);
+  EXPECT_EQ(upcoming[1].id, "soon");
+  EXPECT_EQ(s.daysUntil(upcoming[1]), 2);
+}
+
+TEST_F(ViewsTest, ATestSixWeeksOffIsSuggestedOneDayLaterIsNot) {
+  setToday(2024, 6, 10);
+  struct Case {
+    const char* date;
+    const char* suggested;
+  } cases[] = {{"2024-07-22", "c2"}, {"2024-07-23", "c1"}};  // 42 and 43 days
+  for (const Case& c : cases) {
+    AppStore& s = open(Json{{"programs", {programRow("p")}},
+                            {"courses", {courseRow("c1", 10), courseRow("c2", 20)}},
+                            {"grade_items", {test("t", "c2", c.date)}}});
+    ASSERT_TRUE(s.suggestedFocusCourse());
+    EXPECT_EQ(s.suggestedFocusCourse()->id, c.suggested) << c.date;
+    const QStringList offered = ids(s.focusCourses());
+    EXPECT_EQ(offered.front(), c.suggested);
+    EXPECT_EQ(offered.size(), 2) << "every course once";
+  }
+}
+
+TEST_F(ViewsTest, WithoutTestsTheBusyCourseStudiedLeastThisWeekIsSuggested) {
+  setToday(2024, 6, 12);  // a Wednesday
+  const auto session = [](const char* course, const char* start, int minutes) {
+    return Json{{"id", std::string("s") + start}, {"course_id", course}, {"started_at", start}, {"minutes", minutes}};
+  };
+  AppStore& s = open(Json{
+      {"programs", {programRow("p")}},
+      {"courses",
+       {courseRow("a", 10, Json{{"status", "busy"}}), courseRow("b", 20, Json{{"status", "busy"}}),
+        courseRow("c", 30, Json{{"status", "busy"}}), courseRow("d", 40, Json{{"status", "passed"}})}},
+      {"study_sessions",
+       {session("a", "2024-06-10T09:00:00Z", 30), session("b", "2024-06-07T09:00:00Z", 90),
+        session("d", "2024-06-11T09:00:00Z", 5)}}});
+  ASSERT_TRUE(s.suggestedFocusCourse());
+  EXPECT_EQ(s.suggestedFocusCourse()->id, "b") << "last week's minutes do not count";
+  EXPECT_EQ(s.minutesThisWeek()[QString("a")], 30);
+  EXPECT_EQ(s.minutesFor("b"), 90);
+  EXPECT_EQ(s.minutesAllTime()[QString("d")], 5);
+  const auto weeks = s.weekMinutesOf(QString("b"));
+  ASSERT_EQ(weeks.size(), 1u);
+  EXPECT_EQ(weeks.begin()->first, QDateTime(QDate(2024, 6, 3), QTime(0, 0)));
+}
+
+TEST_F(ViewsTest, TheSchoolYearTurnsOnTheStartDay) {
+  struct Case {
+    QDate today;
+    int year;
+  } cases[] = {{{2024, 8, 31}, 1}, {{2024, 9, 1}, 2}, {{2028, 9, 1}, 3}, {{2023, 9, 1}, 1}, {{2022, 1, 1}, 1}};
+  for (const Case& c : cases) {
+    setToday(c.today.year(), c.today.month(), c.today.day());
+    AppStore& s = open(Json{{"programs", {programRow("p", Json{{"years", 3}, {"start_date", "2023-09-01"}})}},
+                            {"courses", {courseRow("c", 10)}}});
+    EXPECT_EQ(s.currentYear(), c.year) << c.today.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(s.yearOf(7), 3);
+  }
+  setToday(2024, 9, 1);
+  AppStore& s = open(Json{{"programs", {programRow("p", Json{{"years", 3}})}}, {"courses", {courseRow("c", 10)}}});
+  EXPECT_FALSE(s.currentYear()) << "no start date";
+}
+
+TEST_F(ViewsTest, APeriodsWeeksCountFromItsFirstMondayAndGiveTheWeeklyGoal) {
+  setToday(2024, 9, 11);
+  AppStore& s = open(Json{
+      {"programs", {programRow("p")}},
+      {"periods",
+       {Json{{"id", "p1"}, {"number", 1}, {"name", "P1"}, {"start_date", "2024-09-04"}, {"end_date", "2024-10-25"}},
+        Json{{"id", "p2"},
+             {"number", 2},
+             {"name", "P2"},
+             {"start_date", "2024-11-04"},
+             {"end_date", "2025-01-31"},
+             {"break_start", "2024-12-23"},
+             {"break_end", "2025-01-03"}}}},
+      {"courses",
+       {courseRow("c1", 10, Json{{"period", 1}, {"ec", 5}}), courseRow("c2", 20, Json{{"period", 1}}),
+        courseRow("c3", 30, Json{{"period", 2}, {"ec", 5}})}}});
+  EXPECT_EQ(AppStore::normMinutes(s.courses()->at(0)), 8400);
+  EXPECT_FALSE(AppStore::normMinutes(s.courses()->at(1)));
+  // 53 days from Monday 2 September, so 8 weeks.
+  EXPECT_EQ(s.weekGoalMinutes(), 8400 / 8);
+  ASSERT_TRUE(s.currentPeriod());
+  EXPECT_EQ(s.currentPeriod()->number, 1);
+  EXPECT_TRUE(s.isNow(1, 1));
+  EXPECT_FALSE(s.isNow(1, 2));
+  EXPECT_EQ(s.statusOf(s.courses()->at(0)), CourseStatus::busy) << "not started, but its period is now";
+  EXPECT_EQ(s.statusOf(s.courses()->at(2)), CourseStatus::notStarted);
+
+  // Period 2: 13 weeks from 4 November, less the two of the break.
+  EXPECT_EQ(s.weekGoalAt(QDateTime(QDate(2024, 11, 13), QTime(0, 0))), 764) << "8400 / 11, rounded";
+  EXPECT_FALSE(s.weekGoalAt(QDateTime(QDate(2024, 12, 25), QTime(0, 0)))) << "a week all in the break";
+  EXPECT_FALSE(s.weekGoalAt(QDateTime(QDate(2024, 10, 30), QTime(0, 0)))) << "between periods";
+  // The weekend after the period's last Friday still belongs to its week.
+  ASSERT_TRUE(s.periodOfWeek(QDateTime(QDate(2024, 10, 27), QTime(0, 0))));
+}
+
+TEST_F(ViewsTest, TheActiveProgrammeItsPeriodsAndTheOverviewOrder) {
+  setToday(2024, 9, 11);
+  AppStore& s = open(Json{
+      {"programs",
+       {programRow("old", Json{{"sort", 1}, {"status", "done"}}),
+        programRow("now", Json{{"sort", 2}, {"years", 2}, {"trees", false}})}},
+      {"periods",
+       {Json{{"id", "a"}, {"number", 1}, {"name", "mine"}, {"program_id", "now"}},
+        Json{{"id", "b"}, {"number", 2}, {"name", "other"}, {"program_id", "old"}},
+        Json{{"id", "c"}, {"number", 3}, {"name", "shared"}}}},
+      {"courses",
+       {courseRow("late", 10, Json{{"year", 2}, {"period", 1}}), courseRow("none", 20, Json{{"year", 1}}),
+        courseRow("early", 30, Json{{"year", 1}, {"period", 4}})}}});
+  ASSERT_TRUE(s.program());
+  EXPECT_EQ(s.program()->id, "now");
+  EXPECT_FALSE(s.trees()) << "the programme's own choice";
+  QStringList periods;
+  for (const Period& p : s.programPeriods()) periods << p.id;
+  EXPECT_EQ(periods, QStringList({"a", "c"}));
+  std::vector<Course> courses(s.courses()->begin(), s.courses()->end());
+  std::sort(courses.begin(), courses.end(),
+            [&](const Course& a, const Course& b) { return s.compareCourses(a, b) < 0; });
+  EXPECT_EQ(ids(courses), QStringList({"early", "none", "late"}));
+}
+
+}  // namespace
+}  // namespace vamsu::app
