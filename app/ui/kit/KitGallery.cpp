@@ -72,7 +72,7 @@ KitGallery::KitGallery(QWidget* parent) : KitWidget(parent) {
   add(new Gap);
 
   add(new SectionHeader(QStringLiteral("Nog open")));
-  add(capped(new Rows({new CourseRow({.courseColor = 2,
+  add(capped(new KitRows({new CourseRow({.courseColor = 2,
                                       .name = QStringLiteral("Voorbeeldvak B"),
                                       .meta = QStringLiteral("Herkansing · 25–29 jan"),
                                       .value = QStringLiteral("4,5"),
@@ -94,7 +94,7 @@ KitGallery::KitGallery(QWidget* parent) : KitWidget(parent) {
   add(new Gap);
 
   add(new SectionHeader(QStringLiteral("Later")));
-  add(capped(new Rows({new LaterRow(7, QStringLiteral("Voorbeeldvak E"), QStringLiteral("Q3"), nothing),
+  add(capped(new KitRows({new LaterRow(7, QStringLiteral("Voorbeeldvak E"), QStringLiteral("Q3"), nothing),
                        new LaterRow(8, QStringLiteral("Voorbeeldvak F"), QStringLiteral("Q4"), nothing)},
                       22),
              353));
@@ -133,7 +133,7 @@ KitGallery::KitGallery(QWidget* parent) : KitWidget(parent) {
                                 .courseColor = 2,
                                 .courseName = QStringLiteral("Voorbeeldvak C"),
                                 .time = QStringLiteral("13:45")});
-  add(capped(new Rows({tasks_[0], tasks_[1], tasks_[2]}, Rows::Inset(&Rows::taskIndent)), 600));
+  add(capped(new KitRows({tasks_[0], tasks_[1], tasks_[2]}, KitRows::Inset(&KitRows::taskIndent)), 600));
   add(capped(new TextAction(QStringLiteral("2 klaar"), nothing), QWIDGETSIZE_MAX));
   add(new Gap);
 

@@ -45,7 +45,11 @@ void announceWidth(QWidget* root) {
 }  // namespace KitX
 
 bool KitWidget::event(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange || event->type() == KitX::wideChange()) themeChanged();
+  // A widget moved into another tree may find another look or width there.
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange ||
+      event->type() == KitX::wideChange()) {
+    themeChanged();
+  }
   return QWidget::event(event);
 }
 

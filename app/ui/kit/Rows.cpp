@@ -148,10 +148,10 @@ Surface::Surface(QWidget* child, QWidget* parent, std::function<void()> onTap, b
   }
 }
 
-Rows::Rows(const std::vector<QWidget*>& rows, double dividerInset, QWidget* parent)
-    : Rows(rows, Inset([dividerInset](const QWidget*) { return dividerInset; }), parent) {}
+KitRows::KitRows(const std::vector<QWidget*>& rows, double dividerInset, QWidget* parent)
+    : KitRows(rows, Inset([dividerInset](const QWidget*) { return dividerInset; }), parent) {}
 
-Rows::Rows(const std::vector<QWidget*>& rows, Inset dividerInset, QWidget* parent)
+KitRows::KitRows(const std::vector<QWidget*>& rows, Inset dividerInset, QWidget* parent)
     : KitWidget(parent), rows_(rows), inset_(std::move(dividerInset)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -163,24 +163,24 @@ Rows::Rows(const std::vector<QWidget*>& rows, Inset dividerInset, QWidget* paren
   for (std::size_t i = 1; i < rows_.size(); ++i) dividers_.push_back(new Hairline(this));
 }
 
-double Rows::taskIndent(const QWidget* context) { return ThemeX::m(context).of(20, 24) + 12; }
+double KitRows::taskIndent(const QWidget* context) { return ThemeX::m(context).of(20, 24) + 12; }
 
-bool Rows::eventFilter(QObject* watched, QEvent* event) {
+bool KitRows::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Move || event->type() == QEvent::Resize) placeDividers();
   return KitWidget::eventFilter(watched, event);
 }
 
-void Rows::resizeEvent(QResizeEvent* event) {
+void KitRows::resizeEvent(QResizeEvent* event) {
   KitWidget::resizeEvent(event);
   placeDividers();
 }
 
-void Rows::themeChanged() {
+void KitRows::themeChanged() {
   KitWidget::themeChanged();
   placeDividers();
 }
 
-void Rows::placeDividers() {
+void KitRows::placeDividers() {
   const int inset = static_cast<int>(std::lround(inset_(this)));
   for (std::size_t i = 0; i < dividers_.size(); ++i) {
     const QWidget* row = rows_[i + 1];

@@ -62,16 +62,17 @@ class Surface : public KitWidget {
 };
 
 // Rows stacked full width, each after the first with a hairline over its
-// top edge from `dividerInset` to the end; the lines take no pointer.
-class Rows : public KitWidget {
+// top edge from `dividerInset` to the end; the lines take no pointer. (The
+// kit's row list; `Rows` is the study's list of table rows.)
+class KitRows : public KitWidget {
   Q_OBJECT
 
  public:
   using Inset = std::function<double(const QWidget* context)>;
 
-  Rows(const std::vector<QWidget*>& rows, double dividerInset, QWidget* parent = nullptr);
-  // Dividers whose inset depends on the layout (`Rows::taskIndent`).
-  Rows(const std::vector<QWidget*>& rows, Inset dividerInset, QWidget* parent = nullptr);
+  KitRows(const std::vector<QWidget*>& rows, double dividerInset, QWidget* parent = nullptr);
+  // Dividers whose inset depends on the layout (`KitRows::taskIndent`).
+  KitRows(const std::vector<QWidget*>& rows, Inset dividerInset, QWidget* parent = nullptr);
 
   // Lines up dividers with the text of task rows: the check ring's size
   // (20 wide, 24 narrow) plus 12.

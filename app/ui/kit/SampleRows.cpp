@@ -85,7 +85,7 @@ class Indent : public KitWidget {
 
  protected:
   void themeChanged() override {
-    setFixedWidth(static_cast<int>(Rows::taskIndent(this)));
+    setFixedWidth(static_cast<int>(KitRows::taskIndent(this)));
     KitWidget::themeChanged();
   }
 };
@@ -266,7 +266,7 @@ BusyCourseCard::BusyCourseCard(int color, const QString& eyebrow, const QString&
   column->addWidget(title);
   if (!rows.empty()) {
     column->addSpacing(12);
-    column->addWidget(new Rows(rows, 0, inner));
+    column->addWidget(new KitRows(rows, 0, inner));
   }
   vbox(this)->addWidget(new Surface(inner, this, std::move(onTap)));
 }

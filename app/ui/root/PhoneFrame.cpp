@@ -38,9 +38,13 @@ QMargins PhoneFrame::safeInsets(const QWidget* context) {
 void PhoneFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applyInsets();
+  // The page may have been built for another width before the window
+  // took its size: the first size is announced too.
   const bool wide = ThemeX::wide(this);
-  if (wide_ && *wide_ != wide) KitX::announceWidth(this);
-  wide_ = wide;
+  if (!wide_ || *wide_ != wide) {
+    wide_ = wide;
+    KitX::announceWidth(this);
+  }
 }
 
 void PhoneFrame::applyInsets() {

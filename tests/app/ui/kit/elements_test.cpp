@@ -11,12 +11,14 @@
 #include "app/ui/kit/BrandLogo.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Rows.h"
 #include "app/ui/kit/SampleRows.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
+#include "app/ui/root/VamsuApp.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
@@ -110,7 +112,7 @@ TEST(PageFrame, TopGapAndBackLabel) {
     auto* page = screen.mount(new PageFrame({.title = "Titel", .back = [&] { ++back; }}, screen.place()));
     EXPECT_EQ(page->insets().top(), 28 + 8);
     ASSERT_TRUE(page->backButton());
-    const QString expected = QString::fromUtf8(pick("Terug", "Back", "Retour", "Zurück"));
+    const QString expected = tr4("Terug", "Back", "Retour", "Zurück");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(page->backButton())->text(QAccessible::Name), expected);
     EXPECT_EQ(page->backButton()->toolTip(), expected);
     QTest::mouseClick(page->backButton()->pressable(), Qt::LeftButton);
@@ -145,14 +147,14 @@ TEST(PageFrame, HeaderCircleSitsOnTheFirstTitleLine) {
   }
 }
 
-TEST(Rows, DividersBetweenRowsFromTheInset) {
+TEST(KitRows, DividersBetweenRowsFromTheInset) {
   ScreenHarness screen({kDesktopSize});
   screen.start();
-  auto* one = screen.mount(new Rows({new SettingRow("Een", "1")}, 22, screen.place()));
+  auto* one = screen.mount(new KitRows({new SettingRow("Een", "1")}, 22, screen.place()));
   EXPECT_TRUE(one->dividers().empty());
-  auto* three = screen.mount(new Rows({new SettingRow("Een", "1"), new SettingRow("Twee", ""),
+  auto* three = screen.mount(new KitRows({new SettingRow("Een", "1"), new SettingRow("Twee", ""),
                                        new SettingRow("Drie", "3", nullptr, {}, [] {})},
-                                      Rows::Inset(&Rows::taskIndent), screen.place()));
+                                      KitRows::Inset(&KitRows::taskIndent), screen.place()));
   show(screen);
   ASSERT_EQ(three->dividers().size(), 2u);
   EXPECT_EQ(three->dividers()[0]->x(), 32);

@@ -9,6 +9,7 @@
 #include "app/ui/kit/KitGallery.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/PageFrame.h"
+#include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Rows.h"
 #include "app/ui/kit/SampleRows.h"
 #include "app/ui/root/Home.h"
@@ -20,6 +21,7 @@ namespace vamsu::app {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ScopedEnv;
 using testing::ScreenHarness;
 using testing::ScreenSetup;
 using testing::ScreenSetupName;

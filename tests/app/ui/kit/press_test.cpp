@@ -13,6 +13,7 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
+#include "app/ui/root/VamsuApp.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
