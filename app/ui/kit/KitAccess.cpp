@@ -62,6 +62,11 @@ void mark(QWidget* widget, Role role, const QString& name) {
   }();
   (void)installed;
   widget->setProperty(kRole, static_cast<int>(qtRole(role)));
+  // A node made before the mark (a name set earlier makes one) would keep
+  // the plain widget's role.
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget)) {
+    if (made->role() != qtRole(role)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  }
   widget->setAccessibleName(name);
 }
 

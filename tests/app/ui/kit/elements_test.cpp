@@ -143,6 +143,7 @@ TEST(PageFrame, HeaderCircleSitsOnTheFirstTitleLine) {
       EXPECT_NEAR(action->y() - titleTop, 2.5, 0.6);
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(header->title())->role(), QAccessible::Heading);
+    EXPECT_EQ(header->subtitle()->y(), titleTop + 41 + 4);
   }
 }
 
