@@ -68,7 +68,7 @@ TEST(Screenshot, NothingIsTakenWhenTheBoundaryIsGone) {
   EXPECT_FALSE(done);
 }
 
-TEST(PhoneFrame, NarrowScreenshotsGetThePhoneInsets) {
+TEST(PhoneFrame, NarrowScreenshotsGetThePhoneSafeInsets) {
   struct Case {
     const char* foto;
     int width;
@@ -87,7 +87,10 @@ TEST(PhoneFrame, NarrowScreenshotsGetThePhoneInsets) {
     PhoneFrame frame(new QWidget());
     frame.resize(c.width, 844);
     frame.show();
-    EXPECT_EQ(frame.layout()->contentsMargins(), c.margins) << c.width;
+    EXPECT_EQ(frame.insets(), c.margins) << c.width;
+    EXPECT_EQ(PhoneFrame::safeInsets(frame.page()), c.margins) << c.width;
+    // Insets for pages to read: the page itself fills the frame.
+    EXPECT_EQ(frame.page()->geometry(), frame.rect()) << c.width;
   }
 }
 

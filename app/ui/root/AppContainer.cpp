@@ -7,6 +7,7 @@
 
 #include "app/core/RunModes.h"
 #include "app/l10n/AppLocalizations.h"
+#include "app/ui/kit/BrandLogo.h"
 #include "app/ui/root/PhoneFrame.h"
 #include "app/ui/root/ToolkitTexts.h"
 #include "app/ui/theme/AppTheme.h"
@@ -105,23 +106,26 @@ void AppContainer::followLanguage() {
 void AppContainer::buildPage() {
   // Every page is made anew in the language of the moment: texts are chosen
   // when a page is built, so a page kept across a change would keep its old
-  // language.
-  auto* frame = new PhoneFrame(new QWidget(), boundary_);
+  // language. The start logo wraps the language's page.
+  auto* frame = new PhoneFrame(new QWidget());
   frame->setObjectName(QStringLiteral("page-") + pageLanguage_);
-  if (frame_) {
-    boundary_->layout()->replaceWidget(frame_, frame);
-    delete frame_;
+  auto* logo = new StartLogo(frame, boundary_);
+  if (logo_) {
+    boundary_->layout()->replaceWidget(logo_, logo);
+    delete logo_;
   } else {
-    boundary_->layout()->addWidget(frame);
+    boundary_->layout()->addWidget(logo);
   }
+  logo_ = logo;
   frame_ = frame;
   // The page is made inside the tree, where it finds the theme and the
-  // store. No start logo is drawn over it.
+  // store.
   frame_->setPage(makePage(frame_));
 }
 
 void AppContainer::dropPage() {
-  delete frame_;
+  delete logo_;
+  logo_ = nullptr;
   frame_ = nullptr;
 }
 

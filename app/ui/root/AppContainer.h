@@ -15,6 +15,7 @@ namespace vamsu::app {
 
 class LookFade;
 class PhoneFrame;
+class StartLogo;
 
 // The system's preferred languages, most wanted first.
 QStringList systemLanguages();
@@ -69,6 +70,7 @@ class AppContainer : public QWidget {
   QWidget* boundary_;
   LookFade* fade_ = nullptr;
   std::optional<Brightness> shown_;
+  StartLogo* logo_ = nullptr;
   PhoneFrame* frame_ = nullptr;
   QString pageLanguage_;
 };

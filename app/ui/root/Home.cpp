@@ -6,6 +6,8 @@
 #include "app/data/store/AppStore.h"
 #include "app/ui/root/StoreScope.h"
 #include "app/ui/root/LoadErrorView.h"
+#include "app/core/RunModes.h"
+#include "app/ui/kit/KitGallery.h"
 #include "app/ui/kit/ProgressRing.h"
 
 namespace vamsu::app {
@@ -27,9 +29,9 @@ void Home::choose() {
   } else if (store.needsSetup()) {
     next = Screen::Setup;
   } else if (store.loaded()) {
-    // The assistant step and the kit gallery do not exist: a loaded study
-    // with a programme goes straight to the app.
-    next = Screen::Shell;
+    // The assistant step does not exist: a loaded study with a programme
+    // shows the kit gallery when the run asks for it, else the app.
+    next = startKit() ? Screen::Kit : Screen::Shell;
   }
 
   if (next == screen_ && current_) {
@@ -68,6 +70,8 @@ QWidget* Home::make(Screen screen) {
                                                   : QStringLiteral("shellPlace"));
       return page;
     }
+    case Screen::Kit:
+      return new KitGallery(this);
     case Screen::Loading:
       break;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/core/RunModes.h"
+#include "app/ui/kit/KitWidget.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -27,9 +28,23 @@ void PhoneFrame::setPage(QWidget* page) {
   page_ = page;
 }
 
+QMargins PhoneFrame::safeInsets(const QWidget* context) {
+  for (const QWidget* w = context; w; w = w->parentWidget()) {
+    if (const auto* frame = qobject_cast<const PhoneFrame*>(w)) return frame->insets_;
+  }
+  return {};
+}
+
 void PhoneFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applyInsets();
+  // The page may have been built for another width before the window
+  // took its size: the first size is announced too.
+  const bool wide = ThemeX::wide(this);
+  if (!wide_ || *wide_ != wide) {
+    wide_ = wide;
+    KitX::announceWidth(this);
+  }
 }
 
 void PhoneFrame::applyInsets() {
@@ -39,7 +54,11 @@ void PhoneFrame::applyInsets() {
     top = static_cast<int>(std::lround(t));
     bottom = static_cast<int>(std::lround(b));
   }
-  layout()->setContentsMargins(0, top, 0, bottom);
+  const QMargins insets(0, top, 0, bottom);
+  if (insets == insets_) return;
+  insets_ = insets;
+  // Pages lay out again with the new insets.
+  if (wide_) KitX::announceWidth(this);
 }
 
 }  // namespace vamsu::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 #include <optional>
@@ -9,6 +10,10 @@ namespace vamsu::app {
 // The frame that test and screenshot runs put around every page: a fixed
 // text scale when one is asked for, and in a narrow screenshot the phone's
 // top and bottom insets, so pictures of narrow layouts look like a phone.
+// The insets are safe-area insets that pages read (`PageFrame`), not
+// margins: a page still fills the frame and draws its background under
+// them. When the window crosses the wide layout's edge the frame tells the
+// page's widgets (`KitX::wideChange`).
 class PhoneFrame : public QWidget {
   Q_OBJECT
 
@@ -24,6 +29,12 @@ class PhoneFrame : public QWidget {
   // (`ThemeX::textScale`).
   std::optional<double> textScale() const { return textScale_; }
 
+  // The safe-area insets of the run: the phone's top and bottom in a narrow
+  // screenshot, else none.
+  QMargins insets() const { return insets_; }
+  // The insets of the frame around a widget; none outside every frame.
+  static QMargins safeInsets(const QWidget* context);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
@@ -32,6 +43,8 @@ class PhoneFrame : public QWidget {
 
   QWidget* page_;
   std::optional<double> textScale_;
+  QMargins insets_;
+  std::optional<bool> wide_;
 };
 
 }  // namespace vamsu::app

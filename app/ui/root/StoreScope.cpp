@@ -21,6 +21,15 @@ StoreScope* StoreScope::around(const QWidget* context) {
   throw std::logic_error("The store was asked for outside every StoreScope");
 }
 
+AppStore* StoreScope::find(const QWidget* context) {
+  for (const QWidget* w = context; w; w = w->parentWidget()) {
+    if (auto* scope = w->findChild<StoreScope*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (scope->store_) return scope->store_;
+    }
+  }
+  return nullptr;
+}
+
 AppStore& StoreScope::read(const QWidget* context) { return *around(context)->store_; }
 
 AppStore& StoreScope::follow(QWidget* context, std::initializer_list<Signal> changes,

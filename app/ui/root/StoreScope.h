@@ -39,6 +39,9 @@ class StoreScope : public QObject {
                           std::function<void()> update);
   // The store without following it (for event handlers).
   static AppStore& read(const QWidget* context);
+  // The store when the widget is under a scope, else none (kit widgets that
+  // also live outside the app: their timers).
+  static AppStore* find(const QWidget* context);
 
  private:
   static StoreScope* around(const QWidget* context);

@@ -1,0 +1,216 @@
+#include "app/ui/kit/Buttons.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/ui/kit/AppIcon.h"
+#include "app/ui/kit/KitAccess.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/kit/Pressable.h"
+#include "app/ui/theme/AppTheme.h"
+
+namespace vamsu::app {
+namespace {
+
+int px(double v) { return static_cast<int>(std::ceil(v)); }
+
+TextStyle segmentStyle(const QWidget* w) {
+  return SystemType::style(600, 13, 17, 0, std::nullopt, true).withScale(ThemeX::textScale(w));
+}
+
+}  // namespace
+
+// The painted pill of a primary button.
+class ButtonFace : public KitWidget {
+ public:
+  explicit ButtonFace(PrimaryButton* button) : KitWidget(button), button_(button) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+
+  double contentWidth() const {
+    const TextStyle s = ThemeX::ty(this).button();
+    return KitText::naturalWidth(button_->label_, s) + (button_->options_.play ? 14 + 8 : 0);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppColors& c = ThemeX::c(this);
+    const bool outlined = button_->options_.outlined;
+    const QColor ink = outlined ? c.text : c.onButton;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!button_->enabled_) p.setOpacity(0.4);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = box.height() / 2;
+    if (outlined) {
+      p.setPen(QPen(c.line, 1));
+      p.setBrush(Qt::NoBrush);
+    } else {
+      p.setPen(Qt::NoPen);
+      p.setBrush(c.button);
+    }
+    p.drawRoundedRect(box, radius, radius);
+
+    const TextStyle s = ThemeX::ty(this).button();
+    const double room = std::max(0.0, width() - 40.0);
+    const double glyph = button_->options_.play ? 14 + 8 : 0;
+    const KitText::Block block = KitText::layout(button_->label_, s, std::max(0.0, room - glyph), 1);
+    const double content = std::min(room, glyph + block.width);
+    double x = (width() - content) / 2;
+    if (button_->options_.play) {
+      p.save();
+      p.translate(x, (height() - 14) / 2.0);
+      IconPainter{AppIcons::play, ink}.paint(p, 14);
+      p.restore();
+      x += glyph;
+    }
+    KitText::draw(p, QPointF(x, (height() - block.height) / 2), block.width + 1, block, s, Qt::AlignLeft, ink);
+  }
+
+ private:
+  PrimaryButton* button_;
+};
+
+PrimaryButton::PrimaryButton(const QString& label, std::function<void()> onTap, QWidget* parent)
+    : PrimaryButton(label, std::move(onTap), Options{}, parent) {}
+
+PrimaryButton::PrimaryButton(const QString& label, std::function<void()> onTap, Options options, QWidget* parent)
+    : KitWidget(parent), label_(label), enabled_(bool(onTap)), options_(options) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  press_ = new Pressable(new ButtonFace(this), std::move(onTap), this);
+  layout->addWidget(press_);
+  KitAccess::mark(this, KitAccess::Role::Button, label_);
+  setEnabled(enabled_);
+  themeChanged();
+}
+
+bool PrimaryButton::fullWidth() const { return options_.fullWidth.value_or(!ThemeX::wide(this)); }
+
+QSize PrimaryButton::sizeHint() const {
+  const auto* face = static_cast<const ButtonFace*>(press_->child());
+  const TextStyle s = ThemeX::ty(this).button();
+  const double height = std::max(ThemeX::m(this).of(40, 48), s.lineHeight() + 16);
+  return {px(face->contentWidth() + 40), px(height)};
+}
+
+QSize PrimaryButton::minimumSizeHint() const { return {px(40 + (options_.play ? 22 : 0)), sizeHint().height()}; }
+
+void PrimaryButton::themeChanged() {
+  setSizePolicy(fullWidth() ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  KitWidget::themeChanged();
+}
+
+TextAction::TextAction(const QString& label, std::function<void()> onTap, QWidget* parent) : KitWidget(parent) {
+  auto* content = new KitWidget;
+  auto* row = new QHBoxLayout(content);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  label_ = new KitLabel(
+      label,
+      [this](const QWidget* w) {
+        return ThemeX::ty(w).button().withColor(hovered_ ? ThemeX::c(w).text : ThemeX::c(w).textSecondary);
+      },
+      1, content);
+  row->addWidget(label_);
+  row->addWidget(new AppIcon(AppIcons::chevron, 13, content, role(&AppColors::textSoft)));
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new Pressable(content, std::move(onTap), this));
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  themeChanged();
+}
+
+void TextAction::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  label_->update();
+  KitWidget::enterEvent(event);
+}
+
+void TextAction::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  label_->update();
+  KitWidget::leaveEvent(event);
+}
+
+void TextAction::themeChanged() {
+  setMinimumHeight(ThemeX::wide(this) ? 0 : 36);
+  KitWidget::themeChanged();
+}
+
+// One painted segment.
+class SegmentFace : public KitWidget {
+ public:
+  SegmentFace(Segments* owner, QString value, QString label)
+      : KitWidget(owner), owner_(owner), value_(std::move(value)), label_(std::move(label)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+
+  QSize sizeHint() const override {
+    const TextStyle s = segmentStyle(this);
+    return {px(KitText::naturalWidth(label_, s) + 24), px(std::max(32.0, s.lineHeight()))};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppColors& c = ThemeX::c(this);
+    const bool selected = owner_->selected_ == value_;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (selected) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(c.track);
+      p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+    const TextStyle s = segmentStyle(this);
+    const KitText::Block block = KitText::layout(label_, s, width() - 24, 1);
+    KitText::draw(p, QPointF(12, (height() - block.height) / 2), width() - 24, block, s, Qt::AlignHCenter,
+                  selected ? c.text : c.textSoft);
+  }
+
+ private:
+  Segments* owner_;
+  QString value_;
+  QString label_;
+};
+
+Segments::Segments(Options options, const QString& selected, std::function<void(const QString&)> onChange,
+                   QWidget* parent)
+    : KitWidget(parent), options_(std::move(options)), selected_(selected) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  for (const auto& [value, label] : options_) {
+    auto* press = new Pressable(new SegmentFace(this, value, label), [onChange, value = value] {
+      if (onChange) onChange(value);
+    }, this);
+    press->setObjectName(QStringLiteral("segment-") + value);
+    KitAccess::mark(press, KitAccess::Role::Button, label);
+    KitAccess::setChecked(press, value == selected_);
+    row->addWidget(press);
+    segments_.push_back(press);
+  }
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Segments::setSelected(const QString& value) {
+  if (value == selected_) return;
+  selected_ = value;
+  for (std::size_t i = 0; i < segments_.size(); ++i) {
+    KitAccess::setChecked(segments_[i], options_[i].first == selected_);
+    static_cast<Pressable*>(segments_[i])->child()->update();
+  }
+}
+
+QWidget* Segments::segment(const QString& value) const {
+  for (std::size_t i = 0; i < options_.size(); ++i) {
+    if (options_[i].first == value) return segments_[i];
+  }
+  return nullptr;
+}
+
+}  // namespace vamsu::app

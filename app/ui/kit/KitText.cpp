@@ -1,0 +1,265 @@
+#include "app/ui/kit/KitText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/ui/theme/AppTheme.h"
+
+namespace vamsu::app {
+namespace KitText {
+namespace {
+
+double digitCell(const QFontMetricsF& fm) {
+  double cell = 0;
+  for (char d = '0'; d <= '9'; ++d) cell = std::max(cell, fm.horizontalAdvance(QChar(d)));
+  return cell;
+}
+
+double lineWidth(const QString& line, const QFontMetricsF& fm, bool tabular) {
+  if (!tabular) return fm.horizontalAdvance(line);
+  const double cell = digitCell(fm);
+  double width = 0;
+  QString run;
+  for (const QChar ch : line) {
+    if (ch.isDigit()) {
+      width += fm.horizontalAdvance(run) + cell;
+      run.clear();
+    } else {
+      run += ch;
+    }
+  }
+  return width + fm.horizontalAdvance(run);
+}
+
+void drawLine(QPainter& p, double x, double baseline, const QString& line, const QFontMetricsF& fm,
+              bool tabular) {
+  if (!tabular) {
+    p.drawText(QPointF(x, baseline), line);
+    return;
+  }
+  const double cell = digitCell(fm);
+  QString run;
+  const auto flush = [&] {
+    if (run.isEmpty()) return;
+    p.drawText(QPointF(x, baseline), run);
+    x += fm.horizontalAdvance(run);
+    run.clear();
+  };
+  for (const QChar ch : line) {
+    if (!ch.isDigit()) {
+      run += ch;
+      continue;
+    }
+    flush();
+    const double advance = fm.horizontalAdvance(ch);
+    p.drawText(QPointF(x + (cell - advance) / 2, baseline), QString(ch));
+    x += cell;
+  }
+  flush();
+}
+
+}  // namespace
+
+int titleLines(double textScale) { return textScale > 1.3 ? 2 : 1; }
+
+double naturalWidth(const QString& text, const TextStyle& style) {
+  const QFontMetricsF fm(style.font());
+  return lineWidth(text, fm, style.tabular);
+}
+
+Block layout(const QString& text, const TextStyle& style, double width, int maxLines) {
+  Block block;
+  const QFont font = style.font();
+  const QFontMetricsF fm(font);
+  const double available = std::max(0.0, width);
+  if (maxLines == 1) {
+    QString line = text;
+    if (lineWidth(line, fm, style.tabular) > available + 0.01) {
+      line = fm.elidedText(text, Qt::ElideRight, available);
+    }
+    block.lines << line;
+  } else {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(available);
+      const bool last = maxLines > 0 && block.lines.size() + 1 == maxLines;
+      const int end = line.textStart() + line.textLength();
+      if (last && end < text.size()) {
+        block.lines << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, available);
+        break;
+      }
+      block.lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (block.lines.isEmpty()) block.lines << QString();
+  }
+  for (const QString& line : block.lines) block.width = std::max(block.width, lineWidth(line, fm, style.tabular));
+  block.height = block.lines.size() * style.lineHeight();
+  return block;
+}
+
+void draw(QPainter& p, QPointF topLeft, double width, const Block& block, const TextStyle& style,
+          Qt::Alignment align, const QColor& color) {
+  const QFont font = style.font();
+  const QFontMetricsF fm(font);
+  p.save();
+  p.setFont(font);
+  p.setPen(color);
+  const double lineHeight = style.lineHeight();
+  // The line's leading is shared above and below the letters.
+  const double lead = (lineHeight - (fm.ascent() + fm.descent())) / 2;
+  double top = topLeft.y();
+  for (const QString& line : block.lines) {
+    const double w = lineWidth(line, fm, style.tabular);
+    double x = topLeft.x();
+    if (align & Qt::AlignRight) x += width - w;
+    else if (align & Qt::AlignHCenter) x += (width - w) / 2;
+    drawLine(p, x, top + lead + fm.ascent(), line, fm, style.tabular);
+    top += lineHeight;
+  }
+  p.restore();
+}
+
+}  // namespace KitText
+
+KitLabel::KitLabel(const QString& text, Style style, int maxLines, QWidget* parent)
+    : KitWidget(parent), text_(text), style_(std::move(style)), maxLines_(maxLines) {
+  setAccessibleName(text_);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  policy.setHeightForWidth(maxLines_ != 1);
+  setSizePolicy(policy);
+}
+
+void KitLabel::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  setAccessibleName(text_);
+  updateGeometry();
+  update();
+}
+
+void KitLabel::setStyle(Style style) {
+  style_ = std::move(style);
+  updateGeometry();
+  update();
+}
+
+void KitLabel::setMaxLines(int maxLines) {
+  if (maxLines == maxLines_) return;
+  maxLines_ = maxLines;
+  QSizePolicy policy = sizePolicy();
+  policy.setHeightForWidth(maxLines_ != 1);
+  setSizePolicy(policy);
+  updateGeometry();
+  update();
+}
+
+void KitLabel::setMaxLines(std::function<int(const QWidget*)> maxLines) {
+  maxLinesFn_ = std::move(maxLines);
+  QSizePolicy policy = sizePolicy();
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  updateGeometry();
+  update();
+}
+
+int KitLabel::maxLines() const { return maxLinesFn_ ? maxLinesFn_(this) : maxLines_; }
+
+void KitLabel::setAlignment(Qt::Alignment align) {
+  align_ = align;
+  update();
+}
+
+void KitLabel::setUnscaled(bool unscaled) {
+  unscaled_ = unscaled;
+  updateGeometry();
+  update();
+}
+
+TextStyle KitLabel::style() const {
+  TextStyle s = style_(this);
+  if (unscaled_) s.scale = 1;
+  return s;
+}
+
+QStringList KitLabel::shownLines() const {
+  return KitText::layout(text_, style(), width(), maxLines()).lines;
+}
+
+QSize KitLabel::sizeHint() const {
+  const TextStyle s = style();
+  return QSize(static_cast<int>(std::ceil(KitText::naturalWidth(text_, s))),
+               static_cast<int>(std::ceil(s.lineHeight())));
+}
+
+QSize KitLabel::minimumSizeHint() const {
+  return QSize(0, static_cast<int>(std::ceil(style().lineHeight())));
+}
+
+int KitLabel::heightForWidth(int width) const {
+  return static_cast<int>(std::ceil(KitText::layout(text_, style(), width, maxLines()).height));
+}
+
+void KitLabel::paintEvent(QPaintEvent*) {
+  const TextStyle s = style();
+  const int lines = maxLines();
+  const KitText::Block block = KitText::layout(text_, s, width(), lines);
+  QPainter p(this);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const double top = lines == 1 && !hasHeightForWidth() ? (height() - block.height) / 2 : 0;
+  KitText::draw(p, QPointF(0, top), width(), block, s, align_, s.color.value_or(ThemeX::c(this).text));
+}
+
+SpanLabel::SpanLabel(std::vector<Span> spans, KitLabel::Style style, QWidget* parent)
+    : KitWidget(parent), spans_(std::move(spans)), style_(std::move(style)) {
+  setAccessibleName(text());
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QString SpanLabel::text() const {
+  QString whole;
+  for (const Span& span : spans_) whole += span.text;
+  return whole;
+}
+
+QSize SpanLabel::sizeHint() const {
+  const TextStyle s = style_(this);
+  return {static_cast<int>(std::ceil(KitText::naturalWidth(text(), s))) + 1,
+          static_cast<int>(std::ceil(s.lineHeight()))};
+}
+
+QSize SpanLabel::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+void SpanLabel::paintEvent(QPaintEvent*) {
+  const TextStyle s = style_(this);
+  const AppColors& c = ThemeX::c(this);
+  const QString shown = KitText::layout(text(), s, width(), 1).lines.value(0);
+  const double top = (height() - s.lineHeight()) / 2;
+  QPainter p(this);
+  double x = 0;
+  int at = 0;
+  for (const Span& span : spans_) {
+    if (at >= shown.size()) break;
+    // The part of this span that is shown; the ellipsis goes with the span
+    // it cuts.
+    const bool last = at + span.text.size() >= shown.size();
+    const QString part = last ? shown.mid(at) : shown.mid(at, span.text.size());
+    at += part.size();
+    const QColor color = span.color ? span.color(c) : s.color.value_or(c.text);
+    const KitText::Block block{{part}, 0, s.lineHeight()};
+    KitText::draw(p, QPointF(x, top), width() - x, block, s, Qt::AlignLeft, color);
+    x += KitText::naturalWidth(part, s);
+  }
+}
+
+}  // namespace vamsu::app

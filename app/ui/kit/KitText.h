@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+#include "app/ui/kit/KitWidget.h"
+#include "app/ui/theme/SystemType.h"
+
+class QPainter;
+
+namespace vamsu::app {
+
+// Draws text as the kit's styles say: the style's size times the page's
+// text scale, its letter spacing and line height, a line limit with an
+// ellipsis on the last line, and tabular figures (Qt 6.4 cannot switch the
+// font feature, so digits are laid out in equal cells).
+namespace KitText {
+
+struct Block {
+  QStringList lines;
+  double width = 0;   // of the widest line
+  double height = 0;  // lines × the style's line height
+};
+
+// Breaks `text` into at most `maxLines` lines (0: no limit) of at most
+// `width`; text beyond the last line ends it in an ellipsis.
+Block layout(const QString& text, const TextStyle& style, double width, int maxLines);
+// The lines a row title may take at a text scale: 2 above 1.3, else 1.
+int titleLines(double textScale);
+// The width of the text on one line.
+double naturalWidth(const QString& text, const TextStyle& style);
+// Draws a block with its top left at `topLeft`, each line aligned within
+// `width`.
+void draw(QPainter& painter, QPointF topLeft, double width, const Block& block, const TextStyle& style,
+          Qt::Alignment align, const QColor& color);
+
+}  // namespace KitText
+
+// A text in one of the theme's styles, painted by `KitText`. The style is
+// read when the label lays out and paints; a style without a colour draws
+// in the theme's `text`.
+class KitLabel : public KitWidget {
+  Q_OBJECT
+
+ public:
+  using Style = std::function<TextStyle(const QWidget* context)>;
+
+  KitLabel(const QString& text, Style style, int maxLines = 1, QWidget* parent = nullptr);
+
+  QString text() const { return text_; }
+  void setText(const QString& text);
+  void setStyle(Style style);
+  void setMaxLines(int maxLines);
+  // The line limit read when the label lays out (a row title's limit
+  // follows the page's text scale).
+  void setMaxLines(std::function<int(const QWidget*)> maxLines);
+  int maxLines() const;
+  void setAlignment(Qt::Alignment align);
+  // The label keeps its size when the page's text is scaled.
+  void setUnscaled(bool unscaled);
+  TextStyle style() const;
+  // The lines shown at the current width.
+  QStringList shownLines() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return maxLines_ != 1 || bool(maxLinesFn_); }
+  int heightForWidth(int width) const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  Style style_;
+  int maxLines_;
+  std::function<int(const QWidget*)> maxLinesFn_;
+  Qt::Alignment align_ = Qt::AlignLeft;
+  bool unscaled_ = false;
+};
+
+// One line of text in one style made of parts in different palette
+// colours ("Bezig" · "Q2"), cut with an ellipsis as a whole.
+class SpanLabel : public KitWidget {
+  Q_OBJECT
+
+ public:
+  struct Span {
+    QString text;
+    KitColor color;  // none: the style's colour
+  };
+
+  SpanLabel(std::vector<Span> spans, KitLabel::Style style, QWidget* parent = nullptr);
+
+  QString text() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::vector<Span> spans_;
+  KitLabel::Style style_;
+};
+
+}  // namespace vamsu::app

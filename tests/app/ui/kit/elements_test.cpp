@@ -1,0 +1,260 @@
+#include <QAccessible>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/data/lock/Zuvezi.h"
+#include "app/data/study/StudyRows.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/ui/kit/AppIcon.h"
+#include "app/ui/kit/BrandLogo.h"
+#include "app/ui/kit/FocusRing.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/kit/Pressable.h"
+#include "app/ui/kit/KitV1.h"
+#include "app/ui/kit/PageFrame.h"
+#include "app/ui/kit/Rows.h"
+#include "app/ui/kit/SampleRows.h"
+#include "app/ui/theme/AppColors.h"
+#include "app/ui/theme/AppTheme.h"
+#include "app/ui/root/VamsuApp.h"
+#include "tests/support/ScreenHarness.h"
+
+namespace vamsu::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::kDesktopSize;
+using testing::kPhoneSize;
+using testing::PaintCounter;
+using testing::ScreenHarness;
+
+// Lets the mounted page lay out and paint.
+void show(ScreenHarness& screen) {
+  screen.grab();
+  screen.settle();
+}
+
+TEST(AppIcon, PaintsInTheThemesTextAndFollowsTheLook) {
+  ScreenHarness screen;
+  screen.start();
+  auto* icon = screen.mount(new AppIcon(AppIcons::gear, 24, screen.place()));
+  auto* accent = screen.mount(new AppIcon(AppIcons::fillIn, 14, screen.place(), role(&AppColors::accent)));
+  EXPECT_EQ(icon->painter().color, AppColors::light().text);
+  EXPECT_EQ(accent->painter().color, AppColors::light().accent);
+  show(screen);
+  PaintCounter paints(&screen.root());
+  screen.setLook(Brightness::Dark);
+  EXPECT_EQ(icon->painter().color, AppColors::dark().text);
+  EXPECT_TRUE(paints.painted().contains(icon));
+  paints.reset();
+  icon->setIcon(AppIcons::gear);
+  icon->setColor({});
+  screen.settle();
+  EXPECT_FALSE(paints.painted().contains(icon)) << "nothing changed, nothing repainted";
+}
+
+TEST(FocusRing, AnUnchangedRingIsNotRepainted) {
+  ScreenHarness screen;
+  screen.start();
+  auto* ring = screen.mount(new FocusRing({.size = 36, .progress = 0.25}, screen.place()));
+  show(screen);
+  PaintCounter paints(&screen.root());
+  ring->setLook({.size = 36, .progress = 0.25});
+  screen.settle();
+  EXPECT_FALSE(paints.painted().contains(ring));
+  ring->setLook({.size = 36, .progress = 0.26});
+  screen.settle();
+  EXPECT_TRUE(paints.painted().contains(ring));
+}
+
+TEST(BrandLogo, SizeAndVariantFollowTheLook) {
+  ScreenHarness screen;
+  screen.start();
+  auto* logo = screen.mount(new BrandLogo(52, screen.place()));
+  EXPECT_FALSE(logo->spec().tile == false);
+  EXPECT_NEAR(logo->logoSize().height(), 52 * (0.14873 / 766) / (0.15819 / 1190), 1e-9);
+  EXPECT_NEAR(logo->logoSize().height(), 75.95, 0.01);
+  EXPECT_NEAR(logo->logoSize().width(), logo->logoSize().height() * 944 / 1190, 1e-9);
+  screen.setLook(Brightness::Dark);
+  EXPECT_DOUBLE_EQ(logo->logoSize().height(), 52);
+  EXPECT_NEAR(logo->logoSize().width(), 52 * 822.5 / 766, 1e-9);
+  QAccessibleInterface* node = QAccessible::queryAccessibleInterface(logo);
+  EXPECT_EQ(node->role(), QAccessible::Graphic);
+  EXPECT_EQ(node->text(QAccessible::Name), "TIRLU");
+}
+
+TEST(PageFrame, SideMarginsCentreTheColumn) {
+  struct Case {
+    int width;
+    bool lockInUse;
+    int side;
+  } cases[] = {{390, false, 20}, {700, false, 20}, {900, true, 44}, {1000, true, 70},
+               {2000, true, 570}, {1000, false, 44}};
+  for (const Case& c : cases) {
+    ScreenHarness screen({QSize(c.width, 800)});
+    screen.start();
+    setMacLockInUse(c.lockInUse);
+    auto* page = screen.mount(new PageFrame({.title = "Titel"}, screen.place()));
+    screen.settle();
+    EXPECT_EQ(page->insets().left(), c.side) << c.width;
+    EXPECT_EQ(page->insets().right(), c.side) << c.width;
+    setMacLockInUse(false);
+  }
+}
+
+TEST(PageFrame, TopGapAndBackLabel) {
+  for (const char* language : {"nl", "en", "fr", "de"}) {
+    ScreenHarness screen({kPhoneSize, Brightness::Light, language});
+    screen.start();
+    int back = 0;
+    auto* page = screen.mount(new PageFrame({.title = "Titel", .back = [&] { ++back; }}, screen.place()));
+    EXPECT_EQ(page->insets().top(), 28 + 8);
+    ASSERT_TRUE(page->backButton());
+    const QString expected = tr4("Terug", "Back", "Retour", "Zurück");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(page->backButton())->text(QAccessible::Name), expected);
+    EXPECT_EQ(page->backButton()->toolTip(), expected);
+    QTest::mouseClick(page->backButton()->pressable(), Qt::LeftButton);
+    EXPECT_EQ(back, 1);
+  }
+  ScreenHarness wide({kDesktopSize});
+  wide.start();
+  auto* page = wide.mount(new PageFrame({.title = "Titel"}, wide.place()));
+  EXPECT_EQ(page->insets().top(), 28 + 24);
+  EXPECT_EQ(page->insets().bottom(), 32);
+}
+
+TEST(PageFrame, HeaderCircleSitsOnTheFirstTitleLine) {
+  for (const auto& [size, circle, above] : {std::tuple{kPhoneSize, 44, 2}, std::tuple{kDesktopSize, 36, -2}}) {
+    ScreenHarness screen({size});
+    screen.start();
+    auto* action = new HeaderCircle(AppIcons::search, "Zoeken", [] {});
+    auto* page = screen.mount(new PageFrame({.title = "Bouwstenen", .subtitle = "Onder", .action = action}, screen.place()));
+    show(screen);
+    PageHeader* header = page->header();
+    EXPECT_EQ(action->height(), circle);
+    const int titleTop = header->title()->y();
+    // 44 over a 41 line: 2 above and 1 below; 36 under it: centred (2.5 each way).
+    if (above > 0) {
+      EXPECT_EQ(titleTop - action->y(), above);
+      EXPECT_EQ(action->geometry().bottom() + 1 - (titleTop + 41), 1);
+    } else {
+      EXPECT_NEAR(action->y() - titleTop, 2.5, 0.6);
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(header->title())->role(), QAccessible::Heading);
+    EXPECT_EQ(header->subtitle()->y(), titleTop + 41 + 4);
+  }
+}
+
+TEST(KitRows, DividersBetweenRowsFromTheInset) {
+  ScreenHarness screen({kDesktopSize});
+  screen.start();
+  auto* one = screen.mount(new KitRows({new SettingRow("Een", "1")}, 22, screen.place()));
+  EXPECT_TRUE(one->dividers().empty());
+  auto* three = screen.mount(new KitRows({new SettingRow("Een", "1"), new SettingRow("Twee", ""),
+                                       new SettingRow("Drie", "3", nullptr, {}, [] {})},
+                                      KitRows::Inset(&KitRows::taskIndent), screen.place()));
+  show(screen);
+  ASSERT_EQ(three->dividers().size(), 2u);
+  EXPECT_EQ(three->dividers()[0]->x(), 32);
+  EXPECT_EQ(three->dividers()[0]->y(), three->rows()[1]->y());
+  EXPECT_EQ(three->dividers()[1]->y(), three->rows()[2]->y());
+  EXPECT_TRUE(three->dividers()[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST(SettingRow, TitleWidthIsCappedByTheWindow) {
+  for (const auto& [width, cap] : {std::pair{400, 180}, std::pair{2000, 234}}) {
+    ScreenHarness screen({QSize(width, 800)});
+    screen.start();
+    auto* row = screen.mount(new SettingRow("Een heel lange titel van een instelling die niet past", "waarde",
+                                            screen.place()));
+    show(screen);
+    const auto labels = row->findChildren<KitLabel*>();
+    ASSERT_FALSE(labels.empty());
+    EXPECT_LE(labels.front()->width(), cap) << width;
+  }
+}
+
+TEST(Countdown, DayTexts) {
+  ScreenHarness screen;
+  screen.start();
+  const auto unit = [](Countdown* c) { return c->findChild<KitLabel*>("countdownUnit"); };
+  auto* today = screen.mount(new Countdown(0, screen.place()));
+  auto* tomorrow = screen.mount(new Countdown(1, screen.place()));
+  auto* two = screen.mount(new Countdown(2, screen.place()));
+  EXPECT_EQ(today->findChild<KitLabel*>("countdownDays")->text(), "vandaag");
+  EXPECT_EQ(tomorrow->findChild<KitLabel*>("countdownDays")->text(), "morgen");
+  EXPECT_EQ(two->findChild<KitLabel*>("countdownDays")->text(), "2");
+  EXPECT_FALSE(unit(today));
+  EXPECT_FALSE(unit(tomorrow));
+  ASSERT_TRUE(unit(two));
+  EXPECT_EQ(unit(two)->text(), "dagen");
+  show(screen);
+  EXPECT_GT(unit(two)->y(), two->findChild<KitLabel*>("countdownDays")->y());
+  EXPECT_GE(two->width(), 44);
+}
+
+TEST(KitText, EllipsisLineLimitAndTabularFigures) {
+  TextStyle style = SystemType::style(400, 15, 20, 0);
+  const QString longText = "Voorbeeldtaak drie met een lange titel die niet op één regel past";
+  const KitText::Block one = KitText::layout(longText, style, 120, 1);
+  ASSERT_EQ(one.lines.size(), 1);
+  EXPECT_TRUE(one.lines[0].endsWith(QChar(0x2026)));
+  EXPECT_LE(one.width, 120.5);
+  const KitText::Block two = KitText::layout(longText, style, 120, 2);
+  EXPECT_EQ(two.lines.size(), 2);
+  EXPECT_DOUBLE_EQ(two.height, 40);
+  EXPECT_TRUE(two.lines[1].endsWith(QChar(0x2026)));
+  EXPECT_GT(KitText::layout(longText, style, 120, 0).lines.size(), 2);
+  const TextStyle tabular = style.withTabular();
+  EXPECT_DOUBLE_EQ(KitText::naturalWidth("11:11", tabular), KitText::naturalWidth("00:00", tabular));
+  EXPECT_DOUBLE_EQ(style.withScale(2).lineHeight(), 40);
+}
+
+TEST(SampleTexts, DateRangeAndTitleLines) {
+  EXPECT_EQ(dateRange(QDate(2026, 12, 7)), "ma 7 dec");
+  EXPECT_EQ(dateRange(QDate(2026, 11, 30), QDate(2026, 12, 4)), "30 nov–4 dec");
+  EXPECT_EQ(dateRange(QDate(2027, 1, 25), QDate(2027, 1, 29)), "25–29 jan");
+  EXPECT_EQ(dateRange(QDate(2026, 12, 7), QDate(2026, 12, 7)), "ma 7 dec");
+  EXPECT_EQ(dateRange(QDate(2026, 12, 28), QDate(2027, 1, 3)), "28 dec–3 jan");
+  EXPECT_EQ(titleLinesAt(1.3), 1);
+  EXPECT_EQ(titleLinesAt(1.31), 2);
+}
+
+TEST(FirstGeneration, SeparatedAndGradeItemTexts) {
+  EXPECT_TRUE(separated({}).empty());
+  QWidget a, b, c;
+  EXPECT_EQ(separated({&a}).size(), 1u);
+  const auto three = separated({&a, &b, &c});
+  ASSERT_EQ(three.size(), 5u);
+  EXPECT_TRUE(dynamic_cast<RowLine*>(three[1]));
+  EXPECT_TRUE(dynamic_cast<RowLine*>(three[3]));
+  for (QWidget* w : three) {
+    if (dynamic_cast<RowLine*>(w)) delete w;
+  }
+
+  GradeItem item;
+  item.kind = "assignment";
+  EXPECT_EQ(resultAsk(item), "Gehaald?");
+  item.weight = 20;
+  EXPECT_EQ(resultAsk(item), "Cijfer invullen");
+  item.kind = "exam";
+  item.weight.reset();
+  EXPECT_EQ(resultAsk(item), "Cijfer invullen");
+
+  EXPECT_EQ(whenText(item), "Datum onbekend");
+  item.date = QDate(2026, 12, 7);
+  const QString day = whenText(item);
+  item.endDate = item.date;
+  EXPECT_EQ(whenText(item), day) << "an end on the same day shows the day once";
+  item.endDate = QDate(2026, 12, 9);
+  item.startTime = 9 * 60;
+  item.endTime = 11 * 60 + 30;
+  const QString both = whenText(item);
+  EXPECT_TRUE(both.startsWith(day + " – ")) << both.toStdString();
+  EXPECT_TRUE(both.endsWith(" · 09:00–11:30") || both.endsWith(" · 9:00–11:30")) << both.toStdString();
+}
+
+}  // namespace
+}  // namespace vamsu::app
