@@ -44,6 +44,7 @@ std::optional<std::string> ZuveziCore::emergencyTarget() {
 }
 
 std::optional<ZuveziCore::EmergencyPreview> ZuveziCore::emergencyPreview(Date now) {
+  recover(now);
   const bool routine = routineLock(now).has_value();
   if (!defaults.flag(keys::active) && !routine) return std::nullopt;
   const std::optional<std::string> target = emergencyTarget();

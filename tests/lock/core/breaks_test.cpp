@@ -234,6 +234,15 @@ TEST_F(EmergencyTest, WithoutSessionOrRoutineThereIsNothingToStop) {
   EXPECT_FALSE(core.defaults.exists(keys::emergencyStops.name));
 }
 
+TEST_F(EmergencyTest, ThePreviewFinishesAnOverdueSessionFirst) {
+  core.defaults.set(keys::planEndKind, std::string("af"));
+  core.defaults.set(keys::planEndMinutes, std::int64_t{30});
+  core.tap(now, pointCode(1));
+  EXPECT_TRUE(core.emergencyPreview(now + minutes(20)).has_value());
+  EXPECT_EQ(core.emergencyPreview(now + minutes(45)), std::nullopt);
+  EXPECT_EQ(core.pendingSessions().size(), 1u);
+}
+
 TEST_F(EmergencyTest, WithoutAnyTouchpointNothingIsCharged) {
   core.begin(now, {.locked = true, .source = "app"});
   EXPECT_EQ(core.emergencyPreview(now), (ZuveziCore::EmergencyPreview{}));
