@@ -4,10 +4,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "lock/core/ActivitySchedule.h"
 #include "lock/core/Date.h"
 #include "lock/rules/RoutineLock.h"
+#include "platform/json/JsonFwd.h"
+
+namespace vamsu::lock {
+struct FamilyActivitySelection;
+}
 
 namespace vamsu::lock {
 
@@ -19,6 +27,14 @@ namespace vamsu::lock {
 //
 // The session operations call it on the UI thread; `routineLock` is also asked
 // by the trusted clock, which the notification planning reads off that thread.
+// What a settings store shields now, counted.
+struct Shielded {
+  std::int64_t apps = 0;
+  std::int64_t categories = 0;
+  std::int64_t sites = 0;
+  bool operator==(const Shielded&) const = default;
+};
+
 class LockPlanning {
  public:
   virtual ~LockPlanning() = default;
@@ -54,7 +70,24 @@ class LockPlanning {
   // the future ends with that run. Nobody in the lock core waits for it.
   virtual QFuture<void> nextPlanning() = 0;
 
-  // The activity center: stops one activity, not quietly.
+  // Makes the armed routine activities match the stored routines; a failure
+  // is stored for the state map.
+  virtual void syncRoutineSchedules(bool deep) = 0;
+  // The routine keys of the lock state map ("routines", "routineSlot",
+  // "routineVolgende", "routineFout"); an empty object without routines.
+  virtual Json routineState(Date now) = 0;
+
+  // The settings store of that name: shields the selection with it (the
+  // app's own token left out), or lifts everything it shields.
+  virtual void fill(std::string_view store, const FamilyActivitySelection& selection) = 0;
+  virtual void clear(std::string_view store) = 0;
+  // What the session's own store shields now.
+  virtual Shielded shielded() = 0;
+
+  // The activity center: arms an activity, false when it refused;
+  // the names of the running activities; stops one activity, not quietly.
+  virtual bool startMonitoring(std::string_view name, const ActivitySchedule& schedule) = 0;
+  virtual std::vector<std::string> activities() = 0;
   virtual void stopActivity(std::string_view name) = 0;
   // The notification center: removes a pending notification.
   virtual void removePendingNotice(std::string_view id) = 0;

@@ -3,6 +3,7 @@
 #include <QFutureInterface>
 
 #include "lock/core/ZuveziCore.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::lock {
 
@@ -61,6 +62,38 @@ QFuture<void> ZuveziCore::nextPlanning() {
   QFutureInterface<void> done(QFutureInterfaceBase::Started);
   done.reportFinished();
   return done.future();
+}
+
+void ZuveziCore::syncRoutineSchedules(bool deep) {
+  if (LockPlanning* p = planning()) p->syncRoutineSchedules(deep);
+}
+
+Json ZuveziCore::routineState(Date now) {
+  if (LockPlanning* p = planning()) return p->routineState(now);
+  return Json::object();
+}
+
+void ZuveziCore::fill(std::string_view store, const FamilyActivitySelection& selection) {
+  if (LockPlanning* p = planning()) p->fill(store, selection);
+}
+
+void ZuveziCore::clear(std::string_view store) {
+  if (LockPlanning* p = planning()) p->clear(store);
+}
+
+Shielded ZuveziCore::shielded() {
+  if (LockPlanning* p = planning()) return p->shielded();
+  return {};
+}
+
+bool ZuveziCore::startMonitoring(std::string_view name, const ActivitySchedule& schedule) {
+  if (LockPlanning* p = planning()) return p->startMonitoring(name, schedule);
+  return false;
+}
+
+std::vector<std::string> ZuveziCore::activities() {
+  if (LockPlanning* p = planning()) return p->activities();
+  return {};
 }
 
 void ZuveziCore::startPlanning() {

@@ -74,6 +74,12 @@ std::vector<Break> ZuveziCore::breaks(const Snapshot& stored) {
 }
 
 void ZuveziCore::saveBreaks(const std::vector<Break>& list) {
+  Changes c;
+  breaksChanges(list, c);
+  defaults.commit(std::move(c));
+}
+
+void ZuveziCore::breaksChanges(const std::vector<Break>& list, Changes& changes) {
   PrefList stored;
   for (const Break& b : list) {
     if (!(b.until > b.from)) continue;
@@ -83,9 +89,9 @@ void ZuveziCore::saveBreaks(const std::vector<Break>& list) {
     stored.emplace_back(std::move(pair));
   }
   if (stored.empty()) {
-    defaults.remove(keys::sessionBreaks.name);
+    changes.remove(keys::sessionBreaks.name);
   } else {
-    defaults.set(keys::sessionBreaks, std::move(stored));
+    changes.set(keys::sessionBreaks, std::move(stored));
   }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "lock/core/ZuveziDefaults.h"
 #include "lock/rules/ZuveziRules.h"
 #include "lock/screentime/FamilyActivitySelection.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/prefs/PrefValue.h"
 #include "platform/time/Clock.h"
 
@@ -154,6 +157,132 @@ class ZuveziCore {
   // ("teveelApps", "teveelSites") or "toevoegen" when stored items were kept.
   std::optional<std::string> choose(const FamilyActivitySelection& chosen, Date now);
 
+
+  // --- Following a lock that runs on another device.
+
+  // The device word of the followed lock while it is applied here.
+  std::optional<std::string> following() const;
+  // The stored followed session; none when missing or unreadable.
+  std::optional<Lead> lead() const;
+  // Stores the followed session, or clears it without one, and applies it.
+  // A lead is always stored: text that is not UTF-8 is replaced.
+  void follow(const std::optional<Lead>& lead, std::optional<Date> now);
+  // Applies the stored followed session to the follow store and its
+  // activity; without a moment at the trusted now.
+  void applyLead(std::optional<Date> now);
+  // Keeps only the freed marks of sessions that still run elsewhere and
+  // hold; whether any was dropped.
+  bool forgetFreed(const std::set<std::string>& unlessLive, Date now);
+  // Ends the own session when another device stopped the same shared
+  // session at `at`; whether it acted.
+  bool remoteStop(const std::string& session, Date at, Date now);
+  struct FollowStop {
+    std::string session;
+    Date at;
+    bool operator==(const FollowStop&) const = default;
+  };
+  std::vector<FollowStop> followStops() const;
+  std::set<std::string> followFreedIds() const;
+  // The id under which the own session is known to the other devices.
+  std::optional<std::string> sharedSessionId() const;
+  // The end of the follow activity's interval.
+  void followEnded(Date now);
+
+  // --- Taps and touchpoints.
+
+  // One tap of a touchpoint: the stored session, a followed lock and the
+  // routine lock decide what it means. The camera passes no code, UID or kind.
+  Outcome tap(Date now, const std::optional<std::string>& device = std::nullopt,
+              const std::optional<QByteArray>& uid = std::nullopt,
+              const std::optional<std::string>& stuk = std::nullopt);
+  // 12 symbols of the touchpoint alphabet; a table code begins with "zt".
+  static bool isTouchpointCode(std::string_view code);
+  static bool isTableCode(std::string_view code);
+  // The paired touchpoints as stored.
+  std::vector<PrefMap> paired();
+  // The touchpoints the device knows: recent, then paired, each code once,
+  // deactivated ones left out.
+  std::vector<PrefMap> known();
+  // Keeps the touchpoint at the head of the recent ones, at most 20.
+  void remember(const std::string& code, const std::optional<QByteArray>& uid,
+                const std::optional<std::string>& stuk, Date now);
+  bool isDeactivated(const std::string& code, const std::optional<QByteArray>& uid) const;
+  // The kind of a known touchpoint; "blok", "pas" or "sleutelhanger".
+  std::optional<std::string> pointStuk(const std::string& code);
+  static std::optional<std::string> stuk(const PrefValue* value);
+  std::string pointName(const std::string& code);
+  AppTap appTapMode() const;
+  // Switches touching from the app; a refusal ("tikpunt", "opSlot") or none.
+  std::optional<std::string> chooseAppTap(bool on, bool strict, Date now);
+  // When the choice between a break and stopping was offered in this session.
+  std::optional<Date> choiceAt() const;
+  // Stops the session as the touch-out that waited for that choice.
+  std::optional<Outcome> tapOutAfterChoice(Date now);
+
+  // --- Breaks, meals at the table and the emergency stop.
+
+  std::optional<Outcome> startBreak(std::int64_t minutes, Date now);
+  // Arms the end of the running break.
+  void scheduleBreakEnd(Date now);
+  // The meal goes on 30 more minutes, up to 240 in all.
+  bool tableMore(Date now);
+  std::optional<Outcome> tableDone(Date now);
+  void forgetTableResult();
+  std::optional<std::string> tableCode() const;
+  // When to ask whether the user is still at the table.
+  std::optional<Date> tableAskAt() const;
+
+  struct EmergencyPoint {
+    std::string id;
+    std::string name;
+    std::int64_t turn = 0;
+    bool operator==(const EmergencyPoint&) const = default;
+  };
+  struct EmergencyPreview {
+    std::optional<std::string> known;
+    std::vector<EmergencyPoint> points;
+    bool operator==(const EmergencyPreview&) const = default;
+  };
+  struct EmergencyResult {
+    std::int64_t minutes = 0;
+    std::optional<std::string> course;
+    std::int64_t turn = 0;
+    std::vector<std::string> lost;
+    bool session = false;
+    std::optional<Date> relock;
+    bool operator==(const EmergencyResult&) const = default;
+  };
+  std::optional<EmergencyPreview> emergencyPreview(Date now);
+  std::optional<EmergencyResult> emergencyStop(Date now);
+  void setParentMode(bool on);
+
+  // --- What the app asks of the lock.
+
+  bool configure(std::optional<std::int64_t> block, std::optional<std::int64_t> pause, std::optional<End> end,
+                 std::optional<bool> fixed, Date now);
+  void keepGoing();
+  void setPlanBlock(std::int64_t block, std::optional<std::int64_t> pause);
+  std::optional<Outcome> startFromApp(std::optional<IdAndName> course, std::optional<IdAndName> task,
+                                      std::optional<std::string> id, std::optional<Date> begin, bool locked,
+                                      bool soft, Date now);
+  std::optional<Outcome> lockFromApp(Date now);
+  bool adopt(const std::string& id, Date begin, std::optional<Date> part, std::int64_t block,
+             std::optional<std::int64_t> pause, const IdAndName& course, const IdAndName& task, Date now);
+  void setCourse(std::optional<std::string> id, std::optional<std::string> name, std::optional<IdAndName> task,
+                 Date now);
+  PrefList pendingSessions() const;
+  void removeSessions(const std::vector<std::string>& ids);
+  std::optional<Outcome> resumeFromApp(Date now);
+  std::optional<Outcome> stopFromApp(Date now);
+
+  // --- The whole lock state for the app side.
+
+  // Finishes an overdue session and settles the routines first.
+  Json state(Date now);
+  bool islandTimer() const;
+  // Never an app extension on this platform.
+  static constexpr bool inExtension = false;
+
   // --- The lock planning, reached through `LockPlanning`.
 
   void stopMonitoring();
@@ -169,6 +298,13 @@ class ZuveziCore {
   std::optional<RoutineLock> routineLock(Date now) const;
   void cancelSignals();
   QFuture<void> nextPlanning();
+  void syncRoutineSchedules(bool deep);
+  Json routineState(Date now);
+  void fill(std::string_view store, const FamilyActivitySelection& selection);
+  void clear(std::string_view store);
+  Shielded shielded();
+  bool startMonitoring(std::string_view name, const ActivitySchedule& schedule);
+  std::vector<std::string> activities();
 
   // --- Members the whole lock core works through.
 
@@ -222,6 +358,20 @@ class ZuveziCore {
   static void recordChanges(const Snapshot& stored, const Session& session, const ZuveziRules& rules,
                             Date from, Date to, bool early, Changes& changes);
   static void clearSession(Changes& changes);
+  static void breaksChanges(const std::vector<Break>& breaks, Changes& changes);
+  static void planBlockChanges(const Snapshot& stored, std::int64_t block, std::optional<std::int64_t> pause,
+                               Changes& changes);
+
+  // Following: marks the followed session freed here; drops expired marks;
+  // arms or clears the follow activity for the next boundary.
+  void freeFollow(Date now);
+  void pruneFreed(Date now);
+  void planFollow(std::optional<Date> next, Date now);
+  // Arms an activity for from..until on the skewed clock; notes a failure.
+  void arm(std::string_view name, Date from, Date until, Date now);
+  // The touchpoint an emergency stop is charged to.
+  std::optional<std::string> emergencyTarget();
+  std::optional<std::string> sharedSessionId(const Snapshot& stored) const;
 
   // The planning task: queued, and nobody waits for it.
   void startPlanning();

@@ -25,4 +25,14 @@ std::optional<Date> Calendar::startOfNextDay(Date t) const {
   return dateFromMillis(static_cast<double>(begin.toMSecsSinceEpoch()));
 }
 
+std::optional<Calendar::Fields> Calendar::fields(Date t) const {
+  if (!(std::fabs(secondsSince1970(t)) < 1.0e14)) return std::nullopt;
+  const auto ms = static_cast<qint64>(std::floor(secondsSince1970(t)) * 1000.0);
+  const QDateTime here = zone_ ? QDateTime::fromMSecsSinceEpoch(ms, *zone_) : QDateTime::fromMSecsSinceEpoch(ms);
+  if (!here.isValid()) return std::nullopt;
+  const QDate d = here.date();
+  const QTime time = here.time();
+  return Fields{d.year(), d.month(), d.day(), time.hour(), time.minute(), time.second()};
+}
+
 }  // namespace vamsu::lock

@@ -20,6 +20,18 @@ class Calendar {
   // cannot name it.
   std::optional<Date> startOfNextDay(Date t) const;
 
+  // The calendar's reading of a moment, to the whole second below it.
+  struct Fields {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+  };
+  // None when the calendar cannot name the moment.
+  std::optional<Fields> fields(Date t) const;
+
  private:
   Calendar() = default;
 

@@ -54,6 +54,12 @@ inline Date dateAt(const char* isoWithOffset) {
 
 inline Seconds minutes(double count) { return Seconds(count * 60.0); }
 
+// The n-th of a row of valid touchpoint codes.
+inline std::string pointCode(int n) {
+  static constexpr char symbols[] = "23456789abcdefghjkmnpqrstuvwxyz";
+  return std::string("kmnpqrst2345") .substr(0, 10) + symbols[(n / 31) % 31] + symbols[n % 31];
+}
+
 // An engine over a preferences file in a fresh folder, with a wall clock and
 // a boot clock that the test moves by hand, and a planning that records what
 // the engine asks of it.
@@ -73,6 +79,15 @@ class CoreFixture : public ::testing::Test {
     wall.setMicros(static_cast<std::int64_t>(seconds * 1e6));
   }
   void setWall(Date t) { setWallSeconds(secondsSince1970(t)); }
+
+  // A selection of that many apps and websites.
+  void select(int apps, int sites = 0, int categories = 0) {
+    FamilyActivitySelection chosen;
+    for (int i = 0; i < apps; ++i) chosen.applicationTokens.insert({"app." + std::to_string(i)});
+    for (int i = 0; i < sites; ++i) chosen.webDomainTokens.insert({"site" + std::to_string(i) + ".nl"});
+    for (int i = 0; i < categories; ++i) chosen.categoryTokens.insert({"categorie." + std::to_string(i)});
+    ASSERT_TRUE(core.setSelection(chosen));
+  }
 
   // Stores a value of any kind, as another writer might have left it.
   void storeRaw(std::string_view key, std::optional<PrefValue> value) {

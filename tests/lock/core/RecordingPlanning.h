@@ -10,13 +10,18 @@
 #include <variant>
 #include <vector>
 
+#include <algorithm>
+#include <set>
+
 #include "lock/core/LockPlanning.h"
+#include "lock/screentime/FamilyActivitySelection.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::lock::testing {
 
 // One call of the planning with its arguments, in the order they were given.
 struct PlanningCall {
-  using Argument = std::variant<bool, std::int64_t, Date, std::string>;
+  using Argument = std::variant<bool, std::int64_t, Date, std::string, FamilyActivitySelection, ActivitySchedule>;
   std::string name;
   std::vector<Argument> arguments;
   bool operator==(const PlanningCall&) const = default;
@@ -35,6 +40,16 @@ inline void PrintTo(const PlanningCall& call, std::ostream* out) {
             *out << '"' << value << '"';
           } else if constexpr (std::is_same_v<T, bool>) {
             *out << (value ? "true" : "false");
+          } else if constexpr (std::is_same_v<T, FamilyActivitySelection>) {
+            *out << value.toJson().toStdString();
+          } else if constexpr (std::is_same_v<T, ActivitySchedule>) {
+            const auto part = [out](const DateComponents& c) {
+              if (c.year) *out << *c.year << "-" << *c.month << "-" << *c.day << " ";
+              *out << c.hour << ":" << c.minute << ":" << c.second;
+            };
+            part(value.start);
+            *out << " .. ";
+            part(value.end);
           } else {
             *out << value;
           }
@@ -53,8 +68,16 @@ class RecordingPlanning final : public LockPlanning {
   std::vector<Date> routineAsked;
   std::function<std::optional<RoutineLock>(Date)> routine;
   std::optional<Date> nextBegin;
+  // The running activities, as armed and stopped through this planning.
+  std::set<std::string> running;
+  bool refuseMonitoring = false;
+  Shielded shieldedNow;
+  Json routines = Json::object();
 
-  void stopMonitoring() override { note("stopMonitoring", {}); }
+  void stopMonitoring() override {
+    note("stopMonitoring", {});
+    std::erase_if(running, [](const std::string& name) { return name.starts_with("vamsu."); });
+  }
   void markPlanned() override { note("markPlanned", {}); }
   void scheduleBlock(std::int64_t n, Date start, Date now) override { note("scheduleBlock", {n, start, now}); }
   void scheduleCap(Date start, Date now) override { note("scheduleCap", {start, now}); }
@@ -78,11 +101,39 @@ class RecordingPlanning final : public LockPlanning {
     done.reportFinished();
     return done.future();
   }
-  void stopActivity(std::string_view name) override { note("stopActivity", {std::string(name)}); }
+  void syncRoutineSchedules(bool deep) override { note("syncRoutineSchedules", {deep}); }
+  Json routineState(Date now) override {
+    note("routineState", {now});
+    return routines;
+  }
+  void fill(std::string_view store, const FamilyActivitySelection& selection) override {
+    note("fill", {std::string(store), selection});
+  }
+  void clear(std::string_view store) override { note("clear", {std::string(store)}); }
+  Shielded shielded() override { return shieldedNow; }
+  bool startMonitoring(std::string_view name, const ActivitySchedule& schedule) override {
+    note("startMonitoring", {std::string(name), schedule});
+    if (refuseMonitoring) return false;
+    running.insert(std::string(name));
+    return true;
+  }
+  std::vector<std::string> activities() override { return {running.begin(), running.end()}; }
+  void stopActivity(std::string_view name) override {
+    note("stopActivity", {std::string(name)});
+    running.erase(std::string(name));
+  }
   void removePendingNotice(std::string_view id) override { note("removePendingNotice", {std::string(id)}); }
 
   // The calls made since the last look, and forgets them.
   std::vector<PlanningCall> take() { return std::exchange(calls, {}); }
+  // The calls of one name since the last look.
+  std::vector<PlanningCall> named(std::string_view name) const {
+    std::vector<PlanningCall> found;
+    for (const PlanningCall& call : calls) {
+      if (call.name == name) found.push_back(call);
+    }
+    return found;
+  }
 
  private:
   void note(std::string name, std::vector<PlanningCall::Argument> arguments) {

@@ -10,6 +10,11 @@
 //   zuvezi_session_process begin WAND MONO OPSTART    begins a locked session
 //   zuvezi_session_process sessie WAND MONO OPSTART   recovers at the trusted
 //                                                     now, prints the session
+//   zuvezi_session_process kies WAND MONO OPSTART     selects one app to lock
+//   zuvezi_session_process tik WAND MONO OPSTART      taps the camera touchpoint
+//   zuvezi_session_process uittikken WAND MONO OPSTART  touches out after the
+//                                                     choice, prints the outcome
+//   zuvezi_session_process staat WAND MONO OPSTART    prints the lock state map
 //
 // Each prints one JSON object on standard output.
 
@@ -126,6 +131,31 @@ Json session(ZuveziCore& core) {
   return out;
 }
 
+// An outcome as its case name and its values.
+Json outcomeJson(const Outcome& outcome) {
+  static constexpr const char* names[] = {"elsewhere", "started", "stopped", "wait", "locked",
+                                          "released",  "onBreak", "undone",  "lockOn", "lockOff",
+                                          "needsSetup", "refused", "choose", "resumed"};
+  Json out = Json::object();
+  out["uitkomst"] = names[outcome.value.index()];
+  if (const auto* started = outcome.get<Outcome::Started>()) out["slot"] = started->locked;
+  if (const auto* stopped = outcome.get<Outcome::Stopped>()) out["minuten"] = stopped->minutes;
+  return out;
+}
+
+Json tap(ZuveziCore& core) { return outcomeJson(core.tap(core.trustedNow())); }
+
+Json tapOut(ZuveziCore& core) {
+  const std::optional<Outcome> outcome = core.tapOutAfterChoice(core.trustedNow());
+  return outcome ? outcomeJson(*outcome) : Json::object();
+}
+
+Json choose(ZuveziCore& core) {
+  FamilyActivitySelection one;
+  one.applicationTokens.insert({"nl.voorbeeld.spel"});
+  return Json{{"opgeslagen", core.setSelection(one)}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +169,14 @@ int main(int argc, char** argv) {
       out = begin(core);
     } else if (std::strcmp(argv[1], "sessie") == 0) {
       out = session(core);
+    } else if (std::strcmp(argv[1], "kies") == 0) {
+      out = choose(core);
+    } else if (std::strcmp(argv[1], "tik") == 0) {
+      out = tap(core);
+    } else if (std::strcmp(argv[1], "uittikken") == 0) {
+      out = tapOut(core);
+    } else if (std::strcmp(argv[1], "staat") == 0) {
+      out = core.state(core.trustedNow());
     } else {
       std::fprintf(stderr, "unknown command: %s\n", argv[1]);
       return 2;

@@ -7,6 +7,7 @@
 
 #include "lock/core/ZuveziCore.h"
 #include "platform/json/Json.h"
+#include "platform/prefs/PreferenceStore.h"
 
 namespace vamsu::lock {
 namespace {
@@ -109,6 +110,47 @@ TEST(ZuveziCoreTest, ALockSessionRunsOnInTheNextProcessWhateverTheWallClockSays)
     "vak": ["v1", "Wiskunde B"]
   })");
   EXPECT_EQ(read, expected);
+}
+
+// Every step of a touch-out in a process of its own, on one boot clock: only
+// the preferences carry the session from one to the next.
+TEST(ZuveziCoreTest, ATouchOutAfterTheChoiceSpansProcesses) {
+  QTemporaryDir config;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", config.path());
+  env.insert("TZ", "Europe/Amsterdam");
+  const auto run = [&env](const char* command, double wall, double mono) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ZUVEZI_SESSION_PROCESS),
+                  {QString::fromLatin1(command), QString::number(wall, 'f', 3), QString::number(mono, 'f', 3),
+                   QStringLiteral("opstart-B")});
+    EXPECT_TRUE(process.waitForFinished(30000)) << command;
+    EXPECT_EQ(process.exitCode(), 0) << command << process.readAllStandardError().toStdString();
+    return Json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
+  };
+  constexpr double start = 1'715'342'400;  // 2024-05-10 14:00 +02:00
+  constexpr double mono = 7000;
+
+  EXPECT_EQ(run("kies", start, mono), Json::parse(R"({"opgeslagen": true})"));
+  EXPECT_EQ(run("tik", start, mono), Json::parse(R"({"uitkomst": "started", "slot": true})"));
+  EXPECT_EQ(run("tik", start + 600, mono + 600), Json::parse(R"({"uitkomst": "choose"})"));
+  EXPECT_EQ(run("uittikken", start + 620, mono + 620), Json::parse(R"({"uitkomst": "stopped", "minuten": 10})"));
+
+  PreferenceStore stored(config.filePath("TIRLU/groep.json"));
+  const std::optional<PrefValue> records = stored.value("zuvezi.sessies");
+  ASSERT_TRUE(records.has_value());
+  const PrefList* list = records->get<PrefList>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->size(), 1u);
+  const PrefMap& record = *(*list)[0].get<PrefMap>();
+  EXPECT_EQ(record.at("minuten"), PrefValue(std::int64_t{10}));
+  EXPECT_EQ(record.at("vroeg"), PrefValue(true));
+  EXPECT_EQ(record.at("bron"), PrefValue("tik"));
+
+  const Json state = run("staat", start + 630, mono + 630);
+  EXPECT_EQ(state["actief"], false);
+  EXPECT_EQ(state["apps"], 1);
 }
 
 }  // namespace
