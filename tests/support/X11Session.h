@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace vamsu::testing {
 
@@ -49,6 +50,8 @@ class X11Session {
     wm_.setProcessEnvironment(wmEnv);
     wm_.start(QStringLiteral("openbox"), {});
     wm_.waitForStarted(5000);
+    // Let the window manager take the screen before a program maps windows.
+    QThread::msleep(1000);
   }
 
   ~X11Session() {
