@@ -76,16 +76,19 @@ TEST(FloatingPanelPicture, RingAndButtonFollowTheModel) {
   const QPoint ringTop(16 + 20, (84 - 40) / 2 + 2);
   const QPoint button = FloatingPanel::buttonRect().center();
   QImage idle = picture(panel);
-  EXPECT_EQ(idle.pixelColor(button), model.card) << "no button";
-  EXPECT_EQ(idle.pixelColor(ringTop), model.track) << "an empty ring";
+  // Compared as the 8-bit colours the picture holds.
+  const auto rgb = [](const QColor& c) { return c.rgb(); };
+  EXPECT_EQ(rgb(idle.pixelColor(button)), rgb(model.card)) << "no button";
+  EXPECT_EQ(rgb(idle.pixelColor(ringTop)), rgb(model.track)) << "an empty ring";
 
   model.update(Json{{"loopt", true}, {"voortgang", 1.7}, {"kanStop", true}, {"kanStart", true}});
   QImage full = picture(panel);
-  EXPECT_EQ(full.pixelColor(ringTop), model.accent) << "a full ring";
-  EXPECT_EQ(full.pixelColor(button), model.text) << "the stop square";
+  EXPECT_EQ(rgb(full.pixelColor(ringTop)), rgb(model.accent)) << "a full ring";
+  EXPECT_EQ(rgb(full.pixelColor(button)), rgb(model.text)) << "the stop square";
 
   model.update(Json{{"kanStart", true}});
-  EXPECT_EQ(picture(panel).pixelColor(button - QPoint(8, 0)), model.accent) << "the start button";
+  EXPECT_EQ(rgb(picture(panel).pixelColor(button - QPoint(8, 0))), rgb(model.accent))
+      << "the start button";
 
   // A break draws the arc at 40 %.
   model.update(Json{{"loopt", true}, {"voortgang", 1.0}, {"pauze", true}});

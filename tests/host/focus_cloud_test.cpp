@@ -41,7 +41,8 @@ MethodResult call(Messenger& messenger, const std::string& method, Json argument
   MethodChannel(channels::kLiveFocus, &messenger)
       .invokeMethod(method, std::move(arguments), [&](const MethodResult& r) { answer = r; });
   waitFor([&] { return answer.has_value(); });
-  return answer.value_or(MethodResult(MissingHandler{}));
+  if (answer) return *answer;
+  return MissingHandler{};
 }
 
 std::string live(const std::string& id, Json extra = Json::object()) {

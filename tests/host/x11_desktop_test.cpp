@@ -67,7 +67,7 @@ xcb_connection_t* x11() {
 
 xcb_atom_t atom(const char* name) {
   auto* reply = xcb_intern_atom_reply(x11(), xcb_intern_atom(x11(), 0, strlen(name), name), nullptr);
-  const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+  const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   free(reply);
   return a;
 }
