@@ -2,6 +2,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -336,7 +337,7 @@ TEST(CloudEndToEnd, ARecordWrittenByAnotherProcessReachesTheRunningHost) {
             MethodResult(Json{{"tekst", R"({"toestel":"iphone"})"}, {"op", 1718000000500.0}}));
 }
 
-TEST(ComeBack, TerugWhenTheMachineWakes) {
+TEST(ComeBack, TerugWhenTheMachineWakesAndWhenTheAppBecomesActive) {
   testing::FakeTime time;
   testing::FakeSleepClock sleep;
   Messenger messenger;
@@ -358,6 +359,12 @@ TEST(ComeBack, TerugWhenTheMachineWakes) {
   time.advance(10s);
   waitFor([] { return false; }, 50);
   EXPECT_EQ(terug, 1);
+
+  // The application becoming active, twice.
+  emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+  emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+  emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+  EXPECT_TRUE(waitFor([&] { return terug == 3; }));
 }
 
 }  // namespace
