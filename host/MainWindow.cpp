@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QMenuBar>
+#include <QUrl>
 #include <QScreen>
 
 #include <cmath>
@@ -13,11 +15,17 @@
 #include "host/OldClaudeKey.h"
 #include "host/PhotoMode.h"
 #include "platform/channels/ChannelNames.h"
+#include "host/channels/FileChannel.h"
 #include "host/channels/LiveFocusChannel.h"
+#include "host/cloud/FocusCloud.h"
+#include "host/menubar/MenuBar.h"
+#include "platform/desktop/DesktopFileManager.h"
+#include "platform/desktop/DesktopServices.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/records/RecordStore.h"
 #include "platform/time/Clock.h"
+#include "platform/wake/SleepClock.h"
 
 namespace vamsu::host {
 
@@ -77,35 +85,141 @@ MainWindow::MainWindow(HostServices services, const QProcessEnvironment& env, QW
 }
 
 void MainWindow::registerChannels(const QProcessEnvironment& env) {
+  if (!services_.clock) services_.clock = &Clock::system();
+  if (!services_.sleep) services_.sleep = &SleepClock::system();
+
+  // Files and facts about the application.
+  if (!services_.files) {
+    ownFiles_ = std::make_unique<DesktopFileManager>(
+        [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    services_.files = ownFiles_.get();
+  }
+  registerFileActions(services_.messenger, *services_.files);
+  registerAppChannel(services_.messenger);
+
   OldClaudeKey::wipeOnce(services_.standardPreferences, services_.secrets, env,
                          services_.bundleId);
 
+  // The cloud folder is the user's record database; without a name for it
+  // there is none.
   if (!services_.records) {
-    ownRecords_ = std::make_unique<FolderRecordStore>(AppPaths::cloudContainer() +
-                                                      QStringLiteral("/Records"));
-    services_.records = ownRecords_.get();
+    const QString cloud = AppPaths::cloudContainer();
+    if (!cloud.isEmpty()) {
+      ownRecords_ = std::make_unique<FolderRecordStore>(cloud + QStringLiteral("/Records"));
+      services_.records = ownRecords_.get();
+    }
   }
-  liveFocus_ = std::make_unique<LiveFocusChannel>(*services_.records, Clock::system(),
-                                                  [] { return AppPaths::cloudContainer(); });
+  cloud_ = std::make_unique<FocusCloud>(services_.records, services_.standardPreferences,
+                                        *services_.clock, *services_.timers);
+  liveFocus_ = std::make_unique<LiveFocusChannel>(*cloud_, [] { return AppPaths::cloudContainer(); });
   liveFocus_->install(services_.messenger);
+  comeBack_ = std::make_unique<ComeBackSignal>(services_.messenger, *services_.sleep,
+                                               *services_.timers);
+
+  // The status item, the main menu's commands and the floating panel; a
+  // screenshot run has none of them.
+  if (!photo_) {
+    if (!services_.tray) {
+      ownTray_ = makeSystemTray();
+      services_.tray = ownTray_.get();
+    }
+    if (!services_.pin) {
+      ownPin_ = makeDesktopPin();
+      services_.pin = ownPin_.get();
+    }
+    if (!services_.attention) {
+      ownAttention_ = makeUserAttention();
+      services_.attention = ownAttention_.get();
+    }
+    menuBar_ = std::make_unique<MenuBar>(
+        *this, MenuBarServices{services_.messenger, services_.standardPreferences, *services_.tray,
+                               *services_.attention, *services_.pin, *services_.timers,
+                               trialRun(env), windowTitle()});
+    menuBar_->registerMenuBar();
+  }
 }
 
 MainWindow::~MainWindow() {
   if (photoResize_) services_.timers->cancel(photoResize_);
   if (frameSave_) services_.timers->cancel(frameSave_);
+  menuBar_.reset();
+  comeBack_.reset();
   if (liveFocus_) services_.messenger.setHandler(channels::kLiveFocus, nullptr);
+  services_.messenger.setHandler(channels::kFiles, nullptr);
+  services_.messenger.setHandler(channels::kAppInfo, nullptr);
+  liveFocus_.reset();
+  cloud_.reset();
 }
 
 void MainWindow::buildMenus() {
-  QMenu* appMenu = menuBar()->addMenu(QStringLiteral("TIRLU"));
-  // A menu is a window of its own: it takes the window's look only when
-  // asked to.
-  appMenu->setAttribute(Qt::WA_WindowPropagation);
+  // Items the menu bar channel drives carry their tag as data; the Edit
+  // items carry what they ask App to do.
+  const auto tagged = [](QMenu* menu, const QString& title, int tag,
+                         QKeySequence keys = QKeySequence()) {
+    QAction* action = menu->addAction(title);
+    action->setData(tag);
+    action->setShortcut(keys);
+    return action;
+  };
+  const auto menu = [this](const QString& title) {
+    QMenu* m = menuBar()->addMenu(title);
+    // A menu is a window of its own: it takes the window's look only when
+    // asked to.
+    m->setAttribute(Qt::WA_WindowPropagation);
+    return m;
+  };
+
+  QMenu* appMenu = menu(QStringLiteral("TIRLU"));
+  tagged(appMenu, tr4("Instellingen…", "Settings…", "Réglages…", "Einstellungen …"), 1,
+         QKeySequence(Qt::CTRL | Qt::Key_Comma))
+      ->setMenuRole(QAction::NoRole);
+  tagged(appMenu, QStringLiteral("Open TIRLU"), 4);
+  appMenu->addSeparator();
   QAction* quit = appMenu->addAction(
       tr4("Stop TIRLU", "Quit TIRLU", "Quitter TIRLU", "TIRLU beenden"));
   quit->setShortcut(QKeySequence::Quit);
   quit->setMenuRole(QAction::QuitRole);
   connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+
+  QMenu* fileMenu = menu(tr4("Bestand", "File", "Fichier", "Datei"));
+  tagged(fileMenu, tr4("Nieuwe taak", "New task", "Nouvelle tâche", "Neue Aufgabe"), 11,
+         QKeySequence(Qt::CTRL | Qt::Key_N));
+  tagged(fileMenu, QStringLiteral("Start"), 2);
+
+  QMenu* editMenu = menu(tr4("Bewerk", "Edit", "Édition", "Bearbeiten"));
+  const struct {
+    const char* nl; const char* en; const char* fr; const char* de;
+    QKeySequence::StandardKey keys;
+    const char* argument;
+  } edits[] = {
+      {"Herstel", "Undo", "Annuler", "Widerrufen", QKeySequence::Undo, "herstel"},
+      {"Opnieuw", "Redo", "Rétablir", "Wiederholen", QKeySequence::Redo, "opnieuw"},
+      {"Knip", "Cut", "Couper", "Ausschneiden", QKeySequence::Cut, "knip"},
+      {"Kopieer", "Copy", "Copier", "Kopieren", QKeySequence::Copy, "kopieer"},
+      {"Plak", "Paste", "Coller", "Einsetzen", QKeySequence::Paste, "plak"},
+      {"Selecteer alles", "Select All", "Tout sélectionner", "Alles auswählen",
+       QKeySequence::SelectAll, "alles"},
+  };
+  for (const auto& e : edits) {
+    if (e.keys == QKeySequence::Cut) editMenu->addSeparator();
+    QAction* action = editMenu->addAction(tr4(e.nl, e.en, e.fr, e.de));
+    action->setShortcuts(e.keys);
+    action->setProperty("bewerk", QString::fromLatin1(e.argument));
+  }
+  editMenu->addSeparator();
+  tagged(editMenu, tr4("Zoek", "Search", "Rechercher", "Suchen"), 10,
+         QKeySequence(Qt::CTRL | Qt::Key_F));
+
+  QMenu* viewMenu = menu(tr4("Weergave", "View", "Présentation", "Darstellung"));
+  tagged(viewMenu, tr4("Zwevende timer", "Floating timer", "Minuteur flottant", "Schwebender Timer"),
+         3)
+      ->setCheckable(true);
+}
+
+void MainWindow::applyLook(const std::optional<QString>& look) {
+  storedLook_ = look;
+  showLook(this, storedLook_);
+  followAppearance();
 }
 
 void MainWindow::followAppearance() {

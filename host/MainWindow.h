@@ -11,15 +11,24 @@
 #include "platform/time/TimerSource.h"
 
 namespace vamsu {
+class Clock;
+class DesktopPin;
+class FileManager;
 class Messenger;
 class PreferenceStore;
 class RecordStore;
 class SecretStore;
+class SleepClock;
+class StatusTray;
+class UserAttention;
 }  // namespace vamsu
 
 namespace vamsu::host {
 
+class ComeBackSignal;
+class FocusCloud;
 class LiveFocusChannel;
+class MenuBar;
 
 // What the window's start-up wires itself to.
 struct HostServices {
@@ -30,6 +39,13 @@ struct HostServices {
   // The user's cloud records; the cloud folder's own store when none.
   RecordStore* records = nullptr;
   TimerSource* timers = &TimerSource::system();
+  Clock* clock = nullptr;            // the system's when none
+  const SleepClock* sleep = nullptr;  // this machine's when none
+  // The desktop's services; the real ones when none is given.
+  FileManager* files = nullptr;
+  StatusTray* tray = nullptr;
+  DesktopPin* pin = nullptr;
+  UserAttention* attention = nullptr;
 };
 
 // The one main window. It hosts App in its content view and, when it is made,
@@ -62,6 +78,14 @@ class MainWindow : public QMainWindow {
   // Shows the window, un-minimises it and makes it the active window.
   void bringForward();
 
+  // Puts a look on the window ("licht", "donker", or the system's).
+  void applyLook(const std::optional<QString>& look);
+
+  // The menu bar channel with the status item and the floating panel; none
+  // in photo mode.
+  MenuBar* menuBarChannel() const { return menuBar_.get(); }
+  FocusCloud& focusCloud() const { return *cloud_; }
+
  protected:
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -77,7 +101,14 @@ class MainWindow : public QMainWindow {
 
   HostServices services_;
   std::unique_ptr<RecordStore> ownRecords_;
+  std::unique_ptr<FileManager> ownFiles_;
+  std::unique_ptr<StatusTray> ownTray_;
+  std::unique_ptr<DesktopPin> ownPin_;
+  std::unique_ptr<UserAttention> ownAttention_;
+  std::unique_ptr<FocusCloud> cloud_;
   std::unique_ptr<LiveFocusChannel> liveFocus_;
+  std::unique_ptr<ComeBackSignal> comeBack_;
+  std::unique_ptr<MenuBar> menuBar_;
   QWidget* content_ = nullptr;
   std::optional<QString> storedLook_;
   bool photo_ = false;

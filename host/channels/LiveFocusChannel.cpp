@@ -2,16 +2,30 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
 
+#include "host/cloud/FocusCloud.h"
 #include "platform/channels/ChannelNames.h"
-#include "platform/records/RecordStore.h"
-#include "platform/time/Clock.h"
+#include "platform/json/Json.h"
+#include "platform/wake/SleepClock.h"
 
 namespace vamsu::host {
+namespace {
 
-LiveFocusChannel::LiveFocusChannel(RecordStore& records, Clock& clock,
-                                   std::function<QString()> cloudFolder)
-    : records_(records), clock_(clock), cloudFolder_(std::move(cloudFolder)) {}
+const MethodError kReadFailed{"lezen", "iCloud gaf het record niet.", Json()};
+
+std::optional<std::string> stringMember(const Json& map, const char* key) {
+  if (!map.is_object()) return std::nullopt;
+  const auto it = map.find(key);
+  if (it == map.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+LiveFocusChannel::LiveFocusChannel(FocusCloud& cloud, std::function<QString()> cloudFolder)
+    : cloud_(cloud), cloudFolder_(std::move(cloudFolder)) {}
 
 void LiveFocusChannel::install(Messenger& messenger) const {
   messenger.setHandler(channels::kLiveFocus,
@@ -19,38 +33,40 @@ void LiveFocusChannel::install(Messenger& messenger) const {
                               Responder respond) { handle(method, arguments, respond); });
 }
 
-Json LiveFocusChannel::replyOf(const CloudRecord& record) {
-  const auto text = record.fields.find("tekst");
-  if (text == record.fields.end() || !text->is_string()) return nullptr;
-  double op = static_cast<double>(record.modifiedMillis.value_or(kDistantPastMillis));
-  if (auto at = record.fields.find("op"); at != record.fields.end() && at->is_number()) {
-    op = at->get<double>();
-  }
-  return Json{{"tekst", *text}, {"op", op}};
-}
-
 void LiveFocusChannel::handle(const std::string& method, const Json& arguments,
                               const Responder& respond) const {
-  if (method == "bronBewaar" && arguments.is_object()) {
-    const auto text = arguments.find("tekst");
-    if (text != arguments.end() && text->is_string()) {
-      CloudRecord record;
-      record.type = kRecordType;
-      const std::int64_t now = clock_.nowMillis();
-      record.fields = Json{{"tekst", *text}, {"op", now}};
-      record.modifiedMillis = now;
-      respond(Json(records_.save(kSourceRecord, record)));
+  if (method == "wolk" && arguments.is_string()) {
+    const FocusCloud::Loaded read = cloud_.load(arguments.get<std::string>());
+    if (read.failed) {
+      respond(kReadFailed);
+    } else {
+      respond(read.record.value_or(Json()));
+    }
+    return;
+  }
+  if (method == "bewaar") {
+    const auto name = stringMember(arguments, "naam");
+    const auto text = stringMember(arguments, "tekst");
+    if (name && text) {
+      // The cloud answers exactly once, also for a save that never reports.
+      cloud_.save(*name, *text, [respond](bool saved) { respond(Json(saved)); });
+      return;
+    }
+  }
+  if (method == "bronBewaar") {
+    if (const auto text = stringMember(arguments, "tekst")) {
+      respond(Json(cloud_.saveRaw(kSourceRecord, *text)));
       return;
     }
   }
   if (method == "bronLees") {
     // A store that cannot be read is an error, so that the app side never
     // takes a failed read for "no record".
-    try {
-      const auto record = records_.load(kSourceRecord);
-      respond(record ? replyOf(*record) : Json(nullptr));
-    } catch (const std::exception&) {
-      respond(MethodError{"lezen", "iCloud gaf het record niet.", Json()});
+    const FocusCloud::Loaded read = cloud_.load(kSourceRecord);
+    if (read.failed) {
+      respond(kReadFailed);
+    } else {
+      respond(read.record.value_or(Json()));
     }
     return;
   }
@@ -73,6 +89,32 @@ void LiveFocusChannel::handle(const std::string& method, const Json& arguments,
     return;
   }
   respond(NotImplemented{});
+}
+
+ComeBackSignal::ComeBackSignal(Messenger& messenger, const SleepClock& sleep, TimerSource& timers)
+    : messenger_(messenger), sleep_(sleep), timers_(timers), asleep_(sleep.asleep()) {
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+      if (s == Qt::ApplicationActive) send();
+    });
+  }
+  poll_ = timers_.start(kWakePoll, [this] { poll(); });
+}
+
+ComeBackSignal::~ComeBackSignal() {
+  if (poll_) timers_.cancel(poll_);
+}
+
+void ComeBackSignal::send() {
+  messenger_.invoke(channels::kLiveFocus, "terug", Json(), nullptr, ChannelEnd::App);
+}
+
+void ComeBackSignal::poll() {
+  poll_ = 0;
+  const auto asleep = sleep_.asleep();
+  if (asleep > asleep_) send();
+  asleep_ = asleep;
+  poll_ = timers_.start(kWakePoll, [this] { poll(); });
 }
 
 }  // namespace vamsu::host

@@ -1,45 +1,67 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "platform/channels/Messenger.h"
+#include "platform/time/TimerSource.h"
 
 namespace vamsu {
-class Clock;
-class RecordStore;
-struct CloudRecord;
-}  // namespace vamsu
+class SleepClock;
+}
 
 namespace vamsu::host {
 
-// Serves "vamsu/live_focus": the cloud folder for the study and the study's
-// source record, kept in the user's record store. Arguments of the wrong
-// shape answer not-implemented, like an unknown method.
+class FocusCloud;
+
+// Serves "vamsu/live_focus": the other devices' focus records ("wolk"),
+// this machine's own ("bewaar"), the study's source record and the cloud
+// folder for the study. Every record goes through `FocusCloud`. Arguments
+// of the wrong shape answer not-implemented, like an unknown method.
 class LiveFocusChannel {
  public:
   static constexpr const char* kSourceRecord = "studie-bron";
-  static constexpr const char* kRecordType = "Focus";
-  // The first day of year 1, for a record that never said when it was saved.
-  static constexpr std::int64_t kDistantPastMillis = -62135596800000;
 
   // `cloudFolder` names the cloud folder; its "Documents" is the study
   // folder, made when missing. Without the cloud folder there is no study
   // folder: the channel never makes the cloud folder itself.
-  LiveFocusChannel(RecordStore& records, Clock& clock, std::function<QString()> cloudFolder);
+  LiveFocusChannel(FocusCloud& cloud, std::function<QString()> cloudFolder);
 
   void install(Messenger& messenger) const;
   void handle(const std::string& method, const Json& arguments, const Responder& respond) const;
 
-  // {"tekst", "op"} of a "Focus" record; null when it holds no text.
-  static Json replyOf(const CloudRecord& record);
+ private:
+  FocusCloud& cloud_;
+  std::function<QString()> cloudFolder_;
+};
+
+// Tells App "terug" on the live-focus channel when the application becomes
+// active and when the machine wakes from sleep (seen as growth of the time
+// asleep, looked at every 5 s). Nothing on App's end answers it here; the
+// call is dropped.
+class ComeBackSignal : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::seconds kWakePoll{5};
+
+  ComeBackSignal(Messenger& messenger, const SleepClock& sleep, TimerSource& timers);
+  ~ComeBackSignal() override;
+
+  void send();
 
  private:
-  RecordStore& records_;
-  Clock& clock_;
-  std::function<QString()> cloudFolder_;
+  void poll();
+
+  Messenger& messenger_;
+  const SleepClock& sleep_;
+  TimerSource& timers_;
+  std::chrono::nanoseconds asleep_;
+  TimerId poll_ = 0;
 };
 
 }  // namespace vamsu::host

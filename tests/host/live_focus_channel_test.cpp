@@ -11,6 +11,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "platform/channels/ChannelNames.h"
 #include "host/channels/LiveFocusChannel.h"
+#include "host/cloud/FocusCloud.h"
 #include "platform/channels/MethodChannel.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/secrets/SecretStore.h"
@@ -33,8 +34,10 @@ class LiveFocusChannelTest : public ::testing::Test {
   QTemporaryDir dir;
   testing::FakeRecordStore records;
   testing::FakeTime time{1'718'000'000'123'456};
+  PreferenceStore prefs{dir.filePath("voorkeuren.json")};
+  FocusCloud focusCloud{&records, prefs, time, time};
   QString cloud = dir.filePath("iCloud");
-  LiveFocusChannel channel{records, time, [this] { return cloud; }};
+  LiveFocusChannel channel{focusCloud, [this] { return cloud; }};
   Messenger messenger;
 };
 
