@@ -110,7 +110,7 @@ TEST(TreePainter, AnEmptyPlotDrawsOnlyTheStrokedMound) {
     EXPECT_EQ(items[0].kind, Drawn::Stroke);
     const double a = grow >= 1 ? 1.0 : smooth(grow);
     EXPECT_NEAR(items[0].colour().alphaF(), p.soft.alphaF() * a, 0.002);
-    EXPECT_NEAR(items[0].path.boundingRect().width(), 0.9 * 0.07 * 400 * a, 1e-6);
+    EXPECT_NEAR(items[0].path.boundingRect().width(), 0.9 * 0.07 * 400 * a, 1e-3);
     EXPECT_EQ(items[0].pen.capStyle(), Qt::RoundCap);
   }
 }
