@@ -34,6 +34,15 @@ inline int countColour(const std::vector<Drawn>& items, const QColor& colour, Dr
   return n;
 }
 
+// Fills of one colour whatever their alpha.
+inline int countRgb(const std::vector<Drawn>& items, const QColor& colour) {
+  int n = 0;
+  for (const Drawn& d : items) {
+    if (d.kind == Drawn::Fill && d.brush.style() == Qt::SolidPattern && d.colour().rgb() == colour.rgb()) ++n;
+  }
+  return n;
+}
+
 // Largest channel difference between two images of one size.
 inline int largestDifference(const QImage& a, const QImage& b) {
   const QImage x = a.convertToFormat(QImage::Format_ARGB32);

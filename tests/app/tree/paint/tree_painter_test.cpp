@@ -179,7 +179,7 @@ TEST(TreePainter, LockScreenShowsMiddayWithTheNestButNoOwlSquirrelOrFireflies) {
     const auto items = record(TreePainter(p), 600);
     EXPECT_GT(countColour(items, nestColour(p)), 0);
     EXPECT_EQ(countColour(items, kIris), 0);
-    EXPECT_EQ(countColour(items, kFirefly), 0);
+    EXPECT_EQ(countRgb(items, kFirefly), 0);
     EXPECT_EQ(countColour(items, QColor::fromRgba(0xFF9A5E38)), 0);  // the squirrel's fur
   }
   // The nest comes at age 1/6.
@@ -196,7 +196,7 @@ TEST(TreePainter, OwlByNightSquirrelByDayNoSquirrelInAFilm) {
   p.sky = night();
   auto items = record(TreePainter(p), 600);
   EXPECT_GT(countColour(items, kIris), 0);
-  EXPECT_GT(countColour(items, kFirefly), 0);
+  EXPECT_GT(countRgb(items, kFirefly), 0);
   EXPECT_EQ(countColour(items, QColor::fromRgba(0xFF9A5E38)), 0);
   p.sky = noon();
   items = record(TreePainter(p), 600);
