@@ -58,12 +58,6 @@ QPointF edgeAt(const std::vector<QPointF>& points, double y) {
   return points.back();
 }
 
-QPainterPath ellipsePath(QPointF centre, double rx, double ry) {
-  QPainterPath path;
-  path.addEllipse(centre, rx, ry);
-  return path;
-}
-
 }  // namespace
 
 QColor TreeFrame::furOf() const {
