@@ -1,6 +1,8 @@
 #include "app/ui/tree/LandPainter.h"
 
+#include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -8,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "app/data/tree/Weide.h"
 #include "app/data/tree/scene/Sky.h"
@@ -56,12 +60,6 @@ void LandPainter::paint(QPainter& canvas, const QSize& size) const {
   paintSky(canvas, w, h, top);
   paintClouds(canvas, top);
   paintRows(canvas, w, h);
-  // Ground fade: the meadow's foot sinks into the page.
-  const double a = p_.height;
-  QLinearGradient fade(0, h - 0.1 * a, 0, h);
-  fade.setColorAt(0, withAlpha(p_.background, 0));
-  fade.setColorAt(1, p_.background);
-  canvas.fillRect(QRectF(p_.left - 40, h - 0.1 * a, p_.width + 80, 0.1 * a), fade);
   canvas.restore();
 }
 
@@ -158,165 +156,348 @@ void LandPainter::paintClouds(QPainter& canvas, double top) const {
   }
 }
 
-void LandPainter::paintRows(QPainter& canvas, double W, double H) const {
-  const Field& field = Field::shared();
-  const double a = p_.height;
-  const double b = p_.left;
-  const double c = p_.width;
-  const double n = 2.0 / 3.0 * p_.clock;
-  const Meadow& meadow = p_.meadow;
-  const QColor X = mix(p_.surface, p_.green, p_.dark ? 0.55 : 0.6);
-  const QColor Z = mix(p_.surface, p_.ochre, p_.dark ? 0.6 : 0.45);
-  const QColor B = mix(X, Z, meadow.dry);
-  const QColor D = mix(mix(p_.surface, p_.green, p_.dark ? 0.3 : 0.34),
-                       mix(p_.surface, p_.ochre, p_.dark ? 0.32 : 0.26), meadow.dry);
-  const int U = Field::shownOn(c);
-  const double grassFill = meadow.grass * field.grass;
-  const double flowerFill = meadow.flowers * field.flowers;
+// What every row needs, computed once per frame from the params.
+struct RowFrame {
+  double a, b, c, W, H;
+  int U;
+  QColor X, Z, B, D;
+  double grassFill, flowerFill;
+};
 
-  for (int r = 0; r < 3; ++r) {
-    const auto ridge = [&](double x) { return H - (kBase[r] * a + 0.02 * a * std::sin(x / W * kPi * 1.6 + 1.9 * r)); };
-    const double v = kInset[r];
-    const double x0 = b + v * c;
-    const double x1 = b + c - v * c;
-    QPainterPath hill;
-    hill.moveTo(x0, H);
-    for (double x = x0; x <= x1; x += 6) hill.lineTo(x, ridge(x));
-    hill.lineTo(x1, ridge(x1));
-    hill.lineTo(x1, H);
-    hill.closeSubpath();
-    const QColor g = mix(p_.background, p_.surface, kHill[r]);
-    QLinearGradient across(x0, 0, x1, 0);
-    across.setColorAt(0, withAlpha(g, 0));
-    across.setColorAt(0.14, g);
-    across.setColorAt(0.86, g);
-    across.setColorAt(1, withAlpha(g, 0));
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(across);
-    canvas.drawPath(hill);
+namespace {
 
-    const double S = kScale[r];
-    const double T = kBlend[r];
-    std::vector<const Tuft*> tufts;
-    for (const Tuft& tuft : field.tufts) {
+double ridgeOf(const RowFrame& f, int r, double x) {
+  return f.H - (kBase[r] * f.a + 0.02 * f.a * std::sin(x / f.W * kPi * 1.6 + 1.9 * r));
+}
+
+// The tufts of one row that this width shows, by place; the same for every
+// width that shows as many, so they are sorted once per count.
+const std::vector<const Tuft*>& rowTufts(int r, int U) {
+  thread_local std::array<std::pair<int, std::vector<const Tuft*>>, 3> sorted{
+      {{-1, {}}, {-1, {}}, {-1, {}}}};
+  auto& [count, tufts] = sorted[r];
+  if (count != U) {
+    tufts.clear();
+    for (const Tuft& tuft : Field::shared().tufts) {
       if (tuft.row == r && tuft.i < U) tufts.push_back(&tuft);
     }
     std::stable_sort(tufts.begin(), tufts.end(), [](const Tuft* p, const Tuft* q) { return p->at < q->at; });
-    const auto placeOf = [&](const Tuft& tuft, double& x, double& E) {
-      const double u = 0.06 + 0.88 * tuft.at;
-      x = x0 + (x1 - x0) * u;
-      E = clamp01(std::min(u, 1 - u) / 0.16);
-    };
+    count = U;
+  }
+  return tufts;
+}
 
-    // Clumps below the blades.
-    const QColor clump = mix(g, D, T);
-    for (const Tuft* tuft : tufts) {
-      if (tuft->grassRank < 0) continue;
-      const double hgt = clamp01(grassFill - tuft->grassRank);
-      if (hgt <= 0) continue;
-      double x, E;
-      placeOf(*tuft, x, E);
-      const double J = hgt * (2 - hgt);
-      const double hw = (x1 - x0) * 0.88 / U * (0.55 * J + 0.6);
-      QPainterPath outline;
-      outline.moveTo(x - hw, ridge(x - hw));
-      for (int k = -7; k <= 7; ++k) {
-        const double u = k / 7.0;
-        const double px = x + u * hw;
-        outline.lineTo(px, ridge(px) - (1 - u * u) * (1.6 * r + 2.4) * S * J);
-      }
-      for (int k = 7; k >= -7; --k) {
-        const double u = k / 7.0;
-        const double px = x + u * hw;
-        const double dip = (1 - u * u) * (1 - u * u);
-        outline.lineTo(px, ridge(px) + dip * (2 * r + 3) * S * J);
-      }
-      outline.closeSubpath();
-      canvas.setBrush(faded(clump, E * std::min(2 * hgt, 1.0)));
-      canvas.drawPath(outline);
+}  // namespace
+
+
+// --- Layers that stand still ----------------------------------------------
+//
+// Hills, their clumps and the ground fade do not move with the clock: they
+// are painted once per size, device pixel ratio, palette and meadow into
+// images kept here, and each frame composes them between the moving blades.
+// The key holds every input these layers read; nothing else survives a frame.
+
+struct LandLayer {
+  QImage image;
+  QPointF at;  // top left in the painter's coordinates
+
+  void drawOn(QPainter& canvas) const {
+    if (!image.isNull()) canvas.drawImage(at, image);
+  }
+};
+
+struct LandPainter::StaticLayers {
+  struct Key {
+    double W = 0, H = 0, dpr = 0, left = 0, width = 0, height = 0;
+    bool dark = false;
+    QRgba64 background, surface, green, ochre;
+    double grass = 0, dry = 0;
+    bool operator==(const Key&) const = default;
+  };
+  Key key;
+  std::array<LandLayer, 3> rows;
+  LandLayer fade;
+};
+
+namespace {
+
+// A layer covering `area` (painter coordinates), aligned to device pixels.
+template <typename Paint>
+LandLayer layerOf(const QRectF& area, double dpr, Paint&& paint) {
+  const double x0 = std::floor(area.left() * dpr);
+  const double y0 = std::floor(area.top() * dpr);
+  const double x1 = std::ceil(area.right() * dpr);
+  const double y1 = std::ceil(area.bottom() * dpr);
+  LandLayer layer;
+  if (x1 <= x0 || y1 <= y0) return layer;
+  layer.at = QPointF(x0 / dpr, y0 / dpr);
+  layer.image = QImage(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), QImage::Format_ARGB32_Premultiplied);
+  layer.image.setDevicePixelRatio(dpr);
+  layer.image.fill(Qt::transparent);
+  QPainter canvas(&layer.image);
+  canvas.setRenderHint(QPainter::Antialiasing, true);
+  canvas.translate(-layer.at);
+  paint(canvas);
+  return layer;
+}
+
+bool integral(double x) { return std::abs(x - std::round(x)) < 1e-6; }
+
+}  // namespace
+
+const LandPainter::StaticLayers* LandPainter::staticLayers(QPainter& canvas, double W, double H,
+                                                           const RowFrame& f) const {
+  // Only a raster device gains from the images, and only where they land on
+  // whole device pixels unscaled; anywhere else the layers are drawn as
+  // they are.
+  if (!canvas.paintEngine() || canvas.paintEngine()->type() != QPaintEngine::Raster) return nullptr;
+  const QTransform device = canvas.deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0) return nullptr;
+  const double dpr = device.m11();
+  if (!integral(device.dx()) || !integral(device.dy())) return nullptr;
+
+  StaticLayers::Key key;
+  key.W = W;
+  key.H = H;
+  key.dpr = dpr;
+  key.left = p_.left;
+  key.width = p_.width;
+  key.height = p_.height;
+  key.dark = p_.dark;
+  key.background = p_.background.rgba64();
+  key.surface = p_.surface.rgba64();
+  key.green = p_.green.rgba64();
+  key.ochre = p_.ochre.rgba64();
+  key.grass = p_.meadow.grass;
+  key.dry = p_.meadow.dry;
+
+  // A few sizes and palettes at once (a light and a dark forest, a resize).
+  thread_local std::vector<std::unique_ptr<StaticLayers>> cache;
+  for (std::size_t k = 0; k < cache.size(); ++k) {
+    if (cache[k]->key == key) {
+      std::rotate(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(k),
+                  cache.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      return cache.front().get();
     }
+  }
+  auto layers = std::make_unique<StaticLayers>();
+  layers->key = key;
+  const double a = p_.height;
+  const double b = p_.left;
+  const double c = p_.width;
+  for (int r = 0; r < 3; ++r) {
+    // The ridge swings 0.02 a about its base and clumps rise less than 6 px
+    // above it; the hill spans its inset row.
+    const double v = std::min(kInset[r], 0.0);
+    const QRectF area(QPointF(b + v * c - 2, H - (kBase[r] + 0.02) * a - 10), QPointF(b + c - v * c + 2, H + 1));
+    layers->rows[r] = layerOf(area, dpr, [&](QPainter& layer) { paintHill(layer, r, f); });
+  }
+  const QRectF fadeArea(p_.left - 40, H - 0.1 * a, p_.width + 80, 0.1 * a);
+  layers->fade = layerOf(fadeArea, dpr, [&](QPainter& layer) { paintFade(layer, H); });
+  cache.insert(cache.begin(), std::move(layers));
+  if (cache.size() > 4) cache.pop_back();
+  return cache.front().get();
+}
 
-    // Blades and flowers.
-    QPen pen;
-    pen.setWidthF(1.3 * S);
-    pen.setCapStyle(Qt::RoundCap);
-    canvas.setBrush(Qt::NoBrush);
-    const QColor alwaysGrass = mix(g, X, 0.7);
-    const QColor grass = mix(g, B, T);
-    for (const Tuft* tuft : tufts) {
-      const bool always = tuft->grassRank < 0;
-      const double m = always ? 1.0 : clamp01(grassFill - tuft->grassRank);
-      const double o = tuft->flowerRank < 0 ? 0.0 : clamp01(flowerFill - tuft->flowerRank);
-      if (m <= 0 && o <= 0) continue;
-      double x, E;
-      placeOf(*tuft, x, E);
-      const QPointF P(x, ridge(x) + 1);
-      const double sway = 0.55 * (0.12 * std::sin(0.05 * x + 1.1 * n) + 0.05 * std::sin(tuft->i + 2.3 * n));
-      const double L = tuft->tall * S;
-      if (m > 0) {
-        pen.setColor(faded(always ? alwaysGrass : grass, E * std::min(2.5 * m, 1.0)));
-        canvas.setPen(pen);
-        for (int j = 0; j < 5; ++j) {
-          double G;
-          if (j == 2) {
-            G = m * (2 - m);
-          } else {
-            const double g1 = clamp01((m - 0.25 - 0.1 * (j % 2 == 1 ? 1 : 0)) / 0.65);
-            G = g1 * (2 - g1);
-          }
-          if (G <= 0) continue;
-          const double angle = kBladeOffset[j] + sway;
-          const double len = G * L * (always ? 0.7 : 1.0) * kBladeLength[j];
-          canvas.drawLine(P, P + QPointF(std::sin(angle), -std::cos(angle)) * len);
+void LandPainter::paintRows(QPainter& canvas, double W, double H) const {
+  const Meadow& meadow = p_.meadow;
+  const Field& field = Field::shared();
+  RowFrame f;
+  f.a = p_.height;
+  f.b = p_.left;
+  f.c = p_.width;
+  f.W = W;
+  f.H = H;
+  f.X = mix(p_.surface, p_.green, p_.dark ? 0.55 : 0.6);
+  f.Z = mix(p_.surface, p_.ochre, p_.dark ? 0.6 : 0.45);
+  f.B = mix(f.X, f.Z, meadow.dry);
+  f.D = mix(mix(p_.surface, p_.green, p_.dark ? 0.3 : 0.34), mix(p_.surface, p_.ochre, p_.dark ? 0.32 : 0.26),
+            meadow.dry);
+  f.U = Field::shownOn(f.c);
+  f.grassFill = meadow.grass * field.grass;
+  f.flowerFill = meadow.flowers * field.flowers;
+  const StaticLayers* layers = staticLayers(canvas, W, H, f);
+  for (int r = 0; r < 3; ++r) {
+    if (layers) {
+      layers->rows[r].drawOn(canvas);
+    } else {
+      paintHill(canvas, r, f);
+    }
+    paintBlades(canvas, r, f);
+  }
+  if (layers) {
+    layers->fade.drawOn(canvas);
+  } else {
+    paintFade(canvas, H);
+  }
+}
+
+void LandPainter::paintFade(QPainter& canvas, double h) const {
+  // The meadow's foot sinks into the page.
+  const double a = p_.height;
+  QLinearGradient fade(0, h - 0.1 * a, 0, h);
+  fade.setColorAt(0, withAlpha(p_.background, 0));
+  fade.setColorAt(1, p_.background);
+  canvas.fillRect(QRectF(p_.left - 40, h - 0.1 * a, p_.width + 80, 0.1 * a), fade);
+}
+
+void LandPainter::paintHill(QPainter& canvas, int r, const RowFrame& f) const {
+  const double b = f.b, c = f.c, H = f.H;
+  const int U = f.U;
+  const double v = kInset[r];
+  const double x0 = b + v * c;
+  const double x1 = b + c - v * c;
+  const auto ridge = [&](double x) { return ridgeOf(f, r, x); };
+  QPainterPath hill;
+  hill.moveTo(x0, H);
+  for (double x = x0; x <= x1; x += 6) hill.lineTo(x, ridge(x));
+  hill.lineTo(x1, ridge(x1));
+  hill.lineTo(x1, H);
+  hill.closeSubpath();
+  const QColor g = mix(p_.background, p_.surface, kHill[r]);
+  QLinearGradient across(x0, 0, x1, 0);
+  across.setColorAt(0, withAlpha(g, 0));
+  across.setColorAt(0.14, g);
+  across.setColorAt(0.86, g);
+  across.setColorAt(1, withAlpha(g, 0));
+  canvas.setPen(Qt::NoPen);
+  canvas.setBrush(across);
+  canvas.drawPath(hill);
+
+  // Clumps below the blades.
+  const double S = kScale[r];
+  const double T = kBlend[r];
+  const QColor clump = mix(g, f.D, T);
+  for (const Tuft* tuft : rowTufts(r, U)) {
+    if (tuft->grassRank < 0) continue;
+    const double hgt = clamp01(f.grassFill - tuft->grassRank);
+    if (hgt <= 0) continue;
+    const double u0 = 0.06 + 0.88 * tuft->at;
+    const double x = x0 + (x1 - x0) * u0;
+    const double E = clamp01(std::min(u0, 1 - u0) / 0.16);
+    const double J = hgt * (2 - hgt);
+    const double hw = (x1 - x0) * 0.88 / U * (0.55 * J + 0.6);
+    QPainterPath outline;
+    outline.moveTo(x - hw, ridge(x - hw));
+    for (int k = -7; k <= 7; ++k) {
+      const double u = k / 7.0;
+      const double px = x + u * hw;
+      outline.lineTo(px, ridge(px) - (1 - u * u) * (1.6 * r + 2.4) * S * J);
+    }
+    for (int k = 7; k >= -7; --k) {
+      const double u = k / 7.0;
+      const double px = x + u * hw;
+      const double dip = (1 - u * u) * (1 - u * u);
+      outline.lineTo(px, ridge(px) + dip * (2 * r + 3) * S * J);
+    }
+    outline.closeSubpath();
+    canvas.setBrush(faded(clump, E * std::min(2 * hgt, 1.0)));
+    canvas.drawPath(outline);
+  }
+}
+
+void LandPainter::paintBlades(QPainter& canvas, int r, const RowFrame& f) const {
+  const Field& field = Field::shared();
+  const Meadow& meadow = p_.meadow;
+  const double b = f.b, c = f.c;
+  const int U = f.U;
+  const double n = 2.0 / 3.0 * p_.clock;
+  const double v = kInset[r];
+  const double x0 = b + v * c;
+  const double x1 = b + c - v * c;
+  const double S = kScale[r];
+  const double T = kBlend[r];
+  const QColor g = mix(p_.background, p_.surface, kHill[r]);
+  const QColor& X = f.X;
+  const QColor& Z = f.Z;
+  const double grassFill = f.grassFill;
+  const double flowerFill = f.flowerFill;
+  const auto ridge = [&](double x) { return ridgeOf(f, r, x); };
+  const auto placeOf = [&](const Tuft& tuft, double& x, double& E) {
+    const double u = 0.06 + 0.88 * tuft.at;
+    x = x0 + (x1 - x0) * u;
+    E = clamp01(std::min(u, 1 - u) / 0.16);
+  };
+  // Blades and flowers.
+  QPen pen;
+  pen.setWidthF(1.3 * S);
+  pen.setCapStyle(Qt::RoundCap);
+  canvas.setBrush(Qt::NoBrush);
+  const QColor alwaysGrass = mix(g, X, 0.7);
+  const QColor grass = mix(g, f.B, T);
+  for (const Tuft* tuft : rowTufts(r, U)) {
+    const bool always = tuft->grassRank < 0;
+    const double m = always ? 1.0 : clamp01(grassFill - tuft->grassRank);
+    const double o = tuft->flowerRank < 0 ? 0.0 : clamp01(flowerFill - tuft->flowerRank);
+    if (m <= 0 && o <= 0) continue;
+    double x, E;
+    placeOf(*tuft, x, E);
+    const QPointF P(x, ridge(x) + 1);
+    const double sway = 0.55 * (0.12 * std::sin(0.05 * x + 1.1 * n) + 0.05 * std::sin(tuft->i + 2.3 * n));
+    const double L = tuft->tall * S;
+    if (m > 0) {
+      pen.setColor(faded(always ? alwaysGrass : grass, E * std::min(2.5 * m, 1.0)));
+      canvas.setPen(pen);
+      for (int j = 0; j < 5; ++j) {
+        double G;
+        if (j == 2) {
+          G = m * (2 - m);
+        } else {
+          const double g1 = clamp01((m - 0.25 - 0.1 * (j % 2 == 1 ? 1 : 0)) / 0.65);
+          G = g1 * (2 - g1);
         }
+        if (G <= 0) continue;
+        const double angle = kBladeOffset[j] + sway;
+        const double len = G * L * (always ? 0.7 : 1.0) * kBladeLength[j];
+        canvas.drawLine(P, P + QPointF(std::sin(angle), -std::cos(angle)) * len);
       }
-      if (o > 0) {
-        const double F =
-            std::max(clamp01(1 - (flowerFill - tuft->flowerRank) / 2.5), 0.55) * meadow.droop;
-        const double a2 = 0.6 * F;
-        const double sway2 = 1.3 * sway * (1 - a2);
-        const double Q = o * (2 - o) * (1.5 * L + 6 * S);
-        const QPointF C = P + QPointF(std::sin(sway2), -std::cos(sway2)) * Q;
-        const QPointF M = C + QPointF(tuft->side * 0.45 * Q * F, 0.55 * Q * F);
-        QPainterPath stem;
-        stem.moveTo(P);
-        stem.quadTo(C, M);
-        pen.setColor(faded(grass, std::min(2 * o, 1.0) * E));
-        canvas.setPen(pen);
-        canvas.drawPath(stem);
-        const double K1 = clamp01((o - 0.35) / 0.65);
-        const double K = K1 * (2 - K1);
-        if (K > 0) {
-          const int slot = flowerShare(p_.weights, tuft->hueRank, field.flowers);
-          std::optional<QColor> course;
-          if (slot >= 0 && static_cast<std::size_t>(slot) < p_.colours.size()) course = p_.colours[slot];
-          QColor petal = course ? (p_.dark ? *course : mix(*course, p_.surface, 0.12))
-                                : (p_.dark ? QColor::fromRgba(0xFFF2EFE8) : QColor(Qt::white));
-          petal = mix(petal, Z, a2);
-          const double petalAlpha = E * kPetalAlpha[r] * (1 - 0.3 * F);
-          petal = faded(petal, petalAlpha);
-          const double reach = 2.5 * S * K * (1 - 0.25 * F);
-          const double radius = 2.3 * S * K * (1 - 0.25 * F);
-          std::array<QPointF, 5> centres;
-          for (int l = 0; l < 5; ++l) {
-            const double angle = 2 * kPi * l / 5 + tuft->turn;
-            centres[l] = M + QPointF(std::cos(angle), std::sin(angle)) * reach;
-          }
-          if (!course && !p_.dark) {
-            QPen rim(faded(mix(p_.line, p_.soft, 0.35), petalAlpha), 0.8);
-            canvas.setPen(rim);
-            canvas.setBrush(Qt::NoBrush);
-            for (const QPointF& centre : centres) canvas.drawEllipse(centre, radius, radius);
-          }
-          canvas.setPen(Qt::NoPen);
-          canvas.setBrush(petal);
-          for (const QPointF& centre : centres) canvas.drawEllipse(centre, radius, radius);
-          QColor heart = course ? mix(*course, p_.surface, 0.75) : mix(p_.accent, p_.ochre, 0.3);
-          heart = faded(mix(heart, Z, 0.5 * F), petalAlpha);
-          canvas.setBrush(heart);
-          canvas.drawEllipse(M, 1.5 * S * K, 1.5 * S * K);
-          canvas.setBrush(Qt::NoBrush);
+    }
+    if (o > 0) {
+      const double F =
+          std::max(clamp01(1 - (flowerFill - tuft->flowerRank) / 2.5), 0.55) * meadow.droop;
+      const double a2 = 0.6 * F;
+      const double sway2 = 1.3 * sway * (1 - a2);
+      const double Q = o * (2 - o) * (1.5 * L + 6 * S);
+      const QPointF C = P + QPointF(std::sin(sway2), -std::cos(sway2)) * Q;
+      const QPointF M = C + QPointF(tuft->side * 0.45 * Q * F, 0.55 * Q * F);
+      QPainterPath stem;
+      stem.moveTo(P);
+      stem.quadTo(C, M);
+      pen.setColor(faded(grass, std::min(2 * o, 1.0) * E));
+      canvas.setPen(pen);
+      canvas.drawPath(stem);
+      const double K1 = clamp01((o - 0.35) / 0.65);
+      const double K = K1 * (2 - K1);
+      if (K > 0) {
+        const int slot = flowerShare(p_.weights, tuft->hueRank, field.flowers);
+        std::optional<QColor> course;
+        if (slot >= 0 && static_cast<std::size_t>(slot) < p_.colours.size()) course = p_.colours[slot];
+        QColor petal = course ? (p_.dark ? *course : mix(*course, p_.surface, 0.12))
+                              : (p_.dark ? QColor::fromRgba(0xFFF2EFE8) : QColor(Qt::white));
+        petal = mix(petal, Z, a2);
+        const double petalAlpha = E * kPetalAlpha[r] * (1 - 0.3 * F);
+        petal = faded(petal, petalAlpha);
+        const double reach = 2.5 * S * K * (1 - 0.25 * F);
+        const double radius = 2.3 * S * K * (1 - 0.25 * F);
+        std::array<QPointF, 5> centres;
+        for (int l = 0; l < 5; ++l) {
+          const double angle = 2 * kPi * l / 5 + tuft->turn;
+          centres[l] = M + QPointF(std::cos(angle), std::sin(angle)) * reach;
         }
+        if (!course && !p_.dark) {
+          QPen rim(faded(mix(p_.line, p_.soft, 0.35), petalAlpha), 0.8);
+          canvas.setPen(rim);
+          canvas.setBrush(Qt::NoBrush);
+          for (const QPointF& centre : centres) canvas.drawEllipse(centre, radius, radius);
+        }
+        canvas.setPen(Qt::NoPen);
+        canvas.setBrush(petal);
+        for (const QPointF& centre : centres) canvas.drawEllipse(centre, radius, radius);
+        QColor heart = course ? mix(*course, p_.surface, 0.75) : mix(p_.accent, p_.ochre, 0.3);
+        heart = faded(mix(heart, Z, 0.5 * F), petalAlpha);
+        canvas.setBrush(heart);
+        canvas.drawEllipse(M, 1.5 * S * K, 1.5 * S * K);
+        canvas.setBrush(Qt::NoBrush);
       }
     }
   }

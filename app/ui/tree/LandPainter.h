@@ -13,6 +13,8 @@ class QSize;
 
 namespace vamsu::app::tree {
 
+struct RowFrame;
+
 // The forest's landscape behind the trees: the sky with the sun or the moon
 // and stars where they really are, two drifting clouds, three rows of hills
 // and the meadow. Every frame is computed from these values alone.
@@ -47,6 +49,11 @@ class LandPainter {
   void paintSky(QPainter& canvas, double w, double h, double top) const;
   void paintClouds(QPainter& canvas, double top) const;
   void paintRows(QPainter& canvas, double w, double h) const;
+  struct StaticLayers;
+  const StaticLayers* staticLayers(QPainter& canvas, double w, double h, const RowFrame& f) const;
+  void paintHill(QPainter& canvas, int row, const RowFrame& f) const;
+  void paintBlades(QPainter& canvas, int row, const RowFrame& f) const;
+  void paintFade(QPainter& canvas, double h) const;
 
   Params p_;
 };
