@@ -26,31 +26,36 @@ void TreeFrame::drawLeaf(QPointF at, double angle, double size, const QColor& co
   const double d = size;
   if (d <= 0 || open <= 0) return;
   const QPainterPath& outline = path ? *path : leafPath;
-  canvas.save();
-  canvas.translate(at);
-  canvas.setPen(Qt::NoPen);
-  canvas.setBrush(colour);
+  // Hundreds of leaves a frame: only the transform, pen and brush change,
+  // so they are set and put back directly instead of saving the whole state.
+  const QTransform saved = canvas.worldTransform();
+  QTransform local = saved;
+  local.translate(at.x(), at.y());
   bool rib = false;
   if (open >= 1) {
-    canvas.rotate(-angle * kDegrees);
-    canvas.scale(d, d);
+    local.rotate(-angle * kDegrees);
+    local.scale(d, d);
     rib = d * L >= 13;
   } else {
     const double e = leafLength(open);
     double kw = leafWidth(open);
     if (narrow) kw = std::max(kw, std::min(0.85 * e, 1.0));
-    canvas.rotate(-(angle - bend * (1 - smooth(open))) * kDegrees);
-    canvas.scale(d * e, d * kw);
+    local.rotate(-(angle - bend * (1 - smooth(open))) * kDegrees);
+    local.scale(d * e, d * kw);
     rib = d * L * e >= 13 && kw > 0.5;
   }
+  canvas.setWorldTransform(local);
+  canvas.setPen(Qt::NoPen);
+  canvas.setBrush(colour);
   canvas.drawPath(outline);
   if (rib) {
     QPen vein(p.shade, std::max(0.045 * L, 0.8));
     vein.setCapStyle(Qt::RoundCap);
     canvas.setPen(vein);
     canvas.drawLine(QPointF(0.08 * L, 0), QPointF(0.84 * L, 0));
+    canvas.setPen(Qt::NoPen);
   }
-  canvas.restore();
+  canvas.setWorldTransform(saved);
 }
 
 void TreeFrame::noteTip(QPointF at, double angle, double size, double open, double bend) {

@@ -5,6 +5,7 @@
 // painter's sources.
 
 #include <QColor>
+#include <QGradient>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -21,6 +22,7 @@
 #include "app/data/tree/shape/TreeShape.h"
 #include "app/ui/tree/TreePainter.h"
 
+class QImage;
 class QPainter;
 
 namespace vamsu::app::tree {
@@ -92,6 +94,8 @@ class TreeFrame {
   void squirrel(int limb, std::optional<double> clock, double amount, const QPainterPath& trunk);
   void nest(QPointF tip, double amount, double fly, double clock, double facing);
   void fireflies(double height, double halfWidth, double amount, double clock);
+  // The fireflies' glow painted once, or null where it is drawn directly.
+  const QImage* glowSprite(const QGradientStops& stops, double outer);
   void seed(std::optional<QPointF> tip, double visibility, double tipAngle, double lift);
 
   // Foliage.

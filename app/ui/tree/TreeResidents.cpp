@@ -1,5 +1,7 @@
 // The foot of an old tree, the animals and lights that live in it, and the
 // seed of the growth film.
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -478,6 +480,24 @@ void TreeFrame::fireflies(double height, double halfWidth, double amount, double
   const double sigma = (dark ? 2.4 : 3.2) * f;
   const double glowAlpha = (dark ? 0.22 : 0.4) * amount;
   canvas.setPen(Qt::NoPen);
+  // The blurred glow: a disc of radius R convolved with a Gaussian of sigma,
+  // drawn as a radial gradient out to R + 3 sigma. The fall-off is the
+  // Gaussian's outside the disc and full inside it.
+  const double outer = glowRadius + 3 * sigma;
+  QGradientStops stops;
+  static constexpr int kStops = 8;
+  for (int k = 0; k <= kStops; ++k) {
+    const double distance = outer * k / kStops;
+    const double beyond = std::max(distance - glowRadius + sigma, 0.0);
+    const double share = distance <= glowRadius - sigma ? 1.0 : std::exp(-(beyond * beyond) / (2 * sigma * sigma));
+    stops.append({static_cast<double>(k) / kStops, withAlpha(colour, glowAlpha * share * (k == kStops ? 0 : 1))});
+  }
+  // Each firefly pulses its glow through the opacity. A gradient's colour
+  // table is built anew for every opacity, which costs more than the rest of
+  // the firefly: on a raster device the gradient is painted once per size
+  // and palette into a sprite that every firefly draws at its own place.
+  const QImage* sprite = glowSprite(stops, outer);
+  const double opacity = canvas.opacity();
   for (int i = 0; i < 6; ++i) {
     const double x = origin.x() + halfWidth * 0.85 * std::sin((0.017 * i + 0.11) * c + 2.1 * i) *
                                       (0.45 * std::cos(0.07 * c + i) + 0.55) * s;
@@ -485,24 +505,63 @@ void TreeFrame::fireflies(double height, double halfWidth, double amount, double
                               (0.25 * std::sin((0.013 * i + 0.09) * c + 1.3 * i) + 0.6 + 0.08 * std::sin(4.7 * i)) * height);
     const double y = origin.y() - h * s;
     const double pulse = 0.45 * std::sin((0.27 * i + 1.1) * c + 1.9 * i) + 0.55;
-    // The blurred glow: a disc of radius R convolved with a Gaussian of
-    // sigma, drawn as a radial gradient out to R + 3 sigma. The fall-off is
-    // the Gaussian's outside the disc and full inside it.
-    const double outer = glowRadius + 3 * sigma;
-    QRadialGradient glow(QPointF(x, y), outer);
-    const double alpha = glowAlpha * pulse;
-    static constexpr int kStops = 8;
-    for (int k = 0; k <= kStops; ++k) {
-      const double distance = outer * k / kStops;
-      const double beyond = std::max(distance - glowRadius + sigma, 0.0);
-      const double share = distance <= glowRadius - sigma ? 1.0 : std::exp(-(beyond * beyond) / (2 * sigma * sigma));
-      glow.setColorAt(static_cast<double>(k) / kStops, withAlpha(colour, alpha * share * (k == kStops ? 0 : 1)));
+    canvas.setOpacity(opacity * pulse);
+    if (sprite) {
+      const double half = sprite->width() / sprite->devicePixelRatio() / 2;
+      canvas.drawImage(QRectF(x - half, y - half, 2 * half, 2 * half), *sprite);
+    } else {
+      QRadialGradient glow(QPointF(x, y), outer);
+      glow.setStops(stops);
+      canvas.setBrush(glow);
+      canvas.drawEllipse(QPointF(x, y), outer, outer);
     }
-    canvas.setBrush(glow);
-    canvas.drawEllipse(QPointF(x, y), outer, outer);
+    canvas.setOpacity(opacity);
     canvas.setBrush(withAlpha(colour, (0.5 * pulse + 0.5) * amount));
     canvas.drawEllipse(QPointF(x, y), f, f);
   }
+}
+
+const QImage* TreeFrame::glowSprite(const QGradientStops& stops, double outer) {
+  if (!canvas.paintEngine() || canvas.paintEngine()->type() != QPaintEngine::Raster) return nullptr;
+  const QTransform device = canvas.deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0) return nullptr;
+  // Drawn at fractional places with bilinear filtering: a smooth glow keeps
+  // its values there.
+  canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  const double dpr = device.m11();
+  struct Sprite {
+    QGradientStops stops;
+    double outer = 0, dpr = 0;
+    QImage image;
+  };
+  // The key is all the sprite reads: the stops (colour, glow and fall-off),
+  // its radius and the device pixel ratio.
+  thread_local std::vector<Sprite> cache;
+  for (std::size_t k = 0; k < cache.size(); ++k) {
+    if (cache[k].outer == outer && cache[k].dpr == dpr && cache[k].stops == stops) {
+      std::rotate(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(k),
+                  cache.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      return &cache.front().image;
+    }
+  }
+  // One pixel of clear border all round, so the filtering fades to nothing.
+  const int side = static_cast<int>(std::ceil(2 * outer * dpr)) + 2;
+  Sprite sprite{stops, outer, dpr, QImage(side, side, QImage::Format_ARGB32_Premultiplied)};
+  sprite.image.setDevicePixelRatio(dpr);
+  sprite.image.fill(Qt::transparent);
+  {
+    QPainter layer(&sprite.image);
+    layer.setRenderHint(QPainter::Antialiasing, true);
+    layer.setPen(Qt::NoPen);
+    const QPointF centre(side / dpr / 2, side / dpr / 2);
+    QRadialGradient glow(centre, outer);
+    glow.setStops(stops);
+    layer.setBrush(glow);
+    layer.drawEllipse(centre, outer, outer);
+  }
+  cache.insert(cache.begin(), std::move(sprite));
+  if (cache.size() > 8) cache.pop_back();
+  return &cache.front().image;
 }
 
 void TreeFrame::seed(std::optional<QPointF> tipPoint, double visibility, double tipAngleValue, double lift) {
