@@ -1,0 +1,119 @@
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "app/data/focus/Moment.h"
+#include "app/data/tree/scene/Tones.h"
+#include "app/data/tree/shape/TreeShape.h"
+#include "app/ui/theme/AppColors.h"
+#include "app/ui/tree/LandPainter.h"
+#include "app/ui/tree/TreeColors.h"
+#include "app/ui/tree/TreePainter.h"
+
+// One frame of the forest's landscape and one of its largest moving tree,
+// beside the baseline of clearing the same image. The budget: the landscape
+// and up to 12 swaying trees in half a 60 Hz frame.
+namespace {
+
+using namespace vamsu::app;
+using namespace vamsu::app::tree;
+
+Moment noon() { return localMoment(QDate(2026, 6, 21), 13, 0, 0); }
+
+void BM_ClearLandscapeImage(benchmark::State& state) {
+  QImage image(1200, 350, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    image.fill(AppColors::light().background);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_ClearLandscapeImage)->Unit(benchmark::kMicrosecond);
+
+void BM_Landscape(benchmark::State& state) {
+  const AppColors& c = AppColors::light();
+  LandPainter::Params p;
+  p.sky = noon();
+  p.width = 1200;
+  p.height = 250;
+  p.background = c.background;
+  p.surface = c.surface;
+  p.line = c.line;
+  p.text = c.text;
+  p.soft = c.textSoft;
+  p.accent = c.warn;
+  p.green = c.good;
+  p.ochre = c.accent;
+  p.meadow = {1, 1, 0.2, 0};
+  p.weights = {1, 1, 1};
+  p.colours = {std::nullopt, c.course(0), c.course(3)};
+  QImage image(1200, 350, QImage::Format_ARGB32_Premultiplied);
+  double clock = 0;
+  for (auto _ : state) {
+    image.fill(c.background);
+    p.clock = clock += 1.0 / 60;
+    QPainter canvas(&image);
+    LandPainter(p).paint(canvas, image.size());
+    canvas.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_Landscape)->Unit(benchmark::kMicrosecond);
+
+void BM_ClearTreeImage(benchmark::State& state) {
+  QImage image(265, 265, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    image.fill(AppColors::light().background);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_ClearTreeImage)->Unit(benchmark::kMicrosecond);
+
+void BM_OldMovingTree(benchmark::State& state) {
+  const AppColors& c = AppColors::light();
+  const TreePalette palette = treePaletteOf(c);
+  const Rgba course = rgbaOf(c.course(0));
+  const TreeTones tones = treeTones(course, palette);
+  TreePainter::Params p;
+  p.shape = &TreeShape::of("vak-7");
+  p.state.growth = 1;
+  p.state.age = 1;
+  p.state.weekMet = true;
+  p.state.weeksMet = 6;
+  p.state.fresh = 2;
+  p.wood = qcolorOf(treeWood(palette));
+  p.ink = c.textSecondary;
+  p.soft = c.textSoft;
+  p.line = c.line;
+  p.blossom = qcolorOf(blossomOf(course));
+  p.fruit = qcolorOf(treeFruit(course, palette));
+  p.shade = c.background;
+  p.shade.setAlphaF(0.28f);
+  p.accent = c.warn;
+  p.tones = {qcolorOf(tones.base), qcolorOf(tones.darker), qcolorOf(tones.lighter)};
+  p.moving = true;
+  p.sky = localMoment(QDate(2026, 6, 21), 21, 0, 0);  // late day: squirrel, nest and fireflies
+  QImage image(265, 265, QImage::Format_ARGB32_Premultiplied);
+  double clock = 20;
+  for (auto _ : state) {
+    image.fill(c.background);
+    p.clock = clock += 1.0 / 60;
+    QPainter canvas(&image);
+    TreePainter(p).paint(canvas, QSizeF(265, 265));
+    canvas.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_OldMovingTree)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
