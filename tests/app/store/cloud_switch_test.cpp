@@ -63,17 +63,23 @@ TEST_F(CloudSwitchTest, SwitchingSyncOnTwiceWritesAndRegistersOnce) {
     ASSERT_TRUE(finish(s.setCloudSync(true)));
     spin();
     EXPECT_FALSE(setting("icloud"));
-    ASSERT_EQ(lock.calls.size(), 1u);
-    EXPECT_EQ(lock.calls[0].method, "inloggen");
-    EXPECT_EQ(lock.calls[0].arguments, (Json{{"aan", true}}));
+    // The store also asks the lock core for its state; only the login item counts here.
+    const auto logins = [&lock] {
+      std::vector<Json> found;
+      for (const auto& call : lock.calls)
+        if (call.method == "inloggen") found.push_back(call.arguments);
+      return found;
+    };
+    ASSERT_EQ(logins().size(), 1u);
+    EXPECT_EQ(logins()[0], (Json{{"aan", true}}));
     EXPECT_EQ(told.count(), 1);
 
     setSetting("icloud", true);
     ASSERT_TRUE(finish(s.setCloudSync(false)));
     spin();
     EXPECT_FALSE(setting("icloud"));
-    ASSERT_EQ(lock.calls.size(), 2u);
-    EXPECT_EQ(lock.calls[1].arguments, (Json{{"aan", false}}));
+    ASSERT_EQ(logins().size(), 2u);
+    EXPECT_EQ(logins()[1], (Json{{"aan", false}}));
     store.reset();
   }
   Messenger::setCurrent(nullptr);

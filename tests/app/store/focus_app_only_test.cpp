@@ -387,7 +387,7 @@ TEST_F(FocusAppOnly, TheDefaultCourseFollowsItsOrderOfRules) {
   };
   const Json general = course("f", " FoCuS ", 3);
   const Case cases[] = {
-      {"none without courses", "nl", Json::array(), Json::array(), std::nullopt, std::nullopt},
+      {"none without courses or programmes", "nl", Json::array(), Json::array(), std::nullopt, std::nullopt},
       {"the general course", "nl", {course("a", "Alfa", 1), general}, Json::array(), std::nullopt, "f"},
       {"Fokus first in German", "de", {course("a", "Alfa", 1), general, course("k", "fokus", 4)}, Json::array(),
        std::nullopt, "k"},
@@ -408,7 +408,10 @@ TEST_F(FocusAppOnly, TheDefaultCourseFollowsItsOrderOfRules) {
     } else {
       memory.write("focusvak", std::nullopt);
     }
-    open(Json{{"courses", c.courses}, {"study_sessions", c.sessions}});
+    Json tables{{"courses", c.courses}, {"study_sessions", c.sessions}};
+    // A programme without courses gets its general activity from the upkeep.
+    if (c.courses.empty()) tables["programs"] = Json::array();
+    open(tables);
     if (c.chosen) await(store->setFocusCourse(QString::fromLatin1(*c.chosen)));
     const auto got = store->defaultFocusCourse();
     EXPECT_EQ(got ? std::optional<std::string>(got->id.toStdString()) : std::nullopt,

@@ -126,7 +126,8 @@ TEST_F(RootTheme, ASystemLanguageChangeRebuildsThePagesInTheNewLanguage) {
     EXPECT_EQ(currentLocalizations().localeName(), QString(s.language));
     EXPECT_EQ(root->pageLanguage(), QString(s.language));
     EXPECT_EQ(root->frame() != first, s.rebuilt) << s.language;
-    EXPECT_EQ(root->frame()->parentWidget(), root->shotBoundary());
+    // The start logo wraps the page inside the screenshot boundary.
+    EXPECT_TRUE(root->shotBoundary()->isAncestorOf(root->frame()));
     first = root->frame();
   }
   EXPECT_EQ(QLocale().language(), QLocale::English) << "dates and numbers follow";
