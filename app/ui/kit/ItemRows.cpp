@@ -19,6 +19,15 @@ namespace {
 
 QDateTime atMidnight(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
+// The loaded course of a grade item, read from the list itself: rows need
+// only the course row, whatever the store names its own look-ups.
+std::optional<Course> courseOf(const AppStore& store, const QString& id) {
+  for (const Course& course : *store.courses()) {
+    if (course.id == id) return course;
+  }
+  return std::nullopt;
+}
+
 void clearLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) delete w;
@@ -192,7 +201,7 @@ void AssessmentRow::fill(const AppStore& store) {
   if (item_.absent) {
     result = resultLabel(QStringLiteral("NV"), role(&AppColors::warn));
   } else if (item_.grade) {
-    const std::optional<Course> course = store.course(std::optional<QString>(item_.courseId));
+    const std::optional<Course> course = courseOf(store, item_.courseId);
     const double passMark = course ? course->passMark : 5.75;
     const bool passes = reachesPassMark(*item_.grade, passMark);
     result = resultLabel(fmtGrade(*item_.grade), role(passes ? &AppColors::text : &AppColors::warn));
@@ -248,7 +257,7 @@ QString assessmentMeta(const GradeItem& item) {
 }
 
 QString assessmentTitle(const AppStore& store, const GradeItem& item) {
-  const std::optional<Course> course = store.course(std::optional<QString>(item.courseId));
+  const std::optional<Course> course = courseOf(store, item.courseId);
   if (!course) return item.name;
   return item.name + QStringLiteral(" · ") + course->shortName.value_or(course->name);
 }
