@@ -24,33 +24,6 @@ namespace {
 
 int px(double v) { return static_cast<int>(std::ceil(v)); }
 
-// A glyph painted in a palette colour.
-class Glyph : public KitWidget {
- public:
-  Glyph(KitGlyph glyph, double size, KitColor color, QWidget* parent = nullptr)
-      : KitWidget(parent), glyph_(glyph), size_(size), color_(std::move(color)) {
-    setFixedSize(px(size_), px(size_));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
-  void setGlyph(KitGlyph glyph) {
-    if (glyph == glyph_) return;
-    glyph_ = glyph;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    paintGlyph(p, glyph_, color_(ThemeX::c(this)), size_);
-  }
-
- private:
-  KitGlyph glyph_;
-  double size_;
-  KitColor color_;
-};
-
 QHBoxLayout* hbox(QWidget* owner, int spacing = 0) {
   auto* layout = new QHBoxLayout(owner);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -68,6 +41,23 @@ QVBoxLayout* vbox(QWidget* owner, int spacing = 0) {
 QDateTime atMidnight(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
 }  // namespace
+
+GlyphView::GlyphView(KitGlyph glyph, double size, KitColor color, QWidget* parent)
+    : KitWidget(parent), glyph_(glyph), size_(size), color_(std::move(color)) {
+  setFixedSize(px(size_), px(size_));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GlyphView::setGlyph(KitGlyph glyph) {
+  if (glyph == glyph_) return;
+  glyph_ = glyph;
+  update();
+}
+
+void GlyphView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paintGlyph(p, glyph_, color_(ThemeX::c(this)), size_);
+}
 
 AppCard::AppCard(QWidget* child, QMargins padding, QWidget* parent) : KitWidget(parent) {
   auto* layout = vbox(this);
@@ -208,7 +198,7 @@ LinkBtn::LinkBtn(const QString& label, std::function<void()> onTap, QWidget* par
   auto* row = hbox(content);
   row->setContentsMargins(0, 6, 0, 6);
   if (glyph) {
-    row->addWidget(new Glyph(*glyph, 15, role(&AppColors::button), content));
+    row->addWidget(new GlyphView(*glyph, 15, role(&AppColors::button), content));
     row->addSpacing(4);
   }
   row->addWidget(new KitLabel(
@@ -326,7 +316,7 @@ CopyField::CopyField(const QString& text, QWidget* parent) : KitWidget(parent), 
   auto* content = new KitWidget;
   auto* buttonRow = hbox(content, 6);
   buttonRow->setContentsMargins(8, 6, 8, 6);
-  auto* glyph = new Glyph(KitGlyph::copy, 16, role(&AppColors::button), content);
+  auto* glyph = new GlyphView(KitGlyph::copy, 16, role(&AppColors::button), content);
   buttonRow->addWidget(glyph);
   buttonLabel_ = new KitLabel(
       buttonText(), [](const QWidget* w) { return ThemeX::ty(w).button().withColor(ThemeX::c(w).button); }, 1,
@@ -365,7 +355,7 @@ void CopyField::copy() {
 void CopyField::setCopied(bool copied) {
   copied_ = copied;
   buttonLabel_->setText(buttonText());
-  static_cast<Glyph*>(button_->property("glyph").value<void*>())
+  static_cast<GlyphView*>(button_->property("glyph").value<void*>())
       ->setGlyph(copied ? KitGlyph::checkmark : KitGlyph::copy);
 }
 

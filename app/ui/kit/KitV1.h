@@ -19,6 +19,26 @@ struct GradeItem;
 // The first kit generation: the elements the older pages (the course page,
 // the document screens, some sheets) are built from. Its texts are Dutch.
 
+// A glyph of this generation painted in a palette colour; it takes no
+// pointer.
+class GlyphView : public KitWidget {
+  Q_OBJECT
+
+ public:
+  GlyphView(KitGlyph glyph, double size, KitColor color, QWidget* parent = nullptr);
+
+  KitGlyph glyph() const { return glyph_; }
+  void setGlyph(KitGlyph glyph);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  KitGlyph glyph_;
+  double size_;
+  KitColor color_;
+};
+
 // A full-width card in `surface`, radius 20, around a child.
 class AppCard : public KitWidget {
   Q_OBJECT

@@ -1,0 +1,28 @@
+#pragma once
+
+class QWidget;
+
+namespace vamsu::app {
+
+// What the kit needs of the touch moment: the stop action of the controls
+// of a running focus session. The touch screens implement it (they own the
+// touch-moment screen, its choice and its confirmation) and install their
+// one instance; the kit holds no logic of its own for stopping.
+class TikMoment {
+ public:
+  virtual ~TikMoment() = default;
+
+  // Starts stopping the running session from the view that holds the stop
+  // button: the choice touch moment when the lock allows breaks in a soft
+  // lock, else the stop with its outcome shown (asking first on "wacht").
+  // Callers rely only on the stop having started.
+  virtual void stop(QWidget* context) = 0;
+
+  // The installed touch moment; none until the touch screens install it.
+  static TikMoment* instance();
+  // Installs `moment` (none uninstalls); the caller keeps it alive while it
+  // is installed.
+  static void setInstance(TikMoment* moment);
+};
+
+}  // namespace vamsu::app
