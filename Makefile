@@ -33,15 +33,14 @@ test: build
 $(TSAN)/build.ninja:
 	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRLU_TSAN=ON
 
-# Only the thread tests and what they link are built with the sanitizer:
-# the lock core's threads, and the study's pool-thread reads and writes
-# (with the writer processes they start).
+# Only the lock core's thread test and what it links are built with the
+# sanitizer. Qt's thread pool hands work over through futexes that an
+# uninstrumented Qt hides from the sanitizer, so the study's pool-thread
+# tests report Qt's own hand-off as a race.
 tsan: setup $(TSAN)/build.ninja
-	cmake --build $(TSAN) -j $(JOBS) --target lock_core_threads_tests study_tests
+	cmake --build $(TSAN) -j $(JOBS) --target lock_core_threads_tests
 	TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen TZ=Europe/Amsterdam \
 	  $(TSAN)/tests/lock/core/lock_core_threads_tests
-	TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen TZ=Europe/Amsterdam \
-	  $(TSAN)/tests/app/study/study_tests
 
 # Mutated study files against the reader under clang's ASan and UBSan.
 $(FUZZ)/build.ninja:
