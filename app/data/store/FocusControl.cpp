@@ -337,12 +337,7 @@ StopResult AppStore::endOwn(std::optional<Moment> at, bool hold, bool keep) {
   }
   const Moment end = at.value_or(focusNow());
   if (keep) recordPart(s, s.partStart.value_or(s.start), end, hold);
-  ownSession_.reset();
-  lastPhase_.reset();
-  saveOwn();
-  signalNext();
-  syncTicker();
-  notifyFocus();
+  dropOwn();
   pushPlan();
   if (!keep) return nothingStopped("ongedaan");
   StopResult r;
