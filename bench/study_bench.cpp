@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -272,7 +273,9 @@ const std::string& tenYearText() {
 }
 
 // How late the event loop runs: a 1 ms timer notes the longest gap between
-// two of its turns, less the 1 ms it asked for.
+// two of its turns, less the 1 ms it asked for. Beside it, the most CPU time
+// the UI thread spent between two turns: on a busy machine a gap can be the
+// scheduler's, not this thread's work, and this tells the two apart.
 class StallMeter {
  public:
   StallMeter() {
@@ -282,24 +285,40 @@ class StallMeter {
       const double gap = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
       clock_.restart();
       if (gap - 1.0 > longest_) longest_ = gap - 1.0;
+      const double cpu = threadCpuMs();
+      if (cpu - lastCpu_ > mostWork_) mostWork_ = cpu - lastCpu_;
+      lastCpu_ = cpu;
     });
   }
   void start() {
     longest_ = 0;
+    mostWork_ = 0;
+    lastCpu_ = threadCpuMs();
     clock_.start();
     timer_.start();
   }
   // The longest stall so far, counting the one running now.
   double stop() {
     const double last = static_cast<double>(clock_.nsecsElapsed()) / 1e6 - 1.0;
+    mostWork_ = std::max(mostWork_, threadCpuMs() - lastCpu_);
     timer_.stop();
     return std::max(longest_, last);
   }
+  // The most CPU time between two turns, up to the last stop.
+  double mostWork() const { return mostWork_; }
 
  private:
+  static double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  }
+
   QTimer timer_;
   QElapsedTimer clock_;
   double longest_ = 0;
+  double mostWork_ = 0;
+  double lastCpu_ = 0;
 };
 
 // Lets the event loop run (and the meter with it) until `done`.
@@ -381,6 +400,7 @@ void BM_TenYearStalls(benchmark::State& state) {
   StillTimers timers;
   StallMeter meter;
   double openStall = 0, reloadStall = 0, commitStall = 0;
+  double openWork = 0, reloadWork = 0, commitWork = 0;
   int n = 0;
   for (auto _ : state) {
     FileSystem::real().writeFlushed(file, text);
@@ -390,31 +410,39 @@ void BM_TenYearStalls(benchmark::State& state) {
     auto opened = LocalBackend::open(services);
     runUntil([&] { return opened.isDone(); });
     openStall = std::max(openStall, meter.stop());
+    openWork = std::max(openWork, meter.mostWork());
     if (!opened.hasValue() || opened.value()->readError()) {
       state.SkipWithError("open failed");
       return;
     }
     auto backend = opened.value();
 
-    // Another device's change: a new file with one more row.
-    const Study changed = insertRow(backend->tables(), "study_sessions", Json{{"id", "elders-" + std::to_string(n)}});
-    FileSystem::real().replace(file, encodeStudy(changed));
+    // Another device's change: a new file with one more row. Nothing here
+    // keeps the rows read before, as in the app: the study the reload
+    // replaces is let go of by the backend alone.
+    FileSystem::real().replace(
+        file, encodeStudy(insertRow(backend->tables(), "study_sessions", Json{{"id", "elders-" + std::to_string(n)}})));
     const std::size_t before = backend->tables().rowCount();
     meter.start();
     backend->checkForChanges();
     runUntil([&] { return !backend->busy() && backend->tables().rowCount() == before + 1; });
     reloadStall = std::max(reloadStall, meter.stop());
+    reloadWork = std::max(reloadWork, meter.mostWork());
 
     meter.start();
     auto committed = backend->insert(
         "study_sessions", Json{{"course_id", "c1"}, {"started_at", "2025-01-01T10:00:00.000Z"}, {"minutes", n++}});
     runUntil([&] { return committed.isDone(); });
     commitStall = std::max(commitStall, meter.stop());
+    commitWork = std::max(commitWork, meter.mostWork());
     if (committed.error()) state.SkipWithError("commit failed");
   }
   state.counters["open_stall_ms"] = openStall;
   state.counters["reload_stall_ms"] = reloadStall;
   state.counters["commit_stall_ms"] = commitStall;
+  state.counters["open_work_ms"] = openWork;
+  state.counters["reload_work_ms"] = reloadWork;
+  state.counters["commit_work_ms"] = commitWork;
   state.SetLabel(offThread ? "pool thread" : "all in the call (landed)");
 }
 

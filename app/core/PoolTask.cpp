@@ -1,6 +1,7 @@
 #include "app/core/PoolTask.h"
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vamsu::app {
@@ -19,6 +20,13 @@ void runInPool(QObject& receiver, std::function<void()> work, std::function<void
     then();
   });
   watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+void releaseInPool(std::shared_ptr<const void> held) {
+  if (!held) return;
+  // The reference is dropped inside the task, so that it is the pool thread
+  // that frees whatever it was the last owner of.
+  QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 }  // namespace vamsu::app

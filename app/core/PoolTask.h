@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class QObject;
 
@@ -12,5 +13,11 @@ namespace vamsu::app {
 // with it, so nothing is posted to an object that is gone. The work itself
 // runs to its end and must own everything it touches.
 void runInPool(QObject& receiver, std::function<void()> work, std::function<void()> then);
+
+// Lets go of `held` on a pool thread. Freeing a study of tens of thousands
+// of rows takes the UI thread many milliseconds; when this was the last
+// owner, the pool thread pays for it instead. Whatever is held must be
+// immutable, and safe to free on any thread.
+void releaseInPool(std::shared_ptr<const void> held);
 
 }  // namespace vamsu::app

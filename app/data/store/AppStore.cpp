@@ -1,10 +1,13 @@
 #include "app/data/store/AppStore.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
 #include "app/data/store/StoreTables.h"
+#include "app/data/study/RowOrder.h"
 #include "app/data/study/LocalBackend.h"
 #include "platform/json/Json.h"
 
@@ -24,6 +27,14 @@ bool sameRows(const Rows& a, const Rows& b) {
     if (a[i] != b[i] && *a[i] != *b[i]) return false;
   }
   return true;
+}
+
+// A table as the study holds it, shared; an empty list when it is absent.
+std::shared_ptr<const Rows> tableOf(const Study& study, std::string_view name) {
+  for (const Study::Table& table : study.tables()) {
+    if (table.first == name) return table.second;
+  }
+  return std::make_shared<const Rows>();
 }
 
 template <typename T>
@@ -129,65 +140,79 @@ void AppStore::setRemoved(std::optional<Removed> record) {
 Future<Done> AppStore::load(const std::string& table) {
   const StoreTable* watched = watchedTable(table);
   if (!watched) return done();
-  Rows rows;
-  try {
-    rows = backend_.select(
-        table, watched->orderBy ? std::optional<std::string>(std::string(*watched->orderBy)) : std::nullopt,
-        watched->ascending, watched->limit);
-  } catch (...) {
-    return Future<Done>::failed(std::current_exception());
-  }
-  if (table == "programs") return readInto(table, std::move(rows), &AppStore::programs_, &AppStore::programsChanged);
-  if (table == "periods") return readInto(table, std::move(rows), &AppStore::periods_, &AppStore::periodsChanged);
-  if (table == "courses") return readInto(table, std::move(rows), &AppStore::courses_, &AppStore::coursesChanged);
+  // The backend's own list, shared: ordering and cutting it is left to the
+  // worker with the rest of the read.
+  std::shared_ptr<const Rows> rows = tableOf(backend_.tables(), table);
+  if (table == "programs") return readInto(*watched, std::move(rows), &AppStore::programs_, &AppStore::programsChanged);
+  if (table == "periods") return readInto(*watched, std::move(rows), &AppStore::periods_, &AppStore::periodsChanged);
+  if (table == "courses") return readInto(*watched, std::move(rows), &AppStore::courses_, &AppStore::coursesChanged);
   if (table == "grade_items") {
-    return readInto(table, std::move(rows), &AppStore::gradeItems_, &AppStore::gradeItemsChanged);
+    return readInto(*watched, std::move(rows), &AppStore::gradeItems_, &AppStore::gradeItemsChanged);
   }
-  if (table == "tasks") return readInto(table, std::move(rows), &AppStore::tasks_, &AppStore::tasksChanged);
-  if (table == "events") return readInto(table, std::move(rows), &AppStore::events_, &AppStore::eventsChanged);
+  if (table == "tasks") return readInto(*watched, std::move(rows), &AppStore::tasks_, &AppStore::tasksChanged);
+  if (table == "events") return readInto(*watched, std::move(rows), &AppStore::events_, &AppStore::eventsChanged);
   if (table == "documents") {
-    return readInto(table, std::move(rows), &AppStore::documents_, &AppStore::documentsChanged);
+    return readInto(*watched, std::move(rows), &AppStore::documents_, &AppStore::documentsChanged);
   }
   if (table == "study_sessions") {
-    return readInto(table, std::move(rows), &AppStore::studySessions_, &AppStore::studySessionsChanged);
+    return readInto(*watched, std::move(rows), &AppStore::studySessions_, &AppStore::studySessionsChanged);
   }
   // Read so that a damaged row fails the load like any other; no screen
   // uses the goals, so nobody is told of them.
-  if (table == "goals") return readInto(table, std::move(rows), &AppStore::goals_, nullptr);
-  if (table == "week_logs") return readInto(table, std::move(rows), &AppStore::weekLogs_, &AppStore::weekLogsChanged);
-  if (table == "activity") return readInto(table, std::move(rows), &AppStore::activity_, &AppStore::activityChanged);
-  return readInto(table, std::move(rows), &AppStore::examPractice_, &AppStore::examPracticeChanged);
+  if (table == "goals") return readInto(*watched, std::move(rows), &AppStore::goals_, nullptr);
+  if (table == "week_logs") {
+    return readInto(*watched, std::move(rows), &AppStore::weekLogs_, &AppStore::weekLogsChanged);
+  }
+  if (table == "activity") {
+    return readInto(*watched, std::move(rows), &AppStore::activity_, &AppStore::activityChanged);
+  }
+  return readInto(*watched, std::move(rows), &AppStore::examPractice_, &AppStore::examPracticeChanged);
 }
 
 template <typename T>
-Future<Done> AppStore::readInto(const std::string& table, Rows rows, StoreList<T> AppStore::*list, Signal signal) {
-  // Rows are never changed once made, so the worker may read them while the
-  // UI thread goes on drawing; the list is set back on the UI thread. Of two
-  // reads of one table the one started last sets the list. Rows equal to
-  // the ones the list was made from leave the list as it is, and quiet: the
-  // backend announces every table when it takes over a study from storage,
-  // and screens of the tables that did not change must not stir.
+Future<Done> AppStore::readInto(const StoreTable& watched, std::shared_ptr<const Rows> rows,
+                                StoreList<T> AppStore::*list, Signal signal) {
+  // Rows are never changed once made, so the worker may order and read them
+  // while the UI thread goes on drawing; the list is set back on the UI
+  // thread. Of two reads of one table the one started last sets the list.
+  // Rows equal to the ones the list was made from leave the list as it is,
+  // and quiet: the backend announces every table when it takes over a study
+  // from storage, and screens of the tables that did not change must not
+  // stir. Whatever the UI thread lets go of here (the list and rows it
+  // replaces, a read that came too late) is freed on a pool thread: a list
+  // of a long study takes many milliseconds to free.
   struct Read {
+    std::shared_ptr<const Rows> table;
     std::shared_ptr<const Rows> rows;
     std::shared_ptr<const Rows> shown;
     bool same = false;
     StoreList<T> list;
     std::exception_ptr failure;
   };
+  const std::string table(watched.name);
   auto read = std::make_shared<Read>();
-  read->rows = std::make_shared<const Rows>(std::move(rows));
+  read->table = std::move(rows);
   read->shown = rowsShown_[table];
   const std::uint64_t generation = ++readsStarted_[table];
   Future<Done> loaded;
   worker_(
-      [read] {
-        // Nothing read yet is an empty list.
-        if (sameRows(read->shown ? *read->shown : Rows(), *read->rows)) {
-          read->same = true;
-          return;
-        }
+      [read, orderBy = watched.orderBy ? std::optional<std::string>(std::string(*watched.orderBy)) : std::nullopt,
+       ascending = watched.ascending, limit = watched.limit] {
         try {
-          read->list = readRows<T>(*read->rows);
+          if (!orderBy && (!limit || *limit >= read->table->size())) {
+            read->rows = std::move(read->table);
+          } else {
+            // The order the backend's select gives, computed here.
+            Rows ordered = *read->table;
+            if (orderBy) sortRows(ordered, *orderBy, ascending);
+            if (limit && *limit < ordered.size()) ordered.resize(*limit);
+            read->rows = std::make_shared<const Rows>(std::move(ordered));
+          }
+          read->table.reset();
+          // Nothing read yet is an empty list.
+          read->same = sameRows(read->shown ? *read->shown : Rows(), *read->rows);
+          read->shown.reset();
+          if (!read->same) read->list = readRows<T>(*read->rows);
         } catch (...) {
           read->failure = std::current_exception();
         }
@@ -198,9 +223,12 @@ Future<Done> AppStore::readInto(const std::string& table, Rows rows, StoreList<T
           return;
         }
         if (readsStarted_[table] == generation && !read->same) {
-          this->*list = read->list;
-          rowsShown_[table] = read->rows;
+          releaseInPool(std::exchange(this->*list, std::move(read->list)));
+          releaseInPool(std::exchange(rowsShown_[table], std::move(read->rows)));
           if (signal) tell(signal);
+        } else {
+          releaseInPool(std::move(read->list));
+          releaseInPool(std::move(read->rows));
         }
         loaded.complete(Done{});
       });

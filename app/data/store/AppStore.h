@@ -31,6 +31,8 @@
 
 namespace vamsu::app {
 
+struct StoreTable;
+
 class FileMemory;
 class LocalBackend;
 struct CloudState;
@@ -331,7 +333,8 @@ class AppStore : public QObject, public FocusStore {
   void reloadPending();
   void armDayTimer();
   template <typename T>
-  Future<Done> readInto(const std::string& table, Rows rows, StoreList<T> AppStore::*list, Signal signal);
+  Future<Done> readInto(const StoreTable& table, std::shared_ptr<const Rows> rows, StoreList<T> AppStore::*list,
+                        Signal signal);
 
   LocalBackend& backend_;
   FileMemory& memory_;

@@ -69,7 +69,8 @@ Future<bool> AppStore::remove(const std::string& table, const std::string& id) {
 Future<bool> AppStore::removeWithUndo(const std::string& table, const std::string& id) {
   std::optional<Json> copy;
   try {
-    for (const Row& row : backend_.select(table)) {
+    // The backend's own rows, looked through without a copy of the table.
+    for (const Row& row : backend_.tables().rows(table)) {
       const auto rowId = row->find("id");
       if (rowId != row->end() && rowId->is_string() && rowId->get_ref<const std::string&>() == id) {
         copy = *row;

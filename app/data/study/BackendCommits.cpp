@@ -1,5 +1,7 @@
 #include "app/data/study/LocalBackend.h"
 
+#include <utility>
+
 #include "app/data/AppError.h"
 #include "app/data/study/BackendHelpers.h"
 #include "app/data/study/StudyFile.h"
@@ -59,7 +61,7 @@ Future<bool> LocalBackend::applyOn(Action action, bool refuseArrived, bool fromF
               }
               const auto taken = [this, next, wasRead](const std::optional<std::string>& newStamp) {
                 const std::vector<std::string> oldNames = tables_.names();
-                tables_ = next;
+                release(std::exchange(tables_, next));
                 stamp_ = newStamp;
                 moving_ = false;
                 setReadError(std::nullopt);

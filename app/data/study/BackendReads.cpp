@@ -1,5 +1,8 @@
 #include "app/data/study/LocalBackend.h"
 
+#include <utility>
+
+#include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
 #include "app/data/study/BackendHelpers.h"
 #include "app/data/study/StudyFile.h"
@@ -9,20 +12,26 @@
 namespace vamsu::app {
 
 Future<LocalBackend::ReadOutcome> LocalBackend::read(bool chosen, bool report) {
-  const Study memory = moving_ ? Study() : tables_;
+  // The memory copy is wanted for the loss guard only. Held by the steps
+  // below until they are gone, it would be the last owner of the old study
+  // once the read is taken over, and the UI thread would free it.
+  auto memory = std::make_shared<Study>(moving_ ? Study() : tables_);
+  const bool hadRows = memory->hasRows();
   auto storage = storage_;
   return storage->stamp()
       .then([this, storage, memory, chosen](const std::optional<std::string>& stamp) {
         return storage->readStudy().then([this, storage, memory, chosen, stamp](const std::optional<Study>& read) {
+          const Study before = std::move(*memory);
+          *memory = Study();
           Study study;
           if (!read) {
-            if (storage->linked() || memory.hasRows()) throw AppError(errors::unreadable());
+            if (storage->linked() || before.hasRows()) throw AppError(errors::unreadable());
           } else {
             study = *read;
           }
-          const bool acceptable = chosen ? study.hasRows() && keepsProgram(memory, study)
-                                         : keepsStudy(memory, study, 0);
-          Future<bool> fine = memory.hasRows() && !acceptable ? replacedOnPurpose() : ready(true);
+          const bool acceptable = chosen ? study.hasRows() && keepsProgram(before, study)
+                                         : keepsStudy(before, study, 0);
+          Future<bool> fine = before.hasRows() && !acceptable ? replacedOnPurpose() : ready(true);
           return fine.then([this, study, stamp](bool ok) {
             if (!ok) throw AppError(errors::unreadable());
             return noteSource().then([this, study, stamp](const Done&) {
@@ -32,8 +41,8 @@ Future<LocalBackend::ReadOutcome> LocalBackend::read(bool chosen, bool report) {
           });
         });
       })
-      .recover([this, memory, report](std::exception_ptr e) -> ReadOutcome {
-        const QString text = isOnItsWay(e) && !memory.hasRows() ? errors::fetching() : errors::unreadable();
+      .recover([this, hadRows, report](std::exception_ptr e) -> ReadOutcome {
+        const QString text = isOnItsWay(e) && !hadRows ? errors::fetching() : errors::unreadable();
         if (report) setReadError(text);
         throw AppError(text);
       });
@@ -70,11 +79,15 @@ Future<Done> LocalBackend::noteSource() {
 
 void LocalBackend::adopt(const Study& study, const std::optional<std::string>& stamp) {
   const std::vector<std::string> oldNames = tables_.names();
-  tables_ = study;
+  release(std::exchange(tables_, study));
   stamp_ = stamp;
   moving_ = false;
   setReadError(std::nullopt);
   announce(joinNames(oldNames, tables_.names()));
+}
+
+void LocalBackend::release(Study old) {
+  if (services_.offThread) releaseInPool(std::make_shared<const Study>(std::move(old)));
 }
 
 void LocalBackend::announce(const std::vector<std::string>& names) {

@@ -18,10 +18,10 @@ namespace vamsu::app {
 class CloudFileStorage final : public FileStorage {
  public:
   CloudFileStorage(std::shared_ptr<CloudStudy> cloud, FileSystem& files, Clock& clock,
-                   DownloadNudge& nudge)
+                   DownloadNudge& nudge, bool offThread)
       : FileStorage(cloud->container(), files, clock,
                     Options{true, [&nudge](const QString& path) { nudge(path); },
-                            QStringLiteral("De cloudmap"), true}),
+                            QStringLiteral("De cloudmap"), true, offThread}),
         cloud_(std::move(cloud)) {}
 
   CloudStudy* cloud() const override { return cloud_.get(); }
@@ -96,17 +96,18 @@ QString join(const QString& folder, const QString& name) { return folder + QLati
 std::shared_ptr<CloudHost> channelCloudHost() { return std::make_shared<ChannelCloudHost>(); }
 
 CloudStudy::CloudStudy(QString container, QString support, std::shared_ptr<CloudHost> host,
-                       FileSystem& files, Clock& clock, DownloadNudge& nudge)
+                       FileSystem& files, Clock& clock, DownloadNudge& nudge, bool offThread)
     : container_(std::move(container)),
       support_(std::move(support)),
       host_(std::move(host)),
       files_(files),
       clock_(clock),
-      nudge_(nudge) {}
+      nudge_(nudge),
+      offThread_(offThread) {}
 
 std::shared_ptr<VamsuStorage> CloudStudy::storage() {
   if (auto made = storage_.lock()) return made;
-  auto made = std::make_shared<CloudFileStorage>(shared_from_this(), files_, clock_, nudge_);
+  auto made = std::make_shared<CloudFileStorage>(shared_from_this(), files_, clock_, nudge_, offThread_);
   storage_ = made;
   return made;
 }

@@ -54,8 +54,10 @@ class CloudStudy : public std::enable_shared_from_this<CloudStudy> {
   static constexpr const char* kMarker = "icloud-studie";
   static constexpr const char* kKeptFolder = "Reservekopieën";
 
+  // `offThread`: the storage reads, parses, encodes, writes and keeps its
+  // backups on a pool thread, as the app runs it.
   CloudStudy(QString container, QString support, std::shared_ptr<CloudHost> host,
-             FileSystem& files, Clock& clock, DownloadNudge& nudge);
+             FileSystem& files, Clock& clock, DownloadNudge& nudge, bool offThread = false);
 
   const QString& container() const { return container_; }
   const QString& support() const { return support_; }
@@ -86,6 +88,7 @@ class CloudStudy : public std::enable_shared_from_this<CloudStudy> {
   FileSystem& files_;
   Clock& clock_;
   DownloadNudge& nudge_;
+  bool offThread_ = false;
   std::weak_ptr<VamsuStorage> storage_;
 };
 

@@ -114,19 +114,23 @@ Future<std::optional<std::string>> FileStorage::stamp() {
   });
 }
 
-std::optional<std::string> FileStorage::readText() const {
-  if (!files_.status(studyFile())) {
-    // The download nudge keeps state of its own: asked on this thread only.
-    if (options_.checksArrival && studyOnItsWay(files_, folder_, options_.fetch)) {
-      throw StudyOnItsWay();
-    }
-    return std::nullopt;
-  }
-  return files_.read(studyFile());
+bool FileStorage::present() const {
+  if (files_.status(studyFile())) return true;
+  // The download nudge keeps state of its own: asked on this thread only.
+  if (options_.checksArrival && studyOnItsWay(files_, folder_, options_.fetch)) throw StudyOnItsWay();
+  return false;
 }
 
 Future<std::optional<std::string>> FileStorage::read() {
-  if (options_.checksArrival) return attempt<std::optional<std::string>>([&] { return readText(); });
+  // Whether a missing file is on its way is asked here; the bytes are read
+  // on the pool.
+  if (options_.checksArrival) {
+    try {
+      if (!present()) return Future<std::optional<std::string>>::ready(std::nullopt);
+    } catch (...) {
+      return Future<std::optional<std::string>>::failed(std::current_exception());
+    }
+  }
   return run<std::optional<std::string>>([files = &files_, file = studyFile()]() -> std::optional<std::string> {
     if (!files->status(file)) return std::nullopt;
     return files->read(file);
@@ -141,14 +145,11 @@ Future<std::optional<std::string>> FileStorage::write(const std::string& text) {
 
 Future<std::optional<Study>> FileStorage::readStudy() {
   if (options_.checksArrival) {
-    // Whether a missing file is on its way is asked here; only the text's
-    // parse goes to the pool.
-    return read().then([this](const std::optional<std::string>& text) {
-      return run<std::optional<Study>>([text]() -> std::optional<Study> {
-        if (!text) return std::nullopt;
-        return parseStudy(*text);
-      });
-    });
+    try {
+      if (!present()) return Future<std::optional<Study>>::ready(std::nullopt);
+    } catch (...) {
+      return Future<std::optional<Study>>::failed(std::current_exception());
+    }
   }
   return run<std::optional<Study>>([files = &files_, file = studyFile()]() -> std::optional<Study> {
     if (!files->status(file)) return std::nullopt;

@@ -95,7 +95,9 @@ class FileStorage : public VamsuStorage {
  private:
   template <typename T>
   Future<T> run(std::function<T()> work);
-  std::optional<std::string> readText() const;
+  // Whether the study file is there; fails with StudyOnItsWay when it is
+  // missing from a folder that shows it is arriving.
+  bool present() const;
 
   QString folder_;
   Options options_;

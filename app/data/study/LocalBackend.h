@@ -33,8 +33,10 @@ struct CloudState {
 // change is one commit: it waits its turn in one serial queue, starts from
 // the newest study (the memory copy while the file is unchanged, else a
 // fresh read), refuses an edit that would lose too much, writes the whole
-// study, and only then replaces the memory copy. Everything runs on the UI
-// thread; the queue is what keeps steps apart.
+// study, and only then replaces the memory copy. The steps are driven from
+// the UI thread; the queue is what keeps steps apart. With `offThread`, the
+// storage reads, parses, encodes and writes on a pool thread, and a
+// replaced study is freed there too.
 class LocalBackend : public QObject {
   Q_OBJECT
 
@@ -149,6 +151,9 @@ class LocalBackend : public QObject {
   Future<bool> settleFailedWrite(std::exception_ptr error, Action action, bool refuseArrived);
   Future<ReadOutcome> read(bool chosen = false, bool report = true);
   void adopt(const Study& study, const std::optional<std::string>& stamp);
+  // Lets go of a study that was replaced; off the UI thread when the
+  // storage works off it, since freeing a long study takes a while.
+  void release(Study old);
   void announce(const std::vector<std::string>& names);
   void announceWritten(const std::vector<std::string>& names);
   Future<Done> loadNow(bool chosen = false);

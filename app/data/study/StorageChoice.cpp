@@ -36,7 +36,7 @@ Future<std::shared_ptr<CloudStudy>> platformCloudStudy(const BackendServices& se
   return services.host->container().then([services](const std::optional<QString>& folder) {
     if (!folder || folder->isEmpty()) return std::shared_ptr<CloudStudy>();
     return std::make_shared<CloudStudy>(*folder, services.support, services.host, *services.files,
-                                        *services.clock, *services.nudge);
+                                        *services.clock, *services.nudge, services.offThread);
   });
 }
 

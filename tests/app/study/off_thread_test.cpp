@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <vector>
+
+#include "app/core/PoolTask.h"
+#include "app/data/study/CloudStudy.h"
 
 #include "app/data/study/FileStorage.h"
 #include "app/data/study/LocalBackend.h"
@@ -112,6 +119,44 @@ TEST_F(StudyOffThread, AFileThatIsNoStudyIsTheReadErrorAndIsNotOverwritten) {
   ASSERT_TRUE(settle(refused));
   EXPECT_TRUE(refused.error());
   EXPECT_EQ(testing::readText(file()), "{\"tables\": [");
+}
+
+TEST_F(StudyOffThread, TheCloudFolderReadsOnThePoolAndAsksForAnArrivalInTheCall) {
+  QDir().mkpath(dir.filePath("cloud"));
+  int nudges = 0;
+  DownloadNudge nudge(time, [&](const QString&) { ++nudges; });
+  auto cloud = std::make_shared<CloudStudy>(dir.filePath("cloud"), dir.filePath("support"),
+                                            std::make_shared<testing::FakeCloudHost>(), FileSystem::real(), time,
+                                            nudge, true);
+  auto storage = cloud->storage();
+  testing::writeText(dir.filePath("cloud/vamsu.json"), R"({"version":1,"tables":{"tasks":[{"id":"a"}]}})");
+  const auto study = storage->readStudy();
+  const auto text = storage->read();
+  EXPECT_FALSE(study.isDone()) << "the file is read and parsed on the pool, not in the call";
+  EXPECT_FALSE(text.isDone());
+  ASSERT_TRUE(settle(study) && study.hasValue() && study.value());
+  EXPECT_EQ(study.value()->rows("tasks").size(), 1u);
+  ASSERT_TRUE(settle(text) && text.hasValue() && text.value());
+
+  // A study still arriving: the nudge runs on this thread, in the call.
+  QFile::remove(dir.filePath("cloud/vamsu.json"));
+  testing::writeText(dir.filePath("cloud/.vamsu.json.icloud"), "");
+  const auto arriving = storage->readStudy();
+  ASSERT_TRUE(arriving.isDone() && arriving.error());
+  EXPECT_THROW(std::rethrow_exception(arriving.error()), StudyOnItsWay);
+  EXPECT_EQ(nudges, 1);
+}
+
+TEST(PoolRelease, TheLastOwnerLetGoOnThePoolFreesThere) {
+  std::atomic<QThread*> freedOn{nullptr};
+  std::shared_ptr<const int> held(new int(5), [&freedOn](const int* p) {
+    freedOn = QThread::currentThread();
+    delete p;
+  });
+  releaseInPool(std::move(held));
+  QThreadPool::globalInstance()->waitForDone();
+  ASSERT_NE(freedOn.load(), nullptr);
+  EXPECT_NE(freedOn.load(), QThread::currentThread());
 }
 
 }  // namespace
