@@ -135,7 +135,7 @@ void AppStore::setPlanTask(const std::optional<Task>& task) {
 }
 
 Future<Done> AppStore::setFocusCourse(const QString& courseId) {
-  const auto c = course(courseId);
+  const auto c = course(std::optional<QString>(courseId));
   if (!c) return done();
   choose(courseId);
   notifyFocus();

@@ -260,7 +260,7 @@ Future<Done> AppStore::courseEdited(const QString& courseId) {
   return pushPlan().then([this, alive = alive_, courseId](const Done&) -> Future<Done> {
     if (!*alive) return done();
     const auto s = ownSession();
-    const auto c = course(courseId);
+    const auto c = course(std::optional<QString>(courseId));
     if (!s || !c || s->courseId != courseId || s->courseName == labelOf(*c)) return done();
     if (lockInUse()) {
       return Zuvezi::setCourse(courseId, labelOf(*c)).then([this, alive](const Zuvezi::State& state) {
