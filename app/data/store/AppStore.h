@@ -179,7 +179,9 @@ class AppStore : public QObject, public FocusStore {
   // Runs of characters outside A-Z, a-z, 0-9, ".", "_" and "-" become one "_".
   static QString safeName(const QString& fileName);
 
-  // -- study views (StudyViews.cpp), computed on every call --
+  // -- study views (StudyViews.cpp), computed from the loaded lists and
+  // today on every call; the study minutes are summed once per sessions list
+  // and week --
   std::optional<Program> program() const;
   std::vector<Period> programPeriods() const;
   std::vector<GradeItem> itemsOf(const QString& courseId) const;
@@ -373,6 +375,14 @@ class AppStore : public QObject, public FocusStore {
 
   bool disposed_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // The study minutes of one sessions list, so that an overview does not
+  // walk every session of ten years on each build. Lists are never changed
+  // in place, so the list's identity and this week's Monday say when the
+  // sums are stale (StudyViews.cpp).
+  struct SessionFigures;
+  SessionFigures& sessionFigures() const;
+  mutable std::shared_ptr<SessionFigures> sessionFigures_;
 
   // ==== Focus sessions ======================================================
   // Starting, moving and stopping a session, the choice of its course and

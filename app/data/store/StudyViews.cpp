@@ -6,10 +6,25 @@
 #include "app/data/store/AppStore.h"
 #include "app/l10n/Formats.h"
 
-// Read-only views of the loaded tables. Nothing is cached: each view is
-// computed from the lists as they are and today's local date, so it is right
-// after every reload and every change of day.
+// Read-only views of the loaded tables. Each view is computed from the lists
+// as they are and today's local date, so it is right after every reload and
+// every change of day. Only the study minutes are kept between calls, and
+// only for as long as the sessions list and this week's Monday stay the same.
 namespace vamsu::app {
+
+using CourseMinutes = std::map<std::optional<QString>, std::int64_t>;
+
+struct AppStore::SessionFigures {
+  // Held, not just compared: while it lives, no other list can take its
+  // address.
+  StoreList<StudySession> sessions;
+  CourseMinutes allTime;
+  QDateTime monday;
+  CourseMinutes thisWeek;
+  // Filled per course as asked; absent course: general time.
+  std::map<std::optional<QString>, std::map<QDateTime, std::int64_t>> weeks;
+};
+
 namespace {
 
 // A course without a period comes after every real one.
@@ -114,27 +129,40 @@ std::vector<Course> AppStore::focusCourses() const {
   return out;
 }
 
-std::map<std::optional<QString>, std::int64_t> AppStore::minutesThisWeek() const {
+AppStore::SessionFigures& AppStore::sessionFigures() const {
   const QDateTime monday = mondayOf(today(clock_));
-  std::map<std::optional<QString>, std::int64_t> out;
-  for (const StudySession& s : *studySessions_) {
-    if (s.startedAt >= monday) out[s.courseId] += s.minutes;
+  const bool sameList = sessionFigures_ && sessionFigures_->sessions == studySessions_;
+  if (sameList && sessionFigures_->monday == monday) return *sessionFigures_;
+  auto figures = std::make_shared<SessionFigures>();
+  figures->sessions = studySessions_;
+  figures->monday = monday;
+  if (sameList) {
+    // Only the week turned: the all-time sums and the weeks still hold.
+    figures->allTime = std::move(sessionFigures_->allTime);
+    figures->weeks = std::move(sessionFigures_->weeks);
+    for (const StudySession& s : *studySessions_) {
+      if (s.startedAt >= monday) figures->thisWeek[s.courseId] += s.minutes;
+    }
+  } else {
+    for (const StudySession& s : *studySessions_) {
+      figures->allTime[s.courseId] += s.minutes;
+      if (s.startedAt >= monday) figures->thisWeek[s.courseId] += s.minutes;
+    }
   }
-  return out;
+  sessionFigures_ = std::move(figures);
+  return *sessionFigures_;
 }
 
-std::map<std::optional<QString>, std::int64_t> AppStore::minutesAllTime() const {
-  std::map<std::optional<QString>, std::int64_t> out;
-  for (const StudySession& s : *studySessions_) out[s.courseId] += s.minutes;
-  return out;
+std::map<std::optional<QString>, std::int64_t> AppStore::minutesThisWeek() const {
+  return sessionFigures().thisWeek;
 }
+
+std::map<std::optional<QString>, std::int64_t> AppStore::minutesAllTime() const { return sessionFigures().allTime; }
 
 std::int64_t AppStore::minutesFor(const QString& courseId) const {
-  std::int64_t sum = 0;
-  for (const StudySession& s : *studySessions_) {
-    if (s.courseId == courseId) sum += s.minutes;
-  }
-  return sum;
+  const CourseMinutes& all = sessionFigures().allTime;
+  const auto it = all.find(courseId);
+  return it == all.end() ? 0 : it->second;
 }
 
 std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const QString& courseId) const {
@@ -142,11 +170,19 @@ std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const QString& courseI
 }
 
 std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QString>& courseId) const {
-  std::map<QDateTime, std::int64_t> weeks;
+  auto& known = sessionFigures().weeks;
+  if (const auto it = known.find(courseId); it != known.end()) return it->second;
+  // Summed per Monday's date first: the first moment of a day is dear to
+  // find, and a course has far fewer weeks than sessions.
+  std::map<QDate, std::int64_t> byDate;
   for (const StudySession& s : *studySessions_) {
-    if (s.courseId == courseId) weeks[mondayOf(s.startedAt)] += s.minutes;
+    if (s.courseId != courseId) continue;
+    const QDate day = s.startedAt.date();
+    byDate[day.addDays(1 - day.dayOfWeek())] += s.minutes;
   }
-  return weeks;
+  std::map<QDateTime, std::int64_t> weeks;
+  for (const auto& [monday, minutes] : byDate) weeks[at(monday)] += minutes;
+  return known.emplace(courseId, std::move(weeks)).first->second;
 }
 
 std::optional<std::int64_t> AppStore::normMinutes(const Course& course) {

@@ -9,6 +9,7 @@ namespace vamsu::app {
 namespace {
 
 using testing::courseRow;
+using testing::finish;
 using testing::programRow;
 
 QStringList ids(const std::vector<Course>& courses) {
@@ -81,6 +82,50 @@ TEST_F(ViewsTest, WithoutTestsTheBusyCourseStudiedLeastThisWeekIsSuggested) {
   const auto weeks = s.weekMinutesOf(QString("b"));
   ASSERT_EQ(weeks.size(), 1u);
   EXPECT_EQ(weeks.begin()->first, QDateTime(QDate(2024, 6, 3), QTime(0, 0)));
+}
+
+// The minutes are summed once and kept: they must follow a new sessions
+// list and the turn of the week, and stay put over a day within the week.
+TEST_F(ViewsTest, KeptStudyMinutesFollowNewSessionsAndTheTurnOfTheWeek) {
+  setToday(2024, 6, 12);  // a Wednesday
+  const auto session = [](const char* id, const char* course, const char* start, int minutes) {
+    return Json{{"id", id}, {"course_id", course}, {"started_at", start}, {"minutes", minutes}};
+  };
+  AppStore& s = open(Json{{"programs", {programRow("p")}},
+                          {"courses", {courseRow("a", 10), courseRow("b", 20)}},
+                          {"study_sessions", {session("s1", "a", "2024-06-10T09:00:00Z", 30)}}});
+  const QDateTime june10(QDate(2024, 6, 10), QTime(0, 0)), june17(QDate(2024, 6, 17), QTime(0, 0));
+  using Weeks = std::map<QDateTime, std::int64_t>;
+  const auto addSession = [&](const Json& row) {
+    const Future<bool> added = s.add("study_sessions", row);
+    return finish(added) && added.hasValue() && added.value();
+  };
+  EXPECT_EQ(s.minutesThisWeek()[QString("a")], 30);
+  EXPECT_EQ(s.minutesFor("a"), 30);
+  EXPECT_EQ(s.weekMinutesOf(QString("a")), (Weeks{{june10, 30}}));
+  EXPECT_EQ(s.weekMinutesOf(std::optional<QString>()), Weeks{});
+
+  ASSERT_TRUE(addSession(session("s2", "a", "2024-06-11T09:00:00Z", 45)));
+  ASSERT_TRUE(addSession(Json{{"id", "s3"}, {"started_at", "2024-06-12T08:00:00Z"}, {"minutes", 5}}));
+  EXPECT_EQ(s.minutesThisWeek()[QString("a")], 75) << "a new sessions list is summed again";
+  EXPECT_EQ(s.minutesThisWeek()[std::nullopt], 5);
+  EXPECT_EQ(s.minutesFor("a"), 75);
+  EXPECT_EQ(s.minutesAllTime()[QString("a")], 75);
+  EXPECT_EQ(s.weekMinutesOf(QString("a")), (Weeks{{june10, 75}}));
+  EXPECT_EQ(s.weekMinutesOf(std::optional<QString>()), (Weeks{{june10, 5}}));
+
+  setToday(2024, 6, 16);  // Sunday: still the same week
+  EXPECT_EQ(s.minutesThisWeek()[QString("a")], 75);
+  setToday(2024, 6, 17);  // Monday: a new week, the same list
+  EXPECT_EQ(s.minutesThisWeek().count(QString("a")), 0u) << "last week's minutes do not count";
+  EXPECT_EQ(s.minutesFor("a"), 75);
+  EXPECT_EQ(s.weekMinutesOf(QString("a")), (Weeks{{june10, 75}}));
+  ASSERT_TRUE(addSession(session("s4", "b", "2024-06-17T09:00:00Z", 20)));
+  EXPECT_EQ(s.minutesThisWeek()[QString("b")], 20);
+  EXPECT_EQ(s.weekMinutesOf(QString("b")), (Weeks{{june17, 20}}));
+  setToday(2024, 6, 10);  // the clock set back a week
+  EXPECT_EQ(s.minutesThisWeek()[QString("a")], 75);
+  EXPECT_EQ(s.minutesThisWeek()[QString("b")], 20);
 }
 
 TEST_F(ViewsTest, TheSchoolYearTurnsOnTheStartDay) {
