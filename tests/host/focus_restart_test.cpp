@@ -219,7 +219,8 @@ TEST_F(FocusRestart, RowsQueuedByAKilledExecutableAreStoredByTheNextOneOnce) {
   ASSERT_TRUE(waitFor(
       [&] {
         const QJsonObject device = readObject(devicePath());
-        return device["blokken"].toArray().size() == 2 && !device.contains("sessie");
+        return device["blokken"].toArray().size() == 2 && !device.contains("sessie") &&
+               !device.contains("hartslag");
       },
       30000));
   tirlu->kill();
