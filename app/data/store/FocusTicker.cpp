@@ -6,6 +6,7 @@
 #include "app/data/store/AppStore.h"
 #include "app/data/sync/BlockSignal.h"
 #include "platform/json/Json.h"
+#include "platform/time/Aligned.h"
 
 // The one-second watch over the running sessions: the 24 h cap, absence,
 // the end of a block or pause, the heartbeat, and the end of a lock.
@@ -23,15 +24,10 @@ void AppStore::syncTicker() {
   }
 }
 
-// Ticks fall on whole seconds of the clock, so a second timer of the app
-// that does the same wakes the process at the same moment instead of once
-// more. A timer that fires a little early still counts for the coming
-// second rather than ticking twice.
+// Ticks fall on whole seconds of the clock, where the app's other
+// repeating timers fall too, so they wake the process together.
 void AppStore::armTicker() {
-  const std::int64_t intoSecond = clock_.nowMillis() % 1000;
-  std::int64_t delay = 1000 - (intoSecond < 0 ? intoSecond + 1000 : intoSecond);
-  if (delay < 200) delay += 1000;
-  ticker_ = timers_.start(std::chrono::milliseconds(delay), [this] {
+  ticker_ = timers_.start(untilAligned(clock_.nowMillis(), std::chrono::seconds(1)), [this] {
     ticker_ = 0;
     focusCheck();
     syncTicker();

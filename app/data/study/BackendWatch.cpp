@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "app/data/AppError.h"
+#include "platform/time/Aligned.h"
+#include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
 
 // Opening: the first load with its 2 s cap, then the 2 s watch of the file
@@ -43,8 +45,10 @@ Future<Done> LocalBackend::firstLoad() {
   return opened;
 }
 
+// On every even second of the clock, so the watch wakes the process with
+// the app's other timers rather than between them.
 void LocalBackend::watch() {
-  watchTimer_ = services_.timers->start(2s, [this, alive = alive_] {
+  watchTimer_ = services_.timers->start(untilAligned(services_.clock->nowMillis(), 2s), [this, alive = alive_] {
     if (!*alive) return;
     checkForChanges();
     watch();

@@ -3,11 +3,17 @@
 #include <QEvent>
 #include <QGuiApplication>
 
+#include "platform/time/Aligned.h"
+
 namespace vamsu::app {
 
-AppLifecycle::AppLifecycle(QWidget* watched, const SleepClock& sleep, TimerSource& timers,
+AppLifecycle::AppLifecycle(QWidget* watched, const SleepClock& sleep, const Clock& clock, TimerSource& timers,
                            QObject* parent)
-    : QObject(parent), window_(watched ? watched->window() : nullptr), sleep_(sleep), timers_(timers) {
+    : QObject(parent),
+      window_(watched ? watched->window() : nullptr),
+      sleep_(sleep),
+      clock_(clock),
+      timers_(timers) {
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) emit resumed();
   });
@@ -16,7 +22,11 @@ AppLifecycle::AppLifecycle(QWidget* watched, const SleepClock& sleep, TimerSourc
     window_->installEventFilter(this);
   }
   lastAsleep_ = sleep_.asleep();
-  pollTimer_ = timers_.start(kSleepPoll, [this] { pollSleep(); });
+  armPoll();
+}
+
+void AppLifecycle::armPoll() {
+  pollTimer_ = timers_.start(untilAligned(clock_.nowMillis(), kSleepPoll), [this] { pollSleep(); });
 }
 
 AppLifecycle::~AppLifecycle() { dispose(); }
@@ -33,7 +43,7 @@ void AppLifecycle::pollSleep() {
   const std::chrono::nanoseconds now = sleep_.asleep();
   const bool woke = now - lastAsleep_ >= kSleepThreshold;
   lastAsleep_ = now;
-  pollTimer_ = timers_.start(kSleepPoll, [this] { pollSleep(); });
+  armPoll();
   if (woke) emit resumed();
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
 #include "platform/wake/SleepClock.h"
 
@@ -19,13 +20,14 @@ class AppLifecycle : public QObject {
   Q_OBJECT
 
  public:
-  // How often the sleep clock is read.
+  // How often the sleep clock is read: on the clock's multiples of five
+  // seconds, where the app's other repeating timers fall too.
   static constexpr std::chrono::seconds kSleepPoll{5};
   // Growth of the sleep time that counts as a wake; the two kernel clocks
   // otherwise move together.
   static constexpr std::chrono::seconds kSleepThreshold{1};
 
-  AppLifecycle(QWidget* watched, const SleepClock& sleep, TimerSource& timers,
+  AppLifecycle(QWidget* watched, const SleepClock& sleep, const Clock& clock, TimerSource& timers,
                QObject* parent = nullptr);
   ~AppLifecycle() override;
 
@@ -41,11 +43,13 @@ class AppLifecycle : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void armPoll();
   void pollSleep();
   void setVisible(bool visible);
 
   QPointer<QWidget> window_;
   const SleepClock& sleep_;
+  const Clock& clock_;
   TimerSource& timers_;
   TimerId pollTimer_ = 0;
   std::chrono::nanoseconds lastAsleep_{0};

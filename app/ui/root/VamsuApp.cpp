@@ -35,7 +35,7 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
   connect(store_.get(), &AppStore::removedChanged, this, &VamsuApp::showRemoved);
   store_->watchDays();
 
-  lifecycle_ = std::make_unique<AppLifecycle>(this, *services_.sleep, *services_.timers);
+  lifecycle_ = std::make_unique<AppLifecycle>(this, *services_.sleep, *services_.clock, *services_.timers);
   connect(lifecycle_.get(), &AppLifecycle::resumed, this, &VamsuApp::wake);
   connect(lifecycle_.get(), &AppLifecycle::shown, this, &VamsuApp::wake);
   // Hiding the app changes nothing: no setting is held unlocked.

@@ -24,7 +24,7 @@ TEST(AppLifecycleTest, ASleepOfTheMachineIsAResume) {
   FakeTime time;
   FakeSleepClock sleep;
   QWidget window;
-  AppLifecycle lifecycle(&window, sleep, time);
+  AppLifecycle lifecycle(&window, sleep, time, time);
   QSignalSpy resumed(&lifecycle, &AppLifecycle::resumed);
 
   struct Step {
@@ -44,12 +44,31 @@ TEST(AppLifecycleTest, ASleepOfTheMachineIsAResume) {
   EXPECT_EQ(time.pendingTimers(), 0u);
 }
 
+// Started at any moment, the poll reads the sleep clock on the clock's
+// multiples of five seconds, where the app's other timers fall too.
+TEST(AppLifecycleTest, ThePollFallsOnTheClocksMultiplesOfFiveSeconds) {
+  FakeTime time(1'700'000'003'137'000);
+  FakeSleepClock sleep;
+  QWidget window;
+  AppLifecycle lifecycle(&window, sleep, time, time);
+  QSignalSpy resumed(&lifecycle, &AppLifecycle::resumed);
+  struct Step {
+    std::chrono::milliseconds wait;
+    int resumes;
+  } steps[] = {{1862ms, 0}, {1ms, 1}, {4999ms, 1}, {1ms, 2}};
+  for (const auto& s : steps) {
+    sleep.sleep(2s);
+    time.advance(s.wait);
+    EXPECT_EQ(resumed.count(), s.resumes) << time.nowMicros();
+  }
+}
+
 TEST(AppLifecycleTest, TheWindowShownAndHiddenAndTheAppComingToTheFront) {
   FakeTime time;
   FakeSleepClock sleep;
   QWidget window;
   window.resize(300, 200);
-  AppLifecycle lifecycle(&window, sleep, time);
+  AppLifecycle lifecycle(&window, sleep, time, time);
   QSignalSpy shown(&lifecycle, &AppLifecycle::shown);
   QSignalSpy hidden(&lifecycle, &AppLifecycle::hidden);
   QSignalSpy resumed(&lifecycle, &AppLifecycle::resumed);

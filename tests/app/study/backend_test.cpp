@@ -141,6 +141,28 @@ TEST_F(BackendTest, AChangeByAnotherProcessIsPickedUpAndBuiltOn) {
   EXPECT_GE(changes.count(), 3);
 }
 
+// The watch is armed to the clock's even seconds, wherever the opening
+// ended, so it wakes the process together with the app's other timers.
+TEST_F(BackendTest, TheWatchFallsOnTheClocksEvenSeconds) {
+  time.setMicros(1'718'000'001'300'000);
+  writeText(studyFile(), studyWith(2));
+  auto backend = open();
+  writeText(studyFile(), studyWith(3, true, "goals"));
+  time.advance(699ms);
+  spin();
+  EXPECT_EQ(backend->tables().rows("goals").size(), 0u) << "not before the even second";
+  time.advance(1ms);
+  spin();
+  EXPECT_EQ(backend->tables().rows("goals").size(), 3u);
+  writeText(studyFile(), studyWith(4, true, "goals"));
+  time.advance(1999ms);
+  spin();
+  EXPECT_EQ(backend->tables().rows("goals").size(), 3u) << "not before the next even second";
+  time.advance(1ms);
+  spin();
+  EXPECT_EQ(backend->tables().rows("goals").size(), 4u);
+}
+
 TEST_F(BackendTest, LossGuardOfCommits) {
   struct Case {
     const char* name;
