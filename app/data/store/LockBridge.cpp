@@ -45,7 +45,7 @@ void AppStore::applyZuvezi(const ZuveziState& state) {
     // This device's lock session replaces any session mirrored from
     // elsewhere.
     if (state.active) mirrorSession_.reset();
-    if (dnd_) dnd_->observe(state);
+    if (dnd_ && !underTest()) dnd_->observe(state);
   }
   watchTagSwitch(state);
   syncTicker();

@@ -26,6 +26,28 @@ TEST_F(LockMirror, RefreshesEveryTwentySecondsAndOnEveryResume) {
   EXPECT_EQ(count("staat"), first + 4);
 }
 
+// The do-not-disturb sync as the store uses it.
+struct DndSeen final : AppStore::DndAccess {
+  Future<bool> check() override { return Future<bool>::ready(true); }
+  void linkShown() override {}
+  void observe(const ZuveziState& state) override { steps.push_back(state.dnd ? "observe on" : "observe off"); }
+  void resumed() override { steps.push_back("resumed"); }
+  void hidden() override { steps.push_back("hidden"); }
+  std::vector<std::string> steps;
+};
+
+TEST_F(LockMirror, TheDoNotDisturbSyncSeesEveryStateAndTheLifecycle) {
+  fake.replies["staat"] = MethodResult(lockState({{"nietStoren", true}}));
+  open();
+  DndSeen dnd;
+  store->setDndAccess(&dnd);
+  store->appHidden();
+  store->appResumed();
+  settle();
+  EXPECT_EQ(dnd.steps, (std::vector<std::string>{"hidden", "resumed", "observe on"}));
+  store->setDndAccess(nullptr);
+}
+
 TEST_F(LockMirror, AFailedOrEmptyReadKeepsTheMirrorAndTheRestOfTheRefreshRuns) {
   fake.replies["staat"] = MethodResult(lockState({{"blok", 40}}));
   open();
