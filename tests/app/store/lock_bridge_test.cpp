@@ -77,8 +77,13 @@ TEST_F(LockMirror, ARoutineLockEndingWithinADayBringsARefreshOneSecondAfterItsEn
   EXPECT_EQ(timersWith(-1min), base) << "an end that passed";
   ASSERT_EQ(timersWith(10min), base + 1);
 
-  // Ten minutes is a whole number of polls: step past the poll, then past
-  // the end.
+  // Off the poll's beat: the lock ends 10 min after a moment 10 s in, so
+  // the poll at 600 s still sees it ahead.
+  timersWith(std::nullopt);
+  run(10s);
+  fake.replies["staat"] = MethodResult(lockState(
+      {{"routineSlot", {{"sinds", nowMs() - 60'000}, {"tot", nowMs() + 600'000}}}}));
+  await(store->refreshZuvezi());
   run(10min + 500ms);
   const long atEnd = count("staat");
   run(400ms);
