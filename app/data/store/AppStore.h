@@ -473,12 +473,12 @@ class AppStore : public QObject, public FocusStore {
   void recallFocusSession();
 
   // -- choice and countdown --
-  std::optional<Course> course(const std::optional<QString>& id) const;
+  std::optional<Course> courseOf(const std::optional<QString>& id) const;
   std::vector<Course> activeCourses() const;
   static QStringList focusNames(const QString& word);
   std::optional<Course> defaultFocusCourse() const;
   std::optional<Course> focusPlanCourse() const { return defaultFocusCourse(); }
-  std::optional<Course> chosenFocusCourse() const { return course(chosenCourseId_); }
+  std::optional<Course> chosenFocusCourse() const { return courseOf(chosenCourseId_); }
   std::optional<Task> focusPlanTask() const;
   std::optional<FocusChoice> ownChoice() const;
   const std::optional<FocusChoice>& lastChoice() const { return lastChoice_; }

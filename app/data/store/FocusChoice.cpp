@@ -22,7 +22,7 @@ constexpr std::chrono::seconds kSwitchFor{120};
 
 }  // namespace
 
-std::optional<Course> AppStore::course(const std::optional<QString>& id) const {
+std::optional<Course> AppStore::courseOf(const std::optional<QString>& id) const {
   if (!id) return std::nullopt;
   for (const Course& c : *courses_) {
     if (c.id == *id) return c;
@@ -58,10 +58,10 @@ std::optional<Course> AppStore::namedFocus() const {
 
 std::optional<Course> AppStore::defaultFocusCourse() const {
   if (courses_->empty()) return std::nullopt;
-  if (auto chosen = course(chosenCourseId_)) return chosen;
+  if (auto chosen = courseOf(chosenCourseId_)) return chosen;
   // The rows are held newest first.
   for (const StudySession& row : *studySessions_) {
-    if (auto c = course(row.courseId)) return c;
+    if (auto c = courseOf(row.courseId)) return c;
   }
   if (auto named = namedFocus()) return named;
   return activeCourses().front();
@@ -135,7 +135,7 @@ void AppStore::setPlanTask(const std::optional<Task>& task) {
 }
 
 Future<Done> AppStore::setFocusCourse(const QString& courseId) {
-  const auto c = course(courseId);
+  const auto c = courseOf(courseId);
   if (!c) return done();
   choose(courseId);
   notifyFocus();
@@ -151,7 +151,7 @@ Future<Done> AppStore::setFocus(bool clear, const std::optional<QString>& course
 }
 
 Future<Done> AppStore::chooseFocusCourse(const QString& courseId) {
-  if (!course(courseId)) return done();
+  if (!courseOf(courseId)) return done();
   if (ownSession() || !mirrorSession_) return setFocusCourse(courseId);
   if (mirrorSession_->courseId == courseId) {
     pendingSwitch_.reset();

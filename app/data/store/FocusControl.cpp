@@ -37,13 +37,13 @@ Future<Done> AppStore::waitForLockState() {
 }
 
 IdName AppStore::coursePair(const std::optional<QString>& id) const {
-  if (const auto c = course(id)) return IdName{c->id, labelOf(*c)};
+  if (const auto c = courseOf(id)) return IdName{c->id, labelOf(*c)};
   return IdName{};
 }
 
 std::optional<QString> AppStore::courseLabel(const std::optional<QString>& courseId,
                                              const std::optional<QString>& stored) const {
-  if (const auto c = course(courseId)) return labelOf(*c);
+  if (const auto c = courseOf(courseId)) return labelOf(*c);
   return stored;
 }
 
@@ -71,7 +71,7 @@ std::optional<FocusView> AppStore::focusView() const {
 }
 
 std::optional<Course> AppStore::focusCourse() const {
-  if (const auto s = focusSession()) return course(s->courseId);
+  if (const auto s = focusSession()) return courseOf(s->courseId);
   return defaultFocusCourse();
 }
 
@@ -260,7 +260,7 @@ Future<Done> AppStore::courseEdited(const QString& courseId) {
   return pushPlan().then([this, alive = alive_, courseId](const Done&) -> Future<Done> {
     if (!*alive) return done();
     const auto s = ownSession();
-    const auto c = course(courseId);
+    const auto c = courseOf(courseId);
     if (!s || !c || s->courseId != courseId || s->courseName == labelOf(*c)) return done();
     if (lockInUse()) {
       return Zuvezi::setCourse(courseId, labelOf(*c)).then([this, alive](const Zuvezi::State& state) {
@@ -277,7 +277,7 @@ Future<Done> AppStore::courseEdited(const QString& courseId) {
 
 Future<Done> AppStore::healFocusCourse() {
   const auto s = ownSession();
-  if (!s || course(s->courseId)) return done();
+  if (!s || courseOf(s->courseId)) return done();
   const auto fallback = defaultFocusCourse();
   if (!fallback) return done();
   if (lockInUse()) {

@@ -32,7 +32,7 @@ std::int64_t minutesAt(const Json& row) {
 bool AppStore::studyReady() const { return loaded_ && !loadError_ && !programs_->empty(); }
 
 std::optional<QString> AppStore::courseIdFor(const std::optional<QString>& courseId) const {
-  if (course(courseId)) return courseId;
+  if (courseOf(courseId)) return courseId;
   if (const auto fallback = defaultFocusCourse()) return fallback->id;
   return std::nullopt;
 }
@@ -240,7 +240,7 @@ Future<Done> AppStore::storeLockSessions(std::vector<ZuveziSession> sessions) {
       if (again) (*again)();
       return;
     }
-    const Json row = sessionRow(course(s.course) ? s.course : std::nullopt, s.start, s.minutes, s.session, source,
+    const Json row = sessionRow(courseOf(s.course) ? s.course : std::nullopt, s.start, s.minutes, s.session, source,
                                 s.task, s.end, true);
     saveOnce(row).listen([pass, s, again, finished](const bool* stored, std::exception_ptr) {
       if (!stored || !*stored) {
