@@ -94,8 +94,9 @@ AppStore::AppStore(LocalBackend& backend, FileMemory& memory, Clock& clock, Time
   };
   connect(&backend_, &LocalBackend::changes, this, &AppStore::onChange);
   connect(&backend_, &LocalBackend::readErrorChanged, this, &AppStore::onReadError);
-  // The store makes no update checker and no parent mode, and keeps no
-  // lifecycle hook, do-not-disturb sync or lock-state poll of its own.
+  // The store makes no update checker and no parent mode; the lifecycle
+  // reaches it through the root, and the lock state is polled.
+  startPoll();
 }
 
 AppStore::~AppStore() { dispose(); }

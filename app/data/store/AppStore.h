@@ -227,7 +227,20 @@ class AppStore : public QObject, public FocusStore {
     virtual ~DndAccess() = default;
     virtual Future<bool> check() = 0;
     virtual void linkShown() = 0;
+    // Each adopted lock state, queued on the sync's own chain.
+    virtual void observe(const ZuveziState& state) = 0;
+    // The app came to the front again, or went out of sight.
+    virtual void resumed() = 0;
+    virtual void hidden() = 0;
   };
+  // Whether a parent code is set; parent mode supplies it, and without it
+  // none is.
+  class ParentCodeView {
+   public:
+    virtual ~ParentCodeView() = default;
+    virtual bool codeSet() const = 0;
+  };
+  void setParentCodeView(const ParentCodeView* view) { parentCode_ = view; }
   void setDndAccess(DndAccess* dnd) { dnd_ = dnd; }
 
   const CourseLayout& courseLayout() const { return courseLayout_; }
@@ -254,6 +267,12 @@ class AppStore : public QObject, public FocusStore {
   Future<bool> setupFocus(const std::vector<QString>& names, bool trees);
   Future<bool> checkDnd();
   void dndLinkShown();
+  // The one offer to touch in with a touchpoint instead of in the app.
+  bool tagSwitchOffer() const;
+  Future<Done> answerTagSwitch(bool accept);
+  Future<Done> setDnd(bool on);
+  // The meal-table result was shown.
+  Future<Done> tableSeen();
 
   // -- the cloud folder (AppStoreCloud.cpp) --
   bool cloudSync() const { return cloudSync_; }
@@ -298,6 +317,7 @@ class AppStore : public QObject, public FocusStore {
   std::optional<Future<Done>> focusRecall_;
   std::optional<Future<Done>> activitiesRun_;
   DndAccess* dnd_ = nullptr;
+  const ParentCodeView* parentCode_ = nullptr;
 
   std::set<QString> adoptedIds_;
   std::optional<QDate> adoptedDay_;
@@ -390,7 +410,7 @@ class AppStore : public QObject, public FocusStore {
   // session, and the mirror of the lock core's state. A session runs in the
   // lock core when the last lock state says "nfc", else in the app only.
   // Definitions: FocusControl.cpp, FocusChoice.cpp, FocusTicker.cpp,
-  // FocusRows.cpp, LockBridge.cpp.
+  // FocusRows.cpp, LockBridge.cpp, LockBridgeRest.cpp, OtherDevices.cpp.
  public:
   // The session that just stopped, shown for a few seconds.
   struct StoppedNote {
@@ -513,6 +533,28 @@ class AppStore : public QObject, public FocusStore {
   bool tapSettingsHeld() const;
   QString device() const;
   void setDeviceName(std::optional<QString> name) { deviceName_ = std::move(name); }
+  // The lock state as the screens see it: a phone's session mirrored on a
+  // computer without the lock core reads as a running lock.
+  std::optional<ZuveziState> zuvezi() const;
+  // The app's lifecycle, wired by the root: on resume the do-not-disturb
+  // sync and a refresh, on hide the sync. Nothing under the test marker.
+  void appResumed();
+  void appHidden();
+
+  // -- other devices (the live-focus sync calls these) --
+  static constexpr std::chrono::hours kOthersWithin{24};
+  Future<Done> setOtherSessions(const std::vector<FocusSession>& sessions, const std::set<QString>& gone = {});
+  void othersRead();
+  void othersStale();
+  bool othersFresh() const { return othersFresh_; }
+  Future<Done> syncFollow();
+  std::optional<FocusSession> followLead() const;
+  std::vector<FreedSession> followStops() const;
+  Future<Done> forgetFreed(const std::set<QString>& running);
+  Future<Done> stopFromElsewhere(const QString& sessionId, Moment at);
+  std::set<QString> adoptedToday() const;
+  // A take-over call in flight.
+  bool adopting() const { return adopting_.has_value(); }
 
  signals:
   // Any focus state changed: the session, the lock state, a choice, a
@@ -577,6 +619,13 @@ class AppStore : public QObject, public FocusStore {
 
   Future<Done> refreshOnce();
   void applyZuvezi(const ZuveziState& state);
+  void armRoutineEnd(const ZuveziState& state);
+  void startPoll();
+  void watchTagSwitch(const ZuveziState& state);
+  Future<Done> applyTagSwitch();
+  Future<Done> adopt(const FocusSession& session);
+  void rememberAdopted(const QString& id);
+  void showOthers(const std::vector<FocusSession>& kept);
 
   std::optional<ZuveziState> lockState_;
   std::optional<FocusSession> ownSession_;
@@ -612,6 +661,13 @@ class AppStore : public QObject, public FocusStore {
   std::optional<Future<Done>> refreshing_;
   bool refreshAgain_ = false;
   std::optional<QString> deviceName_;
+  TimerId routineEndTimer_ = 0;
+  TimerId pollTimer_ = 0;
+  std::optional<Moment> signalledStart_;
+  bool othersFresh_ = false;
+  std::optional<std::string> followSent_;
+  bool followBusy_ = false;
+  std::optional<Future<Done>> adopting_;
   // ==== end of focus sessions ===============================================
 };
 

@@ -36,9 +36,18 @@ Future<Done> AppStore::setCloudSync(bool on) {
   cloudSync_ = on;
   Future<Done> written;
   memory_.write("icloud", on ? std::optional<Json>(true) : std::nullopt, [written] { written.complete(Done{}); });
-  // The login item never fails towards the store. What turning sync off
-  // does for the other devices' sessions is the lock bridge's.
+  // The login item never fails towards the store.
   return written.then([on](const Done&) { return Zuvezi::openAtLogin(on).settled(); })
+      .then([this, alive = alive_, on](const Done&) -> Future<Done> {
+        if (on || !*alive) return done();
+        // Without sync the other devices show nothing here, and a lock
+        // that followed one of them is released.
+        return setOtherSessions({}).settled().then([this, alive](const Done&) -> Future<Done> {
+          if (!*alive) return done();
+          othersFresh_ = true;
+          return syncFollow().settled();
+        });
+      })
       .then([this, alive = alive_](const Done&) {
         if (*alive) tell(&AppStore::settingsChanged);
         return Done{};

@@ -191,6 +191,8 @@ void AppStore::recallSettings() {
     if (isTrue(memory_.read("zonderGeprobeerd"))) tagSwitchTried_ = true;
     if (isTrue(memory_.read("metTikpuntStraks"))) tagSwitchLater_ = true;
   });
+  // A state read before the flags were known is checked against them now.
+  if (lockState_) watchTagSwitch(*lockState_);
 }
 
 void AppStore::shareTrees() {

@@ -227,7 +227,7 @@ void AppStore::afterFocusLoad() {
 }
 
 void AppStore::disposeFocus() {
-  for (TimerId* timer : {&ticker_, &cappedTimer_, &holdTimer_, &stopNoteTimer_}) {
+  for (TimerId* timer : {&ticker_, &cappedTimer_, &holdTimer_, &stopNoteTimer_, &routineEndTimer_, &pollTimer_}) {
     if (*timer) timers_.cancel(*timer);
     *timer = 0;
   }

@@ -34,8 +34,20 @@ void AppStore::setZuvezi(const std::optional<ZuveziState>& state) {
 
 void AppStore::applyZuvezi(const ZuveziState& state) {
   lockState_ = state;
+  armRoutineEnd(state);
   watchOneOff(state);
-  if (lockInUse() && state.planBlock) setBlock(*state.planBlock);
+  if (lockInUse()) {
+    if (state.planBlock) setBlock(*state.planBlock);
+    if (state.active && state.start && state.start != signalledStart_) {
+      signalledStart_ = state.start;
+      Zuvezi::planSignals();
+    }
+    // This device's lock session replaces any session mirrored from
+    // elsewhere.
+    if (state.active) mirrorSession_.reset();
+    if (dnd_ && !underTest()) dnd_->observe(state);
+  }
+  watchTagSwitch(state);
   syncTicker();
   notifyFocus();
 }

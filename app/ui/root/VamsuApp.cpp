@@ -38,7 +38,13 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
   lifecycle_ = std::make_unique<AppLifecycle>(this, *services_.sleep, *services_.clock, *services_.timers);
   connect(lifecycle_.get(), &AppLifecycle::resumed, this, &VamsuApp::wake);
   connect(lifecycle_.get(), &AppLifecycle::shown, this, &VamsuApp::wake);
-  // Hiding the app changes nothing: no setting is held unlocked.
+  // The store's own hook: the do-not-disturb sync and a fresh lock state.
+  connect(lifecycle_.get(), &AppLifecycle::resumed, store_.get(), &AppStore::appResumed);
+  connect(lifecycle_.get(), &AppLifecycle::hidden, store_.get(), &AppStore::appHidden);
+  // Whatever changed, the lock core follows the session that leads elsewhere.
+  connect(store_.get(), &AppStore::focusChanged, this, [this] { store_->syncFollow(); });
+  connect(store_.get(), &AppStore::settingsChanged, this, [this] { store_->syncFollow(); });
+  connect(store_.get(), &AppStore::tickChanged, this, [this] { store_->syncFollow(); });
 
   // No update check runs, and the assistant link step is never offered.
 
@@ -49,8 +55,8 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
     attachMenuBar();
   }
 
-  // No other device's focus is followed and no parent mode is sent to the
-  // lock core.
+  // No live-focus follower reads the other devices' records yet, and no
+  // parent mode is sent to the lock core.
   setMacLockInUse(MacSlot::active());
 
   // No reminders feed, no home-screen feed of the week's goal and no tree
@@ -78,8 +84,9 @@ void VamsuApp::attachMenuBar() {
 QWidget* VamsuApp::makePage(QWidget* parent) { return new Home(parent, *services_.timers); }
 
 void VamsuApp::wake() {
-  // Coming back may be on another day than the one the screens show; that
-  // is all the root refreshes.
+  // Records read before the app was away are no ground for a follow
+  // decision; coming back may also be on another day than the screens show.
+  store_->othersStale();
   store_->checkDay();
 }
 

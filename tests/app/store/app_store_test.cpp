@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/StudyFolder.h"
 #include "app/data/AppError.h"
 #include "app/data/device/FileMemory.h"
@@ -68,13 +69,19 @@ class Told {
 
 class AppStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { useAppLocale("nl"); }
+  // Under the test marker: the lock-state poll would be one more timer in
+  // the counts below.
+  void SetUp() override {
+    useAppLocale("nl");
+    env.set("VAMSU_TEST", "true");
+  }
 
   std::unique_ptr<AppStore> makeStore() {
     backend = folder.openBackend();
     return std::make_unique<AppStore>(*backend, memory, folder.time, folder.time);
   }
 
+  testing::ScopedEnv env;
   StudyFolder folder;
   FileMemory memory{[this] { return folder.dir.path(); }};
   std::shared_ptr<LocalBackend> backend;

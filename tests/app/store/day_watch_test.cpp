@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/StudyFolder.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
@@ -21,6 +22,8 @@ QDateTime localAt(std::int64_t micros) {
 class DayWatch : public ::testing::Test {
  protected:
   std::unique_ptr<AppStore> startAt(const QDateTime& moment) {
+    // Only the day timer: the lock-state poll stays out under the marker.
+    env.set("VAMSU_TEST", "true");
     folder.time.setMicros(microsAt(moment));
     backend = folder.openBackend();
     auto store = std::make_unique<AppStore>(*backend, memory, folder.time, folder.time);
@@ -28,6 +31,7 @@ class DayWatch : public ::testing::Test {
     return store;
   }
 
+  testing::ScopedEnv env;
   StudyFolder folder;
   FileMemory memory{[this] { return folder.dir.path(); }};
   std::shared_ptr<LocalBackend> backend;
