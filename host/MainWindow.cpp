@@ -14,6 +14,8 @@
 #include "host/PhotoMode.h"
 #include "platform/channels/ChannelNames.h"
 #include "host/channels/LiveFocusChannel.h"
+#include "lock/core/ZuveziCore.h"
+#include "lock/planning/LockStart.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/records/RecordStore.h"
@@ -77,6 +79,11 @@ MainWindow::MainWindow(HostServices services, const QProcessEnvironment& env, QW
 }
 
 void MainWindow::registerChannels(const QProcessEnvironment& env) {
+  // The lock first: a session that ran when the process ended gets its
+  // shield and its timers back before anything else can ask about it. Apps
+  // are not hidden nor websites blanked on this platform yet.
+  lock::registerLockPlanning(lock::ZuveziCore::shared(), lock::sharedPlanning(), nullptr);
+
   OldClaudeKey::wipeOnce(services_.standardPreferences, services_.secrets, env,
                          services_.bundleId);
 

@@ -8,6 +8,7 @@
 
 #include "lock/core/Date.h"
 #include "lock/rules/RoutineLock.h"
+#include "lock/screentime/FamilyActivitySelection.h"
 
 namespace vamsu::lock {
 
@@ -36,6 +37,15 @@ class LockPlanning {
   virtual void scheduleEnd(Date now) = 0;
   // Re-arms whatever of the running session's activities is missing.
   virtual void ensureScheduled(Date now) = 0;
+  // Arms the end of the break that runs at now.
+  virtual void scheduleBreakEnd(Date now) = 0;
+
+  // The followed lock of another device: arms "volg.slot" to end at its next
+  // boundary; whether it runs; shields the follow store with a selection, or
+  // clears it (none).
+  virtual void scheduleFollow(Date boundary, Date now) = 0;
+  virtual bool followScheduled() = 0;
+  virtual void fillFollow(const std::optional<FamilyActivitySelection>& selection) = 0;
 
   // Raises the shield when the session wants it or a routine locks at now,
   // lowers it otherwise.

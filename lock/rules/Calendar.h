@@ -20,6 +20,9 @@ class Calendar {
   // cannot name it.
   std::optional<Date> startOfNextDay(Date t) const;
 
+  // The calendar's time zone: the process's local zone for the current one.
+  QTimeZone zone() const;
+
  private:
   Calendar() = default;
 
