@@ -78,6 +78,15 @@ TEST_F(ActivityCenterTest, ArmedBeforeItsStartItWaitsSilently) {
   EXPECT_FALSE(center.schedule(night)) << "a one-off activity is forgotten after its end";
 }
 
+TEST_F(ActivityCenterTest, ArmedAtTheVerySecondOfItsStartItIsInside) {
+  // Not tomorrow's interval: today's begins now.
+  setWall(local(2025, 6, 10, 22, 0));
+  center.startMonitoring(night, {hm(22, 0), hm(23, 0), false});
+  EXPECT_TRUE(center.inside(night));
+  runTo(local(2025, 6, 10, 23, 0));
+  EXPECT_EQ(reports, (std::vector<std::string>{"start routine.0 10 22:00:00", "end routine.0 10 23:00:00"}));
+}
+
 TEST_F(ActivityCenterTest, APastDateIsDroppedAndAPastMomentFiresSoonAfter) {
   const WallClock wall10(Calendar::current().zone());
   setWall(local(2025, 6, 10, 12, 0));

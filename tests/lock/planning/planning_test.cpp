@@ -38,11 +38,16 @@ TEST_F(PlanningTest, ABlockUnderWayBeginsAtLeastAMinuteBack) {
   // Nothing at or after the cap; a block that straddles it is planned whole.
   planning->scheduleBlock(24, start, start);
   EXPECT_FALSE(scheduleOf("vamsu.blok.24"));
-  core->defaults.set(keys::sessionBlock, std::int64_t{55});
-  planning->scheduleBlock(24, start, start);
-  const auto last = scheduleOf("vamsu.blok.24");
+  core->defaults.set(keys::sessionBlock, std::int64_t{55});  // a cycle of 65 minutes
+  planning->scheduleBlock(22, start, start);
+  planning->scheduleBlock(23, start, start);
+  const auto last = scheduleOf("vamsu.blok.22");
   ASSERT_TRUE(last);
-  EXPECT_TRUE(last->intervalEnd.year) << "ends the next day";
+  EXPECT_EQ(last->intervalStart.hour, 8);
+  EXPECT_EQ(last->intervalStart.minute, 50);
+  EXPECT_EQ(last->intervalEnd.hour, 9);
+  EXPECT_EQ(last->intervalEnd.minute, 45) << "past the cap at 09:00";
+  EXPECT_FALSE(scheduleOf("vamsu.blok.23"));
 }
 
 TEST_F(PlanningTest, CapAndEndAreTheSixteenMinutesBeforeTheirMoment) {
@@ -134,6 +139,33 @@ TEST_F(PlanningTest, TheShieldKeepsToItsLimitsAndReportsEveryAssignment) {
   planning->shield(false, false);
   EXPECT_FALSE(planning->store.dateAndTime.requireAutomaticDateAndTime);
   for (const auto& store : planning->settings.all()) EXPECT_FALSE(store->shield.webDomains());
+}
+
+TEST_F(PlanningTest, TheEngineHoldsNineStoresThatReportEveryShieldAssignment) {
+  std::vector<std::string> names;
+  for (const auto& store : planning->settings.all()) names.push_back(store->name.rawValue);
+  EXPECT_EQ(names, (std::vector<std::string>{"vamsu.zuvezi", "vamsu.zuvezi.1", "vamsu.zuvezi.2", "vamsu.zuvezi.3",
+                                             "vamsu.zuvezi.4", "vamsu.zuvezi.5", "vamsu.zuvezi.6", "vamsu.zuvezi.7",
+                                             "vamsu.volg"}));
+  std::vector<std::string> reported;
+  planning->settings.onChange = [&](ManagedSettingsStore& store) { reported.push_back(store.name.rawValue); };
+  const std::set<ApplicationToken> apps{{"org.game"}};
+  planning->followStore.shield.setApplications(apps);
+  planning->followStore.shield.setApplications(apps);
+  planning->store.shield.setWebDomainCategories(ShieldPolicy<WebDomainToken>::all());
+  planning->store.application.denyAppRemoval = true;
+  planning->store.dateAndTime.requireAutomaticDateAndTime = true;
+  EXPECT_EQ(reported, (std::vector<std::string>{"vamsu.volg", "vamsu.volg", "vamsu.zuvezi"}));
+
+  // The blocker sees every store's apps and sites, not the categories.
+  RecordingBlocker blocker;
+  registerLockPlanning(*core, *planning, &blocker);
+  planning->store.shield.setWebDomains(std::set<WebDomainToken>{{"video.example"}});
+  EXPECT_EQ(blocker.apps, (std::set<std::string>{"org.game"}));
+  EXPECT_EQ(blocker.domains, (std::set<std::string>{"video.example"}));
+  planning->fillFollow(std::nullopt);
+  EXPECT_TRUE(blocker.apps.empty());
+  EXPECT_FALSE(planning->followStore.shield.applications());
 }
 
 TEST_F(PlanningTest, TheAppsOwnTokenIsNeverShielded) {

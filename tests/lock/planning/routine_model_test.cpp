@@ -95,11 +95,16 @@ TEST(RoutineModel, StoredFormIsReadStrictly) {
 }
 
 TEST(RoutineModel, AStoredListKeepsTheFirstFiveValidEntries) {
+  // Each value is made whole before it goes in: GCC 12 takes a moved-from
+  // temporary variant here for an uninitialised one and fails the build.
+  const PrefValue nonsense("nonsense");
+  const PrefValue invalid(entry({{"begin", 1440}, {"einde", 10}}));
   PrefList list;
   for (int i = 0; i < 7; ++i) {
-    list.push_back(entry({{"begin", 60 * i}, {"einde", 60 * i + 30}, {"dagen", PrefList{1}}, {"aan", true}}));
-    if (i == 1) list.push_back(PrefValue("nonsense"));
-    if (i == 2) list.push_back(entry({{"begin", 1440}, {"einde", 10}}));
+    const PrefValue valid(entry({{"begin", 60 * i}, {"einde", 60 * i + 30}, {"dagen", PrefList{1}}, {"aan", true}}));
+    list.push_back(valid);
+    if (i == 1) list.push_back(nonsense);
+    if (i == 2) list.push_back(invalid);
   }
   const PrefValue stored(list);
   const std::vector<Routine> routines = Routine::list(&stored);
