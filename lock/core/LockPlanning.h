@@ -16,6 +16,7 @@
 namespace vamsu::lock {
 struct FamilyActivitySelection;
 }
+#include "lock/screentime/FamilyActivitySelection.h"
 
 namespace vamsu::lock {
 
@@ -52,6 +53,15 @@ class LockPlanning {
   virtual void scheduleEnd(Date now) = 0;
   // Re-arms whatever of the running session's activities is missing.
   virtual void ensureScheduled(Date now) = 0;
+  // Arms the end of the break that runs at now.
+  virtual void scheduleBreakEnd(Date now) = 0;
+
+  // The followed lock of another device: arms "volg.slot" to end at its next
+  // boundary; whether it runs; shields the follow store with a selection, or
+  // clears it (none).
+  virtual void scheduleFollow(Date boundary, Date now) = 0;
+  virtual bool followScheduled() = 0;
+  virtual void fillFollow(const std::optional<FamilyActivitySelection>& selection) = 0;
 
   // Raises the shield when the session wants it or a routine locks at now,
   // lowers it otherwise.

@@ -31,6 +31,23 @@ void ZuveziCore::ensureScheduled(Date now) {
   if (LockPlanning* p = planning()) p->ensureScheduled(now);
 }
 
+void ZuveziCore::scheduleBreakEnd(Date now) {
+  if (LockPlanning* p = planning()) p->scheduleBreakEnd(now);
+}
+
+void ZuveziCore::scheduleFollow(Date boundary, Date now) {
+  if (LockPlanning* p = planning()) p->scheduleFollow(boundary, now);
+}
+
+bool ZuveziCore::followScheduled() {
+  LockPlanning* p = planning();
+  return p != nullptr && p->followScheduled();
+}
+
+void ZuveziCore::fillFollow(const std::optional<FamilyActivitySelection>& selection) {
+  if (LockPlanning* p = planning()) p->fillFollow(selection);
+}
+
 void ZuveziCore::settle(bool session, Date now) {
   if (LockPlanning* p = planning()) p->settle(session, now);
 }

@@ -291,6 +291,10 @@ class ZuveziCore {
   void scheduleCap(Date start, Date now);
   void scheduleEnd(Date now);
   void ensureScheduled(Date now);
+  void scheduleBreakEnd(Date now);
+  void scheduleFollow(Date boundary, Date now);
+  bool followScheduled();
+  void fillFollow(const std::optional<FamilyActivitySelection>& selection);
   void settle(bool session, Date now);
   void settle(Date now, bool signal);
   void pauseRoutines(Date now);

@@ -73,6 +73,7 @@ class RecordingPlanning final : public LockPlanning {
   bool refuseMonitoring = false;
   Shielded shieldedNow;
   Json routines = Json::object();
+  bool followRuns = false;
 
   void stopMonitoring() override {
     note("stopMonitoring", {});
@@ -83,6 +84,15 @@ class RecordingPlanning final : public LockPlanning {
   void scheduleCap(Date start, Date now) override { note("scheduleCap", {start, now}); }
   void scheduleEnd(Date now) override { note("scheduleEnd", {now}); }
   void ensureScheduled(Date now) override { note("ensureScheduled", {now}); }
+  void scheduleBreakEnd(Date now) override { note("scheduleBreakEnd", {now}); }
+  void scheduleFollow(Date boundary, Date now) override { note("scheduleFollow", {boundary, now}); }
+  bool followScheduled() override {
+    note("followScheduled", {});
+    return followRuns;
+  }
+  void fillFollow(const std::optional<FamilyActivitySelection>& selection) override {
+    note("fillFollow", {selection ? std::string(selection->toJson().constData()) : std::string("none")});
+  }
   void settle(bool session, Date now) override { note("settle", {session, now}); }
   void settle(Date now, bool signal) override { note("settleAll", {now, signal}); }
   void pauseRoutines(Date now) override { note("pauseRoutines", {now}); }
