@@ -32,7 +32,7 @@ void registerLockPlanning(ZuveziCore& core, ZuveziPlanning& planning, LockBlocke
   };
   planning.reapplyShieldIfNeeded(core.trustedNow());
   planning.ensureScheduled(core.trustedNow());
-  if (planning.applyLead) planning.applyLead();
+  core.applyLead(std::nullopt);
 }
 
 ZuveziPlanning& sharedPlanning() {

@@ -3,56 +3,21 @@
 #include <QDateTime>
 
 #include <charconv>
-#include <cmath>
 
 #include "lock/core/ZuveziCore.h"
 #include "lock/planning/ZuveziPlanning.h"
-#include "lock/rules/WallClock.h"
 
 namespace vamsu::lock {
 
 namespace {
 
 constexpr double kCapSeconds = 86400;
-// The cap, end and break-end intervals end at their moment and last this
-// long, so that their end callback is the one that acts.
+// The cap and end intervals end at their moment and last this long, so that
+// their end callback is the one that acts.
 constexpr double kLeadSeconds = 960;
 constexpr std::string_view kSessionPrefix = "vamsu.";
 
-// Rounded down to whole seconds, after the noise of the skew's arithmetic
-// below a microsecond is taken out: 11:59:59.9999999 is 12:00:00.
-std::int64_t wholeSeconds(double seconds) {
-  return static_cast<std::int64_t>(std::floor(std::round(seconds * 1e6) / 1e6));
-}
-
 }  // namespace
-
-void ZuveziPlanning::monitor(std::string_view name, Date begin, Date end, Date now) {
-  // The centre runs on the device clock.
-  const double skew = core_.defaults.get(keys::clockSkew).value_or(0);
-  const std::int64_t b = wholeSeconds(secondsSince1970(begin) + skew);
-  const std::int64_t e = wholeSeconds(secondsSince1970(end) + skew);
-  const std::int64_t n = wholeSeconds(secondsSince1970(now) + skew);
-  const WallClock wall = WallClock::of(Calendar::current());
-
-  DeviceActivitySchedule schedule;
-  if (wall.repeated(wall.local(b)) || wall.repeated(wall.local(e))) {
-    // A reading of the hour the clocks go back names two moments, and the
-    // centre would take the first: the offset says which one is meant.
-    schedule.intervalStart = DateComponents::date(b, wall, true);
-    schedule.intervalEnd = DateComponents::date(e, wall, true);
-  } else if (wall.day(b) == wall.day(n) && wall.day(e) == wall.day(n)) {
-    schedule.intervalStart = DateComponents::timeOfDay(b, wall);
-    schedule.intervalEnd = DateComponents::timeOfDay(e, wall);
-  } else {
-    schedule.intervalStart = DateComponents::date(b, wall, false);
-    schedule.intervalEnd = DateComponents::date(e, wall, false);
-  }
-  schedule.repeats = false;
-  if (!center.startMonitoring(DeviceActivityName{std::string(name)}, schedule)) {
-    core_.defaults.set(keys::planFailed, true);
-  }
-}
 
 void ZuveziPlanning::scheduleBlock(std::int64_t n, Date start, Date now) {
   const ZuveziRules rules = core_.rules();
@@ -65,36 +30,30 @@ void ZuveziPlanning::scheduleBlock(std::int64_t n, Date start, Date now) {
   // reports its beginning at once.
   if (blockStart <= now) begin = earlier(blockStart, now - Seconds(60));
   const Date end = blockStart + Seconds(static_cast<double>(rules.blockMinutes() * 60));
-  monitor(std::string(ZuveziCore::blockPrefix) + std::to_string(n), begin, end, now);
+  core_.arm(std::string(ZuveziCore::blockPrefix) + std::to_string(n), begin, end, now);
 }
 
 void ZuveziPlanning::scheduleCap(Date start, Date now) {
   const Date cap = start + Seconds(kCapSeconds);
-  if (cap > now + Seconds(60)) monitor(ZuveziCore::capName, cap - Seconds(kLeadSeconds), cap, now);
+  if (cap > now + Seconds(60)) core_.arm(ZuveziCore::capName, cap - Seconds(kLeadSeconds), cap, now);
 }
 
 void ZuveziPlanning::scheduleEnd(Date now) {
   const std::optional<Session> session = core_.session();
   if (!session) return;
   if (const std::optional<Date> at = core_.rules().endToPlan(*session, now)) {
-    monitor(ZuveziCore::endName, *at - Seconds(kLeadSeconds), *at, now);
+    core_.arm(ZuveziCore::endName, *at - Seconds(kLeadSeconds), *at, now);
   }
 }
 
-void ZuveziPlanning::scheduleBreakEnd(Date now) {
-  const std::optional<Session> session = core_.session();
-  if (!session) return;
-  if (const std::optional<Date> at = core_.rules().breakEndToPlan(*session, now)) {
-    monitor(ZuveziCore::breakName, *at - Seconds(kLeadSeconds), *at, now);
-  }
+bool ZuveziPlanning::startMonitoring(std::string_view name, const DeviceActivitySchedule& schedule) {
+  return center.startMonitoring(DeviceActivityName{std::string(name)}, schedule);
 }
 
-void ZuveziPlanning::scheduleFollow(Date boundary, Date now) {
-  monitor(ZuveziCore::followName, boundary - Seconds(kLeadSeconds), boundary, now);
-}
-
-bool ZuveziPlanning::followScheduled() {
-  return center.schedule(DeviceActivityName{std::string(ZuveziCore::followName)}).has_value();
+std::vector<std::string> ZuveziPlanning::activities() {
+  std::vector<std::string> names;
+  for (DeviceActivityName& name : center.activities()) names.push_back(std::move(name.rawValue));
+  return names;
 }
 
 void ZuveziPlanning::stopMonitoring() {
@@ -135,7 +94,7 @@ void ZuveziPlanning::ensureScheduled(Date now) {
     }
     scheduleCap(*start, now);
     scheduleEnd(now);
-    scheduleBreakEnd(now);
+    core_.scheduleBreakEnd(now);
     return;
   }
 
@@ -167,7 +126,7 @@ void ZuveziPlanning::ensureScheduled(Date now) {
   }
   if (cap) scheduleCap(*start, now);
   if (end) scheduleEnd(now);
-  if (breakEnd) scheduleBreakEnd(now);
+  if (breakEnd) core_.scheduleBreakEnd(now);
 }
 
 std::optional<std::int64_t> ZuveziPlanning::blockIndex(const DeviceActivityName& name) {
@@ -208,7 +167,7 @@ void ZuveziPlanning::intervalStarted(const DeviceActivityName& name) {
 void ZuveziPlanning::intervalEnded(const DeviceActivityName& name) {
   const Date now = core_.trustedNow();
   if (name.rawValue == ZuveziCore::followName) {
-    if (followEnded) followEnded(now);
+    core_.followEnded(now);
     return;
   }
   core_.recover(now);

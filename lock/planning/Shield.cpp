@@ -32,7 +32,25 @@ std::optional<ActivityCategoryToken> ZuveziPlanning::selfCategory() const {
   return std::nullopt;
 }
 
-void ZuveziPlanning::clear(ManagedSettingsStore& target) {
+ManagedSettingsStore& ZuveziPlanning::named(std::string_view name) {
+  for (const auto& held : settings.all()) {
+    if (held->name.rawValue == name) return *held;
+  }
+  return settings.make({std::string(name)});
+}
+
+void ZuveziPlanning::fill(std::string_view name, const FamilyActivitySelection& selection) {
+  fill(named(name), selection);
+}
+
+void ZuveziPlanning::clear(std::string_view name) {
+  ManagedSettingsStore& target = named(name);
+  clearShield(target);
+  target.application.denyAppRemoval.reset();
+  target.dateAndTime.requireAutomaticDateAndTime.reset();
+}
+
+void ZuveziPlanning::clearShield(ManagedSettingsStore& target) {
   target.shield.setApplications(std::nullopt);
   target.shield.setApplicationCategories(std::nullopt);
   target.shield.setWebDomains(std::nullopt);
@@ -41,7 +59,7 @@ void ZuveziPlanning::clear(ManagedSettingsStore& target) {
 
 void ZuveziPlanning::shield(bool session, bool routine) {
   for (ManagedSettingsStore* old : oldStores) {
-    clear(*old);
+    clearShield(*old);
     old->application.denyAppRemoval.reset();
     old->dateAndTime.requireAutomaticDateAndTime.reset();
   }
@@ -58,7 +76,7 @@ void ZuveziPlanning::shield(bool session, bool routine) {
     fill(store, selection);
     return;
   }
-  clear(store);
+  clearShield(store);
   store.application.denyAppRemoval.reset();
   const std::optional<Session> running = core_.defaults.flag(keys::active) ? core_.session() : std::nullopt;
   if (running && running->locked()) {
@@ -93,17 +111,7 @@ void ZuveziPlanning::fill(ManagedSettingsStore& target, const FamilyActivitySele
           : std::optional(ShieldPolicy<WebDomainToken>::specific(selection.categoryTokens)));
 }
 
-void ZuveziPlanning::fillFollow(const std::optional<FamilyActivitySelection>& selection) {
-  if (selection) {
-    fill(followStore, *selection);
-    return;
-  }
-  clear(followStore);
-  followStore.application.denyAppRemoval.reset();
-  followStore.dateAndTime.requireAutomaticDateAndTime.reset();
-}
-
-ZuveziPlanning::Shielded ZuveziPlanning::shielded() const {
+Shielded ZuveziPlanning::shielded() {
   const auto& shield = store.shield;
   Shielded counts;
   counts.apps = shield.applications() ? static_cast<std::int64_t>(shield.applications()->size()) : 0;

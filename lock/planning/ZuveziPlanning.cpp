@@ -5,22 +5,23 @@
 #include <QFutureInterface>
 
 #include "lock/core/ZuveziCore.h"
+#include "platform/json/Json.h"
 #include "lock/rules/WallClock.h"
 
 namespace vamsu::lock {
 
 namespace {
-ManagedSettingsStore::Name named(std::string_view name) { return {std::string(name)}; }
+ManagedSettingsStore::Name storeName(std::string_view name) { return {std::string(name)}; }
 }  // namespace
 
 ZuveziPlanning::ZuveziPlanning(ZuveziCore& core, const Clock& wall, MomentTimers& timers)
-    : store(settings.make(named(ZuveziCore::storeName))),
+    : store(settings.make(storeName(ZuveziCore::storeName))),
       oldStores{},
       followStore([this]() -> ManagedSettingsStore& {
         for (std::size_t i = 0; i < oldStores.size(); ++i) {
-          oldStores[i] = &settings.make(named(ZuveziCore::oldStoreNames[i]));
+          oldStores[i] = &settings.make(storeName(ZuveziCore::oldStoreNames[i]));
         }
-        return settings.make(named(ZuveziCore::followStoreName));
+        return settings.make(storeName(ZuveziCore::followStoreName));
       }()),
       center(wall, timers),
       core_(core),
@@ -40,6 +41,10 @@ void ZuveziPlanning::pauseRoutines(Date) {}
 std::optional<Date> ZuveziPlanning::nextRoutineBegin(Date) { return std::nullopt; }
 
 std::optional<RoutineLock> ZuveziPlanning::routineLock(Date) { return std::nullopt; }
+
+void ZuveziPlanning::syncRoutineSchedules(bool) {}
+
+Json ZuveziPlanning::routineState(Date) { return Json::object(); }
 
 void ZuveziPlanning::cancelSignals() {}
 

@@ -2,9 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "lock/core/LockPlanning.h"
 #include "lock/screentime/DeviceActivity.h"
@@ -45,10 +46,6 @@ class ZuveziPlanning final : public LockPlanning {
   void scheduleCap(Date start, Date now) override;
   void scheduleEnd(Date now) override;
   void ensureScheduled(Date now) override;
-  void scheduleBreakEnd(Date now) override;
-  void scheduleFollow(Date boundary, Date now) override;
-  bool followScheduled() override;
-  void fillFollow(const std::optional<FamilyActivitySelection>& selection) override;
   void settle(bool session, Date now) override;
   void settle(Date now, bool signal) override;
   void pauseRoutines(Date now) override;
@@ -56,6 +53,13 @@ class ZuveziPlanning final : public LockPlanning {
   std::optional<RoutineLock> routineLock(Date now) override;
   void cancelSignals() override;
   QFuture<void> nextPlanning() override;
+  void syncRoutineSchedules(bool deep) override;
+  Json routineState(Date now) override;
+  void fill(std::string_view store, const FamilyActivitySelection& selection) override;
+  void clear(std::string_view store) override;
+  Shielded shielded() override;
+  bool startMonitoring(std::string_view name, const DeviceActivitySchedule& schedule) override;
+  std::vector<std::string> activities() override;
   void stopActivity(std::string_view name) override;
   void removePendingNotice(std::string_view id) override;
 
@@ -73,13 +77,6 @@ class ZuveziPlanning final : public LockPlanning {
   void fill(ManagedSettingsStore& store, const FamilyActivitySelection& selection);
   std::optional<ApplicationToken> selfToken() const;
   std::optional<ActivityCategoryToken> selfCategory() const;
-  struct Shielded {
-    std::int64_t apps = 0;
-    std::int64_t categories = 0;
-    std::int64_t sites = 0;
-    bool operator==(const Shielded&) const = default;
-  };
-  Shielded shielded() const;
 
   // The block number of a "vamsu.blok." name.
   static std::optional<std::int64_t> blockIndex(const DeviceActivityName& name);
@@ -92,19 +89,14 @@ class ZuveziPlanning final : public LockPlanning {
   ManagedSettingsStore& followStore;
   DeviceActivityCenter center;
 
-  // The following of another device's lock, which the lock core owns: the
-  // end of "volg.slot" and the start of the process hand over to it. Until
-  // it is installed they do nothing.
-  std::function<void(Date)> followEnded;
-  std::function<void()> applyLead;
-
  private:
-  // Registers one interval of trusted time with the centre.
-  void monitor(std::string_view name, Date begin, Date end, Date now);
   bool routinesStored() const;
   // The block in progress at now, or in a pause the coming one.
   std::int64_t currentBlock(Date start, Date now) const;
-  void clear(ManagedSettingsStore& store);
+  // The store of that name; a name the engine does not hold yet makes one.
+  ManagedSettingsStore& named(std::string_view name);
+  // The four shield fields to none.
+  static void clearShield(ManagedSettingsStore& store);
 
   ZuveziCore& core_;
   const Clock& wall_;

@@ -47,6 +47,25 @@ DateComponents DateComponents::date(std::int64_t instant, const WallClock& wall,
   return c;
 }
 
+DeviceActivitySchedule DeviceActivitySchedule::oneShot(std::int64_t begin, std::int64_t end, std::int64_t now,
+                                                       const WallClock& wall) {
+  DeviceActivitySchedule schedule;
+  if (wall.repeated(wall.local(begin)) || wall.repeated(wall.local(end))) {
+    // A reading of the hour the clocks go back names two moments, and the
+    // centre would take the first: the offset says which one is meant.
+    schedule.intervalStart = DateComponents::date(begin, wall, true);
+    schedule.intervalEnd = DateComponents::date(end, wall, true);
+  } else if (wall.day(begin) == wall.day(now) && wall.day(end) == wall.day(now)) {
+    schedule.intervalStart = DateComponents::timeOfDay(begin, wall);
+    schedule.intervalEnd = DateComponents::timeOfDay(end, wall);
+  } else {
+    schedule.intervalStart = DateComponents::date(begin, wall, false);
+    schedule.intervalEnd = DateComponents::date(end, wall, false);
+  }
+  schedule.repeats = false;
+  return schedule;
+}
+
 DeviceActivityCenter::DeviceActivityCenter(const Clock& wall, MomentTimers& timers) : wall_(wall), timers_(timers) {}
 
 DeviceActivityCenter::~DeviceActivityCenter() {

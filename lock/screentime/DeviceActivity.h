@@ -50,6 +50,13 @@ struct DeviceActivitySchedule {
   DateComponents intervalStart;
   DateComponents intervalEnd;
   bool repeats = false;
+
+  // The one-shot interval begin..end (device-clock seconds) as it is
+  // registered at now: times of day when both ends fall on now's day, else
+  // dates; a date whose reading falls in the hour the clocks go back carries
+  // the zone's offset, so that the centre takes the pass that is meant.
+  static DeviceActivitySchedule oneShot(std::int64_t begin, std::int64_t end, std::int64_t now,
+                                        const WallClock& wall);
   bool operator==(const DeviceActivitySchedule&) const = default;
 };
 

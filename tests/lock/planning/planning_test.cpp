@@ -118,7 +118,7 @@ TEST_F(PlanningTest, TheShieldKeepsToItsLimitsAndReportsEveryAssignment) {
   planning->settings.onChange = [&](ManagedSettingsStore&) { ++reports; };
   planning->shield(true, false);
   EXPECT_EQ(reports, 32);
-  EXPECT_EQ(planning->shielded(), (ZuveziPlanning::Shielded{2, 0, 1}));
+  EXPECT_EQ(planning->shielded(), (Shielded{2, 0, 1}));
   EXPECT_EQ(planning->store.dateAndTime.requireAutomaticDateAndTime, true);
 
   FamilyActivitySelection many;
@@ -128,11 +128,11 @@ TEST_F(PlanningTest, TheShieldKeepsToItsLimitsAndReportsEveryAssignment) {
   EXPECT_FALSE(core->canShield());
   planning->shield(true, false);
   EXPECT_FALSE(planning->store.shield.applications());
-  EXPECT_EQ(planning->shielded(), (ZuveziPlanning::Shielded{0, 0, 3}));
+  EXPECT_EQ(planning->shielded(), (Shielded{0, 0, 3}));
 
   // A locked session whose apps are free for now keeps the clock rule.
   planning->shield(false, false);
-  EXPECT_EQ(planning->shielded(), (ZuveziPlanning::Shielded{0, 0, 0}));
+  EXPECT_EQ(planning->shielded(), (Shielded{0, 0, 0}));
   EXPECT_FALSE(planning->store.shield.applicationCategories() || planning->store.shield.webDomainCategories());
   EXPECT_EQ(planning->store.dateAndTime.requireAutomaticDateAndTime, true);
   core->finish(local(2025, 6, 10, 9, 10), false, true);
@@ -163,7 +163,7 @@ TEST_F(PlanningTest, TheEngineHoldsNineStoresThatReportEveryShieldAssignment) {
   planning->store.shield.setWebDomains(std::set<WebDomainToken>{{"video.example"}});
   EXPECT_EQ(blocker.apps, (std::set<std::string>{"org.game"}));
   EXPECT_EQ(blocker.domains, (std::set<std::string>{"video.example"}));
-  planning->fillFollow(std::nullopt);
+  planning->clear(ZuveziCore::followStoreName);
   EXPECT_TRUE(blocker.apps.empty());
   EXPECT_FALSE(planning->followStore.shield.applications());
 }
