@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,10 @@
 
 #include "lock/core/ZuveziCore.h"
 #include "lock/core/ZuveziKeys.h"
+#include "lock/planning/ZuveziPlanning.h"
+#include "lock/rules/Calendar.h"
+#include "lock/rules/Routine.h"
+#include "platform/time/MomentTimers.h"
 #include "platform/boot/BootClock.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/time/Clock.h"
@@ -151,6 +157,67 @@ BENCHMARK(BM_BeginAndFinishAgainstABareWrite)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(200);
+
+// The routine lock at every hour of the week the clocks go back in
+// Amsterdam, with five routines, one of them until a tap; against one look-up
+// of the zone's offset, the unit of its local-time arithmetic.
+void BM_RoutineLockOverADaylightSavingWeek(benchmark::State& state) {
+  const Calendar amsterdam{QTimeZone("Europe/Amsterdam")};
+  const std::vector<Routine> routines{
+      Routine(480, 900, {1, 2, 3, 4, 5}, true), Routine(1320, 360, {6, 7}, true),
+      Routine(120, 180, {1, 2, 3, 4, 5, 6, 7}, true), Routine(1430, 5, {2, 4}, true),
+      Routine(1140, std::nullopt, {3}, true)};
+  const double weekStart = 1761436800.0 - 4 * 86400;  // Wednesday 22 October 2025
+  double lockUs = 0;
+  double offsetUs = 0;
+  std::int64_t calls = 0;
+  for (auto _ : state) {
+    for (int hour = 0; hour < 7 * 24; ++hour) {
+      const Date now = dateFromSeconds(weekStart + hour * 3600.0);
+      auto t = Ticks::now();
+      benchmark::DoNotOptimize(
+          Routine::lock(routines, std::nullopt, std::nullopt, std::nullopt, true, now, amsterdam));
+      lockUs += msSince(t) * 1000;
+      t = Ticks::now();
+      benchmark::DoNotOptimize(amsterdam.zone().offsetFromUtc(QDateTime::fromSecsSinceEpoch(
+          static_cast<qint64>(weekStart) + hour * 3600, Qt::UTC)));
+      offsetUs += msSince(t) * 1000;
+      ++calls;
+    }
+  }
+  state.counters["lock_us"] = lockUs / static_cast<double>(calls);
+  state.counters["offset_us"] = offsetUs / static_cast<double>(calls);
+  state.counters["lock_per_offset"] = lockUs / offsetUs;
+}
+BENCHMARK(BM_RoutineLockOverADaylightSavingWeek)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One shield set of 50 apps and 50 sites (the selection read from the file,
+// 32 reported assignments over nine stores), against reading the selection
+// alone.
+void BM_ShieldOfFiftyApps(benchmark::State& state) {
+  QTemporaryDir dir;
+  ZuveziCore core(dir.filePath("groep.json"), Clock::system(), BootClock::system());
+  fillPreferences(core);
+  ZuveziPlanning planning(core, Clock::system(), MomentTimers::system());
+  std::size_t reported = 0;
+  planning.settings.onChange = [&](ManagedSettingsStore& store) { reported += store.name.rawValue.size(); };
+  double shieldMs = 0;
+  double readMs = 0;
+  for (auto _ : state) {
+    auto t = Ticks::now();
+    planning.shield(true, false);
+    shieldMs += msSince(t);
+    t = Ticks::now();
+    benchmark::DoNotOptimize(core.selection());
+    readMs += msSince(t);
+  }
+  benchmark::DoNotOptimize(reported);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["shield_ms"] = shieldMs / n;
+  state.counters["selection_read_ms"] = readMs / n;
+  state.counters["shield_per_read"] = shieldMs / readMs;
+}
+BENCHMARK(BM_ShieldOfFiftyApps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(500);
 
 }  // namespace
 

@@ -19,6 +19,8 @@
 #include "host/channels/LiveFocusChannel.h"
 #include "host/cloud/FocusCloud.h"
 #include "host/menubar/MenuBar.h"
+#include "lock/core/ZuveziCore.h"
+#include "lock/planning/LockStart.h"
 #include "platform/desktop/DesktopFileManager.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/paths/AppPaths.h"
@@ -87,6 +89,11 @@ MainWindow::MainWindow(HostServices services, const QProcessEnvironment& env, QW
 void MainWindow::registerChannels(const QProcessEnvironment& env) {
   if (!services_.clock) services_.clock = &Clock::system();
   if (!services_.sleep) services_.sleep = &SleepClock::system();
+
+  // The lock first: a session that ran when the process ended gets its
+  // shield and its timers back before anything else can ask about it. Apps
+  // are not hidden nor websites blanked on this platform yet.
+  lock::registerLockPlanning(lock::ZuveziCore::shared(), lock::sharedPlanning(), nullptr);
 
   // Files and facts about the application.
   if (!services_.files) {

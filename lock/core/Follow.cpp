@@ -5,7 +5,6 @@
 
 #include "lock/core/ZuveziCore.h"
 #include "lock/core/ZuveziKeys.h"
-#include "lock/rules/Calendar.h"
 #include "platform/json/Json.h"
 
 namespace vamsu::lock {
@@ -230,13 +229,6 @@ void ZuveziCore::planFollow(std::optional<Date> next, Date now) {
   if (!next) return;
   defaults.set(keys::followNext, *next);
   arm(followName, *next - Seconds(followWindow), *next, now);
-}
-
-void ZuveziCore::arm(std::string_view name, Date from, Date until, Date now) {
-  if (!planning()) return;
-  const double skew = defaults.get(keys::clockSkew).value_or(0);
-  const std::optional<ActivitySchedule> schedule = ActivitySchedule::between(from, until, now, skew, Calendar::current());
-  if (!schedule || !startMonitoring(name, *schedule)) defaults.set(keys::planFailed, true);
 }
 
 void ZuveziCore::followEnded(Date now) {

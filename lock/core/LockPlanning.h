@@ -8,16 +8,21 @@
 #include <string_view>
 #include <vector>
 
-#include "lock/core/ActivitySchedule.h"
 #include "lock/core/Date.h"
 #include "lock/rules/RoutineLock.h"
 #include "platform/json/JsonFwd.h"
 
 namespace vamsu::lock {
+struct DeviceActivitySchedule;
 struct FamilyActivitySelection;
-}
 
-namespace vamsu::lock {
+// What a settings store shields now, counted.
+struct Shielded {
+  std::int64_t apps = 0;
+  std::int64_t categories = 0;
+  std::int64_t sites = 0;
+  bool operator==(const Shielded&) const = default;
+};
 
 // What the lock core asks of its planning: the activity schedules, the
 // shield, the weekly routines and the local notifications. The lock planning
@@ -27,14 +32,6 @@ namespace vamsu::lock {
 //
 // The session operations call it on the UI thread; `routineLock` is also asked
 // by the trusted clock, which the notification planning reads off that thread.
-// What a settings store shields now, counted.
-struct Shielded {
-  std::int64_t apps = 0;
-  std::int64_t categories = 0;
-  std::int64_t sites = 0;
-  bool operator==(const Shielded&) const = default;
-};
-
 class LockPlanning {
  public:
   virtual ~LockPlanning() = default;
@@ -78,7 +75,8 @@ class LockPlanning {
   virtual Json routineState(Date now) = 0;
 
   // The settings store of that name: shields the selection with it (the
-  // app's own token left out), or lifts everything it shields.
+  // app's own token left out), or sets its four shield fields and its two
+  // flags to none.
   virtual void fill(std::string_view store, const FamilyActivitySelection& selection) = 0;
   virtual void clear(std::string_view store) = 0;
   // What the session's own store shields now.
@@ -86,7 +84,7 @@ class LockPlanning {
 
   // The activity center: arms an activity, false when it refused;
   // the names of the running activities; stops one activity, not quietly.
-  virtual bool startMonitoring(std::string_view name, const ActivitySchedule& schedule) = 0;
+  virtual bool startMonitoring(std::string_view name, const DeviceActivitySchedule& schedule) = 0;
   virtual std::vector<std::string> activities() = 0;
   virtual void stopActivity(std::string_view name) = 0;
   // The notification center: removes a pending notification.

@@ -2,10 +2,37 @@
 // `LockPlanning`, and does nothing while none is installed.
 #include <QFutureInterface>
 
+#include <cmath>
+
 #include "lock/core/ZuveziCore.h"
+#include "lock/core/ZuveziKeys.h"
+#include "lock/rules/Calendar.h"
+#include "lock/rules/WallClock.h"
+#include "lock/screentime/DeviceActivity.h"
 #include "platform/json/Json.h"
 
 namespace vamsu::lock {
+namespace {
+
+// Rounded down to whole seconds, after the noise of the skew's arithmetic
+// below a microsecond is taken out: 11:59:59.9999999 is 12:00:00.
+std::int64_t wholeSeconds(double seconds) {
+  return static_cast<std::int64_t>(std::floor(std::round(seconds * 1e6) / 1e6));
+}
+
+}  // namespace
+
+void ZuveziCore::arm(std::string_view name, Date from, Date until, Date now) {
+  if (!planning()) return;
+  // The centre runs on the device clock.
+  const double skew = defaults.get(keys::clockSkew).value_or(0);
+  const std::int64_t b = wholeSeconds(secondsSince1970(from) + skew);
+  const std::int64_t e = wholeSeconds(secondsSince1970(until) + skew);
+  const std::int64_t n = wholeSeconds(secondsSince1970(now) + skew);
+  const DeviceActivitySchedule schedule =
+      DeviceActivitySchedule::oneShot(b, e, n, WallClock::of(Calendar::current()));
+  if (!startMonitoring(name, schedule)) defaults.set(keys::planFailed, true);
+}
 
 void ZuveziCore::stopMonitoring() {
   if (LockPlanning* p = planning()) p->stopMonitoring();
@@ -86,7 +113,7 @@ Shielded ZuveziCore::shielded() {
   return {};
 }
 
-bool ZuveziCore::startMonitoring(std::string_view name, const ActivitySchedule& schedule) {
+bool ZuveziCore::startMonitoring(std::string_view name, const DeviceActivitySchedule& schedule) {
   if (LockPlanning* p = planning()) return p->startMonitoring(name, schedule);
   return false;
 }

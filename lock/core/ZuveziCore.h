@@ -222,8 +222,6 @@ class ZuveziCore {
   // --- Breaks, meals at the table and the emergency stop.
 
   std::optional<Outcome> startBreak(std::int64_t minutes, Date now);
-  // Arms the end of the running break.
-  void scheduleBreakEnd(Date now);
   // The meal goes on 30 more minutes, up to 240 in all.
   bool tableMore(Date now);
   std::optional<Outcome> tableDone(Date now);
@@ -303,7 +301,7 @@ class ZuveziCore {
   void fill(std::string_view store, const FamilyActivitySelection& selection);
   void clear(std::string_view store);
   Shielded shielded();
-  bool startMonitoring(std::string_view name, const ActivitySchedule& schedule);
+  bool startMonitoring(std::string_view name, const DeviceActivitySchedule& schedule);
   std::vector<std::string> activities();
 
   // --- Members the whole lock core works through.
@@ -339,6 +337,10 @@ class ZuveziCore {
   std::mutex planningLock;  // guards the running planning task
 
  private:
+  // The planning re-arms the break end when it plans the session again, and
+  // registers its own activities the one way the engine does.
+  friend class ZuveziPlanning;
+
   ZuveziCore();
 
   using Changes = ZuveziDefaults::Changes;
@@ -367,7 +369,11 @@ class ZuveziCore {
   void freeFollow(Date now);
   void pruneFreed(Date now);
   void planFollow(std::optional<Date> next, Date now);
-  // Arms an activity for from..until on the skewed clock; notes a failure.
+  // Arms the end of the running break.
+  void scheduleBreakEnd(Date now);
+  // Registers the activity for from..until (trusted time) with the centre,
+  // on the device clock shifted by the stored skew; a refusal sets
+  // "zuvezi.planFout". Every activity of the engine is armed this way.
   void arm(std::string_view name, Date from, Date until, Date now);
   // The touchpoint an emergency stop is charged to.
   std::optional<std::string> emergencyTarget();

@@ -11,6 +11,8 @@ Calendar Calendar::current() { return Calendar(); }
 
 Calendar::Calendar(QTimeZone zone) : zone_(std::move(zone)) {}
 
+QTimeZone Calendar::zone() const { return zone_ ? *zone_ : QTimeZone::systemTimeZone(); }
+
 std::optional<Date> Calendar::startOfNextDay(Date t) const {
   // Beyond a few million years the calendar has nothing sensible to say, and
   // the milliseconds would no longer fit.

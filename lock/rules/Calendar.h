@@ -32,6 +32,9 @@ class Calendar {
   // None when the calendar cannot name the moment.
   std::optional<Fields> fields(Date t) const;
 
+  // The calendar's time zone: the process's local zone for the current one.
+  QTimeZone zone() const;
+
  private:
   Calendar() = default;
 

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include "platform/prefs/PreferenceStore.h"
 
 namespace {
 
@@ -205,6 +208,56 @@ TEST_F(TirluRun, SecondLaunchHandsOverToTheRunningOne) {
   EXPECT_EQ(first.state(), QProcess::Running) << "closing a second launch must not end the first";
   first.terminate();
   first.waitForFinished(5000);
+}
+
+// A lock session left running in the group preferences is finished by the
+// executable's own end timer, at the moment its end rule sets.
+TEST_F(TirluRun, ALockSessionEndsByItsOwnTimer) {
+  QProcessEnvironment env = baseEnv();
+  env.insert("VAMSU_TEST", "true");
+  ASSERT_TRUE(QDir().mkpath(home.filePath("config/TIRLU")));
+  const QString prefs = home.filePath("config/TIRLU/groep.json");
+  const double start = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 50;
+  {
+    vamsu::PreferenceStore store(prefs);
+    ASSERT_TRUE(store.set("zuvezi.actief", true));
+    ASSERT_TRUE(store.set("zuvezi.start", vamsu::PrefDate{start}));
+    ASSERT_TRUE(store.set("zuvezi.slot", true));
+    ASSERT_TRUE(store.set("zuvezi.sessie.blok", std::int64_t{0}));
+    ASSERT_TRUE(store.set("zuvezi.sessie.pauze", std::int64_t{0}));
+    ASSERT_TRUE(store.set("zuvezi.sessie.einde.soort", "af"));
+    ASSERT_TRUE(store.set("zuvezi.sessie.einde.minuten", std::int64_t{1}));
+  }
+
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(TIRLU_BINARY, {});
+  ASSERT_TRUE(p.waitForStarted());
+  const auto active = [&] {
+    const vamsu::PrefMap values = vamsu::PreferenceStore(prefs).values();
+    const auto it = values.find("zuvezi.actief");
+    const bool* on = it == values.end() ? nullptr : it->second.get<bool>();
+    return on && *on;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (active() && waited.elapsed() < 15000) QThread::msleep(100);
+  p.terminate();
+  p.waitForFinished(5000);
+  ASSERT_FALSE(active()) << "still running after " << waited.elapsed() << " ms";
+
+  const vamsu::PrefMap values = vamsu::PreferenceStore(prefs).values();
+  const auto records = values.find("zuvezi.sessies");
+  ASSERT_NE(records, values.end());
+  const vamsu::PrefList* list = records->second.get<vamsu::PrefList>();
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 1u);
+  const vamsu::PrefMap* record = (*list)[0].get<vamsu::PrefMap>();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->at("minuten"), vamsu::PrefValue(std::int64_t{1}));
+  const double* end = record->at("eind").get<double>();
+  ASSERT_TRUE(end);
+  EXPECT_NEAR(*end / 1000.0, start + 60, 1.0);
 }
 
 }  // namespace

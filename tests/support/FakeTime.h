@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "platform/time/Clock.h"
+#include "platform/time/MomentTimers.h"
 #include "platform/time/TimerSource.h"
 
 namespace vamsu::testing {
@@ -14,12 +17,26 @@ namespace vamsu::testing {
 // A clock and a timer source that move only when the test says so. Timers
 // fire in order of their due time (then of their start), each with the clock
 // set to its due time, including timers started by a firing timer.
-class FakeTime final : public Clock, public TimerSource {
+//
+// Moment timers keep their moment on the clock: setting the clock past one
+// fires it at once, as the kernel does with a wall timer. Boot-clock moments
+// are read on this clock too.
+class FakeTime final : public Clock, public TimerSource, public MomentTimers {
  public:
   explicit FakeTime(std::int64_t startMicros = 1'700'000'000'000'000) : now_(startMicros) {}
 
   std::int64_t nowMicros() const override { return now_; }
-  void setMicros(std::int64_t micros) { now_ = micros; }
+  void setMicros(std::int64_t micros) {
+    now_ = micros;
+    fireDue(micros, false);
+  }
+
+  TimerId at(KernelClock, std::int64_t micros, std::function<void()> fire) override {
+    const TimerId id = ++last_;
+    pending_.emplace(std::make_pair(micros, id), std::move(fire));
+    moments_.insert(id);
+    return id;
+  }
 
   TimerId start(std::chrono::milliseconds delay, std::function<void()> fire) override {
     const TimerId id = ++last_;
@@ -31,6 +48,7 @@ class FakeTime final : public Clock, public TimerSource {
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
       if (it->first.second == id) {
         pending_.erase(it);
+        moments_.erase(id);
         return;
       }
     }
@@ -39,19 +57,37 @@ class FakeTime final : public Clock, public TimerSource {
   // Moves the clock forward, firing every timer that falls due on the way.
   void advance(std::chrono::microseconds by) {
     const std::int64_t until = now_ + by.count();
-    while (!pending_.empty() && pending_.begin()->first.first <= until) {
-      auto node = pending_.extract(pending_.begin());
-      now_ = node.key().first;
-      node.mapped()();
-    }
+    fireDue(until, true);
     now_ = until;
   }
 
   std::size_t pendingTimers() const { return pending_.size(); }
+  // The moment of the earliest pending timer, if any.
+  std::optional<std::int64_t> nextDue() const {
+    if (pending_.empty()) return std::nullopt;
+    return pending_.begin()->first.first;
+  }
 
  private:
+  // Fires what falls due up to `until`; moving the clock along with each
+  // timer, or only firing the moment timers that a jump of the clock passed.
+  void fireDue(std::int64_t until, bool move) {
+    for (;;) {
+      auto it = pending_.begin();
+      if (!move) {
+        while (it != pending_.end() && !moments_.contains(it->first.second)) ++it;
+      }
+      if (it == pending_.end() || it->first.first > until) return;
+      auto node = pending_.extract(it);
+      moments_.erase(node.key().second);
+      if (move) now_ = node.key().first;
+      node.mapped()();
+    }
+  }
+
   std::int64_t now_;
   TimerId last_ = 0;
+  std::set<TimerId> moments_;
   std::map<std::pair<std::int64_t, TimerId>, std::function<void()>> pending_;
 };
 

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "lock/core/LockPlanning.h"
+#include "lock/screentime/DeviceActivity.h"
 #include "lock/screentime/FamilyActivitySelection.h"
 #include "platform/json/Json.h"
 
@@ -21,7 +22,7 @@ namespace vamsu::lock::testing {
 
 // One call of the planning with its arguments, in the order they were given.
 struct PlanningCall {
-  using Argument = std::variant<bool, std::int64_t, Date, std::string, FamilyActivitySelection, ActivitySchedule>;
+  using Argument = std::variant<bool, std::int64_t, Date, std::string, FamilyActivitySelection, DeviceActivitySchedule>;
   std::string name;
   std::vector<Argument> arguments;
   bool operator==(const PlanningCall&) const = default;
@@ -42,14 +43,24 @@ inline void PrintTo(const PlanningCall& call, std::ostream* out) {
             *out << (value ? "true" : "false");
           } else if constexpr (std::is_same_v<T, FamilyActivitySelection>) {
             *out << value.toJson().toStdString();
-          } else if constexpr (std::is_same_v<T, ActivitySchedule>) {
+          } else if constexpr (std::is_same_v<T, DeviceActivitySchedule>) {
             const auto part = [out](const DateComponents& c) {
-              if (c.year) *out << *c.year << "-" << *c.month << "-" << *c.day << " ";
-              *out << c.hour << ":" << c.minute << ":" << c.second;
+              const auto field = [out](const std::optional<std::int64_t>& f) {
+                if (f) {
+                  *out << *f;
+                } else {
+                  *out << "-";
+                }
+              };
+              if (!c.isTimeOfDay()) {
+                field(c.year), *out << "-", field(c.month), *out << "-", field(c.day), *out << " ";
+              }
+              field(c.hour), *out << ":", field(c.minute), *out << ":", field(c.second);
+              if (c.utcOffset) *out << " UTC" << (*c.utcOffset >= 0 ? "+" : "") << *c.utcOffset << "s";
             };
-            part(value.start);
+            part(value.intervalStart);
             *out << " .. ";
-            part(value.end);
+            part(value.intervalEnd);
           } else {
             *out << value;
           }
@@ -110,14 +121,20 @@ class RecordingPlanning final : public LockPlanning {
     note("fill", {std::string(store), selection});
   }
   void clear(std::string_view store) override { note("clear", {std::string(store)}); }
-  Shielded shielded() override { return shieldedNow; }
-  bool startMonitoring(std::string_view name, const ActivitySchedule& schedule) override {
+  Shielded shielded() override {
+    note("shielded", {});
+    return shieldedNow;
+  }
+  bool startMonitoring(std::string_view name, const DeviceActivitySchedule& schedule) override {
     note("startMonitoring", {std::string(name), schedule});
     if (refuseMonitoring) return false;
     running.insert(std::string(name));
     return true;
   }
-  std::vector<std::string> activities() override { return {running.begin(), running.end()}; }
+  std::vector<std::string> activities() override {
+    note("activities", {});
+    return {running.begin(), running.end()};
+  }
   void stopActivity(std::string_view name) override {
     note("stopActivity", {std::string(name)});
     running.erase(std::string(name));

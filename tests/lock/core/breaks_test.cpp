@@ -81,8 +81,8 @@ TEST_F(BreaksTest, TheBreakEndIsArmedAsATimeOfDayOrWithFullDates) {
   auto armed = planning.named("startMonitoring");
   ASSERT_EQ(armed.size(), 1u);
   EXPECT_EQ(std::get<std::string>(armed[0].arguments[0]), "vamsu.pauze");
-  EXPECT_EQ(std::get<ActivitySchedule>(armed[0].arguments[1]),
-            (ActivitySchedule{{std::nullopt, std::nullopt, std::nullopt, 23, 39, 0},
+  EXPECT_EQ(std::get<DeviceActivitySchedule>(armed[0].arguments[1]),
+            (DeviceActivitySchedule{{std::nullopt, std::nullopt, std::nullopt, 23, 39, 0},
                               {std::nullopt, std::nullopt, std::nullopt, 23, 55, 0}, false}));
   core.finish(local(10, 23, 50), false, false);
 
@@ -91,8 +91,8 @@ TEST_F(BreaksTest, TheBreakEndIsArmedAsATimeOfDayOrWithFullDates) {
   core.startBreak(15, local(10, 23, 50));
   armed = planning.named("startMonitoring");
   ASSERT_EQ(armed.size(), 1u);
-  EXPECT_EQ(std::get<ActivitySchedule>(armed[0].arguments[1]),
-            (ActivitySchedule{{2024, 5, 10, 23, 49, 0}, {2024, 5, 11, 0, 5, 0}, false}));
+  EXPECT_EQ(std::get<DeviceActivitySchedule>(armed[0].arguments[1]),
+            (DeviceActivitySchedule{{2024, 5, 10, 23, 49, 0}, {2024, 5, 11, 0, 5, 0}, false}));
 }
 
 TEST_F(BreaksTest, TheArmedBreakEndFollowsTheClockSkew) {
@@ -103,11 +103,11 @@ TEST_F(BreaksTest, TheArmedBreakEndFollowsTheClockSkew) {
   const auto armed = planning.named("startMonitoring");
   ASSERT_EQ(armed.size(), 1u);
   // 14:20 in Amsterdam is 12:20 UTC; the skewed clock reads an hour later.
-  const auto schedule = std::get<ActivitySchedule>(armed[0].arguments[1]);
+  const auto schedule = std::get<DeviceActivitySchedule>(armed[0].arguments[1]);
   const QDateTime end = QDateTime::fromMSecsSinceEpoch(
       static_cast<qint64>(millisSince1970(now + minutes(20) + Seconds(3600))));
-  EXPECT_EQ(schedule.end.hour, end.time().hour());
-  EXPECT_EQ(schedule.end.minute, end.time().minute());
+  EXPECT_EQ(schedule.intervalEnd.hour, end.time().hour());
+  EXPECT_EQ(schedule.intervalEnd.minute, end.time().minute());
 }
 
 class MealTest : public BreaksTest {

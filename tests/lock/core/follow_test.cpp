@@ -211,9 +211,9 @@ TEST_F(FollowTest, ABoundaryWhoseWindowCrossesMidnightIsArmedWithFullDates) {
   core.follow(lead, t);
   const auto calls = planning.named("startMonitoring");
   ASSERT_EQ(calls.size(), 1u);
-  const auto schedule = std::get<ActivitySchedule>(calls[0].arguments[1]);
-  EXPECT_EQ(schedule.start, (DateComponents{2024, 5, 10, 23, 49, 0}));
-  EXPECT_EQ(schedule.end, (DateComponents{2024, 5, 11, 0, 5, 0}));
+  const auto schedule = std::get<DeviceActivitySchedule>(calls[0].arguments[1]);
+  EXPECT_EQ(schedule.intervalStart, (DateComponents{2024, 5, 10, 23, 49, 0}));
+  EXPECT_EQ(schedule.intervalEnd, (DateComponents{2024, 5, 11, 0, 5, 0}));
   EXPECT_FALSE(schedule.repeats);
 }
 
