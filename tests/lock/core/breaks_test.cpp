@@ -82,8 +82,8 @@ TEST_F(BreaksTest, TheBreakEndIsArmedAsATimeOfDayOrWithFullDates) {
   ASSERT_EQ(armed.size(), 1u);
   EXPECT_EQ(std::get<std::string>(armed[0].arguments[0]), "vamsu.pauze");
   EXPECT_EQ(std::get<DeviceActivitySchedule>(armed[0].arguments[1]),
-            (DeviceActivitySchedule{{std::nullopt, std::nullopt, std::nullopt, 23, 39, 0},
-                              {std::nullopt, std::nullopt, std::nullopt, 23, 55, 0}, false}));
+            (DeviceActivitySchedule{{std::nullopt, std::nullopt, std::nullopt, 23, 39, 0, std::nullopt},
+                              {std::nullopt, std::nullopt, std::nullopt, 23, 55, 0, std::nullopt}, false}));
   core.finish(local(10, 23, 50), false, false);
 
   offered(start, local(10, 23, 50));
@@ -92,7 +92,7 @@ TEST_F(BreaksTest, TheBreakEndIsArmedAsATimeOfDayOrWithFullDates) {
   armed = planning.named("startMonitoring");
   ASSERT_EQ(armed.size(), 1u);
   EXPECT_EQ(std::get<DeviceActivitySchedule>(armed[0].arguments[1]),
-            (DeviceActivitySchedule{{2024, 5, 10, 23, 49, 0}, {2024, 5, 11, 0, 5, 0}, false}));
+            (DeviceActivitySchedule{{2024, 5, 10, 23, 49, 0, std::nullopt}, {2024, 5, 11, 0, 5, 0, std::nullopt}, false}));
 }
 
 TEST_F(BreaksTest, TheArmedBreakEndFollowsTheClockSkew) {

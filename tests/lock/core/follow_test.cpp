@@ -212,8 +212,8 @@ TEST_F(FollowTest, ABoundaryWhoseWindowCrossesMidnightIsArmedWithFullDates) {
   const auto calls = planning.named("startMonitoring");
   ASSERT_EQ(calls.size(), 1u);
   const auto schedule = std::get<DeviceActivitySchedule>(calls[0].arguments[1]);
-  EXPECT_EQ(schedule.intervalStart, (DateComponents{2024, 5, 10, 23, 49, 0}));
-  EXPECT_EQ(schedule.intervalEnd, (DateComponents{2024, 5, 11, 0, 5, 0}));
+  EXPECT_EQ(schedule.intervalStart, (DateComponents{2024, 5, 10, 23, 49, 0, std::nullopt}));
+  EXPECT_EQ(schedule.intervalEnd, (DateComponents{2024, 5, 11, 0, 5, 0, std::nullopt}));
   EXPECT_FALSE(schedule.repeats);
 }
 
