@@ -84,7 +84,10 @@ TEST_F(LockMirror, ARoutineLockEndingWithinADayBringsARefreshOneSecondAfterItsEn
   fake.replies["staat"] = MethodResult(lockState(
       {{"routineSlot", {{"sinds", nowMs() - 60'000}, {"tot", nowMs() + 600'000}}}}));
   await(store->refreshZuvezi());
-  run(10min + 500ms);
+  // The polls' reads come in before the end draws near, as they would in a
+  // running app: a read still on its way holds the next poll back.
+  run(590s);
+  run(10s + 500ms);
   const long atEnd = count("staat");
   run(400ms);
   EXPECT_EQ(count("staat"), atEnd);
@@ -171,6 +174,7 @@ TEST_F(LockMirror, WithASessionRunningTheAppWakesAtMostOnceASecond) {
     EXPECT_GT(at, from);
     EXPECT_EQ(at % 1'000'000, 0) << "every wake-up falls on the ticker's whole second";
   }
+  store.reset();  // it cancels its timers on the counter
 }
 
 // ---- the state the screens see -------------------------------------------------
