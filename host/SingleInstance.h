@@ -13,10 +13,13 @@ class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
-  explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
+  // `lockFolder` holds the lock that elects the running one; by default the
+  // user's runtime folder.
+  explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr, QString lockFolder = {});
+  ~SingleInstance() override;
 
   // True when this process is now the running TIRLU; false when another one
-  // was found and asked to come forward.
+  // holds the lock, after asking it to come forward.
   bool becomePrimary();
 
   const QString& serverName() const { return name_; }
@@ -25,7 +28,11 @@ class SingleInstance : public QObject {
   void reopenRequested();
 
  private:
+  bool askRunning();
+
   QString name_;
+  QString lockPath_;
+  int lockFd_ = -1;
   QLocalServer server_;
 };
 

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "platform/prefs/PreferenceStore.h"
 
 namespace {
@@ -31,6 +35,7 @@ class TirluRun : public ::testing::Test {
     env.insert("XDG_DATA_HOME", home.filePath("data"));
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.insert("VAMSU_DATA", home.filePath("demo"));
+    env.insert("XDG_RUNTIME_DIR", runtime());
     for (const char* k : {"VAMSU_TEST", "VAMSU_THEMA", "VAMSU_SCHERP", "VAMSU_MAAT", "VAMSU_WACHT"}) {
       env.remove(k);
     }
@@ -46,6 +51,26 @@ class TirluRun : public ::testing::Test {
     EXPECT_TRUE(p.waitForStarted());
     EXPECT_TRUE(p.waitForFinished(timeoutMs));
     return Outcome{p.exitCode(), p.exitStatus(), p.readAllStandardError(), clock.elapsed()};
+  }
+
+  // The runtime folder, where a running executable holds its lock.
+  QString runtime() const {
+    const QString folder = home.filePath("run");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+  }
+
+  // Whether some process holds a lock in the runtime folder.
+  bool lockHeld() const {
+    for (const QString& name : QDir(runtime()).entryList({"*.lock"}, QDir::Files)) {
+      const int fd = ::open(QFile::encodeName(QDir(runtime()).filePath(name)).constData(), O_RDWR | O_CLOEXEC);
+      if (fd < 0) continue;
+      const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+      ::close(fd);
+      if (held) return true;
+    }
+    return false;
   }
 
   QTemporaryDir home;
@@ -197,13 +222,13 @@ TEST_F(TirluRun, SecondLaunchHandsOverToTheRunningOne) {
   first.setProcessEnvironment(baseEnv());
   first.start(TIRLU_BINARY, {});
   ASSERT_TRUE(first.waitForStarted());
-  // The first one listens once its window is up; give it a moment.
-  Outcome second;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    QThread::msleep(100);
-    second = launch(baseEnv(), 10000);
-    if (first.state() == QProcess::Running && second.exitCode == 0 && second.elapsedMs < 5000) break;
-  }
+  QElapsedTimer waited;
+  waited.start();
+  while (!lockHeld() && waited.elapsed() < 10000) QThread::msleep(5);
+  ASSERT_TRUE(lockHeld());
+  // Launched while the first is still starting: it waits for the first one
+  // to listen, asks it forward and ends.
+  const Outcome second = launch(baseEnv(), 15000);
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_EQ(first.state(), QProcess::Running) << "closing a second launch must not end the first";
   first.terminate();
