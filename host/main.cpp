@@ -20,6 +20,11 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // The zone is read once per run, as the focus clock reads it. Without TZ
+  // the C library looks at /etc/localtime again on every local-time
+  // conversion Qt makes, and a study of some years holds a hundred thousand
+  // moments: that alone took about half a second of every start.
+  if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TIRLU"));
   QApplication::setApplicationDisplayName(QStringLiteral("TIRLU"));
