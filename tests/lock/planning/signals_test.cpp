@@ -59,6 +59,13 @@ TEST_F(SignalsTest, SwitchesArePlannedFromTheTrustedNowToTheEnd) {
   EXPECT_EQ(centre.pendingIds(), (std::vector<std::string>{"vamsu.zuvezi.0", "vamsu.zuvezi.1", "vamsu.zuvezi.einde"}));
   EXPECT_EQ(signal("vamsu.zuvezi.1"), Signal(1200, "Blok 2 · Wiskunde"));
   EXPECT_EQ(signal("vamsu.zuvezi.einde"), Signal(2400, "Focus klaar · 45 min"));
+
+  // A refused add is passed over: the run still tries every other one.
+  centre.failAdds = true;
+  centre.adds = 0;
+  plan();
+  EXPECT_EQ(centre.adds, 3);
+  EXPECT_TRUE(centre.waiting.empty());
 }
 
 TEST_F(SignalsTest, AMealAsksBeforeItsEnd) {
