@@ -21,8 +21,10 @@
 #include "host/menubar/MenuBar.h"
 #include "lock/core/ZuveziCore.h"
 #include "lock/planning/LockStart.h"
+#include "lock/planning/ZuveziPlanning.h"
 #include "platform/desktop/DesktopFileManager.h"
 #include "platform/desktop/DesktopServices.h"
+#include "platform/notifications/FreedesktopNotifications.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/records/RecordStore.h"
@@ -93,6 +95,8 @@ void MainWindow::registerChannels(const QProcessEnvironment& env) {
   // The lock first: a session that ran when the process ended gets its
   // shield and its timers back before anything else can ask about it. Apps
   // are not hidden nor websites blanked on this platform yet.
+  // Its signals go to the desktop's notification server.
+  lock::sharedPlanning().setNotifications(&FreedesktopNotifications::system());
   lock::registerLockPlanning(lock::ZuveziCore::shared(), lock::sharedPlanning(), nullptr);
 
   // Files and facts about the application.

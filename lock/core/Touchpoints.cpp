@@ -182,10 +182,10 @@ std::optional<std::string> ZuveziCore::pointStuk(const std::string& code) {
 
 std::string ZuveziCore::pointName(const std::string& code) {
   const std::optional<std::string> kind = pointStuk(code);
-  if (kind == "blok") return L10n::f("tagSolidBlock", "Tikblok", {});
-  if (kind == "pas") return L10n::f("tagCard", "Tikpas", {});
-  if (kind == "sleutelhanger") return L10n::f("tagKeyring", "Tiksleutelhanger", {});
-  return L10n::f("tagTouchpoint", "Tikpunt", {});
+  if (kind == "blok") return L10n::text("tagSolidBlock", "Tikblok");
+  if (kind == "pas") return L10n::text("tagCard", "Tikpas");
+  if (kind == "sleutelhanger") return L10n::text("tagKeyring", "Tiksleutelhanger");
+  return L10n::text("tagTouchpoint", "Tikpunt");
 }
 
 AppTap ZuveziCore::appTapMode() const {

@@ -18,6 +18,7 @@
 #include "lock/core/LockPlanning.h"
 #include "lock/core/Outcome.h"
 #include "lock/core/ZuveziDefaults.h"
+#include "lock/rules/Routine.h"
 #include "lock/rules/ZuveziRules.h"
 #include "lock/screentime/FamilyActivitySelection.h"
 #include "platform/json/JsonFwd.h"
@@ -280,6 +281,28 @@ class ZuveziCore {
   bool islandTimer() const;
   // Never an app extension on this platform.
   static constexpr bool inExtension = false;
+
+  // --- Weekly routines, kept in the lock preferences.
+
+  // Why a change of the routines was refused; the lock channel answers its
+  // text ("opSlot", "vol", "ongeldig") under "geweigerd".
+  enum class RoutineRefusal { locked, full, invalid };
+  static std::string_view refusalText(RoutineRefusal refusal);
+
+  // The stored routines: the first five valid entries, in the user's order.
+  std::vector<Routine> routines() const;
+  // Replaces the routines, re-arms their activities and settles the shield;
+  // none when saved. A refusal leaves every routine key as it was.
+  std::optional<RoutineRefusal> saveRoutines(const std::vector<Routine>& next, Date now);
+  // Single changes by index; an index out of range changes nothing.
+  std::optional<RoutineRefusal> changeRoutine(std::int64_t index, const Routine& routine, Date now);
+  std::optional<RoutineRefusal> removeRoutine(std::int64_t index, Date now);
+  std::optional<RoutineRefusal> setRoutine(std::int64_t index, bool on, Date now);
+  // Why the routines cannot lock: "tikpunt", "apps", "rooster" or "slot".
+  std::optional<std::string> routineTrouble(Date now);
+  // Whether a touchpoint is there and the selection can be shielded, the
+  // two conditions under which a routine may lock at all.
+  bool routinesCanLock();
 
   // --- The lock planning, reached through `LockPlanning`.
 

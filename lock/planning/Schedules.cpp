@@ -200,8 +200,10 @@ void ZuveziPlanning::reapplyShieldIfNeeded(Date now) {
   core_.recover(now);
   ensureScheduled(now);
   if (core_.rules().shieldWanted(core_.session(), std::nullopt, now)) settle(true, now);
-  // The routines' own schedules come with the routines in the lock core.
-  if (routinesStored()) settle(now, false);
+  if (routinesStored()) {
+    if (!ZuveziCore::inExtension) syncRoutineSchedules(true);
+    settle(now, false);
+  }
   removalSafetyNet(now);
 }
 

@@ -2,7 +2,7 @@
 // reaches through `LockPlanning` that are not schedules or the shield.
 #include "lock/planning/ZuveziPlanning.h"
 
-#include <QFutureInterface>
+#include <QThreadPool>
 
 #include "lock/core/ZuveziCore.h"
 #include "platform/json/Json.h"
@@ -25,36 +25,18 @@ ZuveziPlanning::ZuveziPlanning(ZuveziCore& core, const Clock& wall, MomentTimers
       }()),
       center(wall, timers),
       core_(core),
-      wall_(wall) {
+      wall_(wall),
+      runs_(std::make_unique<QThreadPool>()) {
+  runs_->setMaxThreadCount(1);
   core_.setPlanning(this);
 }
 
-ZuveziPlanning::~ZuveziPlanning() { core_.setPlanning(nullptr); }
-
-bool ZuveziPlanning::routinesStored() const { return !core_.defaults.list(keys::routines).empty(); }
-
-// Weekly routines and the notifications come with the lock's routine and
-// signal planning; until then no routine locks and nothing is noticed.
-
-void ZuveziPlanning::pauseRoutines(Date) {}
-
-std::optional<Date> ZuveziPlanning::nextRoutineBegin(Date) { return std::nullopt; }
-
-std::optional<RoutineLock> ZuveziPlanning::routineLock(Date) { return std::nullopt; }
-
-void ZuveziPlanning::syncRoutineSchedules(bool) {}
-
-Json ZuveziPlanning::routineState(Date) { return Json::object(); }
-
-void ZuveziPlanning::cancelSignals() {}
-
-QFuture<void> ZuveziPlanning::nextPlanning() {
-  QFutureInterface<void> done(QFutureInterfaceBase::Started);
-  done.reportFinished();
-  return done.future();
+ZuveziPlanning::~ZuveziPlanning() {
+  waitForRuns();
+  core_.setPlanning(nullptr);
 }
 
-void ZuveziPlanning::removePendingNotice(std::string_view) {}
+bool ZuveziPlanning::routinesStored() const { return !core_.defaults.list(keys::routines).empty(); }
 
 void ZuveziPlanning::stopActivity(std::string_view name) {
   center.stopMonitoring({DeviceActivityName{std::string(name)}}, false);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,14 +14,18 @@
 #include "lock/screentime/FamilyActivitySelection.h"
 #include "lock/screentime/ManagedSettingsStore.h"
 
+class QThreadPool;
+
 namespace vamsu {
 class Clock;
 class MomentTimers;
+class NotificationCenter;
 }  // namespace vamsu
 
 namespace vamsu::lock {
 
 class ZuveziCore;
+struct Routine;
 
 // The lock's time side and its shield. A running session is carried by a few
 // one-shot activities in the centre: its blocks (two at a time), the 24-hour
@@ -63,6 +69,18 @@ class ZuveziPlanning final : public LockPlanning {
   void stopActivity(std::string_view name) override;
   void removePendingNotice(std::string_view id) override;
 
+  // --- The lock's signals.
+
+  // The notification centre the signals go to; none (at first): the runs
+  // plan nothing. It lives on the UI thread and must outlive the planning.
+  void setNotifications(NotificationCenter* center);
+  // "vamsu.zuvezi.0" to "vamsu.zuvezi.59", one per switch in time order.
+  static const std::vector<std::string>& signalIds();
+  // The end, break-over and meal signals, then the 60 switches.
+  static const std::vector<std::string>& lockSignalIds();
+  // Waits for the runs asked for so far, answering the centre meanwhile.
+  void waitForRuns();
+
   // --- The centre's callbacks and the start of the process.
 
   void intervalStarted(const DeviceActivityName& name);
@@ -77,6 +95,13 @@ class ZuveziPlanning final : public LockPlanning {
   void fill(ManagedSettingsStore& store, const FamilyActivitySelection& selection);
   std::optional<ApplicationToken> selfToken() const;
   std::optional<ActivityCategoryToken> selfCategory() const;
+
+  // The repeating daily activity of a routine: from its begin to its end, or
+  // for a routine until a touch to 15 minutes before its next begin.
+  static DeviceActivitySchedule routineSchedule(const Routine& routine);
+  // Whether two schedules repeat alike at the same times of day; a missing
+  // second counts as 0.
+  static bool sameTimes(const DeviceActivitySchedule& a, const DeviceActivitySchedule& b);
 
   // The block number of a "vamsu.blok." name.
   static std::optional<std::int64_t> blockIndex(const DeviceActivityName& name);
@@ -98,8 +123,15 @@ class ZuveziPlanning final : public LockPlanning {
   // The four shield fields to none.
   static void clearShield(ManagedSettingsStore& store);
 
+  // One planning run of the signals, on the runs' thread.
+  void plan();
+
   ZuveziCore& core_;
   const Clock& wall_;
+  std::atomic<NotificationCenter*> notifications_{nullptr};
+  // One thread: the runs go in the order asked, never two at a time.
+  std::unique_ptr<QThreadPool> runs_;
+  QFuture<void> lastRun_;  // guarded by the engine's planningLock
 };
 
 }  // namespace vamsu::lock

@@ -286,3 +286,37 @@ TEST_F(TirluRun, ALockSessionEndsByItsOwnTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TirluRun, StartingUpArmsEveryStoredRoutineAndForgetsAnEarlierFailure) {
+  const QString group = home.filePath("config/TIRLU/groep.json");
+  ASSERT_TRUE(QDir().mkpath(home.filePath("config/TIRLU")));
+  {
+    vamsu::PreferenceStore prefs(group);
+    vamsu::PrefMap routine;
+    routine.emplace("begin", std::int64_t{480});
+    routine.emplace("einde", std::int64_t{600});
+    routine.emplace("dagen", vamsu::PrefList{std::int64_t{1}, std::int64_t{3}});
+    routine.emplace("aan", true);
+    ASSERT_TRUE(prefs.set("zuvezi.routines", vamsu::PrefValue(vamsu::PrefList{routine})));
+    ASSERT_TRUE(prefs.set("zuvezi.routines.roosterFout", vamsu::PrefValue(true)));
+  }
+  QProcessEnvironment env = baseEnv();
+  env.insert("VAMSU_TEST", "true");
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(TIRLU_BINARY, {});
+  ASSERT_TRUE(p.waitForStarted());
+  bool cleared = false;
+  for (int i = 0; i < 300 && !cleared && p.state() == QProcess::Running; ++i) {
+    QThread::msleep(100);
+    cleared = !vamsu::PreferenceStore(group).value("zuvezi.routines.roosterFout").has_value();
+  }
+  p.kill();
+  p.waitForFinished();
+  EXPECT_TRUE(cleared) << p.readAllStandardError().toStdString();
+  EXPECT_TRUE(vamsu::PreferenceStore(group).value("zuvezi.routines").has_value());
+}
+
+}  // namespace

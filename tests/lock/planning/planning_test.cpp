@@ -157,9 +157,13 @@ TEST_F(PlanningTest, TheEngineHoldsNineStoresThatReportEveryShieldAssignment) {
   planning->store.dateAndTime.requireAutomaticDateAndTime = true;
   EXPECT_EQ(reported, (std::vector<std::string>{"vamsu.volg", "vamsu.volg", "vamsu.zuvezi"}));
 
-  // The blocker sees every store's apps and sites, not the categories.
+  // The blocker sees every store's apps and sites, not the categories. The
+  // registration applies the stored followed lock, and with none it clears
+  // the follow store: its apps are shielded again once the blocker is there.
   RecordingBlocker blocker;
   registerLockPlanning(*core, *planning, &blocker);
+  EXPECT_FALSE(planning->followStore.shield.applications());
+  planning->followStore.shield.setApplications(apps);
   planning->store.shield.setWebDomains(std::set<WebDomainToken>{{"video.example"}});
   EXPECT_EQ(blocker.apps, (std::set<std::string>{"org.game"}));
   EXPECT_EQ(blocker.domains, (std::set<std::string>{"video.example"}));

@@ -1,0 +1,56 @@
+// The lock's signals in a process of its own, on the real clocks and the
+// notification server of a test's bus, for the restart test:
+//   signals_process BUS FILE begin SECONDS  begins a 25/5 session that began
+//       24 min 58 s ago, plans its signals and stays SECONDS seconds;
+//   signals_process BUS FILE plan  plans the stored session afresh and prints
+//       the first pending signal as "id|title|seconds ahead".
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+
+#include "lock/core/ZuveziCore.h"
+#include "lock/planning/ZuveziPlanning.h"
+#include "platform/boot/BootClock.h"
+#include "platform/notifications/FreedesktopNotifications.h"
+#include "platform/time/Clock.h"
+#include "platform/time/MomentTimers.h"
+
+using namespace vamsu;
+using namespace vamsu::lock;
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() < 4) return 2;
+  ZuveziCore core(args[2], Clock::system(), BootClock::system());
+  ZuveziPlanning planning(core, Clock::system(), MomentTimers::system());
+  FreedesktopNotifications centre(QDBusConnection::connectToBus(args[1], "signals"), BootClock::system(),
+                                   Clock::system(), MomentTimers::system());
+  planning.setNotifications(&centre);
+
+  if (args[3] == "begin") {
+    core.setPlanBlock(25, 5);
+    const Date now = core.trustedNow();
+    core.begin(now - Seconds(24 * 60 + 58), {.locked = true, .source = "tik", .tapped = true});
+  }
+  const QFuture<void> run = planning.nextPlanning();
+  while (!run.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  std::puts("planned");
+  std::fflush(stdout);
+
+  if (args[3] == "plan") {
+    centre.pending([](std::vector<PendingNotification> list) {
+      if (list.empty()) return;
+      const double ahead = *list.front().due - static_cast<double>(Clock::system().nowMicros()) / 1e6;
+      std::printf("%s|%s|%ld\n", list.front().id.c_str(), list.front().title.c_str(), std::lround(ahead));
+    });
+    planning.setNotifications(nullptr);
+    return 0;
+  }
+  QTimer::singleShot(static_cast<int>(args.value(4).toDouble() * 1000), &app, &QCoreApplication::quit);
+  const int code = app.exec();
+  planning.setNotifications(nullptr);
+  return code;
+}
