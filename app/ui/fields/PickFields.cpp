@@ -75,7 +75,7 @@ PickBox::PickBox(KitGlyph glyph, QWidget* parent) : KitWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void PickBox::show(const QString& text, bool hasValue, std::function<void()> onTap, std::function<void()> onClear) {
+void PickBox::present(const QString& text, bool hasValue, std::function<void()> onTap, std::function<void()> onClear) {
   hasValue_ = hasValue;
   label_->setText(text);
   label_->update();
@@ -110,7 +110,7 @@ void DateField::setValue(std::optional<QDate> value) {
 
 void DateField::fill() {
   const QString text = value_ ? fmtDay(value_->startOfDay()) : placeholder_;
-  box_->show(text, value_.has_value(), [this] { pick(); },
+  box_->present(text, value_.has_value(), [this] { pick(); },
              clearable_ ? std::function<void()>([this] {
                if (onChanged_) onChanged_(std::nullopt);
              })
@@ -142,7 +142,7 @@ void TimeField::setValue(std::optional<int> minutes) {
 }
 
 void TimeField::fill() {
-  box_->show(value_ ? fmtTime(*value_) : placeholder_, value_.has_value(), [this] { pick(); }, [this] {
+  box_->present(value_ ? fmtTime(*value_) : placeholder_, value_.has_value(), [this] { pick(); }, [this] {
     if (onChanged_) onChanged_(std::nullopt);
   });
 }

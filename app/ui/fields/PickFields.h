@@ -23,7 +23,7 @@ class PickBox : public KitWidget {
  public:
   PickBox(KitGlyph glyph, QWidget* parent = nullptr);
 
-  void show(const QString& text, bool hasValue, std::function<void()> onTap, std::function<void()> onClear);
+  void present(const QString& text, bool hasValue, std::function<void()> onTap, std::function<void()> onClear);
 
   QString text() const;
   bool hasValue() const { return hasValue_; }

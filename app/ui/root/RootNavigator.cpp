@@ -19,10 +19,7 @@ namespace {
 // content paints nothing at the corners, so the rounding is its clip.
 class RouteBox : public QWidget {
  public:
-  RouteBox(Route* route) : QWidget(route), route_(route) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
+  explicit RouteBox(Route* route) : QWidget(route), route_(route) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -49,9 +46,12 @@ class RouteBox : public QWidget {
   Route* route_;
 };
 
+// The height the content asks for at a width. It is laid out at that width
+// first, so content that measures itself at its own width (the sheet
+// frame) answers for it.
 int heightFor(QWidget* content, int width) {
+  content->resize(width, std::max(1, content->height()));
   if (content->hasHeightForWidth()) return content->heightForWidth(width);
-  if (content->layout() && content->layout()->hasHeightForWidth()) return content->layout()->totalHeightForWidth(width);
   return content->sizeHint().height();
 }
 
@@ -88,9 +88,10 @@ Route* Route::of(const QWidget* widget) {
 
 void Route::setContent(QWidget* content) {
   content_ = content;
-  box_->layout()->addWidget(content);
+  content->setParent(box_);
   content->installEventFilter(this);
   place();
+  content->show();
 }
 
 void Route::place() {
@@ -99,19 +100,20 @@ void Route::place() {
   const QRect area = rect();
   if (kind_ == Kind::Page) {
     box_->setGeometry(area);
-    return;
-  }
-  const QMargins insets = PhoneFrame::safeInsets(this);
-  if (asDialog()) {
+  } else if (asDialog()) {
     const int room = std::max(0, area.width() - 2 * kEdge);
     const int width = std::min(widest_, room);
-    const int height = std::min(heightFor(box_, width), std::max(0, area.height() - 2 * kEdge));
+    const int height = std::min(heightFor(content_, width), std::max(0, area.height() - 2 * kEdge));
     box_->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
   } else {
+    const QMargins insets = PhoneFrame::safeInsets(this);
     const int width = std::min(area.width(), 640);
-    const int height = std::min(heightFor(box_, width), std::max(0, area.height() - insets.top()));
+    const int height = std::min(heightFor(content_, width), std::max(0, area.height() - insets.top()));
     box_->setGeometry((area.width() - width) / 2, area.height() - height + dragBy_, width, height);
   }
+  // Content taller than the room gets the room; a sheet frame scrolls its
+  // body then.
+  content_->setGeometry(box_->rect());
 }
 
 void Route::pop(std::any value) {

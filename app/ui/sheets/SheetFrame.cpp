@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -25,6 +26,10 @@ namespace {
 
 // The scrolling body: as tall as its column until the route runs out of
 // room, then it scrolls.
+int partHeight(const QWidget* part, int width) {
+  return part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height();
+}
+
 class SheetBody : public QScrollArea {
  public:
   explicit SheetBody(QWidget* column, QWidget* parent) : QScrollArea(parent) {
@@ -37,15 +42,15 @@ class SheetBody : public QScrollArea {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   }
 
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override {
+  // The column's height at a width; the body asks for all of it.
+  int preferredHeight(int width) const {
     const QWidget* column = widget();
     if (column->layout() && column->layout()->hasHeightForWidth()) {
       return column->layout()->totalHeightForWidth(width);
     }
     return column->sizeHint().height();
   }
-  QSize sizeHint() const override { return {widget()->sizeHint().width(), heightForWidth(width())}; }
+  QSize sizeHint() const override { return {widget()->sizeHint().width(), preferredHeight(width())}; }
   QSize minimumSizeHint() const override { return {0, 0}; }
 };
 
@@ -71,10 +76,11 @@ SheetFrame::SheetFrame(Settings settings, QWidget* parent) : KitWidget(parent), 
   layout->setSpacing(0);
 
   // Title row.
-  auto* header = new QHBoxLayout;
+  header_ = new QWidget(this);
+  auto* header = new QHBoxLayout(header_);
   header->setContentsMargins(22, 18, 14, 6);
   header->setSpacing(0);
-  auto* title = new KitLabel(settings_.title, [](const QWidget* w) { return ThemeX::t(w).titleLarge; }, 0, this);
+  auto* title = new KitLabel(settings_.title, [](const QWidget* w) { return ThemeX::t(w).titleLarge; }, 0, header_);
   title->setObjectName(QStringLiteral("sheetTitle"));
   KitAccess::mark(title, KitAccess::Role::Heading, settings_.title);
   header->addWidget(title, 1, Qt::AlignVCenter);
@@ -85,7 +91,7 @@ SheetFrame::SheetFrame(Settings settings, QWidget* parent) : KitWidget(parent), 
     crossLayout->addWidget(new AppIcon(AppIcons::close, 20, cross, role(&AppColors::textSecondary)));
     closeButton_ = new Pressable(cross, [this] {
       if (Route* route = Route::of(this)) route->pop();
-    }, this);
+    }, header_);
     closeButton_->setObjectName(QStringLiteral("sheetClose"));
     const QString close = tr4("Sluit", "Close", "Fermer", "Schließen");
     closeButton_->setToolTip(close);
@@ -94,7 +100,7 @@ SheetFrame::SheetFrame(Settings settings, QWidget* parent) : KitWidget(parent), 
   } else {
     header->addWidget(space(48));
   }
-  layout->addLayout(header);
+  layout->addWidget(header_);
 
   // The form.
   auto* column = new QWidget;
@@ -124,6 +130,7 @@ SheetFrame::SheetFrame(Settings settings, QWidget* parent) : KitWidget(parent), 
 
   // The bottom: the error line, the save button and the footer.
   auto* bottom = new QWidget(this);
+  bottomPart_ = bottom;
   bottom_ = new QVBoxLayout(bottom);
   bottom_->setSpacing(0);
   errorLine_ = new KitLabel(QString(), [](const QWidget* w) { return ThemeX::ty(w).meta().withColor(ThemeX::c(w).warn); },
@@ -154,6 +161,21 @@ SheetFrame::~SheetFrame() {
   frames.erase(std::remove_if(frames.begin(), frames.end(),
                               [this](const QPointer<SheetFrame>& f) { return f.isNull() || f.data() == this; }),
                frames.end());
+}
+
+QSize SheetFrame::sizeHint() const {
+  const int w = width();
+  const int height = partHeight(header_, w) + static_cast<const SheetBody*>(body_)->preferredHeight(w) +
+                     partHeight(bottomPart_, w);
+  return {std::max(w, 280), height};
+}
+
+QSize SheetFrame::minimumSizeHint() const { return {0, 0}; }
+
+void SheetFrame::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  // What it asks for depends on its width.
+  if (event->size().width() != event->oldSize().width()) updateGeometry();
 }
 
 void SheetFrame::themeChanged() {
@@ -189,7 +211,7 @@ void SheetFrame::deleteTapped() {
   settings_.onDelete();
 }
 
-void SheetFrame::show(std::optional<QString> text) {
+void SheetFrame::showText(std::optional<QString> text) {
   error_ = std::move(text);
   errorLine_->setText(error_.value_or(QString()));
   errorLine_->setAccessibleName(error_.value_or(QString()));
@@ -214,14 +236,14 @@ void SheetFrame::saveFromControl() {
     if (!failure || !self) return;
     // Nobody above the button takes a failure: it ends in the error line,
     // with the store's text when the store gave one.
-    if (!self->error_) self->show(errors::generic());
+    if (!self->error_) self->showText(errors::generic());
   });
 }
 
 Future<Done> SheetFrame::run(const Action& action) {
   if (busy_ || !onTop()) return done();
   setBusy(true);
-  show(std::nullopt);
+  showText(std::nullopt);
   Future<Done> outcome;
   try {
     outcome = action();
@@ -241,7 +263,7 @@ Future<Done> SheetFrame::run(const Action& action) {
       self->setBusy(false);
       // A text shown while the action ran stays unless the store has a
       // newer one.
-      if (taken) self->show(taken);
+      if (taken) self->showText(taken);
     }
     if (failure) {
       next.fail(failure);
@@ -266,13 +288,13 @@ SheetFrame* SheetFrame::looked() {
 bool SheetFrame::showError(const QString& text) {
   SheetFrame* frame = looked();
   if (!frame) return false;
-  frame->show(text);
+  frame->showText(text);
   return true;
 }
 
 void SheetFrame::clearError() {
   SheetFrame* frame = looked();
-  if (frame && frame->error_) frame->show(std::nullopt);
+  if (frame && frame->error_) frame->showText(std::nullopt);
 }
 
 }  // namespace vamsu::app

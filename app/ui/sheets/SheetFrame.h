@@ -74,11 +74,19 @@ class SheetFrame : public KitWidget {
   Pressable* closeButton() const { return closeButton_; }
   QWidget* body() const { return body_; }
 
+  // The frame measures itself at its own width: it is as tall as its
+  // content, but its body shrinks and scrolls when a route has less room,
+  // which a height-for-width item of a layout could not.
+  bool hasHeightForWidth() const override { return false; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
   void themeChanged() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void show(std::optional<QString> text);
+  void showText(std::optional<QString> text);
   void setBusy(bool busy);
   void deleteTapped();
   static std::vector<QPointer<SheetFrame>>& open();
@@ -92,7 +100,9 @@ class SheetFrame : public KitWidget {
   PrimaryButton* saveButton_ = nullptr;
   Pressable* deleteButton_ = nullptr;
   Pressable* closeButton_ = nullptr;
+  QWidget* header_ = nullptr;
   QWidget* body_ = nullptr;
+  QWidget* bottomPart_ = nullptr;
   QVBoxLayout* bottom_ = nullptr;
 };
 

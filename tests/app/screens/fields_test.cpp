@@ -62,9 +62,13 @@ W* put(QWidget* page, W* widget) {
   return widget;
 }
 
+// A tap on the element's pressable part, as the kit's tests tap.
 void tap(QWidget* widget) {
   ASSERT_TRUE(widget);
-  QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+  QWidget* press = qobject_cast<Pressable*>(widget);
+  if (!press) press = widget->findChild<Pressable*>();
+  if (!press) press = widget;
+  QTest::mouseClick(press, Qt::LeftButton, {}, press->rect().center());
 }
 
 TEST(FormFields, ChoiceReportsNothingOnlyWhenNoneIsAllowed) {
@@ -108,8 +112,12 @@ TEST(FormFields, CourseChoiceFollowsTheStoresCourses) {
   EXPECT_EQ(choice->options()[0].dot(AppColors::light()), AppColors::light().course(2));
   tap(choice->chip(QStringLiteral("c2")));
   EXPECT_EQ(picked, std::nullopt);
-  screen.changeElsewhere(Json{{"programs", study()["programs"]}, {"courses", Json::array()}});
-  EXPECT_TRUE(choice->options().empty());
+  Json more = study();
+  more["courses"].push_back(Json{{"id", "c3"}, {"name", "Scheikunde"}, {"sort", 3}});
+  screen.changeElsewhere(more);
+  ASSERT_EQ(choice->options().size(), 3u);
+  EXPECT_EQ(choice->options()[2].label, QStringLiteral("Scheikunde"));
+  EXPECT_TRUE(choice->selected(QStringLiteral("c2")));
 }
 
 TEST(FormFields, PickBoxesShowValuesPlaceholdersAndClearControls) {

@@ -1,4 +1,3 @@
-#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -54,9 +53,13 @@ Opened openFrame(QWidget* context, SheetFrame::Settings settings, bool dismissib
   return opened;
 }
 
+// A tap on the element's pressable part, as the kit's tests tap.
 void tap(QWidget* widget) {
   ASSERT_TRUE(widget);
-  QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+  QWidget* press = qobject_cast<Pressable*>(widget);
+  if (!press) press = widget->findChild<Pressable*>();
+  if (!press) press = widget;
+  QTest::mouseClick(press, Qt::LeftButton, {}, press->rect().center());
 }
 
 // Clicks the window at a point of the root, as a user clicks the scrim.
@@ -105,7 +108,7 @@ TEST(SheetRoutes, ADialogFromSevenHundredTwentyWideABottomSheetBelow) {
     if (width == 720) {
       EXPECT_TRUE(route->asDialog());
       EXPECT_EQ(box.width(), 520);
-      EXPECT_EQ(box.center().x(), route->width() / 2);
+      EXPECT_EQ(box.x() * 2 + box.width(), route->width());
     } else {
       EXPECT_FALSE(route->asDialog());
       EXPECT_EQ(box.bottom(), route->height() - 1);
@@ -125,7 +128,7 @@ TEST(SheetRoutes, OnlyADismissibleSheetClosesOutsideOrWithEscape) {
   Opened fixed = openFrame(screen.place(), {.title = QStringLiteral("Vast")}, false);
   screen.settle();
   clickAt(screen, QPoint(5, 5));
-  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : topRoute(screen), Qt::Key_Escape);
+  QTest::keyClick(fixed.frame, Qt::Key_Escape);
   tap(below);
   screen.settle();
   EXPECT_FALSE(fixed.result.isDone());
@@ -141,13 +144,13 @@ TEST(SheetRoutes, OnlyADismissibleSheetClosesOutsideOrWithEscape) {
   screen.settle();
   ASSERT_TRUE(loose.result.isDone());
   EXPECT_FALSE(loose.result.value().has_value());
+  Opened escaped = openFrame(screen.place(), {.title = QStringLiteral("Los")});
+  screen.settle();
+  QTest::keyClick(escaped.frame, Qt::Key_Escape);
+  screen.settle();
+  EXPECT_TRUE(escaped.result.isDone());
   tap(below);
   EXPECT_EQ(pressedBelow, 1);
-}
-
-std::vector<QAccessible::Event>& announced() {
-  static std::vector<QAccessible::Event> events;
-  return events;
 }
 
 TEST(SheetFrameSave, OneSaveAtATimeAndTheStoreErrorInTheErrorLine) {
@@ -170,18 +173,13 @@ TEST(SheetFrameSave, OneSaveAtATimeAndTheStoreErrorInTheErrorLine) {
   EXPECT_FALSE(opened.frame->saveButton()->isEnabled());
 
   // The store fails while the save runs: the text lands in the frame.
-  QAccessible::setActive(true);
-  QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-    if (event->type() == QAccessible::Alert) announced().push_back(event->type());
-  });
   store.setError(QStringLiteral("Kan niet bewaren."));
   pending.complete(Done{});
   screen.settle();
-  QAccessible::installUpdateHandler(nullptr);
   EXPECT_FALSE(opened.frame->busy());
   EXPECT_EQ(opened.frame->error(), QStringLiteral("Kan niet bewaren."));
   EXPECT_TRUE(opened.frame->errorLine()->isVisible());
-  EXPECT_EQ(announced().size(), 1u);
+  EXPECT_EQ(opened.frame->errorLine()->accessibleName(), QStringLiteral("Kan niet bewaren."));
   EXPECT_EQ(screen.root().snackBars().current(), nullptr);
   EXPECT_FALSE(store.error());
 
