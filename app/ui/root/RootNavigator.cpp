@@ -195,6 +195,12 @@ RootNavigator::RootNavigator(QWidget* page) : QWidget(page) {
   hide();
 }
 
+RootNavigator::~RootNavigator() {
+  // The routes go with the navigator; none of them is its top any more.
+  qApp->removeEventFilter(this);
+  routes_.clear();
+}
+
 RootNavigator* RootNavigator::find(const QWidget* context) {
   const QWidget* outer = nullptr;
   for (const QWidget* w = context; w; w = w->parentWidget()) {

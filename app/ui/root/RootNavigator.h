@@ -87,6 +87,7 @@ class RootNavigator : public QWidget {
   static RootNavigator* of(QWidget* context);
   // The navigator of the page, if one was made.
   static RootNavigator* find(const QWidget* context);
+  ~RootNavigator() override;
 
   // Builds the content inside the new route (so it finds the theme and the
   // store) and shows it.

@@ -306,6 +306,7 @@ TEST(UpdateCardTest, OpensTheStorePageAndGoesWhenDismissed) {
   FakeUpdate check;
   check.found = false;
   QString opened;
+  const auto browser = UpdateCard::openStore();
   UpdateCard::openStore() = [&](const QString& url) { opened = url; };
   QWidget* page = holder(screen);
   auto* card = put(page, new UpdateCard(check, page));
@@ -317,7 +318,7 @@ TEST(UpdateCardTest, OpensTheStorePageAndGoesWhenDismissed) {
   EXPECT_EQ(opened, check.page());
   tap(card->findChild<QWidget*>(QStringLiteral("update-weg")));
   EXPECT_FALSE(card->isVisible());
-  UpdateCard::openStore() = [](const QString&) {};
+  UpdateCard::openStore() = browser;
 }
 
 // A small task sheet made of the frame and the fields, the way the item

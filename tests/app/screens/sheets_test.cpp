@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -116,6 +118,21 @@ TEST(SheetRoutes, ADialogFromSevenHundredTwentyWideABottomSheetBelow) {
     // The route is inside the screenshot boundary, not a window of its own.
     EXPECT_TRUE(screen.root().shotBoundary()->isAncestorOf(route));
   }
+}
+
+TEST(SheetRoutes, ATallSheetScrollsItsBodyAndKeepsItsSaveButtonOnScreen) {
+  ScreenHarness screen(ScreenSetup{kPhoneSize});
+  screen.study(oneProgram());
+  screen.start();
+  std::vector<QWidget*> fields;
+  for (int i = 0; i < 30; ++i) fields.push_back(sheetText(QStringLiteral("Veld %1").arg(i), QString()));
+  Opened opened = openFrame(screen.place(), {.title = QStringLiteral("Lang"), .children = fields,
+                                             .onSave = [] { return done(); }});
+  screen.settle();
+  QWidget* save = opened.frame->saveButton();
+  const QRect onScreen(save->mapTo(&screen.root(), QPoint(0, 0)), save->size());
+  EXPECT_TRUE(screen.root().rect().contains(onScreen));
+  EXPECT_GT(static_cast<QScrollArea*>(opened.frame->body())->verticalScrollBar()->maximum(), 0);
 }
 
 TEST(SheetRoutes, OnlyADismissibleSheetClosesOutsideOrWithEscape) {
