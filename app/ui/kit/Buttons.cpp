@@ -89,6 +89,13 @@ PrimaryButton::PrimaryButton(const QString& label, std::function<void()> onTap, 
   themeChanged();
 }
 
+void PrimaryButton::setOnTap(std::function<void()> onTap) {
+  enabled_ = bool(onTap);
+  press_->setOnTap(std::move(onTap));
+  setEnabled(enabled_);
+  press_->child()->update();
+}
+
 bool PrimaryButton::fullWidth() const { return options_.fullWidth.value_or(!ThemeX::wide(this)); }
 
 QSize PrimaryButton::sizeHint() const {

@@ -34,6 +34,8 @@ class PrimaryButton : public KitWidget {
 
   QString label() const { return label_; }
   bool fullWidth() const;
+  // A new action; none disables the button.
+  void setOnTap(std::function<void()> onTap);
   Pressable* pressable() const { return press_; }
 
   QSize sizeHint() const override;

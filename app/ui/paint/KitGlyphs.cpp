@@ -83,6 +83,22 @@ void paintGlyph(QPainter& p, KitGlyph glyph, const QColor& color, double size) {
         p.drawPath(back);
       }
       break;
+    case KitGlyph::calendar:
+      p.setPen(linePen(color, 1.8));
+      p.drawRoundedRect(QRectF(4, 5.5, 16, 14.5), 2.5, 2.5);
+      p.drawLine(QPointF(4, 10), QPointF(20, 10));
+      p.drawLine(QPointF(8.5, 3.5), QPointF(8.5, 7));
+      p.drawLine(QPointF(15.5, 3.5), QPointF(15.5, 7));
+      break;
+    case KitGlyph::clock: {
+      p.setPen(linePen(color, 1.8));
+      p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+      QPainterPath hands(QPointF(12, 7.5));
+      hands.lineTo(12, 12);
+      hands.lineTo(15, 14);
+      p.drawPath(hands);
+      break;
+    }
   }
   p.restore();
 }

@@ -10,6 +10,7 @@
 #include "app/ui/root/Home.h"
 #include "app/ui/lifecycle/AppLifecycle.h"
 #include "app/ui/kit/SnackBar.h"
+#include "app/ui/sheets/SheetFrame.h"
 
 namespace vamsu::app {
 
@@ -94,7 +95,9 @@ void VamsuApp::showError() {
   const std::optional<QString> text = store_->error();
   if (!text) return;
   store_->setError(std::nullopt);
-  // No edit sheet takes the text first: every error is a snack bar.
+  // The sheet the user looks at takes the text in its error line; only
+  // without one does it become a snack bar.
+  if (SheetFrame::showError(*text)) return;
   snackBars_->removeAll();
   snackBars_->show(*text, kErrorShown);
 }

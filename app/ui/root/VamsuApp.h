@@ -32,9 +32,10 @@ struct RootServices {
 };
 
 // The root of App: owns the store, hands it to every screen, shows the
-// first screen the store calls for, shows store errors and removals as
-// snack bars, wakes the store when the app comes back, and tears all of it
-// down in order.
+// first screen the store calls for, shows store errors in the error line of
+// the sheet the user looks at (else as snack bars) and removals as snack
+// bars, wakes the store when the app comes back, and tears all of it down
+// in order.
 class VamsuApp : public AppContainer {
   Q_OBJECT
 

@@ -1,0 +1,96 @@
+#include "app/ui/nav/Navigation.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+
+#include "app/data/store/AppStore.h"
+#include "app/ui/root/RootNavigator.h"
+#include "app/ui/root/StoreScope.h"
+
+namespace vamsu::app {
+namespace {
+
+std::map<ItemSheet, ItemSheetMaker>& makers() {
+  static std::map<ItemSheet, ItemSheetMaker> all;
+  return all;
+}
+
+CoursePageMaker& coursePage() {
+  static CoursePageMaker maker;
+  return maker;
+}
+
+ItemSheet gradeSheet(const GradeItem& item, const AppStore& store) {
+  if (store.needsResult(item)) return ItemSheet::Result;
+  const bool undecided = !item.grade && !item.passed && !item.absent && !item.date;
+  if (undecided && item.isExam() && !store.settled(item)) return ItemSheet::Date;
+  return ItemSheet::Assessment;
+}
+
+}  // namespace
+
+ItemSheet itemSheetFor(const StudyItem& item, const AppStore& store) {
+  return std::visit(
+      [&store](const auto& value) -> ItemSheet {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, Registration>) return ItemSheet::Registration;
+        else if constexpr (std::is_same_v<T, AgendaEvent>) return ItemSheet::Event;
+        else if constexpr (std::is_same_v<T, Task>) return ItemSheet::TaskView;
+        else if constexpr (std::is_same_v<T, GradeItem>) return gradeSheet(value, store);
+        else return ItemSheet::None;
+      },
+      item);
+}
+
+void setItemSheetMaker(ItemSheet sheet, ItemSheetMaker maker) { makers()[sheet] = std::move(maker); }
+
+void openItem(QWidget* context, const StudyItem& item) {
+  const ItemSheet sheet = itemSheetFor(item, StoreScope::read(context));
+  const auto it = makers().find(sheet);
+  if (sheet == ItemSheet::None || it == makers().end() || !it->second) return;
+  showSheet(context, [maker = it->second, item](QWidget* parent) { return maker(item, parent); });
+}
+
+void setCoursePageMaker(CoursePageMaker maker) { coursePage() = std::move(maker); }
+
+void openCourse(QWidget* context, const QString& courseId) {
+  if (!coursePage()) return;
+  RootNavigator::of(context)->push(Route::Kind::Page, [courseId](QWidget* parent) {
+    auto* view = new CourseInView(courseId, nullptr, parent);
+    auto* page = coursePage()(courseId, view);
+    view->layout()->addWidget(page);
+    return view;
+  });
+}
+
+std::vector<QPointer<CourseInView>>& CourseInView::open() {
+  static std::vector<QPointer<CourseInView>> views;
+  return views;
+}
+
+CourseInView::CourseInView(const QString& courseId, QWidget* child, QWidget* parent)
+    : KitWidget(parent), courseId_(courseId) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  if (child) layout->addWidget(child);
+  open().emplace_back(this);
+}
+
+CourseInView::~CourseInView() {
+  auto& views = open();
+  views.erase(std::remove_if(views.begin(), views.end(),
+                             [this](const QPointer<CourseInView>& v) { return v.isNull() || v.data() == this; }),
+              views.end());
+}
+
+std::optional<QString> CourseInView::current() {
+  const auto& views = open();
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    if (*it) return (*it)->courseId_;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vamsu::app

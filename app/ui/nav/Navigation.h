@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "app/data/study/StudyRows.h"
+#include "app/ui/kit/KitWidget.h"
+
+namespace vamsu::app {
+
+class AppStore;
+
+// A reminder to register for a test: it carries the one grade item.
+struct Registration {
+  GradeItem item;
+};
+
+// Anything a screen may ask to open; other rows open nothing.
+using StudyItem = std::variant<std::monostate, Registration, AgendaEvent, Task, GradeItem, Course, Doc>;
+
+// The sheet that fits a study item.
+enum class ItemSheet { None, Registration, Event, TaskView, Result, Date, Assessment };
+
+// Which sheet opens an item, read from the store without following it.
+ItemSheet itemSheetFor(const StudyItem& item, const AppStore& store);
+
+// How each kind of sheet is made; a sheet's own code installs its maker.
+// Without one, the item opens nothing.
+using ItemSheetMaker = std::function<QWidget*(const StudyItem& item, QWidget* parent)>;
+void setItemSheetMaker(ItemSheet sheet, ItemSheetMaker maker);
+
+// Opens the fitting sheet for an item over the app; returns at once.
+void openItem(QWidget* context, const StudyItem& item);
+
+// The course page, made by the page's own code; without it nothing opens.
+using CoursePageMaker = std::function<QWidget*(const QString& courseId, QWidget* parent)>;
+void setCoursePageMaker(CoursePageMaker maker);
+
+// Pushes the page of a course, wrapped in `CourseInView`; returns at once.
+void openCourse(QWidget* context, const QString& courseId);
+
+// A course page on screen: it shows its child and keeps the register of
+// the course pages that exist, newest last.
+class CourseInView : public KitWidget {
+  Q_OBJECT
+
+ public:
+  CourseInView(const QString& courseId, QWidget* child, QWidget* parent = nullptr);
+  ~CourseInView() override;
+
+  const QString& courseId() const { return courseId_; }
+  // The course of the newest course page alive; none without one.
+  static std::optional<QString> current();
+
+ private:
+  static std::vector<QPointer<CourseInView>>& open();
+  QString courseId_;
+};
+
+}  // namespace vamsu::app

@@ -1,0 +1,150 @@
+// Opening an edit sheet in a 1200×800 window at pixel ratio 2 (building it,
+// laying it out and its first paint): a title field, the course choice over
+// the 64 courses of the study of ten years, a date field, two choices and a
+// notes field, beside a bare fill of the same image in the same run.
+// Target: within one frame at 60 Hz (16.7 ms).
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <any>
+#include <chrono>
+
+#include "app/data/device/FileMemory.h"
+#include "app/data/store/AppStore.h"
+#include "app/data/study/FileStorage.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/ui/fields/Choice.h"
+#include "app/ui/fields/FormParts.h"
+#include "app/ui/fields/PickFields.h"
+#include "app/ui/root/PhoneFrame.h"
+#include "app/ui/root/RootNavigator.h"
+#include "app/ui/root/StoreScope.h"
+#include "app/ui/sheets/SheetForm.h"
+#include "app/ui/sheets/SheetFrame.h"
+#include "app/ui/theme/AppTheme.h"
+#include "bench/TenYearStudy.h"
+#include "platform/files/FileSystem.h"
+
+using namespace vamsu;
+using namespace vamsu::app;
+
+namespace {
+
+class StillTimers final : public TimerSource {
+ public:
+  TimerId start(std::chrono::milliseconds, std::function<void()>) override { return ++last_; }
+  void cancel(TimerId) override {}
+
+ private:
+  TimerId last_ = 0;
+};
+
+template <typename T>
+void finish(const Future<T>& f) {
+  while (!f.isDone()) QCoreApplication::processEvents();
+}
+
+using Ticks = std::chrono::steady_clock;
+double msSince(Ticks::time_point t) { return std::chrono::duration<double, std::milli>(Ticks::now() - t).count(); }
+
+QImage target() {
+  QImage image(QSize(1200, 800) * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  return image;
+}
+
+QWidget* taskSheet(QWidget* parent) {
+  const std::vector<Choice::Option> priorities{{QStringLiteral("low"), QStringLiteral("Laag")},
+                                               {QStringLiteral("medium"), QStringLiteral("Normaal")},
+                                               {QStringLiteral("high"), QStringLiteral("Hoog")}};
+  const std::vector<Choice::Option> kinds{{QStringLiteral("read"), QStringLiteral("Lezen")},
+                                          {QStringLiteral("write"), QStringLiteral("Schrijven")},
+                                          {QStringLiteral("learn"), QStringLiteral("Leren")},
+                                          {QStringLiteral("do"), QStringLiteral("Maken")}};
+  auto* title = sheetText(QStringLiteral("Titel"), QStringLiteral("Hoofdstuk 3"), {}, parent);
+  auto* course = new Labeled(QStringLiteral("Vak"), new CourseChoice(QStringLiteral("c5"), {}, parent), parent);
+  auto* due = new DateField(QDate(2024, 12, 20), {}, QStringLiteral("Deadline"), true, parent);
+  auto* priority = new Labeled(QStringLiteral("Prioriteit"),
+                               new Choice(priorities, QVariant(QStringLiteral("medium")), {}, {}, parent), parent);
+  auto* kind = new Labeled(QStringLiteral("Soort"), new Choice(kinds, std::nullopt, {}, {.allowNone = true}, parent),
+                           parent);
+  auto* notes = sheetText(QStringLiteral("Notities"), QString(), {.lines = 3}, parent);
+  return new SheetFrame({.title = QStringLiteral("Taak"),
+                         .children = {title, course, due, priority, kind, notes},
+                         .onSave = [] { return done(); },
+                         .onDelete = [] {}},
+                        parent);
+}
+
+void BM_SheetOpenAgainstABareFill(benchmark::State& state) {
+  QTemporaryDir dir;
+  FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), bench::tenYearStudy());
+  StillTimers timers;
+  BackendServices services;
+  services.files = &FileSystem::real();
+  services.clock = &Clock::system();
+  services.timers = &timers;
+  services.nudge = &DownloadNudge::processWide();
+  services.dataFolder = dir.path();
+  services.support = dir.path();
+  services.cloudAllowed = false;
+  auto opened = LocalBackend::open(services);
+  finish(opened);
+  if (!opened.hasValue()) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  FileMemory memory([&] { return dir.path(); });
+  AppStore store(*opened.value(), memory, Clock::system(), timers);
+  finish(store.loadAll());
+
+  QWidget window;
+  window.resize(1200, 800);
+  AppTheme::apply(&window, Brightness::Light);
+  StoreScope scope(store, &window);
+  auto* page = new PhoneFrame(new QWidget, &window);
+  page->resize(window.size());
+  window.show();
+  QApplication::processEvents();
+  QImage image = target();
+
+  double bare = 0, ours = 0;
+  for (auto _ : state) {
+    auto t = Ticks::now();
+    image.fill(Qt::white);
+    benchmark::DoNotOptimize(image.constBits());
+    bare += msSince(t);
+
+    t = Ticks::now();
+    Route* route = RootNavigator::of(page->page())->push(Route::Kind::Sheet, taskSheet);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      window.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    ours += msSince(t);
+    route->pop();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bare_ms"] = bare / n;
+  state.counters["sheet_ms"] = ours / n;
+  state.counters["ratio"] = ours / bare;
+  state.counters["courses"] = static_cast<double>(store.courses()->size());
+}
+BENCHMARK(BM_SheetOpenAgainstABareFill)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
