@@ -1,3 +1,4 @@
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -7,8 +8,11 @@
 
 #include "app/data/lock/ZuveziTap.h"
 #include "app/data/tree/TreeOf.h"
+#include "app/ui/kit/Buttons.h"
+#include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/tree/Tafel.h"
+#include "app/ui/tree/TafelVraagSheet.h"
 #include "app/ui/tree/TreeMotion.h"
 #include "tests/support/FakeTime.h"
 
@@ -163,6 +167,21 @@ TEST_F(TafelHostTest, AMealEndShownByTheTouchMomentIsOnlyAcknowledged) {
   EXPECT_EQ(moment.shown[0].code, "zt01");
   EXPECT_TRUE(moment.shown[0].table);
   EXPECT_EQ(meal.seen, 2);
+}
+
+TEST_F(TafelHostTest, KlaarPressedTwiceEndsTheMealOnce) {
+  meal.lock = mealAsking(at(11, 59));
+  TafelVraagSheet sheet;
+  sheet.useStore(std::make_unique<FakeTafel>(meal, time));
+  sheet.resize(360, 320);
+  sheet.show();
+  QTest::mouseClick(sheet.doneButton()->pressable(), Qt::LeftButton);
+  QTest::mouseClick(sheet.doneButton()->pressable(), Qt::LeftButton);
+  QTest::mouseClick(sheet.moreButton()->pressable(), Qt::LeftButton);
+  EXPECT_EQ(meal.done, 1);
+  EXPECT_EQ(meal.more, 0);
+  EXPECT_TRUE(sheet.busy());
+  EXPECT_EQ(TafelVraagSheet::title(), "Nog aan tafel?");
 }
 
 }  // namespace
