@@ -10,6 +10,7 @@
 #include "app/ui/root/Screenshot.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/root/PhoneFrame.h"
+#include "app/ui/root/IslandTrial.h"
 
 namespace vamsu::app {
 namespace {
@@ -92,6 +93,51 @@ TEST(PhoneFrame, NarrowScreenshotsGetThePhoneSafeInsets) {
     // Insets for pages to read: the page itself fills the frame.
     EXPECT_EQ(frame.page()->geometry(), frame.rect()) << c.width;
   }
+}
+
+bool black(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::black); }
+
+TEST(IslandTrial, NarrowScreenshotsCarryTheIslandOrTheNotch) {
+  ScopedEnv env;
+  env.set("VAMSU_FOTO", "/tmp/eiland.png");
+  env.set("VAMSU_EILAND", "1");
+  env.unset("VAMSU_RAND");
+  ASSERT_TRUE(IslandTrial::on());
+  const auto shot = [](int width) {
+    std::unique_ptr<QWidget> w(colouredBoundary({width, 844}, Qt::white));
+    IslandTrial::overlay(w.get());
+    return QImage::fromData(renderPng(w.get(), 1), "PNG");
+  };
+
+  // The bar: 126 × 37.33 at 11 (inset 59), centred.
+  QImage image = shot(390);
+  EXPECT_TRUE(black(image, 195, 12));
+  EXPECT_TRUE(black(image, 195, 47));
+  EXPECT_FALSE(black(image, 195, 9));
+  EXPECT_FALSE(black(image, 195, 50));
+  EXPECT_TRUE(black(image, 195 - 60, 29));
+  EXPECT_TRUE(black(image, 195 + 60, 29));
+  EXPECT_FALSE(black(image, 195 - 66, 29));
+  EXPECT_FALSE(black(image, 195 + 66, 29));
+
+  // The notch: 162 wide and 33 high from the top (inset 47).
+  env.set("VAMSU_RAND", "47x34");
+  image = shot(390);
+  EXPECT_TRUE(black(image, 195, 0));
+  EXPECT_TRUE(black(image, 195, 31));
+  EXPECT_FALSE(black(image, 195, 34));
+  EXPECT_TRUE(black(image, 195 - 79, 2));
+  EXPECT_FALSE(black(image, 195 - 83, 2));
+  EXPECT_FALSE(black(image, 195 - 80, 31)) << "the bottom corners are rounded";
+
+  // Neither on a wide screenshot, nor without the island asked for.
+  env.unset("VAMSU_RAND");
+  image = shot(1200);
+  for (int y = 0; y < 60; ++y) EXPECT_FALSE(black(image, 600, y)) << y;
+  env.unset("VAMSU_EILAND");
+  EXPECT_FALSE(IslandTrial::on());
+  QWidget child;
+  EXPECT_EQ(IslandTrial::frame(&child, 59), &child);
 }
 
 TEST(PhoneFrame, FixedTextScaleFromTheRun) {

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <optional>
+
+#include "app/data/focus/Moment.h"
+
 class QWidget;
 
 namespace vamsu::app {
+
+struct ZuveziTap;
 
 // What the kit needs of the touch moment: the stop action of the controls
 // of a running focus session. The touch screens implement it (they own the
@@ -17,6 +23,13 @@ class TikMoment {
   // lock, else the stop with its outcome shown (asking first on "wacht").
   // Callers rely only on the stop having started.
   virtual void stop(QWidget* context) = 0;
+
+  // Shows the full-screen touch moment of `tap` over the app that holds
+  // `context` (`instant`: without its entrance).
+  virtual void show(QWidget* context, const ZuveziTap& tap, bool instant) = 0;
+  // When the touch moment last showed the end of a meal at the table (and
+  // so acknowledged it), if ever.
+  virtual std::optional<Moment> lastMealEnd() const = 0;
 
   // The installed touch moment; none until the touch screens install it.
   static TikMoment* instance();

@@ -8,6 +8,7 @@
 #include "app/core/RunModes.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/BrandLogo.h"
+#include "app/ui/root/IslandTrial.h"
 #include "app/ui/root/PhoneFrame.h"
 #include "app/ui/root/ToolkitTexts.h"
 #include "app/ui/theme/AppTheme.h"
@@ -46,6 +47,8 @@ AppContainer::AppContainer(std::unique_ptr<ThemeSetting> look, QWidget* parent,
   auto* inner = new QVBoxLayout(boundary_);
   inner->setContentsMargins(0, 0, 0, 0);
   fade_ = new LookFade(boundary_, clock, timers);
+  // Narrow screenshots carry the phone's camera island when asked for.
+  if (IslandTrial::on()) IslandTrial::overlay(boundary_);
 
   applyTheme();
   connect(look_.get(), &ThemeSetting::changed, this, &AppContainer::applyTheme);

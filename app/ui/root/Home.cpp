@@ -8,6 +8,7 @@
 #include "app/ui/root/LoadErrorView.h"
 #include "app/core/RunModes.h"
 #include "app/ui/kit/KitGallery.h"
+#include "app/ui/tree/Tafel.h"
 #include "app/ui/kit/ProgressRing.h"
 
 namespace vamsu::app {
@@ -61,13 +62,18 @@ QWidget* Home::make(Screen screen) {
       return new LoadErrorView(
           message, [&store] { return store.retry(); }, message == errors::fetching(), this, timers_);
     }
-    case Screen::Setup:
-    case Screen::Shell: {
-      // Neither the first-run setup nor the app's own screens exist: the
-      // theme's empty page stands where they go.
+    case Screen::Setup: {
+      // The first-run setup does not exist yet: the theme's empty page
+      // stands where it goes.
       auto* page = new QWidget(this);
-      page->setObjectName(screen == Screen::Setup ? QStringLiteral("setupPlace")
-                                                  : QStringLiteral("shellPlace"));
+      page->setObjectName(QStringLiteral("setupPlace"));
+      return page;
+    }
+    case Screen::Shell: {
+      // The app's screens sit in the meal table's host, which asks the meal
+      // question over whatever is on screen; the shell itself goes in there.
+      auto* page = new tree::TafelHost(nullptr, this);
+      page->setObjectName(QStringLiteral("shellPlace"));
       return page;
     }
     case Screen::Kit:

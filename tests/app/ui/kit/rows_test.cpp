@@ -13,6 +13,7 @@
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Rows.h"
+#include "app/data/lock/ZuveziTap.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/theme/AppColors.h"
@@ -265,6 +266,8 @@ class RecordingTikMoment : public TikMoment {
   ~RecordingTikMoment() override { TikMoment::setInstance(nullptr); }
 
   void stop(QWidget* context) override { stops.push_back(context); }
+  void show(QWidget*, const ZuveziTap&, bool) override {}
+  std::optional<Moment> lastMealEnd() const override { return std::nullopt; }
 
   std::vector<QWidget*> stops;
 };

@@ -1,0 +1,174 @@
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/data/store/AppStore.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/root/VamsuApp.h"
+#include "app/ui/theme/AppColors.h"
+#include "app/ui/tree/CourseTree.h"
+#include "app/ui/tree/ForestSection.h"
+#include "app/ui/tree/TreeMotion.h"
+#include "tests/support/ScreenHarness.h"
+
+namespace vamsu::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScreenHarness;
+using testing::ScreenSetup;
+using tree::CourseTree;
+using tree::ForestSection;
+
+Json course(const std::string& id, int sort, Json extra = Json::object()) {
+  Json c{{"id", id}, {"name", "Vak " + id}, {"sort", sort}, {"color", sort % 10}};
+  for (auto& [k, v] : extra.items()) c[k] = v;
+  return c;
+}
+
+Json studyOf(int courses, Json more = Json::object()) {
+  Json list = Json::array();
+  for (int i = 0; i < courses; ++i) list.push_back(course("c" + std::to_string(i), i + 1));
+  Json study{{"programs", {Json{{"id", "p"}, {"name", "Studie"}, {"sort", 1}}}}, {"courses", list}};
+  for (auto& [k, v] : more.items()) study[k] = v;
+  return study;
+}
+
+Json session(const std::string& id, const std::string& courseId, int minutes) {
+  return Json{{"id", id}, {"course_id", courseId}, {"started_at", "2023-11-13T09:00:00.000Z"}, {"minutes", minutes}};
+}
+
+class Forest : public ::testing::Test {
+ protected:
+  ~Forest() override { tree::TreeMotion::allowTickersUnderTest(std::nullopt); }
+
+  ForestSection* start(const Json& study, QSize size = {600, 844}, const QString& language = "nl") {
+    screen.reset();  // one app at a time: each sets the language it runs in
+    screen = std::make_unique<ScreenHarness>(ScreenSetup{size, Brightness::Light, language});
+    screen->study(study);
+    screen->start();
+    auto* forest = screen->mount(new ForestSection(std::nullopt, false, screen->place()));
+    screen->settle();
+    return forest;
+  }
+  void click(QWidget* target) {
+    QTest::mouseClick(target, Qt::LeftButton);
+    screen->settle();
+  }
+
+  std::unique_ptr<ScreenHarness> screen;
+};
+
+TEST_F(Forest, OneCourseStandsInTheMiddleOfItsRow) {
+  ForestSection* forest = start(studyOf(1));
+  ASSERT_EQ(forest->width(), 600);
+  const auto& plan = forest->plan();
+  EXPECT_EQ(plan.a, 220);
+  EXPECT_DOUBLE_EQ(plan.B, 233.2);
+  EXPECT_DOUBLE_EQ(plan.d, 340);
+  CourseTree* tree = forest->treeOf("c0");
+  ASSERT_TRUE(tree);
+  const double hw = std::max(CourseTree::halfWidthOf("c0", tree->config().state, 233.2), 26.0);
+  const double gap = (340 - 2 * hw) / 2;
+  const double jitter = (double(tree::TreeShape::hash("c0") & 0xFF) / 255 - 0.5) * 0.3 * gap;
+  ASSERT_EQ(plan.spots.size(), 1u);
+  EXPECT_NEAR(plan.spots[0].x, 300 + jitter, 1e-9);
+  EXPECT_NEAR(tree->geometry().center().x() + 0.5, 300 + jitter, 1.0);
+  EXPECT_EQ(forest->scene()->height(), 52 + 220);
+}
+
+TEST_F(Forest, ThirteenTreesStandStill) {
+  tree::TreeMotion::allowTickersUnderTest(true);
+  ForestSection* forest = start(studyOf(12));
+  for (const Course& c : forest->courses()) EXPECT_TRUE(forest->treeOf(c.id)->ticking()) << c.id.toStdString();
+  EXPECT_TRUE(forest->ticking());
+
+  // Nothing of the forest runs while the window is hidden.
+  screen->advance(1s);
+  const double clock = forest->treeOf("c0")->clockSeconds();
+  EXPECT_GT(clock, 0.9);
+  screen->root().window()->hide();
+  EXPECT_FALSE(forest->ticking());
+  for (const Course& c : forest->courses()) EXPECT_FALSE(forest->treeOf(c.id)->ticking()) << c.id.toStdString();
+  screen->advance(30s);
+  EXPECT_EQ(forest->treeOf("c0")->clockSeconds(), clock);
+
+  forest = start(studyOf(13));
+  ASSERT_EQ(forest->courses().size(), 13u);
+  for (const Course& c : forest->courses()) EXPECT_FALSE(forest->treeOf(c.id)->ticking()) << c.id.toStdString();
+  EXPECT_TRUE(forest->ticking()) << "the sky and the meadow still move";
+}
+
+TEST_F(Forest, AClickPicksATreeAndFadesTheOthers) {
+  ForestSection* forest = start(studyOf(3));
+  QWidget* tap = forest->findChild<QWidget*>("bos-tik-c1");
+  ASSERT_TRUE(tap);
+  click(tap);
+  EXPECT_EQ(forest->picked(), "c1");
+  screen->advance(90ms);
+  const double halfway = forest->treeOf("c0")->opacity();
+  EXPECT_GT(halfway, 0.4);
+  EXPECT_LT(halfway, 1.0);
+  screen->advance(110ms);
+  EXPECT_DOUBLE_EQ(forest->treeOf("c0")->opacity(), 0.4);
+  EXPECT_DOUBLE_EQ(forest->treeOf("c2")->opacity(), 0.4);
+  EXPECT_DOUBLE_EQ(forest->treeOf("c1")->opacity(), 1.0);
+  EXPECT_TRUE(forest->findChild<QWidget*>("bos-vak")->isVisible());
+
+  click(tap);
+  EXPECT_FALSE(forest->picked());
+  screen->advance(200ms);
+  EXPECT_DOUBLE_EQ(forest->treeOf("c0")->opacity(), 1.0);
+
+  click(tap);
+  QWidget* beside = forest->findChild<QWidget*>("bos-naast");
+  ASSERT_TRUE(beside->isVisible());
+  QTest::mouseClick(beside, Qt::LeftButton, {}, QPoint(3, 3));
+  screen->settle();
+  EXPECT_FALSE(forest->picked());
+}
+
+TEST_F(Forest, ThePickedLineReadsTheHoursAgainstTheNormAndWarnsOfALowGrade) {
+  Json study = studyOf(0, Json{{"study_sessions", {session("s1", "wis", 95)}},
+                               {"grade_items", {Json{{"id", "g1"}, {"course_id", "wis"}, {"name", "Tentamen"},
+                                                     {"kind", "exam"}, {"weight", 100}, {"grade", 5.0}}}}});
+  study["courses"] = {course("wis", 1, Json{{"ec", 5}})};
+  for (const char* language : {"nl", "en"}) {
+    ForestSection* forest = start(study, {600, 844}, language);
+    click(forest->findChild<QWidget*>("bos-tik-wis"));
+    auto* minutes = forest->findChild<KitLabel*>("bos-uren");
+    EXPECT_EQ(minutes->text(), QString(language) == "nl" ? "1 u 35 van 140 u" : "1 h 35 of 140 h");
+    auto* grade = forest->findChild<KitLabel*>("bos-cijfer");
+    EXPECT_FALSE(grade->text().isEmpty());
+    EXPECT_EQ(grade->style().color, AppColors::light().warn);
+  }
+}
+
+TEST_F(Forest, AStudySessionGrowsItsTreeOnceTheBlendHasRun) {
+  ForestSection* forest = start(studyOf(2, Json{{"study_sessions", {session("s1", "c0", 60)}}}));
+  CourseTree* tree = forest->treeOf("c0");
+  const TreeState before = tree->config().state;
+  const double heightBefore = CourseTree::heightOf("c0", before, tree->config().size, 0.55);
+  const QImage pictureBefore = tree->grab().toImage();
+
+  bool stored = false;
+  screen->store().add("study_sessions", session("s2", "c0", 900)).listen([&](const bool* ok, std::exception_ptr) {
+    stored = ok && *ok;
+  });
+  screen->settle();
+  screen->advance(10ms);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(forest->treeOf("c0"), tree) << "the same view moves to the new state";
+  EXPECT_GT(tree->config().state.growth, before.growth);
+  EXPECT_TRUE(tree->transitioning());
+  screen->advance(std::chrono::milliseconds(tree->durationMs() + 50));
+  EXPECT_FALSE(tree->transitioning());
+  EXPECT_GT(CourseTree::heightOf("c0", tree->config().state, tree->config().size, 0.55), heightBefore);
+  EXPECT_NE(tree->grab().toImage(), pictureBefore);
+}
+
+}  // namespace
+}  // namespace vamsu::app
