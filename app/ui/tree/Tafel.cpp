@@ -9,7 +9,10 @@
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/TikMoment.h"
+#include "app/ui/root/RootNavigator.h"
 #include "app/ui/root/StoreScope.h"
+#include "app/ui/sheets/SheetFrame.h"
+#include "app/ui/tree/TafelVraagSheet.h"
 #include "app/ui/tree/TreeMotion.h"
 #include "platform/time/Clock.h"
 
@@ -99,8 +102,25 @@ class StoreTafel final : public TafelStore {
   AppStore& store_;
 };
 
+// The question as a sheet over the app: not dismissible, it closes through
+// its own answers.
+void askWithSheet(QWidget* host, std::function<void()> closed) {
+  Route* route = RootNavigator::of(host)->push(
+      Route::Kind::Sheet,
+      [](QWidget* parent) {
+        auto* content = new TafelVraagSheet(parent);
+        auto* frame = new SheetFrame({.title = TafelVraagSheet::title(), .children = {content}}, parent);
+        content->setClose([frame] {
+          if (Route* own = Route::of(frame)) own->pop();
+        });
+        return frame;
+      },
+      false);
+  route->result().listen([closed = std::move(closed)](const std::any*, std::exception_ptr) { closed(); });
+}
+
 TafelHost::Asker& asker() {
-  static TafelHost::Asker installed;
+  static TafelHost::Asker installed = askWithSheet;
   return installed;
 }
 

@@ -84,7 +84,8 @@ class TafelHost : public QWidget {
   static constexpr std::chrono::seconds kRecentEnd{120};
 
   // Shows the question sheet over `host` (not dismissible) and calls
-  // `closed` when it has closed. The shell's sheets install it.
+  // `closed` when it has closed; by default the meal question sheet, tests
+  // put their own.
   using Asker = std::function<void(QWidget* host, std::function<void()> closed)>;
   static void setAsker(Asker asker);
 
