@@ -6,6 +6,7 @@
 
 #include "app/ui/focus/FocusRoundButton.h"
 #include "app/ui/kit/Pressable.h"
+#include "app/ui/root/VamsuApp.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "tests/support/ScreenHarness.h"
@@ -15,6 +16,13 @@ namespace {
 
 using testing::PaintCounter;
 using testing::ScreenHarness;
+
+FocusRoundLook roundLook(double size, std::optional<QString> label = std::nullopt) {
+  FocusRoundLook look;
+  look.size = size;
+  look.label = std::move(label);
+  return look;
+}
 
 QString accessibleName(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); }
 QAccessible::Role accessibleRole(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->role(); }
@@ -30,14 +38,14 @@ void clickDrawnCentre(QWidget* w) {
 TEST(FocusRoundButton, AnInertDiscIsAnnouncedLockedAndTakesNoTap) {
   ScreenHarness screen;
   screen.start();
-  auto* disc = screen.mount(new FocusRoundButton({.size = 120}, {}, screen.place()));
+  auto* disc = screen.mount(new FocusRoundButton(roundLook(120), {}, screen.place()));
   screen.settle();
   EXPECT_FALSE(disc->tappable());
   EXPECT_EQ(accessibleName(disc), QStringLiteral("Op slot"));
   EXPECT_NE(accessibleRole(disc), QAccessible::Button);
   int taps = 0;
   disc->setOnTap([&] { ++taps; });
-  disc->setLook({.size = 120, .label = QStringLiteral("Stop")});
+  disc->setLook(roundLook(120, QStringLiteral("Stop")));
   EXPECT_EQ(accessibleName(disc), QStringLiteral("Stop"));
   EXPECT_EQ(accessibleRole(disc), QAccessible::Button);
   clickDrawnCentre(disc);
@@ -47,10 +55,9 @@ TEST(FocusRoundButton, AnInertDiscIsAnnouncedLockedAndTakesNoTap) {
 TEST(FocusRoundButton, PrimaryDiscInTheButtonColourAndEqualLooksRepaintNothing) {
   ScreenHarness screen;
   screen.start();
-  FocusRoundLook look{.size = 120,
-                      .label = QStringLiteral("Tik aan"),
-                      .icon = FocusIcon::of(FocusGlyph::radioWaves, 28, role(&AppColors::onButton)),
-                      .primary = true};
+  FocusRoundLook look = roundLook(120, QStringLiteral("Tik aan"));
+  look.icon = FocusIcon::of(FocusGlyph::radioWaves, 28, role(&AppColors::onButton));
+  look.primary = true;
   auto* button = screen.mount(new FocusRoundButton(look, [] {}, screen.place()));
   screen.settle();
   const QImage image = button->grab().toImage();
@@ -71,7 +78,7 @@ TEST(FocusRoundButton, ALongLabelWidensItsBoxButTheDiscKeepsItsSize) {
   ScreenHarness screen;
   screen.start();
   auto* button = screen.mount(
-      new FocusRoundButton({.size = 120, .label = QStringLiteral("Mit Tipp-Punkt wieder antippen")}, [] {}, screen.place()));
+      new FocusRoundButton(roundLook(120, QStringLiteral("Mit Tipp-Punkt wieder antippen")), [] {}, screen.place()));
   screen.settle();
   EXPECT_GT(button->labelBoxWidth(), 85.8);
   EXPECT_EQ(button->size(), QSize(120, 120));
@@ -83,7 +90,7 @@ TEST(FocusZoom, ClicksAtTheDrawnCentresReachTheButtonsAndFontsAreDrawnLarge) {
   auto* page = screen.mount(new QWidget(screen.place()));
   AppTheme::setZoom(page, 1.6);
   int taps = 0;
-  auto* button = new FocusRoundButton({.size = 120, .label = QStringLiteral("Stop")}, [&] { ++taps; }, page);
+  auto* button = new FocusRoundButton(roundLook(120, QStringLiteral("Stop")), [&] { ++taps; }, page);
   button->move(40, 300);
   auto* quiet = new FocusQuietAction(QStringLiteral("Noodstop"), [&] { taps += 10; }, page);
   quiet->move(40, 40);
