@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ui/focus/FocusFrame.h"
 #include "app/ui/focus/FocusRoundButton.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/root/VamsuApp.h"
@@ -105,6 +106,25 @@ TEST(FocusZoom, ClicksAtTheDrawnCentresReachTheButtonsAndFontsAreDrawnLarge) {
   EXPECT_EQ(taps, 1);
   clickDrawnCentre(quiet);
   EXPECT_EQ(taps, 11);
+}
+
+TEST(FocusFrame, TheVisualIsASquareOverTheActionColumn) {
+  ScreenHarness screen;
+  screen.start();
+  auto* frame = screen.mount(new FocusFrame(screen.place()));
+  auto* visual = new QWidget;
+  auto* bottom = new QWidget;
+  frame->setVisual(visual);
+  frame->setBottom(bottom);
+  frame->setOverTabBar(true);
+  screen.settle();
+  EXPECT_GE(frame->side(), 140);
+  EXPECT_LE(frame->side(), 420);
+  EXPECT_EQ(visual->width(), visual->height());
+  EXPECT_NEAR(visual->width(), frame->side(), 1);
+  EXPECT_GE(bottom->height(), 104);
+  EXPECT_GE(bottom->geometry().top(), visual->geometry().bottom());
+  EXPECT_EQ(visual->geometry().center().x(), frame->width() / 2);
 }
 
 }  // namespace
