@@ -51,6 +51,15 @@ QSize KitWheel::sizeHint() const {
           static_cast<int>(std::ceil(spec_.extent * spec_.visibleRows * z))};
 }
 
+void KitWheel::setItems(int count, std::function<QString(int)> text) {
+  spec_.count = count;
+  spec_.text = std::move(text);
+  const double p = clampPosition(position_);
+  position_ = p;
+  selected_ = static_cast<int>(std::lround(p));
+  update();
+}
+
 void KitWheel::setColumnWidth(double width) {
   if (width == spec_.width) return;
   spec_.width = width;

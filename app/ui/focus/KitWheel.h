@@ -51,6 +51,8 @@ class KitWheel : public KitWidget {
   // end, or when the glide is replaced.
   void glideTo(int item, int ms, std::function<void()> done = {});
   void jumpTo(int item);
+  // New items; the position stays where it is, within the new count.
+  void setItems(int count, std::function<QString(int index)> text);
   // The logical width of the column (the time wheel measures its digits).
   void setColumnWidth(double width);
 
