@@ -13,6 +13,7 @@
 
 #include "app/core/RunModes.h"
 #include "app/l10n/AppLocalizations.h"
+#include "app/ui/focus/FocusCardPicker.h"
 #include "app/ui/focus/FocusDark.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
@@ -354,6 +355,7 @@ void FocusCardFrame::place() {
   if (picker_) {
     picker_->setVisible(p > 0);
     picker_->setGeometry(scaled(card, z));
+    if (auto* picker = qobject_cast<FocusCardPicker*>(picker_)) picker->setCardLayout(l);
     setOpacity(picker_, p);
     picker_->setAttribute(Qt::WA_TransparentForMouseEvents, !pickingNow);
     picker_->raise();

@@ -58,6 +58,14 @@ Future<Done> TimeWheelSheet::save() {
   });
 }
 
+Future<Done> openFocusSessionTime(QWidget* context) {
+  AppStore& store = StoreScope::read(context);
+  if (store.tapSettingsHeld()) return done();
+  QPointer<AppStore> owner(&store);
+  return TimeWheelSheet::open(context, tr4("Aftellen", "Countdown", "Minuteur", "Timer"), store.focusCountdownMinutes(),
+                              [owner](int minutes) { return owner ? owner->setFocusSessionMinutes(minutes) : done(); });
+}
+
 std::vector<int> FocusLengthSheet::minuteOptions(int hours) {
   std::vector<int> out;
   for (int m = hours == 0 ? 15 : 0; m <= 55; m += 5) out.push_back(m);

@@ -73,6 +73,10 @@ class TimeWheelSheet : public KitWidget {
   TimeWheel* wheel_;
 };
 
+// Opens the countdown choice, unless a routine lock or a held session
+// forbids changes (then it completes at once and shows nothing).
+Future<Done> openFocusSessionTime(QWidget* context);
+
 // The block length of app-only sessions: no time at all, or hours and
 // minutes with at least 15 minutes.
 class FocusLengthSheet : public KitWidget {

@@ -10,6 +10,9 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focus/FocusTouch.h"
+#include "app/ui/kit/KitAccess.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppColors.h"
 
 namespace vamsu::app {
@@ -133,6 +136,34 @@ QString FocusTimerParts::clockAnnouncement() const {
     parts << v->line;
   }
   return parts.join(QStringLiteral(", "));
+}
+
+TextStyle FocusTimerParts::clockStyle(const QWidget* context, bool inPause) {
+  TextStyle s = ThemeX::ty(context).clock();
+  if (inPause) s.color = ThemeX::c(context).textSecondary;
+  s.scale = std::min(s.scale, 1.2) * ThemeX::zoom(context);
+  return s;
+}
+
+KitLabel* FocusTimerParts::makeClock(QWidget* parent) {
+  auto* clock = new KitLabel(QString(), [](const QWidget* w) { return clockStyle(w, false); }, 1, parent);
+  clock->setAlignment(Qt::AlignHCenter);
+  return clock;
+}
+
+void FocusTimerParts::applyClock(KitLabel* clock) const {
+  if (routineMode) {
+    clock->setStyle([](const QWidget* w) {
+      TextStyle s = ThemeX::ty(w).pageTitle().withWeight(600);
+      return s.withScale(s.scale * ThemeX::zoom(w));
+    });
+  } else {
+    const auto v = view();
+    const bool pause = v && v->inPause;
+    clock->setStyle([pause](const QWidget* w) { return clockStyle(w, pause); });
+  }
+  clock->setText(clockText());
+  KitAccess::mark(clock, KitAccess::Role::Image, clockAnnouncement());
 }
 
 std::optional<QString> FocusTimerParts::subText() const {

@@ -15,6 +15,8 @@ class QWidget;
 namespace vamsu::app {
 
 class AppStore;
+class KitLabel;
+struct TextStyle;
 
 // The pieces of a focus card for one moment: made afresh on every store
 // change and tick from what the screen knows, and fed into persistent
@@ -63,6 +65,12 @@ struct FocusTimerParts {
   // The big clock and how it is announced.
   QString clockText() const;
   QString clockAnnouncement() const;
+  // The clock's style: the big clock's, secondary while a pause runs, the
+  // text scale at most 1.2, drawn at the page's zoom.
+  static TextStyle clockStyle(const QWidget* context, bool inPause);
+  // A label for the clock and what the parts show on it now.
+  static KitLabel* makeClock(QWidget* parent = nullptr);
+  void applyClock(KitLabel* clock) const;
   // The subtitle, none when the card shows none.
   std::optional<QString> subText() const;
   // The course piece under the clock.

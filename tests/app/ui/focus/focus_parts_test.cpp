@@ -7,6 +7,8 @@
 #include "app/data/store/AppStore.h"
 #include "app/ui/focus/FocusTimerParts.h"
 #include "app/ui/focus/FocusTouch.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/theme/AppTheme.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
@@ -149,6 +151,16 @@ TEST_F(CardParts, ResumingABreakOfASessionThatIsNotSoftStartsATouch) {
   b->action(screen.place());
   screen.settle();
   EXPECT_EQ(touch.calls, std::vector<std::string>{"tikInApp"});
+}
+
+TEST_F(CardParts, AtZoomTheClockIsDrawnAtItsDrawnSize) {
+  auto* page = screen.mount(new QWidget(screen.place()));
+  AppTheme::setZoom(page, 1.6);
+  auto* clock = FocusTimerParts::makeClock(page);
+  parts(session()).applyClock(clock);
+  EXPECT_DOUBLE_EQ(clock->style().scaledSize(), 56 * 1.6);
+  EXPECT_EQ(clock->style().font().pixelSize(), 90);
+  EXPECT_EQ(clock->text(), QStringLiteral("1:00:00"));
 }
 
 }  // namespace

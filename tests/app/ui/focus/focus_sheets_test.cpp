@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/data/lock/ZuveziState.h"
 #include "app/data/store/AppStore.h"
 #include "app/l10n/AppLocalizations.h"
+#include "app/ui/focus/FocusCardPicker.h"
+#include "app/ui/focus/FocusPills.h"
 #include "app/ui/focus/FocusSheets.h"
+#include "app/ui/kit/Pressable.h"
+#include <QTest>
 #include "app/ui/focus/KitWheel.h"
 #include "app/ui/focus/TimeWheel.h"
 #include "tests/support/ScreenHarness.h"
@@ -142,6 +147,56 @@ TEST(FocusLengthSheet, TheMinuteWheelKeepsItsValueWhenTheHoursCrossZero) {
   EXPECT_EQ(screen.store().blockMinutes(), 15);
   EXPECT_EQ(FocusLengthSheet::minuteOptions(0).size(), 9u);
   EXPECT_EQ(FocusLengthSheet::minuteOptions(3).size(), 12u);
+}
+
+TEST(OpenFocusSessionTime, ShowsTheCountdownSheetUnlessARoutineLockHolds) {
+  ScreenHarness screen;
+  screen.start();
+  RecordingSheets sheets(screen);
+  openFocusSessionTime(screen.place());
+  screen.settle();
+  ASSERT_TRUE(sheets.sheet.has_value());
+  EXPECT_EQ(sheets.sheet->title, QStringLiteral("Aftellen"));
+  sheets.sheet.reset();
+  ZuveziState state;
+  state.nfc = true;
+  state.routineLock = RoutineLock{screen.store().focusNow() - 10min, std::nullopt};
+  screen.store().setZuvezi(state);
+  ASSERT_TRUE(screen.store().tapSettingsHeld());
+  bool completed = false;
+  openFocusSessionTime(screen.place()).then([&](const Done&) {
+    completed = true;
+    return Done{};
+  });
+  EXPECT_TRUE(completed);
+  EXPECT_FALSE(sheets.sheet.has_value());
+}
+
+TEST(FocusCardPicker, TheWheelAndPillsFollowTheCard) {
+  ScreenHarness screen;
+  screen.start();
+  int done = 0;
+  double row = 0;
+  auto* picker = screen.mount(new FocusCardPicker(
+      [] {}, [&] { ++done; },
+      [&](double r) {
+        row = r;
+        return new TimeWheel(25min, {}, r);
+      },
+      std::nullopt, QStringLiteral("tijd"), screen.place()));
+  FocusCardLayout l;
+  l.cardRect = QRectF(20, 97, 350, 600);
+  l.buttonTop = 97 + 461;
+  l.buttonSize = 120;
+  picker->setCardLayout(l);
+  screen.settle();
+  EXPECT_EQ(row, 60);
+  EXPECT_EQ(picker->donePill()->objectName(), QStringLiteral("tijd-klaar"));
+  EXPECT_EQ(picker->cancelPill()->objectName(), QStringLiteral("tijd-annuleer"));
+  EXPECT_EQ(picker->donePill()->size(), QSize(150, 48));
+  EXPECT_EQ(picker->donePill()->look().label, QStringLiteral("Klaar"));
+  QTest::mouseClick(picker->donePill()->pressable(), Qt::LeftButton, {}, picker->donePill()->pressable()->rect().center());
+  EXPECT_EQ(done, 1);
 }
 
 }  // namespace
