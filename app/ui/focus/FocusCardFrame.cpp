@@ -208,16 +208,18 @@ void FocusCardFrame::hushTo(double target, int ms) {
   hushMs_ = ms;
   hushElapsed_ = 0;
   timers_ = &KitX::timers(this);
-  hushTimer_ = timers_->start(std::chrono::milliseconds(kFrameMs), [this] { hushFrame(); });
+  hushTimer_ = timers_->start(std::chrono::milliseconds(std::min(kFrameMs, ms)), [this] { hushFrame(); });
 }
 
 void FocusCardFrame::hushFrame() {
   hushTimer_ = 0;
-  hushElapsed_ = std::min(hushMs_, hushElapsed_ + kFrameMs);
+  hushElapsed_ = std::min(hushMs_, hushElapsed_ + std::min(kFrameMs, hushMs_ - hushElapsed_));
   const double t = static_cast<double>(hushElapsed_) / hushMs_;
   hush_ = hushElapsed_ >= hushMs_ ? hushTo_ : hushFrom_ + (hushTo_ - hushFrom_) * t;
+  // Frames of 16 ms, the last one shorter, so the glide ends on its time.
   if (hushElapsed_ < hushMs_) {
-    hushTimer_ = timers_->start(std::chrono::milliseconds(kFrameMs), [this] { hushFrame(); });
+    hushTimer_ = timers_->start(std::chrono::milliseconds(std::min(kFrameMs, hushMs_ - hushElapsed_)),
+                                [this] { hushFrame(); });
   }
   FocusDark::setHush(hush_);
   place();
@@ -246,10 +248,11 @@ void FocusCardFrame::pickTo(double target) {
 
 void FocusCardFrame::pickFrame() {
   pickTimer_ = 0;
-  pickElapsed_ = std::min(kPickMs, pickElapsed_ + kFrameMs);
+  pickElapsed_ = std::min(kPickMs, pickElapsed_ + std::min(kFrameMs, kPickMs - pickElapsed_));
   pick_ = pickElapsed_ >= kPickMs ? pickTo_ : pickFrom_ + (pickTo_ - pickFrom_) * pickElapsed_ / double(kPickMs);
   if (pickElapsed_ < kPickMs) {
-    pickTimer_ = timers_->start(std::chrono::milliseconds(kFrameMs), [this] { pickFrame(); });
+    pickTimer_ = timers_->start(std::chrono::milliseconds(std::min(kFrameMs, kPickMs - pickElapsed_)),
+                                [this] { pickFrame(); });
   }
   place();
 }

@@ -78,7 +78,9 @@ void FocusFrame::place() {
   side_ = focusFrameSide(QSizeF(w, free), inset, ThemeX::textScale(this));
   const double a = std::max(free - inset, 0.0);
   const auto put = [z](QWidget* piece, const QRectF& r) {
-    if (piece) piece->setGeometry(QRectF(r.left() * z, r.top() * z, r.width() * z, r.height() * z).toAlignedRect());
+    if (!piece) return;
+    piece->setGeometry(static_cast<int>(std::round(r.left() * z)), static_cast<int>(std::round(r.top() * z)),
+                       static_cast<int>(std::round(r.width() * z)), static_cast<int>(std::round(r.height() * z)));
   };
   const auto hintOf = [z](QWidget* piece) { return piece ? QSizeF(piece->sizeHint()) / z : QSizeF(); };
 

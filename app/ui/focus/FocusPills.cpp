@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <QWidgetAction>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +46,52 @@ void paintDot(QPainter& p, QPointF centre, double d, const QColor& color, const 
 QColor generalBorder(const QWidget* w) {
   return ThemeX::brightness(w) == Brightness::Light ? ThemeX::c(w).textSoft : QColor(Qt::transparent);
 }
+
+// A row of the course menu, 48 high: a dot of 8 in the course's colour, 10,
+// the label; hovered rows are tinted.
+class MenuRow : public KitWidget {
+ public:
+  MenuRow(QAction* action, QColor dot, QString label, bool current, double zoom)
+      : action_(action), dot_(dot), label_(std::move(label)), current_(current), zoom_(zoom) {
+    setMouseTracking(true);
+    setFixedHeight(static_cast<int>(std::round(48 * zoom)));
+    setCursor(Qt::PointingHandCursor);
+  }
+  QSize sizeHint() const override {
+    const double w = 16 + 8 + 10 + KitText::naturalWidth(label_, style()) / zoom_ + 24;
+    return {static_cast<int>(std::ceil(std::max(w, 180.0) * zoom_)), static_cast<int>(std::round(48 * zoom_))};
+  }
+
+ protected:
+  void enterEvent(QEnterEvent*) override { update(); }
+  void leaveEvent(QEvent*) override { update(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (rect().contains(e->position().toPoint())) action_->trigger();
+  }
+  void paintEvent(QPaintEvent*) override {
+    const AppColors& c = ThemeX::c(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (underMouse()) p.fillRect(rect(), c.track);
+    paintDot(p, QPointF(16 * zoom_ + 4 * zoom_, height() / 2.0), 8 * zoom_, dot_, Qt::transparent);
+    const TextStyle st = style();
+    const double x = (16 + 8 + 10) * zoom_;
+    const KitText::Block block = KitText::layout(label_, st, width() - x - 8 * zoom_, 1);
+    KitText::draw(p, QPointF(x, (height() - block.height) / 2), width() - x - 8 * zoom_, block,
+                  current_ ? st.withWeight(600) : st, Qt::AlignLeft, c.text);
+  }
+
+ private:
+  TextStyle style() const {
+    const TextStyle s = ThemeX::ty(this).button();
+    return s.withScale(s.scale * zoom_);
+  }
+  QAction* action_;
+  QColor dot_;
+  QString label_;
+  bool current_;
+  double zoom_;
+};
 
 }  // namespace
 
@@ -244,27 +292,20 @@ void FocusCoursePills::openMenu() {
   if (!store) return;
   delete menu_;
   menu_ = new QMenu(this);
-  const AppTheme theme = AppTheme::build(ThemeX::brightness(this), ThemeX::textScale(this));
+  AppTheme::styleControl(menu_);
   const double z = ThemeX::zoom(this);
-  menu_->setStyleSheet(theme.styleSheet + QStringLiteral("QMenu::item { min-height: %1px; }").arg(std::round(48 * z)));
   menu_->setToolTip(tr4("Bezigheid kiezen", "Choose activity", "Choisir l’activité", "Aktivität wählen"));
   const AppColors& colors = ThemeX::c(this);
-  const double ratio = devicePixelRatioF();
   for (const Course& course : store->focusCourses()) {
-    // A dot of 8 in the course's colour, 10 before the label.
-    const int side = static_cast<int>(std::ceil(18 * z));
-    QPixmap dot(QSize(side, side) * ratio);
-    dot.setDevicePixelRatio(ratio);
-    dot.fill(Qt::transparent);
-    {
-      QPainter p(&dot);
-      p.setRenderHint(QPainter::Antialiasing);
-      paintDot(p, QPointF(4 * z, side / 2.0), 8 * z, colors.course(course.color), Qt::transparent);
-    }
-    QAction* action = menu_->addAction(QIcon(dot), labelOf(course));
+    auto* action = new QWidgetAction(menu_);
+    action->setText(labelOf(course));
     action->setCheckable(true);
     action->setChecked(course.id == selectedId_);
+    action->setDefaultWidget(
+        new MenuRow(action, colors.course(course.color), labelOf(course), course.id == selectedId_, z));
+    menu_->addAction(action);
     connect(action, &QAction::triggered, this, [this, id = course.id] {
+      if (menu_) menu_->close();
       if (onPick_) onPick_(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     });
   }

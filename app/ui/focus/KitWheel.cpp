@@ -105,15 +105,20 @@ void KitWheel::glideTo(int item, int ms, std::function<void()> done) {
   glideMs_ = ms;
   glideElapsedMs_ = 0;
   glideTimers_ = &KitX::timers(this);
-  glideTimer_ = glideTimers_->start(std::chrono::milliseconds(kFrameMs), [this] { glideFrame(); });
+  glideTimer_ = glideTimers_->start(std::chrono::milliseconds(std::min(kFrameMs, std::max(ms, 1))),
+                                    [this] { glideFrame(); });
 }
 
 void KitWheel::glideFrame() {
   glideTimer_ = 0;
-  glideElapsedMs_ = std::min(glideMs_, glideElapsedMs_ + kFrameMs);
+  glideElapsedMs_ = std::min(glideMs_, glideElapsedMs_ + std::min(kFrameMs, glideMs_ - glideElapsedMs_));
   const double t = glideMs_ > 0 ? static_cast<double>(glideElapsedMs_) / glideMs_ : 1;
   const bool last = glideElapsedMs_ >= glideMs_;
-  if (!last) glideTimer_ = glideTimers_->start(std::chrono::milliseconds(kFrameMs), [this] { glideFrame(); });
+  // Frames of 16 ms, the last one shorter, so the glide ends on its time.
+  if (!last) {
+    glideTimer_ = glideTimers_->start(std::chrono::milliseconds(std::min(kFrameMs, glideMs_ - glideElapsedMs_)),
+                                      [this] { glideFrame(); });
+  }
   setPosition(last ? glideTo_ : glideFrom_ + (glideTo_ - glideFrom_) * TimingCurve::easeOutCubic().at(t));
   if (last) {
     if (auto done = std::exchange(glideDone_, {})) done();

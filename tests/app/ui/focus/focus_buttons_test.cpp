@@ -122,9 +122,9 @@ TEST(FocusFrame, TheVisualIsASquareOverTheActionColumn) {
   EXPECT_LE(frame->side(), 420);
   EXPECT_EQ(visual->width(), visual->height());
   EXPECT_NEAR(visual->width(), frame->side(), 1);
+  EXPECT_NEAR(visual->geometry().center().x(), frame->width() / 2.0, 1);
   EXPECT_GE(bottom->height(), 104);
   EXPECT_GE(bottom->geometry().top(), visual->geometry().bottom());
-  EXPECT_EQ(visual->geometry().center().x(), frame->width() / 2);
 }
 
 }  // namespace

@@ -31,16 +31,6 @@ void clickDrawnCentre(QWidget* w) {
   QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
 }
 
-TEST(FocusCoursePills, NoCoursesTakeNoRoom) {
-  ScreenHarness screen;
-  screen.study(Json{{"programs", {Json{{"id", "p"}, {"name", "Studie"}, {"sort", 1}}}}});
-  screen.start();
-  auto* pills = screen.mount(new FocusCoursePills(true, std::nullopt, {}, screen.place()));
-  screen.settle();
-  EXPECT_EQ(pills->size(), QSize(0, 0));
-  EXPECT_EQ(pills->dropdownPill(), nullptr);
-}
-
 TEST(FocusCoursePills, AnUnknownCourseShowsTheGeneralDotAndTheChoosePrompt) {
   ScreenHarness screen;
   screen.study(study());

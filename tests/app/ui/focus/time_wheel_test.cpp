@@ -49,6 +49,7 @@ TEST(TimeWheel, TurningMinutesToZeroAtZeroHoursReportsFiveOnceAndGlidesBack) {
   drag(wheel->minuteWheel(), 2);
   EXPECT_EQ(wheel->minuteWheel()->index(wheel->minuteWheel()->selected()), 0);
   EXPECT_EQ(told, std::vector<minutes>{5min});
+  screen.settle();
   screen.advance(400ms);
   EXPECT_EQ(wheel->minuteWheel()->index(wheel->minuteWheel()->selected()), 1) << "glided back to 5";
   EXPECT_EQ(wheel->minutes(), 5);
