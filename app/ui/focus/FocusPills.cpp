@@ -2,7 +2,6 @@
 
 #include <QMenu>
 #include <QPainter>
-#include <QPixmap>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <QMouseEvent>

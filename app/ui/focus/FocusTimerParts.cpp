@@ -90,10 +90,10 @@ std::optional<FocusTimerParts::Button> FocusTimerParts::button(double size) cons
     b.look.label = touchInText();
     b.look.icon = FocusIcon::of(FocusGlyph::radioWaves, 28, role(&AppColors::onButton));
     b.look.primary = true;
-    const AppStore* store = this->store;
+    QPointer<AppStore> store(this->store);
     const FocusSession s = *session;
     b.action = [store, s](QWidget* context) {
-      if (store) resumeBreak(context, const_cast<AppStore&>(*store), s);
+      if (store) resumeBreak(context, *store, s);
     };
     b.key = QStringLiteral("pauze-tik-aan");
     return b;

@@ -24,7 +24,7 @@ struct TextStyle;
 // keeps nothing between builds.
 struct FocusTimerParts {
   std::optional<QString> flashText;
-  const AppStore* store = nullptr;
+  AppStore* store = nullptr;
   std::optional<FocusSession> session;
   std::optional<FocusSession> fallbackSession;
   Moment now{};
