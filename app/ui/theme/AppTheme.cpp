@@ -13,6 +13,7 @@ constexpr const char* kDarkProperty = "vamsuDark";
 constexpr const char* kStyledProperty = "vamsuStyled";
 // The property on a tree's root that fixes its text scale.
 constexpr const char* kTextScaleProperty = "vamsuTextScale";
+constexpr const char* kZoomProperty = "vamsuZoom";
 
 QString css(const QColor& c) {
   return c.alpha() == 255 ? c.name(QColor::HexRgb)
@@ -99,7 +100,28 @@ void AppTheme::setTextScale(QWidget* root, std::optional<double> scale) {
   root->setProperty(kTextScaleProperty, scale ? QVariant(*scale) : QVariant());
 }
 
+void AppTheme::setZoom(QWidget* root, std::optional<double> zoom) {
+  root->setProperty(kZoomProperty, zoom ? QVariant(*zoom) : QVariant());
+}
+
 namespace ThemeX {
+
+namespace {
+
+// The nearest zoomed tree around the widget.
+const QWidget* zoomedRoot(const QWidget* context) {
+  for (const QWidget* w = context; w; w = w->parentWidget()) {
+    if (w->property(kZoomProperty).isValid()) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+double zoom(const QWidget* context) {
+  const QWidget* root = zoomedRoot(context);
+  return root ? root->property(kZoomProperty).toDouble() : 1;
+}
 
 Brightness brightness(const QWidget* context) {
   for (const QWidget* w = context; w; w = w->parentWidget()) {
@@ -128,6 +150,7 @@ AppType ty(const QWidget* context) {
 }
 
 bool wide(const QWidget* context) {
+  if (const QWidget* root = zoomedRoot(context)) return root->width() / root->property(kZoomProperty).toDouble() >= kWideFrom;
   return context && context->window()->width() >= kWideFrom;
 }
 

@@ -38,6 +38,11 @@ struct AppTheme {
   // Fixes the text scale of every style read inside the tree (none: the
   // system's own, 1).
   static void setTextScale(QWidget* root, std::optional<double> scale);
+
+  // Draws the tree at `zoom` times its logical size: the focus tab's phone
+  // frame lays its page out at the drawn size, so text is rasterised at its
+  // real size and clicks land where things are seen (none: 1).
+  static void setZoom(QWidget* root, std::optional<double> zoom);
 };
 
 // What widgets read of the theme. They read it when they paint or lay out,
@@ -48,13 +53,17 @@ namespace ThemeX {
 const AppColors& c(const QWidget* context);
 TextTheme t(const QWidget* context);
 AppType ty(const QWidget* context);
-// The window is at least 780 logical pixels wide.
+// The window is at least 780 logical pixels wide; inside a zoomed tree,
+// the tree's logical width is.
 bool wide(const QWidget* context);
 AppMetrics m(const QWidget* context);
 // The look of the theme the widget is in; light outside every themed tree.
 Brightness brightness(const QWidget* context);
 // The text scale of the page the widget is on; 1 unless one is fixed.
 double textScale(const QWidget* context);
+// How much larger than its logical size the widget's tree is drawn; 1
+// outside every zoomed tree.
+double zoom(const QWidget* context);
 
 }  // namespace ThemeX
 }  // namespace vamsu::app

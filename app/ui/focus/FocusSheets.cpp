@@ -1,0 +1,176 @@
+#include "app/ui/focus/FocusSheets.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/data/store/AppStore.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/ui/focus/KitWheel.h"
+#include "app/ui/focus/TimeWheel.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/root/StoreScope.h"
+#include "app/ui/theme/AppTheme.h"
+
+namespace vamsu::app {
+
+namespace {
+
+FocusSheetHost* host = nullptr;
+
+}  // namespace
+
+FocusSheetHost* FocusSheetHost::instance() { return host; }
+void FocusSheetHost::setInstance(FocusSheetHost* h) { host = h; }
+
+QString TimeWheelSheet::chooseText() { return tr4("Kies", "Choose", "Choisir", "Auswählen"); }
+
+TimeWheelSheet::TimeWheelSheet(int startMinutes, Save save, QWidget* parent)
+    : KitWidget(parent),
+      save_(std::move(save)),
+      value_(TimeWheel::clamp(std::chrono::minutes(startMinutes))) {
+  wheel_ = new TimeWheel(value_, [this](std::chrono::minutes m) { value_ = m; }, 52);
+  wheel_->setObjectName(QStringLiteral("tijdwiel"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  row->addWidget(wheel_);
+  row->addStretch(1);
+}
+
+Future<Done> TimeWheelSheet::open(QWidget* context, const QString& title, int startMinutes, Save save) {
+  FocusSheetHost* h = FocusSheetHost::instance();
+  if (!h) return done();
+  auto* sheet = new TimeWheelSheet(startMinutes, std::move(save));
+  QPointer<TimeWheelSheet> alive(sheet);
+  return h->show(context, {title, chooseText(), {sheet}, [alive] { return alive ? alive->save() : done(); }});
+}
+
+// The sheet closes only after the save succeeded; a failure keeps it open
+// and reaches the frame's error line.
+Future<Done> TimeWheelSheet::save() {
+  QPointer<TimeWheelSheet> alive(this);
+  return save_(static_cast<int>(value_.count())).then([alive](const Done&) {
+    if (alive && FocusSheetHost::instance()) FocusSheetHost::instance()->close(alive);
+    return Done{};
+  });
+}
+
+Future<Done> openFocusSessionTime(QWidget* context) {
+  AppStore& store = StoreScope::read(context);
+  if (store.tapSettingsHeld()) return done();
+  QPointer<AppStore> owner(&store);
+  return TimeWheelSheet::open(context, tr4("Aftellen", "Countdown", "Minuteur", "Timer"), store.focusCountdownMinutes(),
+                              [owner](int minutes) { return owner ? owner->setFocusSessionMinutes(minutes) : done(); });
+}
+
+std::vector<int> FocusLengthSheet::minuteOptions(int hours) {
+  std::vector<int> out;
+  for (int m = hours == 0 ? 15 : 0; m <= 55; m += 5) out.push_back(m);
+  return out;
+}
+
+QString FocusLengthSheet::titleText() { return tr4("Tijd instellen", "Set time", "Régler la durée", "Zeit einstellen"); }
+
+FocusLengthSheet::FocusLengthSheet(AppStore& store, QWidget* parent) : KitWidget(parent), store_(&store) {
+  const int startLength = store.blockMinutes();
+  const int s = startLength > 0 ? startLength : 50;
+  hours_ = s / 60;
+  minutes_ = 5 * ((s % 60) / 5);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(16);
+  if (FocusSheetHost* h = FocusSheetHost::instance()) {
+    choice_ = h->choice({{false, tr4("Geen tijd", "No limit", "Sans limite", "Ohne Zeit")},
+                         {true, tr4("Tijd", "Time", "Durée", "Zeit")}},
+                        withTime_, [this](bool value) { setWithTime(value); }, this);
+    choice_->setObjectName(QStringLiteral("tijd-keuze"));
+    column->addWidget(choice_);
+  }
+
+  // Two equal columns of a wheel and its unit, 216 high; kept (with their
+  // positions) while hidden.
+  wheels_ = new QWidget(this);
+  wheels_->setObjectName(QStringLiteral("eigen-tijd"));
+  wheels_->setFixedHeight(216);
+  auto* row = new QHBoxLayout(wheels_);
+  row->setContentsMargins(0, 0, 0, 0);
+  const auto itemStyle = [](const QWidget* w) {
+    TextStyle t = ThemeX::ty(w).cardTitle();
+    t.size = 22;
+    t.color = ThemeX::c(w).text;
+    return t;
+  };
+  const auto unit = [row](QWidget* wheel, const QString& text) {
+    auto* label = new KitLabel(text, [](const QWidget* w) {
+      return ThemeX::ty(w).body().withColor(ThemeX::c(w).textSoft);
+    });
+    label->setFixedWidth(56);
+    auto* half = new QHBoxLayout;
+    half->addWidget(wheel, 1, Qt::AlignVCenter);
+    half->addWidget(label);
+    row->addLayout(half, 1);
+  };
+  hourWheel_ = new KitWheel({.count = 13, .extent = 216.0 / 5, .width = 72,
+                             .text = [](int i) { return QString::number(i); }, .style = itemStyle,
+                             .align = Qt::AlignHCenter},
+                            hours_);
+  const std::vector<int> options = minuteOptions(hours_);
+  const auto at = std::find(options.begin(), options.end(), minutes_);
+  minuteWheel_ = new KitWheel({.count = static_cast<int>(options.size()), .extent = 216.0 / 5, .width = 72,
+                               .text = [options](int i) { return QString::number(options[static_cast<std::size_t>(i)]); },
+                               .style = itemStyle, .align = Qt::AlignHCenter},
+                              at == options.end() ? 0 : static_cast<int>(at - options.begin()));
+  unit(hourWheel_, tr4("uur", "hours", "h", "Std."));
+  unit(minuteWheel_, tr4("min", "min", "min", "Min."));
+  hourWheel_->onSelected([this](int i) { setHours(std::clamp(i, 0, 12)); });
+  minuteWheel_->onSelected([this](int i) {
+    const std::vector<int> now = minuteOptions(hours_);
+    minutes_ = now[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(now.size()) - 1))];
+  });
+  column->addWidget(wheels_);
+}
+
+Future<Done> FocusLengthSheet::open(QWidget* context) {
+  FocusSheetHost* h = FocusSheetHost::instance();
+  if (!h) return done();
+  auto* sheet = new FocusLengthSheet(StoreScope::read(context));
+  QPointer<FocusLengthSheet> alive(sheet);
+  return h->show(context, {titleText(), TimeWheelSheet::chooseText(), {sheet},
+                           [alive] { return alive ? alive->save() : done(); }});
+}
+
+void FocusLengthSheet::setWithTime(bool withTime) {
+  withTime_ = withTime;
+  if (FocusSheetHost* h = FocusSheetHost::instance(); h && choice_) h->setChoice(choice_, withTime);
+  wheels_->setVisible(withTime);
+}
+
+// The minute list changes between twelve and nine items when the hours
+// reach or leave 0, so the same index would show another value: the wheel
+// moves to the index of the minutes kept.
+void FocusLengthSheet::setHours(int hours) {
+  const std::vector<int> options = minuteOptions(hours);
+  hours_ = hours;
+  if (std::find(options.begin(), options.end(), minutes_) == options.end()) minutes_ = options.front();
+  minuteWheel_->setItems(static_cast<int>(options.size()),
+                         [options](int i) { return QString::number(options[static_cast<std::size_t>(i)]); });
+  QPointer<KitWheel> wheel(minuteWheel_);
+  const int index = static_cast<int>(std::find(options.begin(), options.end(), minutes_) - options.begin());
+  QMetaObject::invokeMethod(
+      this, [wheel, index] {
+        if (wheel) wheel->jumpTo(index);
+      },
+      Qt::QueuedConnection);
+}
+
+Future<Done> FocusLengthSheet::save() {
+  const int length = withTime_ ? std::max(hours_ * 60 + minutes_, 15) : 0;
+  store_->setFocusLength(length);
+  if (FocusSheetHost* h = FocusSheetHost::instance()) h->close(this);
+  return done();
+}
+
+}  // namespace vamsu::app
