@@ -19,6 +19,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/root/PhoneFrame.h"
+#include "app/ui/root/RootNavigator.h"
 #include "app/ui/theme/AppTheme.h"
 #include "platform/motion/ReducedMotion.h"
 
@@ -76,8 +77,11 @@ KitLabel::Style zoomed(std::function<TextStyle(const QWidget*)> style) {
 }  // namespace
 
 std::function<bool(const QWidget*)>& FocusCardFrame::coveredHook() {
-  static std::function<bool(const QWidget*)> hook = [](const QWidget*) {
-    return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
+  // A sheet or dialog over the page covers the card, as does a toolkit popup.
+  static std::function<bool(const QWidget*)> hook = [](const QWidget* frame) {
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return true;
+    const RootNavigator* navigator = RootNavigator::find(frame);
+    return navigator && navigator->top() && Route::of(frame) != navigator->top();
   };
   return hook;
 }

@@ -10,7 +10,10 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/focus/KitWheel.h"
 #include "app/ui/focus/TimeWheel.h"
+#include "app/ui/fields/Choice.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/root/RootNavigator.h"
+#include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/root/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
 
@@ -18,12 +21,47 @@ namespace vamsu::app {
 
 namespace {
 
-FocusSheetHost* host = nullptr;
+// The sheets of the app: the one sheet frame as a route over the page, and
+// the choice field.
+class AppSheets final : public FocusSheetHost {
+ public:
+  Future<Done> show(QWidget* context, Sheet sheet) override {
+    Route* route = RootNavigator::of(context)->push(Route::Kind::Sheet, [sheet = std::move(sheet)](QWidget* parent) {
+      return new SheetFrame({.title = sheet.title,
+                             .children = sheet.children,
+                             .onSave = sheet.onSave,
+                             .saveLabel = sheet.saveLabel.isEmpty() ? std::nullopt
+                                                                    : std::optional<QString>(sheet.saveLabel)},
+                            parent);
+    });
+    return route->result().then([](const std::any&) { return Done{}; });
+  }
+  void close(QWidget* child) override {
+    if (Route* route = Route::of(child)) route->pop();
+  }
+  QWidget* choice(std::vector<Option> options, bool value, std::function<void(bool)> onChanged,
+                  QWidget* parent) override {
+    std::vector<Choice::Option> chips;
+    for (const Option& o : options) chips.push_back({QVariant(o.value), o.label});
+    return new Choice(
+        std::move(chips), QVariant(value),
+        [onChanged = std::move(onChanged)](const std::optional<QVariant>& v) {
+          if (v) onChanged(v->toBool());
+        },
+        {}, parent);
+  }
+  void setChoice(QWidget* choice, bool value) override {
+    if (auto* c = qobject_cast<Choice*>(choice)) c->setValue(QVariant(value));
+  }
+};
+
+AppSheets appSheets;
+FocusSheetHost* host = &appSheets;
 
 }  // namespace
 
 FocusSheetHost* FocusSheetHost::instance() { return host; }
-void FocusSheetHost::setInstance(FocusSheetHost* h) { host = h; }
+void FocusSheetHost::setInstance(FocusSheetHost* h) { host = h ? h : &appSheets; }
 
 QString TimeWheelSheet::chooseText() { return tr4("Kies", "Choose", "Choisir", "Auswählen"); }
 

@@ -19,8 +19,7 @@ class TimeWheel;
 // What the focus sheets need of the sheet layer: the one sheet frame shown
 // as a route over the page (title, close, the save button with its label
 // and save cycle, the children), closing the route a child is in, and the
-// choice field. The sheets' own layer implements it and installs one
-// instance; without one nothing opens.
+// choice field. The app's sheets answer unless a test puts its own.
 class FocusSheetHost {
  public:
   struct Sheet {
@@ -47,6 +46,7 @@ class FocusSheetHost {
   virtual void setChoice(QWidget* choice, bool value) = 0;
 
   static FocusSheetHost* instance();
+  // None: the app's sheets again.
   static void setInstance(FocusSheetHost* host);
 };
 

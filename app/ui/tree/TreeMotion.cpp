@@ -10,15 +10,12 @@
 #include "app/core/RunModes.h"
 #include "app/data/store/AppStore.h"
 #include "app/ui/root/StoreScope.h"
+#include "platform/motion/ReducedMotion.h"
 #include "platform/time/Clock.h"
 
 namespace vamsu::app::tree {
 
 namespace {
-std::function<bool()>& offSource() {
-  static std::function<bool()> source;
-  return source;
-}
 std::optional<bool>& testTickers() {
   static std::optional<bool> allowed;
   return allowed;
@@ -31,8 +28,7 @@ std::map<TimerSource*, std::unique_ptr<FrameTicks>>& frameTicks() {
 
 namespace TreeMotion {
 
-bool animationsOff() { return offSource() ? offSource()() : false; }
-void setAnimationsOffSource(std::function<bool()> source) { offSource() = std::move(source); }
+bool animationsOff() { return platform::ReducedMotion::current().animationsOff(); }
 
 bool tickersAllowed() { return !underTest() || testTickers().value_or(false); }
 void allowTickersUnderTest(std::optional<bool> allowed) { testTickers() = allowed; }

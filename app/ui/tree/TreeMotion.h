@@ -19,12 +19,10 @@ namespace vamsu::app::tree {
 
 // What decides whether the trees and the forest move: the desktop's choice
 // to turn animations off, and the test marker, under which no ticker runs.
-// The desktop's answer is given by whoever reads it (the platform layer);
-// until then animations are on.
+// The desktop's answer comes from the platform's reduced-motion layer.
 namespace TreeMotion {
 
 bool animationsOff();
-void setAnimationsOffSource(std::function<bool()> source);
 
 // Tickers (wind, residents, clouds, the periodic checks) run: not under the
 // test marker, unless a test allows them to count what they do.

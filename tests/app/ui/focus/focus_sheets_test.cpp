@@ -12,6 +12,9 @@
 #include <QTest>
 #include "app/ui/focus/KitWheel.h"
 #include "app/ui/focus/TimeWheel.h"
+#include "app/ui/root/RootNavigator.h"
+#include "app/ui/kit/Buttons.h"
+#include "app/ui/sheets/SheetFrame.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
@@ -82,6 +85,30 @@ TEST(TimeWheelSheet, OpensOnTheGridAndSavesWithChoose) {
     EXPECT_EQ(TimeWheelSheet::chooseText(), text);
   }
   useAppLocale(QStringLiteral("nl"));
+}
+
+// Without a test's own host the countdown sheet is the app's sheet frame
+// over the page; its save button saves and closes it.
+TEST(TimeWheelSheet, OnTheAppsSheetsItIsARouteThatItsSaveCloses) {
+  ScreenHarness screen;
+  screen.start();
+  std::vector<int> saved;
+  TimeWheelSheet::open(screen.place(), QStringLiteral("Aftellen"), 0, [&](int m) {
+    saved.push_back(m);
+    return done();
+  });
+  screen.settle();
+  RootNavigator* navigator = RootNavigator::find(screen.place());
+  ASSERT_TRUE(navigator && navigator->top());
+  auto* frame = qobject_cast<SheetFrame*>(navigator->top()->content());
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->findChild<TimeWheelSheet*>());
+  auto* save = frame->saveButton()->findChild<Pressable*>();
+  ASSERT_NE(save, nullptr);
+  QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+  screen.settle();
+  EXPECT_EQ(saved, std::vector<int>{5});
+  EXPECT_FALSE(navigator->top()) << "the sheet closed after its save";
 }
 
 TEST(TimeWheelSheet, AFailedSaveKeepsItOpen) {
