@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
@@ -27,9 +26,8 @@ SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent, QStri
                          dataFolder.toUtf8();
   name_ = QStringLiteral("TIRLU-") +
           QString::fromLatin1(QCryptographicHash::hash(who, QCryptographicHash::Sha256).toHex().left(20));
-  if (lockFolder.isEmpty()) lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (lockFolder.isEmpty()) lockFolder = dataFolder;
-  lockPath_ = QDir(lockFolder).filePath(name_ + QStringLiteral(".lock"));
+  lockFolder_ = lockFolder;
+  dataFolder_ = dataFolder;
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* peer = server_.nextPendingConnection()) {
       connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
@@ -50,8 +48,12 @@ bool SingleInstance::becomePrimary() {
   // cannot tell a busy first launch from a dead one, and two launches at
   // once would each take the socket from the other. The system drops the
   // lock when its holder ends, however it ends.
-  QDir().mkpath(QFileInfo(lockPath_).absolutePath());
-  const QByteArray path = QFile::encodeName(lockPath_);
+  // Asked only here: a screenshot run never looks for the runtime folder.
+  QString folder = lockFolder_;
+  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (folder.isEmpty()) folder = dataFolder_;
+  QDir().mkpath(folder);
+  const QByteArray path = QFile::encodeName(QDir(folder).filePath(name_ + QStringLiteral(".lock")));
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);

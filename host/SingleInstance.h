@@ -31,7 +31,8 @@ class SingleInstance : public QObject {
   bool askRunning();
 
   QString name_;
-  QString lockPath_;
+  QString lockFolder_;
+  QString dataFolder_;
   int lockFd_ = -1;
   QLocalServer server_;
 };
