@@ -128,6 +128,9 @@ void BM_SheetOpenAgainstABareFill(benchmark::State& state) {
     }
     ours += msSince(t);
     route->pop();
+    // The event loop runs between two openings in the app: what the last
+    // one posted must not pile up for the next to wade through.
+    QApplication::sendPostedEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   const double n = static_cast<double>(state.iterations());
