@@ -1,5 +1,6 @@
 #include "app/ui/tree/Tafel.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -8,10 +9,13 @@
 #include "app/data/store/AppStore.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"
+#include "app/ui/focus/FocusGeometry.h"
+#include "app/ui/kit/KitWidget.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/root/RootNavigator.h"
 #include "app/ui/root/StoreScope.h"
 #include "app/ui/sheets/SheetFrame.h"
+#include "app/ui/theme/AppTheme.h"
 #include "app/ui/tree/TafelVraagSheet.h"
 #include "app/ui/tree/TreeMotion.h"
 #include "platform/time/Clock.h"
@@ -80,6 +84,41 @@ CourseTree::Config Tafel::tree(const AppStore& store, Duration elapsed, const st
 }
 
 QString Tafel::line() { return tr4("Aan tafel", "At the table", "À table", "Am Tisch"); }
+
+namespace {
+
+// The ground line under the meal tree, in the palette's line colour.
+class TafelGround final : public KitWidget {
+ public:
+  TafelGround(double groundY, QWidget* parent) : KitWidget(parent), groundY_(groundY) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ThemeX::c(this).line);
+    const double w = width();
+    p.drawRoundedRect(QRectF(0.18 * w, groundY_ - 1.25, w - 2 * 0.18 * w, 2.5), 2, 2);
+  }
+
+ private:
+  double groundY_;
+};
+
+}  // namespace
+
+QWidget* Tafel::slot(const AppStore& store, QSizeF box, Moment now, const std::optional<FocusSession>& session,
+                     const std::optional<QString>& code, bool done, double reveal, QWidget* parent) {
+  const double groundY = FocusCardLayout::groundIn(box);
+  const double c = std::min(box.width(), groundY / 0.94);
+  const Duration inMeal = session ? elapsed(*session, now) : Duration::zero();
+  auto* stack = new TafelGround(groundY, parent);
+  stack->resize(box.toSize());
+  auto* view = new CourseTree(tree(store, inMeal, session, c, code, done, false, reveal), stack);
+  view->setGeometry(QRectF((box.width() - c) / 2, groundY - 0.94 * c, c, c).toRect());
+  return stack;
+}
 
 // ---- The store's side -------------------------------------------------------
 

@@ -52,6 +52,12 @@ class Tafel {
                                  bool ground = false, double reveal = 1);
   // "Aan tafel".
   static QString line();
+
+  // The meal tree in a focus card's visual of `box`: its foot on a short
+  // ground line at the card's ground.
+  static QWidget* slot(const AppStore& store, QSizeF box, Moment now, const std::optional<FocusSession>& session,
+                       const std::optional<QString>& code = std::nullopt, bool done = false, double reveal = 1,
+                       QWidget* parent = nullptr);
 };
 
 // What the meal table needs of the store: the lock state as the screens

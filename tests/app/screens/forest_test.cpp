@@ -11,7 +11,9 @@
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/tree/CourseTree.h"
 #include "app/ui/tree/ForestSection.h"
+#include "app/ui/tree/Tafel.h"
 #include "app/ui/tree/TreeMotion.h"
+#include "app/data/tree/TreeOf.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
@@ -168,6 +170,28 @@ TEST_F(Forest, AStudySessionGrowsItsTreeOnceTheBlendHasRun) {
   EXPECT_FALSE(tree->transitioning());
   EXPECT_GT(CourseTree::heightOf("c0", tree->config().state, tree->config().size, 0.55), heightBefore);
   EXPECT_NE(tree->grab().toImage(), pictureBefore);
+}
+
+// The meal tree in a card's visual stands with its foot on the ground line
+// at the card's ground, as wide as the ground allows, and grows with the
+// meal's minutes.
+TEST(TafelSlot, TheMealTreeStandsOnTheCardsGround) {
+  ScreenHarness screen;
+  screen.study(studyOf(1));
+  screen.start();
+  const Moment now = momentOfMicros(screen.store().clock().nowMicros());
+  FocusSession meal;
+  meal.start = earlier(now, std::chrono::minutes(45));
+  QWidget* slot = tree::Tafel::slot(screen.store(), QSizeF(300, 200), now, meal, std::nullopt, false, 1, screen.place());
+  auto* view = slot->findChild<CourseTree*>();
+  ASSERT_NE(view, nullptr);
+  // Ground at 192; the tree's side is 192 / 0.94, its foot at 0.94 of it.
+  const double side = 192 / 0.94;
+  EXPECT_NEAR(view->geometry().width(), side, 1);
+  EXPECT_NEAR(view->geometry().left(), (300 - side) / 2, 1);
+  EXPECT_NEAR(view->geometry().top() + 0.94 * side, 192, 1);
+  EXPECT_DOUBLE_EQ(view->config().state.growth, TreeOf::growthOf(0.5));
+  delete slot;
 }
 
 }  // namespace
