@@ -15,6 +15,7 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/focus/FocusCardPicker.h"
 #include "app/ui/focus/FocusDark.h"
+#include "app/ui/focus/FocusPieces.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/PageFrame.h"
@@ -128,14 +129,7 @@ void FocusCardFrame::stopTimer(TimerId& id) {
 }
 
 void FocusCardFrame::adopt(QPointer<QWidget>& slot, QWidget* piece) {
-  if (slot == piece) return;
-  if (slot) slot->deleteLater();
-  slot = piece;
-  if (piece) {
-    piece->setParent(area_);
-    piece->show();
-  }
-  place();
+  if (adoptPiece(slot, piece, area_)) place();
 }
 
 void FocusCardFrame::setTrailing(QWidget* piece) { adopt(trailing_, piece); }

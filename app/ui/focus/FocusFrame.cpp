@@ -8,6 +8,7 @@
 
 #include "app/ui/focus/FocusDark.h"
 #include "app/ui/focus/FocusGeometry.h"
+#include "app/ui/focus/FocusPieces.h"
 #include "app/ui/root/PhoneFrame.h"
 #include "app/ui/theme/AppTheme.h"
 
@@ -25,14 +26,7 @@ FocusFrame::FocusFrame(QWidget* parent) : KitWidget(parent) {
 }
 
 void FocusFrame::adopt(QPointer<QWidget>& slot, QWidget* piece) {
-  if (slot == piece) return;
-  if (slot) slot->deleteLater();
-  slot = piece;
-  if (piece) {
-    piece->setParent(area_);
-    piece->show();
-  }
-  place();
+  if (adoptPiece(slot, piece, area_)) place();
 }
 
 void FocusFrame::setLeading(QWidget* piece) { adopt(leading_, piece); }
