@@ -13,9 +13,9 @@
 
 #include "app/core/RunModes.h"
 #include "app/l10n/AppLocalizations.h"
+#include "app/ui/focus/AdoptChild.h"
 #include "app/ui/focus/FocusCardPicker.h"
 #include "app/ui/focus/FocusDark.h"
-#include "app/ui/focus/FocusPieces.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/PageFrame.h"
@@ -129,7 +129,7 @@ void FocusCardFrame::stopTimer(TimerId& id) {
 }
 
 void FocusCardFrame::adopt(QPointer<QWidget>& slot, QWidget* piece) {
-  if (adoptPiece(slot, piece, area_)) place();
+  if (adoptChild(slot, piece, area_)) place();
 }
 
 void FocusCardFrame::setTrailing(QWidget* piece) { adopt(trailing_, piece); }

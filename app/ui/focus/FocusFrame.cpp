@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ui/focus/AdoptChild.h"
 #include "app/ui/focus/FocusDark.h"
 #include "app/ui/focus/FocusGeometry.h"
-#include "app/ui/focus/FocusPieces.h"
 #include "app/ui/root/PhoneFrame.h"
 #include "app/ui/theme/AppTheme.h"
 
@@ -26,7 +26,7 @@ FocusFrame::FocusFrame(QWidget* parent) : KitWidget(parent) {
 }
 
 void FocusFrame::adopt(QPointer<QWidget>& slot, QWidget* piece) {
-  if (adoptPiece(slot, piece, area_)) place();
+  if (adoptChild(slot, piece, area_)) place();
 }
 
 void FocusFrame::setLeading(QWidget* piece) { adopt(leading_, piece); }
