@@ -17,6 +17,11 @@ std::map<ItemSheet, ItemSheetMaker>& makers() {
   return all;
 }
 
+ActivitySheetMaker& activitySheet() {
+  static ActivitySheetMaker maker;
+  return maker;
+}
+
 CoursePageMaker& coursePage() {
   static CoursePageMaker maker;
   return maker;
@@ -54,6 +59,14 @@ void openItem(QWidget* context, const StudyItem& item) {
 }
 
 void setCoursePageMaker(CoursePageMaker maker) { coursePage() = std::move(maker); }
+
+void setActivitySheetMaker(ActivitySheetMaker maker) { activitySheet() = std::move(maker); }
+
+Future<bool> openActivitySheet(QWidget* context, const ActivitySheetArgs& args) {
+  if (!activitySheet()) return Future<bool>::ready(false);
+  return showAppSheet<bool>(context, [maker = activitySheet(), args](QWidget* parent) { return maker(args, parent); })
+      .then([](const std::optional<bool>& deleted) { return deleted.value_or(false); });
+}
 
 void openCourse(QWidget* context, const QString& courseId) {
   if (!coursePage()) return;

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/core/Future.h"
 #include "app/data/study/StudyRows.h"
 #include "app/ui/kit/KitWidget.h"
 
@@ -43,6 +44,21 @@ void setCoursePageMaker(CoursePageMaker maker);
 
 // Pushes the page of a course, wrapped in `CourseInView`; returns at once.
 void openCourse(QWidget* context, const QString& courseId);
+
+// What the activity sheet opens on: a new activity without a course, else
+// that course; `goalWheel` picks the weekly goal with a wheel, not a stepper.
+struct ActivitySheetArgs {
+  std::optional<Course> course;
+  bool goalWheel = false;
+};
+
+// The activity sheet, made by the sheet's own code; without it nothing opens.
+using ActivitySheetMaker = std::function<QWidget*(const ActivitySheetArgs& args, QWidget* parent)>;
+void setActivitySheetMaker(ActivitySheetMaker maker);
+
+// Shows the activity sheet over the app. The future holds true when the
+// sheet deleted the activity, false when it closed otherwise (or none opened).
+Future<bool> openActivitySheet(QWidget* context, const ActivitySheetArgs& args);
 
 // A course page on screen: it shows its child and keeps the register of
 // the course pages that exist, newest last.

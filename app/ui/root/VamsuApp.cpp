@@ -8,6 +8,7 @@
 #include "app/ui/root/StoreScope.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/ui/root/Home.h"
+#include "app/ui/root/ScreenMakers.h"
 #include "app/ui/lifecycle/AppLifecycle.h"
 #include "app/ui/kit/SnackBar.h"
 #include "app/ui/sheets/SheetFrame.h"
@@ -22,6 +23,7 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
       tap_(std::move(tap)),
       services_(std::move(services)) {
   setObjectName(QStringLiteral("vamsuApp"));
+  installScreenMakers();
   // The appearance setting was made current by the container. Nothing
   // links the app to a camera island on this platform.
 
