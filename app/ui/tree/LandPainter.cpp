@@ -18,6 +18,7 @@
 #include "app/data/tree/scene/Tones.h"
 #include "app/data/tree/shape/TreeMath.h"
 #include "app/data/tree/shape/TreeRandom.h"
+#include "app/ui/paint/SmallShapes.h"
 #include "app/ui/tree/TreeColors.h"
 
 namespace vamsu::app::tree {
@@ -418,10 +419,10 @@ void LandPainter::paintBlades(QPainter& canvas, int r, const RowFrame& f) const 
     x = x0 + (x1 - x0) * u;
     E = clamp01(std::min(u, 1 - u) / 0.16);
   };
-  // Blades and flowers.
-  QPen pen;
-  pen.setWidthF(1.3 * S);
-  pen.setCapStyle(Qt::RoundCap);
+  // Blades and flowers: round-capped strokes and small discs, filled as
+  // polygons (see SmallShapes).
+  const double bladeWidth = 1.3 * S;
+  canvas.setPen(Qt::NoPen);
   canvas.setBrush(Qt::NoBrush);
   const QColor alwaysGrass = mix(g, X, 0.7);
   const QColor grass = mix(g, f.B, T);
@@ -436,8 +437,7 @@ void LandPainter::paintBlades(QPainter& canvas, int r, const RowFrame& f) const 
     const double sway = 0.55 * (0.12 * std::sin(0.05 * x + 1.1 * n) + 0.05 * std::sin(tuft->i + 2.3 * n));
     const double L = tuft->tall * S;
     if (m > 0) {
-      pen.setColor(faded(always ? alwaysGrass : grass, E * std::min(2.5 * m, 1.0)));
-      canvas.setPen(pen);
+      const QColor blade = faded(always ? alwaysGrass : grass, E * std::min(2.5 * m, 1.0));
       for (int j = 0; j < 5; ++j) {
         double G;
         if (j == 2) {
@@ -449,7 +449,7 @@ void LandPainter::paintBlades(QPainter& canvas, int r, const RowFrame& f) const 
         if (G <= 0) continue;
         const double angle = kBladeOffset[j] + sway;
         const double len = G * L * (always ? 0.7 : 1.0) * kBladeLength[j];
-        canvas.drawLine(P, P + QPointF(std::sin(angle), -std::cos(angle)) * len);
+        fillStroke(canvas, P, P + QPointF(std::sin(angle), -std::cos(angle)) * len, bladeWidth, blade);
       }
     }
     if (o > 0) {
@@ -460,12 +460,7 @@ void LandPainter::paintBlades(QPainter& canvas, int r, const RowFrame& f) const 
       const double Q = o * (2 - o) * (1.5 * L + 6 * S);
       const QPointF C = P + QPointF(std::sin(sway2), -std::cos(sway2)) * Q;
       const QPointF M = C + QPointF(tuft->side * 0.45 * Q * F, 0.55 * Q * F);
-      QPainterPath stem;
-      stem.moveTo(P);
-      stem.quadTo(C, M);
-      pen.setColor(faded(grass, std::min(2 * o, 1.0) * E));
-      canvas.setPen(pen);
-      canvas.drawPath(stem);
+      fillCurveStroke(canvas, P, C, M, bladeWidth, faded(grass, std::min(2 * o, 1.0) * E));
       const double K1 = clamp01((o - 0.35) / 0.65);
       const double K = K1 * (2 - K1);
       if (K > 0) {
@@ -485,18 +480,15 @@ void LandPainter::paintBlades(QPainter& canvas, int r, const RowFrame& f) const 
           centres[l] = M + QPointF(std::cos(angle), std::sin(angle)) * reach;
         }
         if (!course && !p_.dark) {
-          QPen rim(faded(mix(p_.line, p_.soft, 0.35), petalAlpha), 0.8);
-          canvas.setPen(rim);
-          canvas.setBrush(Qt::NoBrush);
-          for (const QPointF& centre : centres) canvas.drawEllipse(centre, radius, radius);
+          const QColor rim = faded(mix(p_.line, p_.soft, 0.35), petalAlpha);
+          for (const QPointF& centre : centres) fillRing(canvas, centre, radius, 0.8, rim);
         }
-        canvas.setPen(Qt::NoPen);
         canvas.setBrush(petal);
-        for (const QPointF& centre : centres) canvas.drawEllipse(centre, radius, radius);
+        for (const QPointF& centre : centres) fillDisc(canvas, centre, radius);
         QColor heart = course ? mix(*course, p_.surface, 0.75) : mix(p_.accent, p_.ochre, 0.3);
         heart = faded(mix(heart, Z, 0.5 * F), petalAlpha);
         canvas.setBrush(heart);
-        canvas.drawEllipse(M, 1.5 * S * K, 1.5 * S * K);
+        fillDisc(canvas, M, 1.5 * S * K);
         canvas.setBrush(Qt::NoBrush);
       }
     }

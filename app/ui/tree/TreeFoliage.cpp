@@ -9,6 +9,7 @@
 #include "app/data/tree/scene/Curves.h"
 #include "app/data/tree/scene/Tones.h"
 #include "app/ui/tree/TreeColors.h"
+#include "app/ui/paint/SmallShapes.h"
 #include "app/ui/tree/TreeFrame.h"
 
 namespace vamsu::app::tree {
@@ -20,6 +21,18 @@ QColor mix(const QColor& a, const QColor& b, double t) { return qcolorOf(lerp(rg
 constexpr double kDegrees = 180 / kPi;
 
 }  // namespace
+
+QPainterPath TreeFrame::leafOutline(double ratio) const {
+  // Straight pieces fine enough for the largest leaf a tree draws (twice
+  // the base length): leaves are filled by the hundred, and QPainter would
+  // flatten the curves again for every one.
+  const double scale = 2 * deviceScale(canvas);
+  QPainterPath outline;
+  outline.moveTo(0, 0);
+  addQuadTo(outline, QPointF(0.46 * L, -ratio * L), QPointF(L, 0), scale);
+  addQuadTo(outline, QPointF(0.46 * L, ratio * L), QPointF(0, 0), scale);
+  return outline;
+}
 
 void TreeFrame::drawLeaf(QPointF at, double angle, double size, const QColor& colour, double open, double bend,
                          const QPainterPath* path, bool narrow) {
@@ -223,9 +236,9 @@ void TreeFrame::leaves() {
     const double heart = 0.09 * L * (h < 1 ? std::min(3 * h, 1.0) : 1.0);
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(p.blossom);
-    canvas.drawEllipse(tipPoint, petal, petal);
+    fillDisc(canvas, tipPoint, petal);
     canvas.setBrush(p.tones[0]);
-    canvas.drawEllipse(tipPoint, heart, heart);
+    fillDisc(canvas, tipPoint, heart);
   }
 }
 
@@ -409,9 +422,7 @@ void TreeFrame::seedLeaves() {
     const QPainterPath* outline = &leafPath;
     if (goneNow > 0) {
       const double ratio = leafWidthOf(shape.leafForm) * (1 - 0.55 * smooth(goneNow / 0.6));
-      narrowPath.moveTo(0, 0);
-      narrowPath.quadTo(0.46 * L, -ratio * L, L, 0);
-      narrowPath.quadTo(0.46 * L, ratio * L, 0, 0);
+      narrowPath = leafOutline(ratio);
       outline = &narrowPath;
     }
     for (double sideSign : {1.0, -1.0}) {

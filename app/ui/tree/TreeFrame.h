@@ -139,6 +139,8 @@ class TreeFrame {
   std::optional<HoleOf> holeRect;
   QPainterPath trunkPath;
   QPainterPath leafPath;
+  // The leaf's outline at this frame's leaf length, for the width `ratio`.
+  QPainterPath leafOutline(double ratio) const;
   std::optional<QPointF> tip;
   double tipAngle = 0;
   std::map<int, double> fresh;

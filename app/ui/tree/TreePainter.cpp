@@ -10,6 +10,7 @@
 #include "app/data/tree/scene/Curves.h"
 #include "app/data/tree/scene/FirstMinuteFilm.h"
 #include "app/data/tree/scene/Tones.h"
+#include "app/ui/paint/SmallShapes.h"
 #include "app/ui/tree/TreeColors.h"
 #include "app/ui/tree/TreeFrame.h"
 
@@ -302,10 +303,7 @@ bool TreeFrame::setUp() {
 
   // Leaf outline of this frame's leaf form, in pixels.
   const double ratio = leafWidthOf(shape.leafForm);
-  leafPath = QPainterPath();
-  leafPath.moveTo(0, 0);
-  leafPath.quadTo(0.46 * L, -ratio * L, L, 0);
-  leafPath.quadTo(0.46 * L, ratio * L, 0, 0);
+  leafPath = leafOutline(ratio);
   return true;
 }
 
@@ -374,7 +372,7 @@ void TreeFrame::wood() {
     for (std::size_t kk = left.size(); kk-- > 0;) outline.lineTo(left[kk]);
     outline.closeSubpath();
     const double tipHalf = std::max(widthAt(i, 1), 0.9) / 2;
-    outline.addEllipse(px(i, 1), tipHalf, tipHalf);
+    addDisc(outline, px(i, 1), tipHalf, deviceScale(canvas));
     outline.setFillRule(Qt::WindingFill);
     if (i == 0) {
       trunkPath = outline;
@@ -395,7 +393,7 @@ void TreeFrame::wood() {
     if (b.depth >= 1) {
       const QPointF joint = (right[0] + left[0]) / 2;
       const double radius = lengthOf(right[0] - left[0]) / 2;
-      canvas.drawEllipse(joint, radius, radius);
+      fillDisc(canvas, joint, radius);
     }
   }
   if (holeRect) hole(*holeRect);

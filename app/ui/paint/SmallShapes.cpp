@@ -1,0 +1,207 @@
+#include "app/ui/paint/SmallShapes.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vamsu::app {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// The widest a polygon edge may stray from the true curve, in device pixels.
+constexpr double kTolerance = 0.1;
+// Above this a shape is large enough for QPainter's own curves.
+constexpr int kMostCorners = 128;
+
+// Appends the arc of `radius` about `centre` from angle `from` turning by
+// `sweep`, in `steps` segments, first point included.
+void appendArc(QPolygonF& out, QPointF centre, double radius, double from, double sweep, int steps) {
+  const double step = sweep / steps;
+  const double c = std::cos(step);
+  const double s = std::sin(step);
+  double x = std::cos(from) * radius;
+  double y = std::sin(from) * radius;
+  for (int k = 0; k <= steps; ++k) {
+    out.append(QPointF(centre.x() + x, centre.y() + y));
+    const double nx = x * c - y * s;
+    y = x * s + y * c;
+    x = nx;
+  }
+}
+
+// A round cap of half-width `half` at `at`, facing `(dx, dy)` (unit).
+void appendCap(QPolygonF& out, QPointF at, double dx, double dy, double half, double scale) {
+  const int steps = std::max(2, (cornersFor(half * scale) + 1) / 2);
+  // From the left of the direction round the front to its right.
+  appendArc(out, at, half, std::atan2(dy, dx) - kPi / 2, kPi, steps);
+}
+
+void fillPolygon(QPainter& canvas, const QPolygonF& polygon, const QColor& colour) {
+  canvas.setPen(Qt::NoPen);
+  canvas.setBrush(colour);
+  canvas.drawPolygon(polygon, Qt::WindingFill);
+}
+
+}  // namespace
+
+double deviceScale(const QPainter& canvas) {
+  const QTransform t = canvas.deviceTransform();
+  return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+}
+
+int cornersFor(double deviceRadius) {
+  if (deviceRadius <= kTolerance) return 4;
+  const double turn = std::acos(std::max(-1.0, 1 - kTolerance / deviceRadius));
+  return std::clamp(static_cast<int>(std::ceil(kPi / turn)), 4, kMostCorners + 1);
+}
+
+void fillDisc(QPainter& canvas, QPointF centre, double radius) {
+  if (radius <= 0) return;
+  const int corners = cornersFor(radius * deviceScale(canvas));
+  canvas.setPen(Qt::NoPen);
+  if (corners > kMostCorners) {
+    canvas.drawEllipse(centre, radius, radius);
+    return;
+  }
+  QPolygonF polygon;
+  polygon.reserve(corners + 1);
+  appendArc(polygon, centre, radius, 0, 2 * kPi, corners);
+  polygon.removeLast();
+  canvas.drawPolygon(polygon);
+}
+
+void fillRing(QPainter& canvas, QPointF centre, double radius, double width, const QColor& colour) {
+  if (width <= 0) return;
+  const double outer = radius + width / 2;
+  const double inner = std::max(radius - width / 2, 0.0);
+  const int corners = cornersFor(outer * deviceScale(canvas));
+  if (corners > kMostCorners) {
+    canvas.setPen(QPen(colour, width));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawEllipse(centre, radius, radius);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(colour);
+    return;
+  }
+  QPolygonF around;
+  appendArc(around, centre, outer, 0, 2 * kPi, corners);
+  QPainterPath ring;
+  ring.setFillRule(Qt::OddEvenFill);
+  ring.addPolygon(around);
+  if (inner > 0) {
+    QPolygonF hole;
+    appendArc(hole, centre, inner, 0, 2 * kPi, corners);
+    ring.addPolygon(hole);
+  }
+  canvas.setPen(Qt::NoPen);
+  canvas.setBrush(colour);
+  canvas.drawPath(ring);
+}
+
+namespace {
+
+QPolygonF strokeOutline(QPointF from, QPointF to, double width, double scale) {
+  const double half = width / 2;
+  const QPointF d = to - from;
+  const double length = std::hypot(d.x(), d.y());
+  QPolygonF outline;
+  // QPainter draws nothing for a line without length, round caps or not.
+  if (length < 1e-9) return outline;
+  const double dx = d.x() / length;
+  const double dy = d.y() / length;
+  appendCap(outline, to, dx, dy, half, scale);
+  appendCap(outline, from, -dx, -dy, half, scale);
+  return outline;
+}
+
+}  // namespace
+
+void addDisc(QPainterPath& path, QPointF centre, double radius, double scale) {
+  if (radius <= 0) return;
+  const int corners = cornersFor(radius * scale);
+  if (corners > kMostCorners) {
+    path.addEllipse(centre, radius, radius);
+    return;
+  }
+  QPolygonF polygon;
+  polygon.reserve(corners + 1);
+  appendArc(polygon, centre, radius, 0, 2 * kPi, corners);
+  path.addPolygon(polygon);
+  path.closeSubpath();
+}
+
+namespace {
+
+// How many straight pieces keep a quadratic curve within the tolerance:
+// it strays at most |from - 2 control + to| / 8 from its one chord, and a
+// quarter of that for every doubling of the pieces.
+int piecesFor(QPointF from, QPointF control, QPointF to, double scale) {
+  const QPointF bend = from - 2 * control + to;
+  const double deviation = std::hypot(bend.x(), bend.y()) / 8 * scale;
+  return std::clamp(static_cast<int>(std::ceil(std::sqrt(deviation / kTolerance))), 1, 32);
+}
+
+}  // namespace
+
+void addQuadTo(QPainterPath& path, QPointF control, QPointF to, double scale) {
+  const QPointF from = path.currentPosition();
+  const int pieces = piecesFor(from, control, to, scale);
+  for (int k = 1; k <= pieces; ++k) {
+    const double t = static_cast<double>(k) / pieces;
+    const double u = 1 - t;
+    path.lineTo(u * u * from + 2 * u * t * control + t * t * to);
+  }
+}
+
+void fillStroke(QPainter& canvas, QPointF from, QPointF to, double width, const QColor& colour) {
+  if (width <= 0) return;
+  const QPolygonF outline = strokeOutline(from, to, width, deviceScale(canvas));
+  if (!outline.isEmpty()) fillPolygon(canvas, outline, colour);
+}
+
+void fillCurveStroke(QPainter& canvas, QPointF from, QPointF control, QPointF to, double width,
+                     const QColor& colour) {
+  if (width <= 0) return;
+  const double half = width / 2;
+  const double scale = deviceScale(canvas);
+  const int pieces = piecesFor(from, control, to, scale);
+  if (pieces == 1) {
+    fillStroke(canvas, from, to, width, colour);
+    return;
+  }
+  std::vector<QPointF> points(pieces + 1);
+  std::vector<QPointF> normals(pieces + 1);
+  for (int k = 0; k <= pieces; ++k) {
+    const double t = static_cast<double>(k) / pieces;
+    const double u = 1 - t;
+    points[k] = u * u * from + 2 * u * t * control + t * t * to;
+    // The curve's direction at t, turned a quarter to the left.
+    QPointF tangent = 2 * u * (control - from) + 2 * t * (to - control);
+    double n = std::hypot(tangent.x(), tangent.y());
+    if (n < 1e-9) {
+      tangent = to - from;
+      n = std::hypot(tangent.x(), tangent.y());
+    }
+    if (n < 1e-9) {
+      fillStroke(canvas, from, to, width, colour);
+      return;
+    }
+    normals[k] = QPointF(tangent.y() / n, -tangent.x() / n);
+  }
+  QPolygonF outline;
+  outline.reserve(2 * (pieces + 1) + 2 * cornersFor(half * scale));
+  for (int k = 0; k <= pieces; ++k) outline.append(points[k] + normals[k] * half);
+  const QPointF endDir(-normals[pieces].y(), normals[pieces].x());
+  // The end cap turns from the left side round the front to the right side.
+  appendCap(outline, to, endDir.x(), endDir.y(), half, scale);
+  for (int k = pieces; k >= 0; --k) outline.append(points[k] - normals[k] * half);
+  const QPointF startDir(-normals[0].y(), normals[0].x());
+  appendCap(outline, from, -startDir.x(), -startDir.y(), half, scale);
+  fillPolygon(canvas, outline, colour);
+}
+
+}  // namespace vamsu::app
