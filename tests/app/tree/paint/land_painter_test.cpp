@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "PaintHelpers.h"
@@ -118,16 +119,31 @@ TEST(LandPainter, AnEmptyMeadowShowsOnlyTheAlwaysTuftsAtSevenTenths) {
   LandPainter::Params p = landParams(false, noonSky());
   p.meadow = {};
   const auto items = record(LandPainter(p));
-  std::vector<double> lengths;
+  // Blades are filled as round-capped outlines of straight edges in one
+  // colour; the sun and the clouds have curves, hills and fade gradients.
+  std::vector<double> spans;
   for (const Drawn& d : items) {
-    if (d.kind == Drawn::Stroke) lengths.push_back(d.path.length());
+    if (d.kind != Drawn::Fill || d.brush.style() != Qt::SolidPattern) continue;
+    bool straight = d.path.elementCount() > 0;
+    double span = 0;
+    for (int i = 0; i < d.path.elementCount(); ++i) {
+      const QPainterPath::Element e = d.path.elementAt(i);
+      if (e.isCurveTo() || e.type == QPainterPath::CurveToDataElement) straight = false;
+      for (int j = 0; j < i; ++j) {
+        const QPainterPath::Element f = d.path.elementAt(j);
+        span = std::max(span, std::hypot(e.x - f.x, e.y - f.y));
+      }
+    }
+    if (straight) spans.push_back(span);
   }
   // Rows 1 and 2, tufts 1 and 4, five blades each.
-  ASSERT_EQ(lengths.size(), 20u);
+  ASSERT_EQ(spans.size(), 20u);
   const Field& field = Field::shared();
-  // Row 1 draws its tufts by place: tuft 4 (at 0.262) before tuft 1 (0.408).
+  // Row 1 draws its tufts by place: tuft 4 (at 0.262) before tuft 1 (0.408);
+  // its blades are 1.3 × 0.9 wide, their caps reaching half that past each end.
   const double middle = field.tufts[64 + 4].tall * 0.9 * 0.7;
-  EXPECT_NEAR(lengths[2], middle, 1e-6);
+  // Each cap keeps within a tenth of a pixel of its round.
+  EXPECT_NEAR(spans[2] - 1.3 * 0.9, middle, 0.2);
 }
 
 TEST(LandPainter, FlowersOpenWithTheMeadow) {
