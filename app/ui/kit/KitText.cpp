@@ -1,6 +1,7 @@
 #include "app/ui/kit/KitText.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -66,9 +67,38 @@ void drawLine(QPainter& p, double x, double baseline, const QString& line, const
 
 int titleLines(double textScale) { return textScale > 1.3 ? 2 : 1; }
 
+namespace {
+
+// What a text's width depends on: its letters and its font.
+struct Measured {
+  QString text;
+  QString family;
+  int weight;
+  double size;
+  double letterSpacing;
+  bool tabular;
+  bool operator==(const Measured&) const = default;
+};
+
+size_t qHash(const Measured& m, size_t seed = 0) {
+  return qHashMulti(seed, m.text, m.family, m.weight, m.size, m.letterSpacing, m.tabular);
+}
+
+}  // namespace
+
 double naturalWidth(const QString& text, const TextStyle& style) {
+  // Layouts ask every label for its size hint again and again (a wrap of
+  // chips for each line it tries); the font engine measures the same text
+  // each time, so the widths are kept. Fonts do not change while the app
+  // runs; the text scale is part of the size.
+  static QHash<Measured, double> widths;
+  Measured key{text, style.family, style.weight, style.scaledSize(), style.letterSpacing, style.tabular};
+  if (const auto it = widths.constFind(key); it != widths.constEnd()) return *it;
+  if (widths.size() > 4096) widths.clear();
   const QFontMetricsF fm(style.font());
-  return lineWidth(text, fm, style.tabular);
+  const double width = lineWidth(text, fm, style.tabular);
+  widths.insert(std::move(key), width);
+  return width;
 }
 
 Block layout(const QString& text, const TextStyle& style, double width, int maxLines) {
@@ -78,7 +108,7 @@ Block layout(const QString& text, const TextStyle& style, double width, int maxL
   const double available = std::max(0.0, width);
   if (maxLines == 1) {
     QString line = text;
-    if (lineWidth(line, fm, style.tabular) > available + 0.01) {
+    if (naturalWidth(line, style) > available + 0.01) {
       line = fm.elidedText(text, Qt::ElideRight, available);
     }
     block.lines << line;
@@ -103,7 +133,7 @@ Block layout(const QString& text, const TextStyle& style, double width, int maxL
     layout.endLayout();
     if (block.lines.isEmpty()) block.lines << QString();
   }
-  for (const QString& line : block.lines) block.width = std::max(block.width, lineWidth(line, fm, style.tabular));
+  for (const QString& line : block.lines) block.width = std::max(block.width, naturalWidth(line, style));
   block.height = block.lines.size() * style.lineHeight();
   return block;
 }
@@ -120,7 +150,7 @@ void draw(QPainter& p, QPointF topLeft, double width, const Block& block, const 
   const double lead = (lineHeight - (fm.ascent() + fm.descent())) / 2;
   double top = topLeft.y();
   for (const QString& line : block.lines) {
-    const double w = lineWidth(line, fm, style.tabular);
+    const double w = naturalWidth(line, style);
     double x = topLeft.x();
     if (align & Qt::AlignRight) x += width - w;
     else if (align & Qt::AlignHCenter) x += (width - w) / 2;

@@ -1,19 +1,47 @@
 #include "app/ui/theme/AppTheme.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <cmath>
+#include <optional>
 
 namespace vamsu::app {
 namespace {
 
-// The property on a themed tree's root that names its look.
-constexpr const char* kDarkProperty = "vamsuDark";
 // The property that marks a control styled by `styleControl`.
 constexpr const char* kStyledProperty = "vamsuStyled";
-// The property on a tree's root that fixes its text scale.
-constexpr const char* kTextScaleProperty = "vamsuTextScale";
-constexpr const char* kZoomProperty = "vamsuZoom";
+
+// What a tree's root fixes for everything inside it: its look, text scale
+// and zoom. Every painted widget asks for these several times a frame, up
+// through its parents; a lookup here is far cheaper than a dynamic
+// property, which Qt looks for among the class's declared ones first.
+struct RootMarks {
+  std::optional<bool> dark;
+  std::optional<double> textScale;
+  std::optional<double> zoom;
+};
+
+QHash<const QWidget*, RootMarks>& allMarks() {
+  static QHash<const QWidget*, RootMarks> marks;
+  return marks;
+}
+
+RootMarks& marksOf(QWidget* root) {
+  auto& marks = allMarks();
+  auto it = marks.find(root);
+  if (it == marks.end()) {
+    it = marks.insert(root, RootMarks{});
+    QObject::connect(root, &QObject::destroyed, [root] { allMarks().remove(root); });
+  }
+  return *it;
+}
+
+const RootMarks* marksAt(const QWidget* w) {
+  const auto& marks = allMarks();
+  const auto it = marks.constFind(w);
+  return it == marks.constEnd() ? nullptr : &*it;
+}
 
 QString css(const QColor& c) {
   return c.alpha() == 255 ? c.name(QColor::HexRgb)
@@ -84,7 +112,7 @@ AppTheme AppTheme::build(Brightness brightness, double textScale) {
 
 void AppTheme::apply(QWidget* root, Brightness brightness) {
   const AppTheme theme = build(brightness);
-  root->setProperty(kDarkProperty, brightness == Brightness::Dark);
+  marksOf(root).dark = brightness == Brightness::Dark;
   root->setPalette(theme.palette);
   for (QWidget* control : root->findChildren<QWidget*>()) {
     if (control->property(kStyledProperty).toBool()) styleControl(control);
@@ -97,21 +125,25 @@ void AppTheme::styleControl(QWidget* control) {
 }
 
 void AppTheme::setTextScale(QWidget* root, std::optional<double> scale) {
-  root->setProperty(kTextScaleProperty, scale ? QVariant(*scale) : QVariant());
+  marksOf(root).textScale = scale;
 }
 
 void AppTheme::setZoom(QWidget* root, std::optional<double> zoom) {
-  root->setProperty(kZoomProperty, zoom ? QVariant(*zoom) : QVariant());
+  marksOf(root).zoom = zoom;
 }
 
 namespace ThemeX {
 
 namespace {
 
-// The nearest zoomed tree around the widget.
-const QWidget* zoomedRoot(const QWidget* context) {
+// The nearest zoomed tree around the widget, with its zoom.
+const QWidget* zoomedRoot(const QWidget* context, double* zoom = nullptr) {
   for (const QWidget* w = context; w; w = w->parentWidget()) {
-    if (w->property(kZoomProperty).isValid()) return w;
+    const RootMarks* marks = marksAt(w);
+    if (marks && marks->zoom) {
+      if (zoom) *zoom = *marks->zoom;
+      return w;
+    }
   }
   return nullptr;
 }
@@ -119,14 +151,15 @@ const QWidget* zoomedRoot(const QWidget* context) {
 }  // namespace
 
 double zoom(const QWidget* context) {
-  const QWidget* root = zoomedRoot(context);
-  return root ? root->property(kZoomProperty).toDouble() : 1;
+  double value = 1;
+  zoomedRoot(context, &value);
+  return value;
 }
 
 Brightness brightness(const QWidget* context) {
   for (const QWidget* w = context; w; w = w->parentWidget()) {
-    const QVariant dark = w->property(kDarkProperty);
-    if (dark.isValid()) return dark.toBool() ? Brightness::Dark : Brightness::Light;
+    const RootMarks* marks = marksAt(w);
+    if (marks && marks->dark) return *marks->dark ? Brightness::Dark : Brightness::Light;
   }
   return Brightness::Light;
 }
@@ -137,8 +170,8 @@ const AppColors& c(const QWidget* context) {
 
 double textScale(const QWidget* context) {
   for (const QWidget* w = context; w; w = w->parentWidget()) {
-    const QVariant scale = w->property(kTextScaleProperty);
-    if (scale.isValid()) return scale.toDouble();
+    const RootMarks* marks = marksAt(w);
+    if (marks && marks->textScale) return *marks->textScale;
   }
   return 1;
 }
@@ -150,7 +183,8 @@ AppType ty(const QWidget* context) {
 }
 
 bool wide(const QWidget* context) {
-  if (const QWidget* root = zoomedRoot(context)) return root->width() / root->property(kZoomProperty).toDouble() >= kWideFrom;
+  double zoom = 1;
+  if (const QWidget* root = zoomedRoot(context, &zoom)) return root->width() / zoom >= kWideFrom;
   return context && context->window()->width() >= kWideFrom;
 }
 

@@ -115,6 +115,30 @@ TEST(ThemeXTest, WidgetsReadTheLookOfTheTreeTheyAreIn) {
   }
 }
 
+// The nearest marked root wins, a widget moved out of a dark frame reads
+// its new tree, and a root's marks go with it.
+TEST(ThemeXTest, TheNearestMarkedRootHoldsAndMarksDieWithTheirRoot) {
+  QWidget root;
+  AppTheme::apply(&root, Brightness::Light);
+  AppTheme::setTextScale(&root, 1.2);
+  auto* frame = new QWidget(&root);
+  AppTheme::apply(frame, Brightness::Dark);
+  auto* inner = new QWidget(frame);
+  EXPECT_EQ(ThemeX::brightness(inner), Brightness::Dark);
+  EXPECT_DOUBLE_EQ(ThemeX::textScale(inner), 1.2) << "the scale comes from further up";
+  inner->setParent(&root);
+  EXPECT_EQ(ThemeX::brightness(inner), Brightness::Light);
+  AppTheme::setTextScale(&root, std::nullopt);
+  EXPECT_DOUBLE_EQ(ThemeX::textScale(inner), 1);
+  for (int k = 0; k < 50; ++k) {
+    // New frames at the addresses of dead ones start unmarked.
+    delete frame;
+    frame = new QWidget(&root);
+    EXPECT_EQ(ThemeX::brightness(frame), Brightness::Light) << k;
+    AppTheme::apply(frame, Brightness::Dark);
+  }
+}
+
 TEST(AppThemeTest, StandardControlsTakeTheirShapeFromTheTheme) {
   QWidget root;
   root.setAutoFillBackground(true);
