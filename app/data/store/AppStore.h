@@ -241,6 +241,7 @@ class AppStore : public QObject, public FocusStore {
     virtual bool codeSet() const = 0;
   };
   void setParentCodeView(const ParentCodeView* view) { parentCode_ = view; }
+  bool parentCodeSet() const { return parentCode_ && parentCode_->codeSet(); }
   void setDndAccess(DndAccess* dnd) { dnd_ = dnd; }
 
   const CourseLayout& courseLayout() const { return courseLayout_; }
@@ -504,6 +505,8 @@ class AppStore : public QObject, public FocusStore {
   Future<Done> chooseFocusCourse(const QString& courseId);
   bool focusCountsDown() const;
   int focusCountdownMinutes() const;
+  // The timer-setting writes (mode and length) under way, one after another.
+  Future<Done> settingsWrites() const { return settingsChain_; }
   Future<Done> setFocusMode(bool countdown, std::optional<int> minutes = std::nullopt);
   Future<Done> setFocusSessionMinutes(int minutes);
   Future<Done> setFocusLength(int minutes);

@@ -33,6 +33,16 @@ QString focusTimeChoiceLabel(const AppStore& store) {
   return store.focusCountsDown() ? focusCountdownLabel(store.focusCountdownMinutes()) : focusUntilLabel();
 }
 
+QString focusDeviceName(const QString& device, bool capitalised) {
+  if (device == QStringLiteral("iphone")) return QStringLiteral("iPhone");
+  if (device == QStringLiteral("ipad")) return QStringLiteral("iPad");
+  if (device == QStringLiteral("mac")) {
+    return capitalised ? tr4("Computer", "Computer", "Ordinateur", "Computer")
+                       : tr4("computer", "computer", "ordinateur", "Computer");
+  }
+  return QStringLiteral("Web");
+}
+
 bool focusLockInUse(const AppStore& store) { return store.lockInUse(); }
 
 int focusShownMinutes(const AppStore& store) {

@@ -36,6 +36,11 @@ int focusShownMinutes(const AppStore& store);
 // The laptop for a computer or the web, the phone for every other device.
 AppIcons focusDeviceIcon(const QString& device);
 
+// A device word as the user reads it: "iPhone", "iPad", "Web"; a "mac"
+// session seen here runs on another computer of this platform, so it is
+// named as one ("Computer", fr "Ordinateur"; lower case in running text
+// where the language writes it so).
+QString focusDeviceName(const QString& device, bool capitalised = true);
 // The lock core is in use on this device: a lock state with its "nfc" flag.
 bool focusLockInUse(const AppStore& store);
 

@@ -1,9 +1,11 @@
 #include "app/ui/kit/KitWidget.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "app/data/store/AppStore.h"
 #include "app/ui/root/StoreScope.h"
@@ -36,7 +38,12 @@ QEvent::Type wideChange() {
 }
 
 void announceWidth(QWidget* root) {
-  for (QWidget* w : root->findChildren<QWidget*>()) {
+  // A widget may rebuild its children when told (course pills do), so the
+  // ones it deleted on the way are passed over.
+  std::vector<QPointer<QWidget>> widgets;
+  for (QWidget* w : root->findChildren<QWidget*>()) widgets.emplace_back(w);
+  for (const QPointer<QWidget>& w : widgets) {
+    if (!w) continue;
     QEvent event(wideChange());
     QCoreApplication::sendEvent(w, &event);
   }

@@ -1,10 +1,35 @@
 #include "app/ui/root/ScreenMakers.h"
 
+#include "app/ui/focus/FocusDark.h"
+#include "app/ui/nav/ShellPlaces.h"
+#include "app/ui/screens/focus/FocusLight.h"
+#include "app/ui/screens/focus/FocusMini.h"
+#include "app/ui/screens/focus/FocusPage.h"
+
 namespace vamsu::app {
+
+namespace {
+
+void installFocusScreens() {
+  setShellPlaceMaker(ShellPlace::FocusPage, [](QWidget* parent) -> QWidget* { return new FocusPage(parent); });
+  setShellPlaceMaker(ShellPlace::SideFocus, [](QWidget* parent) -> QWidget* { return new FocusMini(parent); });
+  // The rail's glyph asks the shell for the focus tab and is selected while
+  // that tab is in view.
+  setShellPlaceMaker(ShellPlace::RailGlyph, [](QWidget* parent) -> QWidget* {
+    auto* glyph = new RunningGlyph([] { FocusDark::open(); }, FocusDark::inView(), parent);
+    QObject::connect(&FocusDark::instance(), &FocusDark::inViewChanged, glyph,
+                     [glyph] { glyph->setSelected(FocusDark::inView()); });
+    return glyph;
+  });
+  setShellPlaceMaker(ShellPlace::TabBarLight, [](QWidget* parent) -> QWidget* { return new FocusLight(50, parent); });
+}
+
+}  // namespace
 
 void installScreenMakers() {
   static const bool installed = [] {
     // Each screen adds its maker here.
+    installFocusScreens();
     return true;
   }();
   (void)installed;

@@ -23,8 +23,12 @@ class RecordingTouch : public FocusTouch {
   RecordingTouch() { FocusTouch::setInstance(this); }
   ~RecordingTouch() override { FocusTouch::setInstance(nullptr); }
   void tikInApp(QWidget*) override { calls.push_back("tikInApp"); }
+  void tapInWithoutTag(QWidget*) override { calls.push_back("tapInWithoutTag"); }
   void tapOut(QWidget*) override { calls.push_back("tapOut"); }
   void show(QWidget*, const ZuveziTap& tap) override { calls.push_back("show " + tap.outcome.toStdString()); }
+  void emergency(QWidget*, std::function<void(std::optional<ZuveziTap>)>) override { calls.push_back("emergency"); }
+  void steps(QWidget*) override { calls.push_back("steps"); }
+  void askStop(QWidget*, std::function<void(bool)>) override { calls.push_back("askStop"); }
   std::vector<std::string> calls;
 };
 

@@ -1,0 +1,141 @@
+#include "app/ui/focus/FocusSlot.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "app/data/store/AppStore.h"
+#include "app/data/tree/TreeOf.h"
+#include "app/ui/focus/FocusGeometry.h"
+#include "app/ui/kit/FocusRing.h"
+#include "app/ui/theme/AppColors.h"
+#include "app/ui/theme/AppTheme.h"
+#include "app/ui/tree/CourseTree.h"
+
+namespace vamsu::app {
+
+namespace {
+
+TreeState stateOf(const AppStore& store, const Course& course, Moment now) {
+  const TreeOf trees(store);
+  const std::optional<CourseGoal> goal = store.course(course.id);
+  return goal ? trees.treeOf(*goal, trees.liveFor(course.id, now)) : TreeState{};
+}
+
+}  // namespace
+
+FocusSlot::FocusSlot(QWidget* parent) : KitWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+FocusSlot::~FocusSlot() = default;
+
+CourseTree* FocusSlot::tree() const { return tree_; }
+FocusRing* FocusSlot::ring() const { return ring_; }
+
+std::optional<Course> FocusSlot::shown(const AppStore& store, const std::optional<Course>& course) {
+  return course ? course : store.defaultFocusCourse();
+}
+
+std::optional<double> FocusSlot::treeTop(const AppStore& store, const std::optional<Course>& course, Moment now,
+                                         QSizeF size) {
+  if (!store.trees()) return std::nullopt;
+  const std::optional<Course> c = shown(store, course);
+  if (!c) return std::nullopt;
+  const double ground = FocusCardLayout::groundIn(size);
+  const double box = FocusSlotGeometry::treeBox(size).width();
+  return std::clamp(ground - CourseTree::heightOf(c->id, stateOf(store, *c, now), box), 0.0, ground);
+}
+
+void FocusSlot::set(const Input& in) {
+  if (!in.store) return;
+  const AppStore& store = *in.store;
+  const std::optional<FocusView> view = in.session ? std::optional(in.session->viewAt(in.now)) : std::nullopt;
+  const std::optional<Course> course = shown(store, in.course);
+  const Kind kind = !store.trees() ? Kind::ring : course ? Kind::tree : Kind::ground;
+  if (kind != Kind::ring && ring_) delete ring_;
+  if (kind != Kind::tree && tree_) delete tree_;
+  kind_ = kind;
+  if (kind == Kind::ring) {
+    FocusRingLook look;
+    if (view) look.progress = view->progress;
+    look.muted = view && view->inPause;
+    look.ringToEdge = true;
+    if (!ring_) {
+      ring_ = new FocusRing(look, this);
+      ring_->setObjectName(QStringLiteral("vak-ring"));
+      ring_->show();
+    }
+    look.size = ring_->look().size;
+    ring_->setLook(look);
+  } else if (kind == Kind::tree) {
+    CourseTree::Config config;
+    config.code = course->id;
+    config.state = stateOf(store, *course, in.now);
+    config.color = courseColor(course->color);
+    config.reveal = in.reveal;
+    config.dim = in.dim;
+    // A running break rests the tree.
+    config.animate = !(view && view->breakEnd);
+    config.wind = true;
+    config.firstMinute = [&] {
+      const std::optional<CourseGoal> goal = store.course(course->id);
+      return goal ? TreeOf(store).firstMinuteOf(*goal, in.now) : std::nullopt;
+    }();
+    if (tree_ && tree_->config().code != config.code) delete tree_;
+    if (!tree_) {
+      tree_ = new CourseTree(config, this);
+      tree_->setObjectName(QStringLiteral("boom-") + course->id);
+      tree_->setAccessibleName(QString());
+      tree_->show();
+    } else {
+      config.size = tree_->config().size;
+      if (!(tree_->config().state == config.state) || tree_->config().dim != config.dim ||
+          tree_->config().reveal != config.reveal || tree_->config().animate != config.animate ||
+          tree_->config().firstMinute != config.firstMinute)
+        tree_->setConfig(config);
+    }
+  }
+  place();
+}
+
+void FocusSlot::place() {
+  const double z = ThemeX::zoom(this);
+  const QSizeF area(width() / z, height() / z);
+  if (ring_) {
+    const double d = FocusSlotGeometry::ringDiameter(area);
+    FocusRingLook look = ring_->look();
+    look.size = d * z;
+    ring_->setLook(look);
+    ring_->move(static_cast<int>((width() - look.size) / 2), static_cast<int>((height() - look.size) / 2));
+  }
+  if (tree_) {
+    const QRectF box = FocusSlotGeometry::treeBox(area);
+    if (tree_->config().size != box.width() * z) {
+      CourseTree::Config config = tree_->config();
+      config.size = box.width() * z;
+      tree_->setConfig(config);
+    }
+    tree_->setGeometry(QRectF(box.left() * z, box.top() * z, box.width() * z, box.height() * z).toAlignedRect());
+  }
+  update();
+}
+
+void FocusSlot::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  place();
+}
+
+void FocusSlot::themeChanged() { place(); }
+
+void FocusSlot::paintEvent(QPaintEvent*) {
+  if (kind_ == Kind::ring) return;
+  const double z = ThemeX::zoom(this);
+  const QSizeF area(width() / z, height() / z);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(z, z);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ThemeX::c(this).line);
+  p.drawRoundedRect(FocusSlotGeometry::groundBar(area), 2, 2);
+}
+
+}  // namespace vamsu::app

@@ -1,0 +1,104 @@
+#include "app/ui/screens/focus/FocusCard.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+#include "app/data/lock/Zuvezi.h"
+#include "app/data/lock/ZuveziState.h"
+#include "app/data/store/AppStore.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/l10n/Formats.h"
+#include "app/ui/focus/FocusPills.h"
+#include "app/ui/focus/FocusRoundButton.h"
+#include "app/ui/focus/FocusSheets.h"
+#include "app/ui/focus/FocusTexts.h"
+#include "app/ui/focus/FocusTimerParts.h"
+#include "app/ui/focus/FocusTouch.h"
+#include "app/ui/focus/TikStop.h"
+#include "app/ui/kit/Buttons.h"
+#include "app/ui/kit/FocusRing.h"
+#include "app/ui/kit/KitAccess.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/kit/Pressable.h"
+#include "app/ui/root/StoreScope.h"
+#include "app/ui/theme/AppTheme.h"
+#include "app/ui/screens/focus/FocusCardFaces.h"
+
+namespace vamsu::app {
+
+FocusCard::FocusCard(QWidget* parent) : KitWidget(parent) {
+  setObjectName(QStringLiteral("focus-kaart"));
+  StoreScope::follow(this,
+                     {&AppStore::focusChanged, &AppStore::tickChanged, &AppStore::coursesChanged,
+                      &AppStore::settingsChanged, &AppStore::tasksChanged},
+                     [this] { fill(); });
+  fill();
+}
+
+FocusCard::~FocusCard() = default;
+
+FocusCard::Rest* FocusCard::rest() const { return rest_; }
+FocusCard::Running* FocusCard::running() const { return running_; }
+
+void FocusCard::fill() {
+  AppStore* store = StoreScope::find(this);
+  if (!store) return;
+  std::optional<FocusSession> session = store->ownSession();
+  if (!session) session = store->mirroredSession();
+  if (!session) {
+    pillsOpen_ = false;
+    if (running_) {
+      running_->deleteLater();
+      running_ = nullptr;
+    }
+    if (!rest_) {
+      rest_ = new Rest(this);
+      rest_->show();
+    }
+    rest_->fill(*store);
+  } else {
+    if (rest_) {
+      rest_->deleteLater();
+      rest_ = nullptr;
+    }
+    if (!running_) {
+      running_ = new Running(this, [this] {
+        pillsOpen_ = !pillsOpen_;
+        fill();
+      },
+                             [this] {
+                               pillsOpen_ = false;
+                               fill();
+                             });
+      running_->show();
+    }
+    running_->fill(*store, *session, session->viewAt(store->focusNow()), pillsOpen_);
+  }
+  updateGeometry();
+  if (QWidget* face = rest_ ? static_cast<QWidget*>(rest_) : running_) face->setGeometry(rect());
+}
+
+int FocusCard::heightForWidth(int width) const {
+  if (rest_) return rest_->heightForWidth(width);
+  if (running_) return running_->heightForWidth(width);
+  return 0;
+}
+
+QSize FocusCard::sizeHint() const { return {width() > 0 ? width() : 360, heightForWidth(width() > 0 ? width() : 360)}; }
+
+// A new look or layout width: the faces lay out again in their form, after
+// the change has reached every widget (a fill may replace pieces it is
+// still being sent to).
+void FocusCard::themeChanged() {
+  QMetaObject::invokeMethod(this, [this] { fill(); }, Qt::QueuedConnection);
+}
+
+void FocusCard::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  if (rest_) rest_->setGeometry(rect());
+  if (running_) running_->setGeometry(rect());
+}
+
+}  // namespace vamsu::app

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/data/lock/ZuveziTap.h"
+#include "app/ui/focus/FocusTouch.h"
+#include "app/ui/kit/Pressable.h"
+#include "tests/app/lock/FakeLock.h"
+
+namespace vamsu::testing {
+
+// The touch moment as the focus faces reach it, recording what they ask
+// and holding the emergency stop's and the stop question's answers.
+class RecordingTouch : public app::FocusTouch {
+ public:
+  RecordingTouch() { app::FocusTouch::setInstance(this); }
+  ~RecordingTouch() override { app::FocusTouch::setInstance(nullptr); }
+  void tikInApp(QWidget*) override { calls.push_back("tikInApp"); }
+  void tapInWithoutTag(QWidget*) override { calls.push_back("tapInWithoutTag"); }
+  void tapOut(QWidget*) override { calls.push_back("tapOut"); }
+  void show(QWidget* context, const app::ZuveziTap& tap) override {
+    calls.push_back("show " + tap.outcome.toStdString());
+    shownOn = context;
+    shown = tap;
+  }
+  void emergency(QWidget*, std::function<void(std::optional<app::ZuveziTap>)> done) override {
+    calls.push_back("emergency");
+    emergencyDone = std::move(done);
+  }
+  void steps(QWidget*) override { calls.push_back("steps"); }
+  void askStop(QWidget*, std::function<void(bool)> answer) override {
+    calls.push_back("askStop");
+    stopAnswer = std::move(answer);
+  }
+
+  std::vector<std::string> calls;
+  QWidget* shownOn = nullptr;
+  std::optional<app::ZuveziTap> shown;
+  std::function<void(std::optional<app::ZuveziTap>)> emergencyDone;
+  std::function<void(bool)> stopAnswer;
+};
+
+// A real click on the pressable of a named control (or the control itself).
+inline void clickOn(QWidget* w) {
+  ASSERT_TRUE(w);
+  auto* press = qobject_cast<app::Pressable*>(w);
+  if (!press) press = w->findChild<app::Pressable*>();
+  QWidget* target = press ? static_cast<QWidget*>(press) : w;
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+}
+
+}  // namespace vamsu::testing

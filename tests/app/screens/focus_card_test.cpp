@@ -1,0 +1,177 @@
+#include <QAccessible>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/data/lock/ZuveziState.h"
+#include "app/data/store/AppStore.h"
+#include "app/ui/focus/FocusPills.h"
+#include "app/ui/focus/FocusRoundButton.h"
+#include "app/ui/kit/Buttons.h"
+#include "app/ui/kit/FocusRing.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/kit/Pressable.h"
+#include "app/ui/screens/focus/FocusCard.h"
+#include "app/ui/screens/focus/FocusCardFaces.h"
+#include "tests/app/screens/FocusFakes.h"
+#include "tests/support/ScreenHarness.h"
+
+namespace vamsu::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::clickOn;
+using testing::RecordingTouch;
+using testing::ScreenHarness;
+using testing::ScreenSetup;
+
+Json study() {
+  return Json{{"programs", Json::array({Json{{"id", "p"}, {"name", "P"}, {"sort", 1}}})},
+              {"courses", Json::array({Json{{"id", "wis"}, {"name", "Wiskunde"}, {"sort", 1}, {"color", 2}}})}};
+}
+
+// The light card made directly on the real root, narrow unless asked.
+class LightCard : public ::testing::Test {
+ protected:
+  void open(ScreenSetup setup = {}) {
+    screen = std::make_unique<ScreenHarness>(setup);
+    screen->study(study());
+    screen->start();
+    card = screen->mount(new FocusCard(screen->place()));
+  }
+  void TearDown() override { ZuveziState::resetPlatform(); }
+  AppStore& store() { return screen->store(); }
+  std::int64_t nowMs() { return store().clock().now().toMSecsSinceEpoch(); }
+  void lock(Json extra = Json::object()) {
+    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}};
+    for (auto& [key, value] : extra.items()) state[key] = value;
+    store().setZuvezi(ZuveziState::fromMap(state));
+    screen->settle();
+  }
+  FocusSession phone() {
+    FocusSession s;
+    s.id = QStringLiteral("ph");
+    s.device = QStringLiteral("iphone");
+    s.mine = false;
+    s.start = store().focusNow() - 20min;
+    s.courseId = QStringLiteral("wis");
+    s.courseName = QStringLiteral("Wiskunde");
+    return s;
+  }
+
+  std::unique_ptr<ScreenHarness> screen;
+  FocusCard* card = nullptr;
+  RecordingTouch touch;
+};
+
+TEST_F(LightCard, WithTheLockCoreAndNoCountdownTheFigureIsInertAndTheEndChipReadsUittikken) {
+  open();
+  lock();
+  auto* rest = card->rest();
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(static_cast<KitLabel*>(rest->figure()->child())->text(), QStringLiteral("0:00"));
+  EXPECT_FALSE(rest->figure()->tappable());
+  auto* chip = qobject_cast<FocusPill*>(rest->timeControl());
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip->objectName(), QStringLiteral("einde"));
+  EXPECT_EQ(chip->look().label, QStringLiteral("Uittikken"));
+  EXPECT_FALSE(chip->look().trail.has_value()) << "no chevron";
+  EXPECT_FALSE(chip->pressable()->tappable());
+}
+
+TEST_F(LightCard, WithoutTheLockCoreTheTimeChipSetsAndClearsTheBlockLength) {
+  open();
+  auto* rest = card->rest();
+  auto* main = rest->findChild<FocusPill*>(QStringLiteral("tijd-kies"));
+  auto* clear = rest->findChild<FocusPill*>(QStringLiteral("tijd-wissen"));
+  ASSERT_TRUE(main && clear);
+  EXPECT_EQ(main->look().label, QStringLiteral("Tijd instellen"));
+  EXPECT_TRUE(clear->isHidden());
+  store().setFocusLength(50);
+  screen->settle();
+  EXPECT_EQ(main->look().label, QStringLiteral("50 min"));
+  ASSERT_FALSE(clear->isHidden());
+  clickOn(clear);
+  screen->settle();
+  EXPECT_EQ(store().blockMinutes(), 0);
+  EXPECT_EQ(main->look().label, QStringLiteral("Tijd instellen"));
+  auto* start = rest->findChild<PrimaryButton*>(QStringLiteral("start"));
+  ASSERT_TRUE(start) << "under the test marker the computer's lock is not in use";
+  EXPECT_EQ(start->label(), QStringLiteral("Start"));
+}
+
+TEST_F(LightCard, NarrowWithTheLockCoreABigRoundTikAanWideTheOutlinedPill) {
+  open();
+  lock();
+  auto* big = card->rest()->findChild<FocusRoundButton*>(QStringLiteral("tik-aan"));
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->look().size, 112);
+  EXPECT_EQ(big->look().label, QStringLiteral("Tik aan"));
+  clickOn(big->pressable());
+  EXPECT_EQ(touch.calls, std::vector<std::string>{"tikInApp"});
+
+  open({testing::kDesktopSize});
+  lock();
+  auto* pill = card->rest()->findChild<FocusPill*>(QStringLiteral("tik-aan"));
+  ASSERT_TRUE(pill);
+  EXPECT_EQ(pill->look().label, QStringLiteral("Tik aan"));
+  EXPECT_FALSE(card->rest()->findChild<FocusRoundButton*>(QStringLiteral("tik-aan")));
+}
+
+TEST_F(LightCard, AMirroredPhoneSessionShowsItsChipNoStopAndTheFollowTouchOut) {
+  open();
+  store().setOtherSessions({phone()});
+  screen->settle();
+  auto* running = card->running();
+  ASSERT_TRUE(running);
+  EXPECT_FALSE(running->action()) << "no stop for another device's session";
+  EXPECT_FALSE(running->deviceChip()->isHidden());
+  EXPECT_EQ(running->deviceChip()->look().label, QStringLiteral("iPhone"));
+  EXPECT_FALSE(running->follow());
+  lock({{"volg", "iphone"}});
+  ASSERT_TRUE(running->follow());
+  EXPECT_EQ(running->follow()->objectName(), QStringLiteral("mee-uittikken"));
+  clickOn(running->follow()->pressable());
+  EXPECT_EQ(touch.calls.back(), "tikInApp");
+}
+
+TEST_F(LightCard, AHeldSessionTouchesOutStrictWithTheTouchpoint) {
+  open();
+  lock({{"actief", true}, {"start", nowMs() - 600'000}, {"slot", true}, {"streng", true}});
+  auto* running = card->running();
+  ASSERT_TRUE(running && running->action());
+  EXPECT_EQ(running->action()->label(), QStringLiteral("Uittikken met tikpunt"));
+  lock({{"actief", true}, {"start", nowMs() - 600'000}, {"slot", true}});
+  ASSERT_TRUE(running->action());
+  EXPECT_EQ(running->action()->label(), QStringLiteral("Uittikken"));
+  clickOn(running->action()->pressable());
+  EXPECT_EQ(touch.calls.back(), "tapOut");
+  EXPECT_EQ(running->lock()->look().leadIcon->opacity, 1) << "not in a pause";
+}
+
+TEST_F(LightCard, TheRunningRingIsAnnouncedAndTheCourseSwitchClosesBeforeItChooses) {
+  open();
+  store().startFocus();
+  screen->settle();
+  screen->advance(2min);
+  auto* running = card->running();
+  ASSERT_TRUE(running);
+  EXPECT_EQ(running->clock()->text(), QStringLiteral("2:00"));
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(running->ring())
+                  ->text(QAccessible::Name)
+                  .startsWith(QStringLiteral("Loopt, 2:00")));
+  EXPECT_EQ(running->courseRow()->look().label, QStringLiteral("Wiskunde"));
+  EXPECT_TRUE(running->pills()->isHidden());
+  clickOn(running->courseRow());
+  screen->settle();
+  EXPECT_TRUE(card->pillsOpen());
+  ASSERT_FALSE(running->pills()->coursePills().empty());
+  clickOn(running->pills()->coursePills().front());
+  screen->settle();
+  EXPECT_FALSE(card->pillsOpen()) << "picking the course shown closes the pills and asks nothing";
+  ASSERT_TRUE(running->action());
+  EXPECT_EQ(running->action()->label(), QStringLiteral("Stop"));
+}
+
+}  // namespace
+}  // namespace vamsu::app

@@ -1,0 +1,214 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/data/focus/Millis.h"
+#include "app/data/lock/ZuveziState.h"
+#include "app/data/store/AppStore.h"
+#include "app/ui/focus/FocusCardFrame.h"
+#include "app/ui/focus/FocusCardPicker.h"
+#include "app/ui/focus/FocusDark.h"
+#include "app/ui/focus/FocusPills.h"
+#include "app/ui/focus/FocusRoundButton.h"
+#include "app/ui/focus/KitWheel.h"
+#include "app/ui/focus/TimeWheel.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/screens/focus/FocusRest.h"
+#include "app/ui/screens/focus/FocusRunning.h"
+#include "tests/app/screens/FocusFakes.h"
+#include "tests/support/ScreenHarness.h"
+
+namespace vamsu::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeLock;
+using testing::ScreenHarness;
+using testing::RecordingTouch;
+using testing::clickOn;
+
+// The dark faces over the real root, with this device's lock core answering
+// on its channel as each test says.
+class DarkFaces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen.study(Json{{"programs", Json::array({Json{{"id", "p"}, {"name", "P"}, {"sort", 1}}})},
+                      {"courses", Json::array({Json{{"id", "wis"}, {"name", "Wiskunde"}, {"sort", 1}}})}});
+    screen.start();
+    FocusDark::setInView(true);
+    // The lock core answers only outside the test marker.
+    qunsetenv("VAMSU_TEST");
+  }
+  void TearDown() override {
+    qputenv("VAMSU_TEST", "true");
+    FocusDark::setInView(false);
+    ZuveziState::resetPlatform();
+  }
+  std::int64_t nowMs() const { return screen.store().clock().now().toMSecsSinceEpoch(); }
+  Json lockMap(Json extra = Json::object()) const {
+    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}, {"slotKan", true}};
+    for (auto& [key, value] : extra.items()) state[key] = value;
+    return state;
+  }
+  // This device's session, touched in ten minutes ago.
+  Json running(Json extra = Json::object()) const {
+    Json more{{"actief", true}, {"start", nowMs() - 600'000}, {"slot", false}, {"vakId", "wis"}, {"vak", "Wiskunde"}};
+    for (auto& [key, value] : extra.items()) more[key] = value;
+    return lockMap(more);
+  }
+  void adopt(const Json& map) {
+    screen.store().setZuvezi(ZuveziState::fromMap(map));
+    screen.settle();
+  }
+  long calls(const std::string& method) const {
+    return std::count_if(lock.calls.begin(), lock.calls.end(), [&](const auto& c) { return c.method == method; });
+  }
+
+  ScreenHarness screen;
+  FakeLock lock{Messenger::current()};
+  RecordingTouch touch;
+};
+
+TEST_F(DarkFaces, ALockPulsesOnceAndReadsFocusAanForTwelveHundredMillisecondsRestartedByASecond) {
+  // A soft session may be locked from the app: its title row holds the lock.
+  adopt(running({{"zacht", true}}));
+  auto* face = screen.mount(new FocusRunning(screen.place()));
+  lock.replies["slot"] = MethodResult(running({{"uitkomst", "slotErop"}, {"slot", true}, {"zacht", true}}));
+  clickOn(face->findChild<QWidget*>(QStringLiteral("slot")));
+  screen.settle();
+  EXPECT_EQ(calls("slot"), 1);
+  EXPECT_TRUE(face->actions().flash());
+  auto* sub = face->frame()->findChildren<KitLabel*>().at(1);
+  EXPECT_EQ(sub->text(), QStringLiteral("Focus aan"));
+  screen.advance(208ms);
+  EXPECT_GT(face->actions().pulse(), 0.4);
+  EXPECT_LT(face->actions().pulse(), 0.6);
+  screen.advance(600ms);
+  EXPECT_EQ(face->actions().pulse(), 1) << "the pulse runs once";
+  face->actions().lock();  // a second success 808 ms after the first
+  screen.settle();
+  screen.advance(1100ms);
+  EXPECT_TRUE(face->actions().flash()) << "the second success started the 1200 ms afresh";
+  screen.advance(100ms);
+  EXPECT_FALSE(face->actions().flash());
+  EXPECT_NE(sub->text(), QStringLiteral("Focus aan"));
+}
+
+TEST_F(DarkFaces, LockOutcomesOpenTheTouchMomentOrTheStepsAndOthersNothing) {
+  adopt(running());
+  auto* face = screen.mount(new FocusRunning(screen.place()));
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+      {"teLaat", {"show teLaat"}}, {"instellen", {"steps"}}, {"uit", {}}, {"geweigerd", {}}};
+  for (const auto& [outcome, expected] : cases) {
+    touch.calls.clear();
+    lock.replies["slot"] = MethodResult(running({{"uitkomst", outcome}}));
+    face->actions().lock();
+    screen.settle();
+    EXPECT_EQ(touch.calls, expected) << outcome;
+    EXPECT_FALSE(face->actions().flash()) << outcome;
+  }
+}
+
+TEST_F(DarkFaces, APressWhileACallRunsStartsNone) {
+  adopt(running());
+  auto* face = screen.mount(new FocusRunning(screen.place()));
+  std::vector<Responder> held;
+  Messenger::current().setHandler(channels::kLock, [&](const std::string& method, const Json&, Responder r) {
+    if (method == "slot") held.push_back(std::move(r));
+  });
+  face->actions().lock();
+  face->actions().lock();
+  face->actions().emergency();
+  screen.settle();
+  EXPECT_EQ(held.size(), 1u);
+  EXPECT_TRUE(touch.calls.empty()) << "one busy flag for the lock and the emergency stop";
+  held[0](MethodResult(running({{"uitkomst", "uit"}})));
+  screen.settle();
+  face->actions().emergency();
+  EXPECT_EQ(touch.calls, std::vector<std::string>{"emergency"});
+}
+
+TEST_F(DarkFaces, AnEmergencyStopShowsItsOutcomeEvenWhenTheFaceHasGone) {
+  adopt(running({{"slot", true}}));
+  auto* face = screen.mount(new FocusRunning(screen.place()));
+  clickOn(face->findChild<QWidget*>(QStringLiteral("noodstop")));
+  ASSERT_TRUE(touch.emergencyDone);
+  delete face;
+  ZuveziTap tap;
+  tap.outcome = QStringLiteral("gestopt");
+  touch.emergencyDone(tap);
+  EXPECT_EQ(touch.calls.back(), "show gestopt");
+  EXPECT_TRUE(touch.shownOn);
+}
+
+TEST_F(DarkFaces, TwoQuickModeSwitchesShowTheLastChoiceUntilBothWritesAreDone) {
+  adopt(lockMap());
+  // The lock core keeps its state through the plan and the settings.
+  lock.answerAll = [this](const std::string& method) {
+    return method == "instellen" || method == "plan" ? MethodResult(lockMap()) : MethodResult(Json());
+  };
+  auto* face = screen.mount(new FocusRest(screen.place()));
+  auto* toggle = face->findChild<FocusModeToggle*>();
+  ASSERT_FALSE(screen.store().focusCountsDown());
+  clickOn(toggle->pill());
+  EXPECT_EQ(toggle->pill()->look().label, QStringLiteral("Aftellen"));
+  clickOn(toggle->pill());
+  EXPECT_EQ(toggle->pill()->look().label, QStringLiteral("Uittikken"));
+  screen.settle();
+  EXPECT_EQ(toggle->pill()->look().label, QStringLiteral("Uittikken"));
+  EXPECT_FALSE(screen.store().focusCountsDown());
+}
+
+TEST_F(DarkFaces, AnEqualLengthWritesNothingAndLeavingTheTabSavesAnOpenPicker) {
+  const Json counting = lockMap({{"plan", {{"einde", {{"soort", "af"}, {"minuten", 45}}}}}});
+  adopt(counting);
+  Json written = counting;
+  lock.answerAll = [&](const std::string& method) {
+    return method == "instellen" || method == "plan" ? MethodResult(written) : MethodResult(Json());
+  };
+  auto* face = screen.mount(new FocusRest(screen.place()));
+  auto* clock = face->findChild<QWidget*>(QStringLiteral("tijd"));
+  ASSERT_TRUE(clock) << "counting down, the length clock is pressable";
+  clickOn(clock);
+  ASSERT_TRUE(face->picking());
+  auto* picker = face->findChild<FocusCardPicker*>();
+  clickOn(picker->donePill());
+  screen.settle();
+  EXPECT_FALSE(face->picking());
+  EXPECT_EQ(calls("instellen"), 0) << "the same length writes nothing";
+
+  clickOn(clock);
+  auto* wheel = picker->findChild<TimeWheel*>(QStringLiteral("tijdwiel"));
+  ASSERT_TRUE(wheel);
+  written = lockMap({{"plan", {{"einde", {{"soort", "af"}, {"minuten", 50}}}}}});
+  // One row up on the minutes: 45 → 50.
+  QWidget* minutes = wheel->minuteWheel();
+  const QPoint from = minutes->rect().center();
+  const int row = minutes->height() / 5;
+  QTest::mousePress(minutes, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 8; ++i) QTest::mouseMove(minutes, from - QPoint(0, row * i / 8));
+  QTest::mouseRelease(minutes, Qt::LeftButton, {}, from - QPoint(0, row));
+  screen.advance(500ms);
+  FocusDark::setInView(false);
+  screen.settle();
+  EXPECT_FALSE(face->picking()) << "leaving the tab closes the picker";
+  EXPECT_EQ(calls("instellen"), 1) << "and saves the chosen length";
+  EXPECT_EQ(screen.store().focusCountdownMinutes(), 50);
+}
+
+TEST_F(DarkFaces, WithoutCountdownTheClockReadsZeroAndCannotBePressed) {
+  adopt(lockMap());
+  auto* face = screen.mount(new FocusRest(screen.place()));
+  EXPECT_FALSE(face->findChild<QWidget*>(QStringLiteral("tijd")));
+  EXPECT_FALSE(face->mayPick());
+  auto* button = face->findChild<FocusRoundButton*>(QStringLiteral("tik-aan"));
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->look().label, QStringLiteral("Tik aan"));
+  clickOn(button->pressable());
+  screen.settle();
+  EXPECT_EQ(touch.calls, std::vector<std::string>{"tikInApp"});
+}
+
+}  // namespace
+}  // namespace vamsu::app

@@ -1,0 +1,125 @@
+#include <QAccessible>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/data/lock/Zuvezi.h"
+#include "app/data/lock/ZuveziState.h"
+#include "app/data/store/AppStore.h"
+#include "app/ui/focus/FocusDark.h"
+#include "app/ui/kit/FocusRing.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/kit/Pressable.h"
+#include "app/ui/screens/focus/FocusLight.h"
+#include "app/ui/screens/focus/RunningBlock.h"
+#include "platform/motion/ReducedMotion.h"
+#include "tests/app/screens/FocusFakes.h"
+#include "tests/support/ScreenHarness.h"
+
+namespace vamsu::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::clickOn;
+using testing::RecordingTouch;
+using testing::ScreenHarness;
+
+Json oneActivity() {
+  return Json{{"programs", Json::array({Json{{"id", "p"}, {"name", "P"}, {"sort", 1}}})},
+              {"courses", Json::array({Json{{"id", "wis"}, {"name", "Wiskunde"}, {"sort", 1}}})}};
+}
+
+class RunningPieces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen.study(oneActivity());
+    screen.start();
+  }
+  void TearDown() override {
+    setMacLockInUse(false);
+    ZuveziState::resetPlatform();
+  }
+  AppStore& store() { return screen.store(); }
+  std::int64_t nowMs() { return store().clock().now().toMSecsSinceEpoch(); }
+  void lock(Json extra = Json::object()) {
+    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}};
+    for (auto& [key, value] : extra.items()) state[key] = value;
+    store().setZuvezi(ZuveziState::fromMap(state));
+    screen.settle();
+  }
+
+  ScreenHarness screen{{testing::kDesktopSize}};
+  RecordingTouch touch;
+};
+
+// ---- glow, light and glyph ---------------------------------------------------
+
+TEST(Glow, SurroundsTheCircleSeventeenAcrossAndElevenUpAndDown) {
+  QImage image(84, 84, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  GlowPainter{QColor(0xD6, 0xC2, 0x9A), 25, 17, 11, 1.0}.paint(p, QPointF(42, 42));
+  p.end();
+  EXPECT_EQ(qAlpha(image.pixel(42, 42)), 0) << "never over the circle";
+  EXPECT_EQ(qAlpha(image.pixel(42, 30)), 0);
+  EXPECT_GT(qAlpha(image.pixel(42 - 26, 42)), 150) << "strongest at the edge";
+  EXPECT_GT(qAlpha(image.pixel(42 - 36, 42)), 0) << "within 17 across";
+  EXPECT_EQ(qAlpha(image.pixel(42, 42 - 25 - 12)), 0) << "nothing beyond 11 up";
+  EXPECT_GT(qAlpha(image.pixel(42, 42 - 25 - 3)), 0);
+}
+
+TEST_F(RunningPieces, ALightOfFiftyTakesAnEightyFourBoxAndHoldsAtNinetyTwoPercentWithoutMotion) {
+  auto* light = new FocusLight(50, screen.place());
+  EXPECT_EQ(light->size(), QSize(84, 84));
+  EXPECT_TRUE(light->testAttribute(Qt::WA_TransparentForMouseEvents));
+  light->show();
+  screen.settle();
+  EXPECT_FALSE(light->breathing()) << "still under the test marker";
+  EXPECT_NEAR(light->painter().strength, 0.40 * 0.92, 1e-12);
+  qunsetenv("VAMSU_TEST");
+  light->refresh();
+  EXPECT_TRUE(light->breathing());
+  screen.advance(1400ms);
+  EXPECT_NEAR(light->painter().strength, 0.40 * (0.84 + 0.16 * 0.5), 0.01) << "a quarter breath";
+  light->hide();
+  EXPECT_FALSE(light->breathing()) << "a light nobody sees does not breathe";
+  light->show();
+  platform::FixedMotion still(true);
+  platform::ReducedMotion::install(&still);
+  light->refresh();
+  EXPECT_FALSE(light->breathing());
+  EXPECT_NEAR(light->painter().strength, 0.40 * 0.92, 1e-12);
+  platform::ReducedMotion::install(nullptr);
+  qputenv("VAMSU_TEST", "true");
+  delete light;
+}
+
+TEST_F(RunningPieces, TheGlyphShowsTheRunningClockAndASessionOnADeletedCourseKeepsItsName) {
+  auto* glyph = new RunningGlyph([] {}, false, screen.place());
+  glyph->show();
+  screen.settle();
+  EXPECT_EQ(glyph->caption()->text(), QStringLiteral("Focus"));
+  EXPECT_TRUE(glyph->ring()->isHidden());
+  FocusSession s;
+  s.id = QStringLiteral("ph");
+  s.device = QStringLiteral("iphone");
+  s.mine = false;
+  s.start = store().focusNow() - 5min;
+  s.courseId = QStringLiteral("weg");
+  s.courseName = QStringLiteral("Oude cursus");
+  store().setOtherSessions({s});
+  screen.settle();
+  const auto block = RunningBlock::of(store());
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->caption, QStringLiteral("Oude cursus"));
+  EXPECT_EQ(glyph->caption()->text(), QStringLiteral("5:00"));
+  EXPECT_FALSE(glyph->ring()->isHidden());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(glyph->pressable())->text(QAccessible::Name),
+            QStringLiteral("Focus, Oude cursus, 5:00"));
+  delete glyph;
+}
+
+}  // namespace
+}  // namespace vamsu::app

@@ -1,0 +1,76 @@
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/data/store/AppStore.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/kit/Pressable.h"
+#include "app/ui/screens/focus/FocusMini.h"
+#include "tests/app/screens/FocusFakes.h"
+#include "tests/support/ScreenHarness.h"
+
+namespace vamsu::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::clickOn;
+using testing::ScreenHarness;
+
+class MiniCard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen.study(Json{{"programs", Json::array({Json{{"id", "p"}, {"name", "P"}, {"sort", 1}}})},
+                      {"courses", Json::array({Json{{"id", "wis"}, {"name", "Wiskunde"}, {"sort", 1}}})}});
+    screen.start();
+    mini = screen.mount(new FocusMini(screen.place()));
+  }
+  AppStore& store() { return screen.store(); }
+
+  ScreenHarness screen{{testing::kDesktopSize}};
+  FocusMini* mini = nullptr;
+};
+
+TEST_F(MiniCard, AfterATwentyFiveMinuteStopItShowsGestoptForFourSecondsThenTheBlockLength) {
+  EXPECT_EQ(mini->title()->text(), QStringLiteral("Focus"));
+  store().setFocusLength(50);
+  screen.settle();
+  EXPECT_EQ(mini->figure()->text(), QStringLiteral("50:00"));
+  clickOn(mini->start());
+  screen.settle();
+  ASSERT_TRUE(mini->running());
+  screen.advance(25min);
+  EXPECT_EQ(mini->clock()->text(), QStringLiteral("25:00"));
+  ASSERT_FALSE(mini->stop()->isHidden());
+  clickOn(mini->stop());
+  screen.settle();
+  ASSERT_FALSE(mini->running());
+  EXPECT_EQ(mini->title()->text(), QStringLiteral("Gestopt"));
+  EXPECT_EQ(mini->figure()->text(), QStringLiteral("25 min"));
+  screen.advance(3900ms);
+  EXPECT_EQ(mini->title()->text(), QStringLiteral("Gestopt"));
+  screen.advance(100ms);
+  EXPECT_EQ(mini->title()->text(), QStringLiteral("Focus"));
+  EXPECT_EQ(mini->figure()->text(), QStringLiteral("50:00"));
+}
+
+TEST_F(MiniCard, AMirroredPhoneSessionNamesThePhoneAndHasNoStop) {
+  FocusSession s;
+  s.id = QStringLiteral("ph");
+  s.device = QStringLiteral("iphone");
+  s.mine = false;
+  s.start = store().focusNow() - 5min;
+  s.courseId = QStringLiteral("wis");
+  store().setOtherSessions({s});
+  screen.settle();
+  ASSERT_TRUE(mini->running());
+  EXPECT_EQ(mini->status()->text(), QStringLiteral("Wiskunde · op je iPhone"));
+  EXPECT_TRUE(mini->stop()->isHidden());
+  s.device = QStringLiteral("mac");
+  store().setOtherSessions({s});
+  screen.settle();
+  EXPECT_EQ(mini->status()->text(), QStringLiteral("Wiskunde · op je computer"))
+      << "a computer session seen here runs on another computer";
+}
+
+}  // namespace
+}  // namespace vamsu::app

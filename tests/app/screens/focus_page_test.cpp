@@ -1,0 +1,185 @@
+#include <QAccessible>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/data/lock/Zuvezi.h"
+#include "app/data/lock/ZuveziState.h"
+#include "app/data/store/AppStore.h"
+#include "app/ui/focus/FocusDark.h"
+#include "app/ui/focus/TikStop.h"
+#include "app/data/lock/ZuveziResults.h"
+#include "app/ui/kit/Buttons.h"
+#include "app/ui/kit/FocusRing.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/kit/Pressable.h"
+#include "app/ui/screens/focus/FocusCard.h"
+#include "app/ui/screens/focus/FocusCardFaces.h"
+#include "app/ui/screens/focus/FocusPage.h"
+#include "tests/app/screens/FocusFakes.h"
+#include "tests/support/ScreenHarness.h"
+
+namespace vamsu::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::clickOn;
+using testing::RecordingTouch;
+using testing::ScreenHarness;
+
+Json oneActivity() {
+  return Json{{"programs", Json::array({Json{{"id", "p"}, {"name", "P"}, {"sort", 1}}})},
+              {"courses", Json::array({Json{{"id", "wis"}, {"name", "Wiskunde"}, {"sort", 1}}})}};
+}
+
+TEST(PadPhoneFrame, ScalesToTheWindowsHeightAndClampsTheWidth) {
+  struct Case {
+    double width, height, s, w;
+  };
+  for (const Case& c : std::vector<Case>{{1200, 900, 900.0 / 760, 460},
+                                         {1200, 1300, 1.6, 460},
+                                         {1200, 600, 1, 460},
+                                         {390, 600, 1, 390},
+                                         {200, 600, 1, 320}}) {
+    const auto fit = PadPhoneFrame::fit(c.width, c.height);
+    EXPECT_DOUBLE_EQ(fit.s, c.s) << c.height;
+    EXPECT_DOUBLE_EQ(fit.w, c.w) << c.width;
+    EXPECT_DOUBLE_EQ(fit.h, c.height / c.s);
+  }
+}
+
+class FocusTab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen.study(oneActivity());
+    screen.start();
+  }
+  void TearDown() override {
+    setMacLockInUse(false);
+    ZuveziState::resetPlatform();
+  }
+  AppStore& store() { return screen.store(); }
+  std::int64_t nowMs() { return store().clock().now().toMSecsSinceEpoch(); }
+  void lock(Json extra = Json::object()) {
+    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}};
+    for (auto& [key, value] : extra.items()) state[key] = value;
+    store().setZuvezi(ZuveziState::fromMap(state));
+    screen.settle();
+  }
+
+  ScreenHarness screen{{testing::kDesktopSize}};
+  RecordingTouch touch;
+};
+
+TEST_F(FocusTab, ChoosesItsFaceFromTheLockStateInTheFrameAndWithout) {
+  for (const bool framed : {true, false}) {
+    setMacLockInUse(framed);
+    store().setZuvezi(std::nullopt);
+    store().setOtherSessions({});
+    auto* page = screen.mount(new FocusPage(screen.place()));
+    screen.settle();
+    EXPECT_EQ(page->frame() != nullptr, framed);
+    if (framed) {
+      EXPECT_DOUBLE_EQ(page->frame()->scale(), 800.0 / 760) << "800 high";
+    }
+    // Framed, the page is narrow; unframed the window is 1200 wide.
+    const auto face = [&] { return page->body()->face(); };
+    EXPECT_EQ(face(), FocusPageBody::Face::card) << framed;
+    lock({{"actief", true}, {"start", nowMs() - 60'000}, {"slot", false}});
+    EXPECT_EQ(face(), framed ? FocusPageBody::Face::running : FocusPageBody::Face::card) << framed;
+    if (framed) {
+      EXPECT_TRUE(page->frame()->dark());
+    }
+    lock();
+    EXPECT_EQ(face(), framed ? FocusPageBody::Face::rest : FocusPageBody::Face::card) << framed;
+    FocusSession phone;
+    phone.id = QStringLiteral("ph");
+    phone.device = QStringLiteral("iphone");
+    phone.mine = false;
+    phone.start = store().focusNow() - 5min;
+    store().setOtherSessions({phone});
+    screen.settle();
+    EXPECT_EQ(face(), FocusPageBody::Face::card) << "a mirrored session shows the light card";
+    if (framed) {
+      EXPECT_FALSE(page->frame()->dark());
+    }
+    page->deleteLater();
+    screen.settle();
+  }
+}
+
+TEST_F(FocusTab, AnAppOnlySessionStartedAndStoppedOnThePageWritesOneRowOfItsMinutes) {
+  setMacLockInUse(true);
+  auto* page = screen.mount(new FocusPage(screen.place()));
+  screen.settle();
+  auto* card = page->findChild<FocusCard*>();
+  ASSERT_TRUE(card && card->rest());
+  auto* start = card->rest()->findChild<PrimaryButton*>(QStringLiteral("tik-aan"));
+  ASSERT_TRUE(start) << "with the computer's lock the start reads Tik aan";
+  EXPECT_EQ(start->label(), QStringLiteral("Tik aan"));
+  const std::int64_t began = nowMs();
+  clickOn(start->pressable());
+  screen.settle();
+  for (int i = 0; i < 25 * 60; ++i) screen.advance(1s);
+  auto* running = card->running();
+  ASSERT_TRUE(running);
+  const QString ring = QAccessible::queryAccessibleInterface(running->ring())->text(QAccessible::Name);
+  EXPECT_TRUE(ring.startsWith(QStringLiteral("Loopt, 25:00, Sinds "))) << ring.toStdString();
+  ASSERT_TRUE(running->action());
+  EXPECT_EQ(running->action()->label(), QStringLiteral("Uittikken"));
+  clickOn(running->action()->pressable());
+  screen.settle();
+  EXPECT_TRUE(touch.calls.empty()) << "the app-only stop shows nothing";
+  ASSERT_TRUE(card->rest()) << "the rest face is back";
+  const Json rows = screen.folder.stored()["study_sessions"];
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["course_id"], "wis");
+  EXPECT_EQ(rows[0]["source"], "mac");
+  EXPECT_EQ(rows[0]["session_id"].get<std::string>().rfind("mac-", 0), 0u);
+  EXPECT_EQ(rows[0]["minutes"], 25);
+  (void)began;
+}
+
+TEST_F(FocusTab, AStopWithinAMinuteWritesNoRow) {
+  auto* card = screen.mount(new FocusCard(screen.place()));
+  store().startFocus();
+  screen.settle();
+  screen.advance(50s);
+  ASSERT_TRUE(card->running() && card->running()->action());
+  clickOn(card->running()->action()->pressable());
+  screen.settle();
+  EXPECT_TRUE(screen.folder.stored().value("study_sessions", Json::array()).empty());
+}
+
+TEST(TikStop, ShowsTheOutcomesThatSaySomething) {
+  struct Case {
+    const char* outcome;
+    int minutes;
+    bool nfc, wasLocked, shows;
+  };
+  for (const Case& c : std::vector<Case>{{"slot", 3, false, false, true},
+                                         {"slot", 0, true, true, false},
+                                         {"wacht", 0, true, false, true},
+                                         {"wacht", 0, false, false, false},
+                                         {"gestopt", 20, true, true, true},
+                                         {"gestopt", 20, true, false, false},
+                                         {"gestopt", 20, false, true, false},
+                                         {"uit", 20, true, true, false}}) {
+    StopResult r;
+    r.outcome = QString::fromLatin1(c.outcome);
+    r.minutes = c.minutes;
+    EXPECT_EQ(tikStopShows(r, c.nfc, c.wasLocked), c.shows) << c.outcome << " " << c.minutes;
+  }
+}
+
+TEST_F(FocusTab, TheStopAsksBeforeWachtWithoutTheLockCoreAndOffersTheChoiceInASoftLock) {
+  auto* card = screen.mount(new FocusCard(screen.place()));
+  lock({{"pauzeKan", true}, {"zacht", true}});
+  tikStop(card);
+  EXPECT_EQ(touch.calls, std::vector<std::string>{"show kiezen"});
+}
+
+}  // namespace
+}  // namespace vamsu::app
