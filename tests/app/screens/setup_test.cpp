@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -192,7 +193,10 @@ TEST_F(SetupTest, AProgrammeThatArrivedMeanwhileMakesBeginCreateNothing) {
   const Json programs = rowsOf(screen, "programs");
   ASSERT_EQ(programs.size(), 1u);
   EXPECT_EQ(programs[0]["name"], "Elders");
-  EXPECT_TRUE(rowsOf(screen, "courses").empty());
+  // The store's own upkeep may give the programme its general activity;
+  // the setup adds none of its own.
+  const std::vector<std::string> names = courseNames(screen);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Werk"), 0) << ::testing::PrintToString(names);
   EXPECT_EQ(screen.place()->objectName(), QStringLiteral("shellPlace"));
 }
 

@@ -49,7 +49,10 @@ AiLinkStep::AiLinkStep(QWidget* parent) : KitWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(stage_);
-  StoreScope::follow(this, {&AppStore::settingsChanged}, [this] { stage_->setTree(StoreScope::read(this).trees()); });
+  StoreScope::follow(this, {&AppStore::settingsChanged}, [this] {
+    // Taken away by the root (the step closed): nothing to show any more.
+    if (AppStore* store = StoreScope::find(this)) stage_->setTree(store->trees());
+  });
 }
 
 void AiLinkStep::link() {

@@ -137,6 +137,7 @@ SetupScreen::SetupScreen(QWidget* parent) : KitWidget(parent) {
   // This platform has no study form to offer: the use is focus.
   use_ = QStringLiteral("focus");
   if (startSheet() == QStringLiteral("begin")) tagAnswered_ = true;
+  // Once the root has taken the screen away it asks the store nothing more.
   StoreScope::follow(this, {&AppStore::focusChanged, &AppStore::programsChanged}, [this] { present(); });
   if (!underTest()) {
     connect(&Zuvezi::taps(), &ZuveziTaps::tapped, this, [this](const ZuveziTap& tap) { onTap(tap); });
@@ -183,6 +184,8 @@ SetupScreen::Step SetupScreen::chooseStep() const {
 }
 
 void SetupScreen::present() {
+  // Once the root has taken the screen away it asks the store nothing more.
+  if (!StoreScope::find(this)) return;
   const Step next = chooseStep();
   if (stage_ && next == step_) {
     fill();
@@ -338,7 +341,8 @@ SetupStage* SetupScreen::focusForm() {
 
 void SetupScreen::fillChips() {
   if (!chipSlot_) return;
-  if (chips_) chips_->deleteLater();
+  // Not in the middle of a tap of its own: the chips go at once.
+  delete chips_;
   std::vector<QWidget*> items;
   for (const QString& activity : activities_->offered()) {
     auto* chip = new ActivityChip(activity, activities_->isChosen(activity));
@@ -523,6 +527,7 @@ void SetupScreen::probe() {
 }
 
 void SetupScreen::onTap(const ZuveziTap& tap) {
+  if (!StoreScope::find(this)) return;
   if (tap.outcome != QStringLiteral("proeftik") && tap.outcome != QStringLiteral("koppelen")) return;
   if (!TikMoment::take(tap, store().clock().nowMillis())) return;
   store().refreshZuvezi();
