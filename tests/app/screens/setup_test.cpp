@@ -90,6 +90,13 @@ TEST_F(SetupTest, AFirstRunDeclinesSyncAndBeginsWithTheDefaultActivity) {
   ASSERT_NE(setupOf(screen), nullptr);
   EXPECT_EQ(setupOf(screen)->step(), SetupScreen::Step::Sync);
   EXPECT_EQ(find<PrimaryButton>(screen, "sync-nee")->label(), QStringLiteral("Nee, alleen op deze computer"));
+  // The question and its explanation take the lines they need.
+  for (const char* key : {"setup-titel", "setup-uitleg"}) {
+    auto* label = find<KitLabel>(screen, key);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(label->shownLines().size(), 1) << key;
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << key;
+  }
 
   clickKey(screen, "sync-nee");
   // Under the test marker the touchpoint question waits for its own start

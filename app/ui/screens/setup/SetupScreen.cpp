@@ -229,7 +229,7 @@ QWidget* SetupScreen::textButton(const QString& label, const QString& key, std::
       },
       0);
   text->setAlignment(Qt::AlignHCenter);
-  text->setContentsMargins(0, 12, 0, 12);
+  wrapLines(text);
   auto* press = new Pressable(text, std::move(onTap));
   press->setObjectName(key);
   KitAccess::mark(press, KitAccess::Role::Button, label);
@@ -261,6 +261,7 @@ SetupStage* SetupScreen::syncQuestion() {
       0);
   error->setObjectName(QStringLiteral("sync-fout"));
   error->setAlignment(Qt::AlignHCenter);
+  wrapLines(error);
   errorLine_ = error;
   return new SetupStage(std::move(spec), {mainButton_, gap(10), secondButton_, errorGap_, error}, this);
 }

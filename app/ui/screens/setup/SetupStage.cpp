@@ -81,6 +81,12 @@ FocusRingLook ringLook(int art) {
 
 }  // namespace
 
+void wrapLines(QWidget* label) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  label->setSizePolicy(policy);
+}
+
 SetupStage::~SetupStage() = default;
 
 SetupStage::SetupStage(Spec spec, const std::vector<QWidget*>& elements, QWidget* parent)
@@ -148,6 +154,7 @@ SetupStage::SetupStage(Spec spec, const std::vector<QWidget*>& elements, QWidget
   auto* title = new KitLabel(spec_.title, [](const QWidget* w) { return ThemeX::ty(w).cardTitle(); }, 0, column);
   title->setObjectName(QStringLiteral("setup-titel"));
   title->setAlignment(Qt::AlignHCenter);
+  wrapLines(title);
   KitAccess::mark(title, KitAccess::Role::Heading, spec_.title);
   content->addWidget(title);
   if (spec_.subtitle) {
@@ -162,6 +169,7 @@ SetupStage::SetupStage(Spec spec, const std::vector<QWidget*>& elements, QWidget
         0, column);
     sub->setObjectName(QStringLiteral("setup-uitleg"));
     sub->setAlignment(Qt::AlignHCenter);
+    wrapLines(sub);
     content->addWidget(sub);
   }
   content->addWidget(gap(20, column));

@@ -77,6 +77,9 @@ class SetupStage : public KitWidget {
   std::unique_ptr<KitAnimation> fade_;
 };
 
+// Lets a label of a stage take as many lines as its width asks for.
+void wrapLines(QWidget* label);
+
 // A card of a question that leads on: an icon in a round holder, the title
 // and a chevron; a button named by its title.
 class PlaceCard : public KitWidget {
