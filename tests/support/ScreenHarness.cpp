@@ -9,6 +9,8 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/root/Home.h"
 #include "app/ui/root/VamsuApp.h"
+#include "app/ui/screens/setup/SetupScreen.h"
+#include "app/ui/screens/setup/SetupStage.h"
 #include "app/ui/theme/LookFade.h"
 
 namespace vamsu::testing {
@@ -81,6 +83,11 @@ void ScreenHarness::mountWidget(QWidget* page) {
   if (!at->layout()) {
     auto* layout = new QVBoxLayout(at);
     layout->setContentsMargins(0, 0, 0, 0);
+  }
+  // On a study without a programme the place is the first-run setup: its
+  // question steps aside, so the page has the whole place.
+  if (auto* setup = qobject_cast<app::SetupScreen*>(at)) {
+    if (setup->stage()) setup->stage()->hide();
   }
   at->layout()->addWidget(page);
   page->show();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+
+#include <cstdint>
 #include <optional>
 
 #include "app/data/focus/Moment.h"
@@ -36,6 +39,18 @@ class TikMoment {
   // Installs `moment` (none uninstalls); the caller keeps it alive while it
   // is installed.
   static void setInstance(TikMoment* moment);
+
+  // Whether a touch is to be answered now, once per touch for the whole
+  // process: false for the time of the touch last taken, and for a touch
+  // more than 60 s old at `nowMillis` (one from the future counts as
+  // fresh); a touch taken is remembered.
+  static bool take(const ZuveziTap& tap, std::int64_t nowMillis);
+  // The outcome ("koppelen" or "proeftik") of a launch touch, kept for the
+  // first-run setup, which takes it once.
+  static void keepProbe(const QString& outcome);
+  static std::optional<QString> takeProbe();
+  // Forgets what was taken and kept (a new run in tests).
+  static void resetTaken();
 };
 
 }  // namespace vamsu::app

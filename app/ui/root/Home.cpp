@@ -10,6 +10,8 @@
 #include "app/ui/kit/KitGallery.h"
 #include "app/ui/tree/Tafel.h"
 #include "app/ui/kit/ProgressRing.h"
+#include "app/ui/screens/setup/AiLinkStep.h"
+#include "app/ui/screens/setup/SetupScreen.h"
 
 namespace vamsu::app {
 
@@ -17,7 +19,10 @@ Home::Home(QWidget* parent, TimerSource& timers) : QWidget(parent), timers_(time
   setObjectName(QStringLiteral("home"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  StoreScope::follow(this, {&AppStore::loadedChanged, &AppStore::loadErrorChanged, &AppStore::programsChanged},
+  // The assistant step's flag is told as a change of settings.
+  StoreScope::follow(this,
+                     {&AppStore::loadedChanged, &AppStore::loadErrorChanged, &AppStore::programsChanged,
+                      &AppStore::settingsChanged},
                      [this] { choose(); });
   choose();
 }
@@ -29,9 +34,11 @@ void Home::choose() {
     next = Screen::LoadError;
   } else if (store.needsSetup()) {
     next = Screen::Setup;
+  } else if (store.loaded() && store.aiStep()) {
+    next = Screen::AiStep;
   } else if (store.loaded()) {
-    // The assistant step does not exist: a loaded study with a programme
-    // shows the kit gallery when the run asks for it, else the app.
+    // A loaded study with a programme shows the kit gallery when the run
+    // asks for it, else the app.
     next = startKit() ? Screen::Kit : Screen::Shell;
   }
 
@@ -62,13 +69,10 @@ QWidget* Home::make(Screen screen) {
       return new LoadErrorView(
           message, [&store] { return store.retry(); }, message == errors::fetching(), this, timers_);
     }
-    case Screen::Setup: {
-      // The first-run setup does not exist yet: the theme's empty page
-      // stands where it goes.
-      auto* page = new QWidget(this);
-      page->setObjectName(QStringLiteral("setupPlace"));
-      return page;
-    }
+    case Screen::Setup:
+      return new SetupScreen(this);
+    case Screen::AiStep:
+      return new AiLinkStep(this);
     case Screen::Shell: {
       // The app's screens sit in the meal table's host, which asks the meal
       // question over whatever is on screen; the shell itself goes in there.

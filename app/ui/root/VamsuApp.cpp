@@ -11,6 +11,7 @@
 #include "app/ui/root/ScreenMakers.h"
 #include "app/ui/lifecycle/AppLifecycle.h"
 #include "app/ui/kit/SnackBar.h"
+#include "app/ui/kit/TikMoment.h"
 #include "app/ui/sheets/SheetFrame.h"
 
 namespace vamsu::app {
@@ -49,7 +50,9 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
   connect(store_.get(), &AppStore::settingsChanged, this, [this] { store_->syncFollow(); });
   connect(store_.get(), &AppStore::tickChanged, this, [this] { store_->syncFollow(); });
 
-  // No update check runs, and the assistant link step is never offered.
+  // No update check runs. The assistant link step shows only when a
+  // demonstration asks for it.
+  if (startSheet() == QStringLiteral("koppel")) store_->showAiStepTrial();
 
   if (auto path = shotPath()) {
     shoot(shotBoundary(), *services_.timers, shotWait(), shotScale(),
@@ -66,6 +69,12 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
   // picture feeds are made: this platform has no surface for them.
 
   // The touch that launched the app is kept; the home page is shown alone.
+  // A test touch at the launch answers the setup's touchpoint question,
+  // which takes it from the touch moment.
+  if (tap_ && (tap_->outcome == QStringLiteral("koppelen") || tap_->outcome == QStringLiteral("proeftik")) &&
+      TikMoment::take(*tap_, services_.clock->nowMillis())) {
+    TikMoment::keepProbe(tap_->outcome);
+  }
   buildPage();
 }
 
