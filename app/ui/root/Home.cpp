@@ -10,6 +10,7 @@
 #include "app/ui/kit/KitGallery.h"
 #include "app/ui/tree/Tafel.h"
 #include "app/ui/kit/ProgressRing.h"
+#include "app/ui/course/CourseDetailScreen.h"
 
 namespace vamsu::app {
 
@@ -74,6 +75,8 @@ QWidget* Home::make(Screen screen) {
       // question over whatever is on screen; the shell itself goes in there.
       auto* page = new tree::TafelHost(nullptr, this);
       page->setObjectName(QStringLiteral("shellPlace"));
+      // The demonstration switch opens a course page after the first frame.
+      QMetaObject::invokeMethod(page, [page] { openStartCourse(page); }, Qt::QueuedConnection);
       return page;
     }
     case Screen::Kit:
