@@ -60,6 +60,8 @@ std::vector<QColor> DayStrip::hourColors(const DayShape& shape, const QColor& co
 }
 
 void DayStrip::setShape(const DayShape& shape, const QString& label) {
+  // The page hands the shape over on every tick of a running session.
+  if (shape == shape_ && label == accessibleName() && !word_->text().isEmpty()) return;
   shape_ = shape;
   word_->setText(dayPartWord(shape.part));
   KitAccess::mark(this, KitAccess::Role::Image, label);

@@ -21,12 +21,15 @@
 namespace vamsu::app {
 namespace {
 
-int heightOf(QLayoutItem* item, int width) {
-  return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+int heightOf(const QWidget* w, int width) {
+  if (w->hasHeightForWidth()) return w->heightForWidth(width);
+  // A view without a size hint of its own (a fixed height) has its minimum.
+  return std::max(w->sizeHint().height(), w->minimumHeight());
 }
 
-int heightOf(const QWidget* w, int width) {
-  return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+int heightOf(QLayoutItem* item, int width) {
+  if (const QWidget* w = item->widget()) return heightOf(w, width);
+  return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
 }
 
 enum class Arrow { Left, Up, Down, Right };
@@ -229,7 +232,9 @@ QWidget* CourseBlocks::Block::arrow(const QString& label) const {
 
 bool CourseBlocks::Block::hasHeightForWidth() const { return view_->hasHeightForWidth(); }
 int CourseBlocks::Block::heightForWidth(int width) const { return heightOf(view_, width); }
-QSize CourseBlocks::Block::sizeHint() const { return view_->sizeHint(); }
+QSize CourseBlocks::Block::sizeHint() const {
+  return QSize(std::max(0, view_->sizeHint().width()), heightOf(view_, width() > 0 ? width() : kTwoColumns / 2));
+}
 
 void CourseBlocks::Block::resizeEvent(QResizeEvent* event) {
   KitWidget::resizeEvent(event);

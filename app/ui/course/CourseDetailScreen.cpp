@@ -231,11 +231,16 @@ class FocusTimeBody : public KitWidget {
 };
 
 QWidget* focusTimeBlock(const QString& courseId, QWidget* parent) {
-  auto* body = new FocusTimeBody(courseId, parent);
+  // The section takes its children before it has a parent, and the body's
+  // running clock looks for the store when it moves; so the body is made
+  // in a holder once the section stands under the page.
+  auto* holder = new QWidget;
+  column(holder);
   auto* section =
-      new Section({.title = tr4("Focustijd", "Focus time", "Concentration", "Fokuszeit")}, {body}, parent);
+      new Section({.title = tr4("Focustijd", "Focus time", "Concentration", "Fokuszeit")}, {holder}, parent);
   // A section keeps its children at their own width; the body takes all.
-  if (QWidget* holder = body->parentWidget(); holder && holder->layout()) holder->layout()->setAlignment(body, {});
+  if (QWidget* inner = holder->parentWidget(); inner && inner->layout()) inner->layout()->setAlignment(holder, {});
+  holder->layout()->addWidget(new FocusTimeBody(courseId, holder));
   section->setObjectName(QStringLiteral("studietijd"));
   return section;
 }

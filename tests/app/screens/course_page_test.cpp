@@ -32,7 +32,7 @@ using testing::kDesktopSize;
 using testing::ScreenHarness;
 using testing::ScreenSetup;
 
-// The harness's clock stands on Tuesday 14 November 2023, 22:13 UTC.
+// The harness's clock stands on Monday 10 June 2024, 06:13 UTC.
 [[maybe_unused]] Json row(const std::string& id, const std::string& course, const std::string& at, int minutes) {
   return Json{{"id", id}, {"course_id", course}, {"started_at", at}, {"minutes", minutes}, {"session_id", "s" + id}};
 }
@@ -100,7 +100,7 @@ class CoursePage : public ::testing::Test {
 
 TEST_F(CoursePage, AGoalShowsThisWeeksTimeAgainstIt) {
   CourseDetailScreen* page =
-      open(studyWith(activity({{"weekly_goal", 2}}), {row("1", "a", "2023-11-14T10:00:00.000Z", 30)}));
+      open(studyWith(activity({{"weekly_goal", 2}}), {row("1", "a", "2024-06-10T05:00:00.000Z", 30)}));
   EXPECT_EQ(textOf(page, "bezigheid-week"), "30 min");
   EXPECT_EQ(textOf(page, "bezigheid-doel"), "van 2 uur deze week");
   EXPECT_DOUBLE_EQ(named<PaceBar>(page, "bezigheid-tempo")->fraction(), 0.25);
@@ -249,7 +249,7 @@ TEST_F(Blocks, TheMasonryFillsTheShorterColumn) {
 TEST(CourseEndToEnd, OpenCoursePushesThePageAndNewRowsShowAtOnce) {
   installScreenMakers();
   ScreenHarness screen({kDesktopSize, Brightness::Light, "nl"});
-  screen.study(studyWith(activity(), {row("1", "a", "2023-11-13T10:00:00.000Z", 30)}));
+  screen.study(studyWith(activity(), {row("1", "a", "2024-06-10T04:00:00.000Z", 30)}));
   screen.start();
   openCourse(screen.place(), QStringLiteral("a"));
   screen.settle();
@@ -257,7 +257,7 @@ TEST(CourseEndToEnd, OpenCoursePushesThePageAndNewRowsShowAtOnce) {
   ASSERT_TRUE(page);
   EXPECT_EQ(CourseInView::current(), QStringLiteral("a"));
   EXPECT_EQ(named<Stat>(page, "bezigheid-totaal")->value(), "30 min");
-  auto done = screen.store().add("study_sessions", Json{{"course_id", "a"}, {"started_at", "2023-11-14T09:00:00.000Z"},
+  auto done = screen.store().add("study_sessions", Json{{"course_id", "a"}, {"started_at", "2024-06-10T05:00:00.000Z"},
                                                          {"minutes", 45}, {"session_id", "x"}});
   screen.settle();
   EXPECT_EQ(named<Stat>(page, "bezigheid-totaal")->value(), fmtMinutes(75));

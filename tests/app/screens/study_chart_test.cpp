@@ -16,6 +16,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/root/VamsuApp.h"
+#include "platform/motion/ReducedMotion.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
@@ -148,7 +149,7 @@ TEST_F(Chart, ZoomPansWithinTheChartAndNeverPastFortyFourPixels) {
   drag(chart, QPoint(100, 60), {QPoint(400, 60)});
   EXPECT_EQ(chart->panOffset(), 0);
   std::vector<QPoint> left;
-  for (int x = 550; x >= -5000; x -= 500) left.emplace_back(x, 60);
+  for (int x = 550; x >= -20000; x -= 2000) left.emplace_back(x, 60);
   drag(chart, QPoint(600, 60), left);
   EXPECT_DOUBLE_EQ(chart->panOffset(), 700 - 700 / largest);
   ASSERT_FALSE(views.empty());
@@ -196,6 +197,11 @@ TEST_F(Chart, APinchTurnsWeeksIntoDaysAndShowsTheRange) {
 TEST_F(Chart, ThePickerAsksForAnotherPeriod) {
   screen = std::make_unique<ScreenHarness>(ScreenSetup{kDesktopSize, Brightness::Light, "en"});
   screen->start();
+  platform::FixedMotion motion(false);
+  struct Installed {
+    explicit Installed(const platform::ReducedMotion* m) { platform::ReducedMotion::install(m); }
+    ~Installed() { platform::ReducedMotion::install(nullptr); }
+  } installed(&motion);
   std::vector<ChartPeriod> asked;
   auto* picker = screen->mount(
       new ChartPeriodPicker(ChartPeriod::month, [&asked](ChartPeriod p) { asked.push_back(p); }, screen->place()));
@@ -213,6 +219,11 @@ TEST_F(Chart, ThePickerAsksForAnotherPeriod) {
   screen->advance(200ms);
   EXPECT_EQ(picker->emphasis(ChartPeriod::year), 1);
   EXPECT_EQ(picker->emphasis(ChartPeriod::month), 0);
+  // With animations off the new period shows at once.
+  motion.setOff(true);
+  picker->setPeriod(ChartPeriod::week);
+  EXPECT_EQ(picker->emphasis(ChartPeriod::week), 1);
+  EXPECT_EQ(picker->emphasis(ChartPeriod::year), 0);
 }
 
 TEST(FigureTiles, ThreeThatFitShareARowWithPadding12) {
