@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 #include "app/data/focus/Moment.h"
 #include "app/data/study/StudyRows.h"
@@ -51,37 +50,6 @@ void addPart(std::vector<ChartPart>& parts, const ChartPart& part) {
     }
   }
   parts.push_back(part);
-}
-
-// The zone's offset from UTC at a moment, in seconds.
-long offsetAt(std::int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  if (!localtime_r(&t, &tm)) return 0;
-  return tm.tm_gmtoff;
-}
-
-// The first moment of each of `count` days from `first`, and of the day
-// after. A week whose two ends have one offset holds no clock change, so
-// its midnights are a day apart; only a week with a change asks the zone
-// for each day.
-std::vector<std::int64_t> midnightsFrom(const QDate& first, int count) {
-  std::vector<std::int64_t> out(static_cast<std::size_t>(count) + 1);
-  std::int64_t start = microsOf(localMoment(first));
-  for (int k = 0; k <= count; k += 7) {
-    const int days = std::min(7, count - k);
-    out[static_cast<std::size_t>(k)] = start;
-    if (days == 0) break;
-    const std::int64_t end = microsOf(localMoment(first.addDays(k + days)));
-    const bool even = offsetAt(start / 1'000'000) == offsetAt(end / 1'000'000);
-    for (int i = 1; i < days; ++i) {
-      out[static_cast<std::size_t>(k + i)] =
-          even ? start + i * 86'400'000'000LL : microsOf(localMoment(first.addDays(k + i)));
-    }
-    out[static_cast<std::size_t>(k + days)] = end;
-    start = end;
-  }
-  return out;
 }
 
 }  // namespace
@@ -148,9 +116,6 @@ DaySeries daySeries(std::span<const StudySession> rows, std::span<const Course> 
   // never starts before 105 days ahead of this Monday, a period at its start.
   const QDate lo = period ? startAt(*period, today) : monday.addDays(-105);
   const int span = std::max<int>(0, static_cast<int>(lo.daysTo(today)) + 1);
-  // The first moment of each day and of the day after today: a row's local
-  // day is found among them, without asking the zone for every row.
-  const std::vector<std::int64_t> midnights = midnightsFrom(lo, span);
 
   QHash<QString, int> courseIndex;
   courseIndex.reserve(static_cast<int>(courses.size()));
@@ -168,14 +133,17 @@ DaySeries daySeries(std::span<const StudySession> rows, std::span<const Course> 
   for (const StudySession& s : rows) {
     if (courseId && s.courseId != courseId) continue;
     series.any = true;
-    const std::int64_t at = s.startedAt.toMSecsSinceEpoch() * 1000;
-    if (span == 0 || at < midnights.front()) {
+    // The study's moments are local date-times, which hold their local date:
+    // no zone arithmetic per row.
+    const QDate date =
+        s.startedAt.timeSpec() == Qt::LocalTime ? s.startedAt.date() : s.startedAt.toLocalTime().date();
+    const qint64 offset = lo.daysTo(date);
+    if (offset < 0) {
       earliest = 0;
       continue;
     }
-    if (at >= midnights.back()) continue;
-    const auto it = std::upper_bound(midnights.begin(), midnights.end(), at);
-    const int day = static_cast<int>(it - midnights.begin()) - 1;
+    if (offset >= span) continue;
+    const int day = static_cast<int>(offset);
     earliest = std::min(earliest, day);
     const int key = courseId ? onlyKey : (s.courseId ? courseIndex.value(*s.courseId, -1) : -1);
     auto& bucket = buckets[static_cast<std::size_t>(day)];
