@@ -5,6 +5,7 @@
 #include "app/ui/screens/focus/FocusLight.h"
 #include "app/ui/screens/focus/FocusMini.h"
 #include "app/ui/screens/focus/FocusPage.h"
+#include "app/ui/course/CourseDetailScreen.h"
 
 namespace vamsu::app {
 
@@ -30,6 +31,7 @@ void installScreenMakers() {
   static const bool installed = [] {
     // Each screen adds its maker here.
     installFocusScreens();
+    installCoursePage();
     return true;
   }();
   (void)installed;
