@@ -1,12 +1,19 @@
 #include "app/ui/sheets/ItemSheetMakers.h"
 
+#include <variant>
+
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/sheets/ActivitySheet.h"
+#include "app/ui/sheets/TaskSheet.h"
 
 namespace vamsu::app {
 
 void installItemSheets() {
   setActivitySheetMaker([](const ActivitySheetArgs& args, QWidget* parent) { return new ActivitySheet(args, parent); });
+  setTaskSheetMaker([](const TaskSheetArgs& args, QWidget* parent) { return new TaskSheet(args, parent); });
+  setItemSheetMaker(ItemSheet::Event, [](const StudyItem& item, QWidget* parent) -> QWidget* {
+    return new EventSheet(std::get<AgendaEvent>(item), std::nullopt, parent);
+  });
 }
 
 }  // namespace vamsu::app
