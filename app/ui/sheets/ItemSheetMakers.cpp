@@ -4,6 +4,7 @@
 
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/sheets/ActivitySheet.h"
+#include "app/ui/sheets/AssessmentSheet.h"
 #include "app/ui/sheets/TaskSheet.h"
 
 namespace vamsu::app {
@@ -13,6 +14,13 @@ void installItemSheets() {
   setTaskSheetMaker([](const TaskSheetArgs& args, QWidget* parent) { return new TaskSheet(args, parent); });
   setItemSheetMaker(ItemSheet::Event, [](const StudyItem& item, QWidget* parent) -> QWidget* {
     return new EventSheet(std::get<AgendaEvent>(item), std::nullopt, parent);
+  });
+  setItemSheetMaker(ItemSheet::Date, [](const StudyItem& item, QWidget* parent) -> QWidget* {
+    return new DateSheet(std::get<GradeItem>(item), parent);
+  });
+  setItemSheetMaker(ItemSheet::Assessment, [](const StudyItem& item, QWidget* parent) -> QWidget* {
+    const GradeItem& grade = std::get<GradeItem>(item);
+    return new AssessmentSheet(grade.courseId, grade, std::nullopt, parent);
   });
 }
 
