@@ -5,6 +5,7 @@
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/sheets/ActivitySheet.h"
 #include "app/ui/sheets/AssessmentSheet.h"
+#include "app/ui/sheets/ResultSheet.h"
 #include "app/ui/sheets/TaskSheet.h"
 
 namespace vamsu::app {
@@ -21,6 +22,9 @@ void installItemSheets() {
   setItemSheetMaker(ItemSheet::Assessment, [](const StudyItem& item, QWidget* parent) -> QWidget* {
     const GradeItem& grade = std::get<GradeItem>(item);
     return new AssessmentSheet(grade.courseId, grade, std::nullopt, parent);
+  });
+  setItemSheetMaker(ItemSheet::Result, [](const StudyItem& item, QWidget* parent) -> QWidget* {
+    return new ResultSheet(std::get<GradeItem>(item), parent);
   });
 }
 
