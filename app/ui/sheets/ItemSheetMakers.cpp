@@ -7,6 +7,7 @@
 #include "app/ui/sheets/AssessmentSheet.h"
 #include "app/ui/sheets/ResultSheet.h"
 #include "app/ui/sheets/TaskSheet.h"
+#include "app/ui/sheets/TaskView.h"
 
 namespace vamsu::app {
 
@@ -25,6 +26,12 @@ void installItemSheets() {
   });
   setItemSheetMaker(ItemSheet::Result, [](const StudyItem& item, QWidget* parent) -> QWidget* {
     return new ResultSheet(std::get<GradeItem>(item), parent);
+  });
+  setItemSheetMaker(ItemSheet::TaskView, [](const StudyItem& item, QWidget* parent) -> QWidget* {
+    return new TaskView(std::get<Task>(item).id, parent);
+  });
+  setItemSheetMaker(ItemSheet::Registration, [](const StudyItem& item, QWidget* parent) -> QWidget* {
+    return new RegistrationSheet(std::get<Registration>(item).item, parent);
   });
 }
 
