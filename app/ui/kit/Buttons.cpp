@@ -96,6 +96,15 @@ void PrimaryButton::setOnTap(std::function<void()> onTap) {
   press_->child()->update();
 }
 
+void PrimaryButton::setLabel(const QString& label) {
+  if (label == label_) return;
+  label_ = label;
+  KitAccess::mark(this, KitAccess::Role::Button, label_);
+  updateGeometry();
+  press_->child()->updateGeometry();
+  press_->child()->update();
+}
+
 bool PrimaryButton::fullWidth() const { return options_.fullWidth.value_or(!ThemeX::wide(this)); }
 
 QSize PrimaryButton::sizeHint() const {

@@ -33,6 +33,7 @@ class PrimaryButton : public KitWidget {
   PrimaryButton(const QString& label, std::function<void()> onTap, Options options, QWidget* parent = nullptr);
 
   QString label() const { return label_; }
+  void setLabel(const QString& label);
   bool fullWidth() const;
   // A new action; none disables the button.
   void setOnTap(std::function<void()> onTap);
