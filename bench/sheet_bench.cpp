@@ -1,7 +1,8 @@
 // Opening an edit sheet in a 1200×800 window at pixel ratio 2 (building it,
 // laying it out and its first paint): a title field, the course choice over
 // the 64 courses of the study of ten years, a date field, two choices and a
-// notes field, beside a bare fill of the same image in the same run.
+// notes field; and the assessment sheet of a grade item; each beside a bare
+// fill of the same image in the same run.
 // Target: within one frame at 60 Hz (16.7 ms).
 #include <QApplication>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include "app/ui/root/PhoneFrame.h"
 #include "app/ui/root/RootNavigator.h"
 #include "app/ui/root/StoreScope.h"
+#include "app/ui/sheets/AssessmentSheet.h"
 #include "app/ui/sheets/SheetForm.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppTheme.h"
@@ -80,7 +82,9 @@ QWidget* taskSheet(QWidget* parent) {
                         parent);
 }
 
-void BM_SheetOpenAgainstABareFill(benchmark::State& state) {
+// Opens the sheet `build` makes for the loaded study, again and again.
+template <typename Build>
+void measureOpening(benchmark::State& state, Build build, const char* counter) {
   QTemporaryDir dir;
   FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), bench::tenYearStudy());
   StillTimers timers;
@@ -120,7 +124,7 @@ void BM_SheetOpenAgainstABareFill(benchmark::State& state) {
     bare += msSince(t);
 
     t = Ticks::now();
-    Route* route = RootNavigator::of(page->page())->push(Route::Kind::Sheet, taskSheet);
+    Route* route = RootNavigator::of(page->page())->push(Route::Kind::Sheet, build(store));
     image.fill(Qt::white);
     {
       QPainter painter(&image);
@@ -135,11 +139,28 @@ void BM_SheetOpenAgainstABareFill(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["bare_ms"] = bare / n;
-  state.counters["sheet_ms"] = ours / n;
+  state.counters[counter] = ours / n;
   state.counters["ratio"] = ours / bare;
   state.counters["courses"] = static_cast<double>(store.courses()->size());
 }
+void BM_SheetOpenAgainstABareFill(benchmark::State& state) {
+  measureOpening(state, [](AppStore&) { return taskSheet; }, "sheet_ms");
+}
 BENCHMARK(BM_SheetOpenAgainstABareFill)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The assessment sheet of a grade item of the ten years: its name, kind,
+// dates, times, place, weight and grade, attempt and result choices and
+// notes, over the item's course.
+void BM_AssessmentSheetOpenAgainstABareFill(benchmark::State& state) {
+  measureOpening(
+      state,
+      [](AppStore& store) -> std::function<QWidget*(QWidget*)> {
+        GradeItem item = store.gradeItems()->empty() ? GradeItem{} : store.gradeItems()->back();
+        return [item](QWidget* parent) { return new AssessmentSheet(item.courseId, item, std::nullopt, parent); };
+      },
+      "assessment_ms");
+}
+BENCHMARK(BM_AssessmentSheetOpenAgainstABareFill)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 

@@ -30,6 +30,7 @@ class StepButton : public KitWidget {
     setFixedSize(44, 44);
     setCursor(Qt::PointingHandCursor);
     setObjectName(direction < 0 ? QStringLiteral("doel-minder") : QStringLiteral("doel-meer"));
+    KitAccess::mark(this, KitAccess::Role::Button, label());
   }
   void setEnabledLook(bool enabled) {
     if (enabled == enabled_) return;
@@ -133,6 +134,12 @@ WeeklyGoalField::WeeklyGoalField(std::optional<double> goal, Changed onChanged, 
 
 WeeklyGoalField::~WeeklyGoalField() {
   stopRepeat();
+}
+
+void WeeklyGoalField::hideEvent(QHideEvent* event) {
+  stopRepeat();
+  pressedDirection_ = 0;
+  KitWidget::hideEvent(event);
 }
 
 void WeeklyGoalField::setGoal(std::optional<double> goal) {

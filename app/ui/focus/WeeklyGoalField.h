@@ -42,6 +42,8 @@ class WeeklyGoalField : public KitWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A held button stops repeating when the field leaves the screen.
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void step(int direction);

@@ -22,6 +22,11 @@ ActivitySheetMaker& activitySheet() {
   return maker;
 }
 
+TaskSheetMaker& taskSheet() {
+  static TaskSheetMaker maker;
+  return maker;
+}
+
 CoursePageMaker& coursePage() {
   static CoursePageMaker maker;
   return maker;
@@ -66,6 +71,13 @@ Future<bool> openActivitySheet(QWidget* context, const ActivitySheetArgs& args) 
   if (!activitySheet()) return Future<bool>::ready(false);
   return showAppSheet<bool>(context, [maker = activitySheet(), args](QWidget* parent) { return maker(args, parent); })
       .then([](const std::optional<bool>& deleted) { return deleted.value_or(false); });
+}
+
+void setTaskSheetMaker(TaskSheetMaker maker) { taskSheet() = std::move(maker); }
+
+void openTaskSheet(QWidget* context, const TaskSheetArgs& args) {
+  if (!taskSheet()) return;
+  showSheet(context, [maker = taskSheet(), args](QWidget* parent) { return maker(args, parent); });
 }
 
 void openCourse(QWidget* context, const QString& courseId) {

@@ -60,6 +60,21 @@ void setActivitySheetMaker(ActivitySheetMaker maker);
 // sheet deleted the activity, false when it closed otherwise (or none opened).
 Future<bool> openActivitySheet(QWidget* context, const ActivitySheetArgs& args);
 
+// What the task sheet opens on: that task, or a new one with an optional
+// course and due date.
+struct TaskSheetArgs {
+  std::optional<Task> task{};
+  std::optional<QString> course{};
+  std::optional<QDate> due{};
+};
+
+// The task sheet, made by the sheet's own code; without it nothing opens.
+using TaskSheetMaker = std::function<QWidget*(const TaskSheetArgs& args, QWidget* parent)>;
+void setTaskSheetMaker(TaskSheetMaker maker);
+
+// Shows the task sheet over the app; returns at once.
+void openTaskSheet(QWidget* context, const TaskSheetArgs& args);
+
 // A course page on screen: it shows its child and keeps the register of
 // the course pages that exist, newest last.
 class CourseInView : public KitWidget {

@@ -6,6 +6,7 @@
 #include "app/ui/screens/focus/FocusMini.h"
 #include "app/ui/screens/focus/FocusPage.h"
 #include "app/ui/course/CourseDetailScreen.h"
+#include "app/ui/sheets/ItemSheetMakers.h"
 
 namespace vamsu::app {
 
@@ -32,6 +33,7 @@ void installScreenMakers() {
     // Each screen adds its maker here.
     installFocusScreens();
     installCoursePage();
+    installItemSheets();
     return true;
   }();
   (void)installed;

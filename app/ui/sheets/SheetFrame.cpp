@@ -206,6 +206,16 @@ void SheetFrame::setBusy(bool busy) {
   }
 }
 
+void SheetFrame::setSaveLabel(const QString& label) {
+  settings_.saveLabel = label;
+  if (saveButton_) saveButton_->setLabel(label);
+}
+
+void SheetFrame::setSaveDisabled(bool disabled) {
+  settings_.saveDisabled = disabled;
+  setBusy(busy_);
+}
+
 void SheetFrame::deleteTapped() {
   if (busy_ || !onTop() || !settings_.onDelete) return;
   settings_.onDelete();

@@ -59,6 +59,11 @@ class SheetFrame : public KitWidget {
   // field): a failure ends here, in the error line.
   void saveFromControl();
 
+  // A sheet whose save button changes while it works (an upload counting
+  // its files) sets its label and whether it may be pressed.
+  void setSaveLabel(const QString& label);
+  void setSaveDisabled(bool disabled);
+
   // The sheet's route is the current one, or it has none.
   bool onTop() const;
 

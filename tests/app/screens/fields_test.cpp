@@ -196,8 +196,9 @@ TEST(Navigation, EachItemOpensItsSheet) {
                {Course{}, ItemSheet::None},
                {Doc{}, ItemSheet::None}};
   for (const auto& c : cases) EXPECT_EQ(itemSheetFor(c.item, store), c.sheet) << c.item.index();
-  // A sheet not built yet opens nothing.
-  openItem(screen.place(), Task{});
+  // A row that has no sheet opens nothing.
+  openItem(screen.place(), Course{});
+  openItem(screen.place(), Doc{});
   EXPECT_EQ(RootNavigator::find(screen.place()), nullptr);
 }
 

@@ -46,6 +46,39 @@ TEST(WeeklyGoalStepper, StepsToWholeHoursAndNoneBelowOne) {
   EXPECT_FALSE(field->can(-1));
 }
 
+TEST(WeeklyGoalStepper, NoGoalShowsNoneMinusIsOffAndPlusReportsOne) {
+  ScreenHarness screen;
+  screen.start();
+  Reports reports;
+  auto* field = screen.mount(new WeeklyGoalField(
+      std::nullopt, [&](std::optional<double> g) { reports.push_back(g); }, GoalPicker::stepper, screen.place()));
+  screen.settle();
+  EXPECT_EQ(field->value()->text(), QStringLiteral("Geen"));
+  EXPECT_FALSE(field->minus()->isEnabled());
+  // Both buttons are announced with their labels from the start.
+  EXPECT_EQ(field->plus()->accessibleName(), QStringLiteral("Een uur meer"));
+  EXPECT_EQ(field->minus()->accessibleName(), QStringLiteral("Een uur minder"));
+  QTest::mouseClick(field->minus(), Qt::LeftButton);
+  QTest::mouseClick(field->plus(), Qt::LeftButton);
+  EXPECT_EQ(reports, Reports{1.0});
+}
+
+TEST(WeeklyGoalStepper, AHeldButtonStopsWhenTheFieldLeavesTheScreen) {
+  ScreenHarness screen;
+  screen.start();
+  Reports reports;
+  auto* field = screen.mount(
+      new WeeklyGoalField(10, [&](std::optional<double> g) { reports.push_back(g); }, GoalPicker::stepper, screen.place()));
+  screen.settle();
+  QTest::mousePress(field->plus(), Qt::LeftButton);
+  screen.advance(500ms + 110ms);
+  EXPECT_EQ(reports, Reports{11.0});
+  field->hide();
+  screen.advance(500ms);
+  EXPECT_EQ(reports, Reports{11.0});
+  EXPECT_FALSE(field->repeating());
+}
+
 TEST(WeeklyGoalStepper, HoldingPlusFromSeventyNineStopsAtEighty) {
   ScreenHarness screen;
   screen.start();

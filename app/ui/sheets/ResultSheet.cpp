@@ -1,0 +1,101 @@
+#include "app/ui/sheets/ResultSheet.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+
+#include "app/data/store/AppStore.h"
+#include "app/ui/fields/Choice.h"
+#include "app/ui/kit/Buttons.h"
+#include "app/ui/kit/ItemRows.h"
+#include "app/ui/kit/KitV1.h"
+#include "app/ui/root/StoreScope.h"
+#include "app/ui/sheets/SheetForm.h"
+#include "app/ui/sheets/SheetValues.h"
+#include "platform/json/Json.h"
+
+namespace vamsu::app {
+
+ResultSheet::ResultSheet(GradeItem item, QWidget* parent) : ItemSheetBase(parent), item_(std::move(item)) {
+  setObjectName(QStringLiteral("resultSheet"));
+  const AppStore& store = StoreScope::read(parent);
+  SheetFrame::Settings settings{.title = assessmentTitle(store, item_)};
+  std::vector<QWidget*> controls;
+  if (item_.getsGrade()) {
+    if (store.isLastOpen(item_) && otherImprovement()) {
+      finalChoice_ = new Choice({{false, item_.name}, {true, QStringLiteral("Eindcijfer")}}, false,
+                                [this](const std::optional<QVariant>& value) {
+                                  finalMode_ = value && value->toBool();
+                                  finalChoice_->setValue(finalMode_);
+                                  missed_->setVisible(!finalMode_);
+                                }, {}, this);
+      controls.push_back(finalChoice_);
+    }
+    grade_ = sheetText(QStringLiteral("Cijfer"), QString(),
+                       {.autofocus = true, .onSubmit = [this] { frame()->saveFromControl(); },
+                        .type = KeyboardKind::Decimal},
+                       this);
+    controls.push_back(grade_);
+    missed_ = new LinkBtn(QStringLiteral("Niet verschenen"), [this] {
+      tap(Json{{"absent", true}, {"grade", nullptr}, {"passed", nullptr}});
+    }, this);
+    missed_->setObjectName(QStringLiteral("nietVerschenen"));
+    auto* left = new QWidget(this);
+    auto* row = new QHBoxLayout(left);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(missed_);
+    row->addStretch(1);
+    controls.push_back(left);
+    settings.onSave = [this] { return saveGrade(); };
+  } else {
+    auto* pair = new QWidget(this);
+    auto* row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    passed_ = new PrimaryButton(QStringLiteral("Gehaald"), [this] { tap(Json{{"passed", true}}); },
+                                PrimaryButton::Options{.fullWidth = true}, pair);
+    failed_ = new TrackButton(QStringLiteral("Niet gehaald"), [this] { tap(Json{{"passed", false}}); }, false, pair);
+    row->addWidget(passed_, 1);
+    row->addWidget(failed_, 1);
+    controls.push_back(pair);
+  }
+  setForm(std::move(controls), std::move(settings));
+}
+
+bool ResultSheet::otherImprovement() const {
+  const AppStore& store = StoreScope::read(parentWidget());
+  for (const Course& course : *store.courses()) {
+    if (course.id == item_.courseId) return course.improvementAttempt != item_.attempt;
+  }
+  return true;
+}
+
+void ResultSheet::tap(const Json& values) {
+  QPointer<ResultSheet> self(this);
+  frame()->run([self, values] { return self ? self->write(values) : done(); })
+      .listen([](const Done*, std::exception_ptr) {});
+}
+
+Future<Done> ResultSheet::write(const Json& values) {
+  Json update{{"absent", nullptr}};
+  for (const auto& [column, value] : values.items()) update[column] = value;
+  QPointer<ResultSheet> self(this);
+  return StoreScope::read(this).edit("grade_items", item_.id.toStdString(), update).then([self](bool ok) {
+    if (ok && self) self->close();
+    return Done{};
+  });
+}
+
+Future<Done> ResultSheet::saveGrade() {
+  const std::optional<double> grade = parseDecimal(fieldText(grade_));
+  if (!grade) return done();
+  if (finalMode_ && otherImprovement()) {
+    QPointer<ResultSheet> self(this);
+    return StoreScope::read(this).setFinalGrade(item_.courseId, item_.attempt, *grade).then([self](bool ok) {
+      if (ok && self) self->close();
+      return Done{};
+    });
+  }
+  return write(Json{{"grade", *grade}});
+}
+
+}  // namespace vamsu::app
