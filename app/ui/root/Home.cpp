@@ -10,6 +10,7 @@
 #include "app/ui/kit/KitGallery.h"
 #include "app/ui/tree/Tafel.h"
 #include "app/ui/kit/ProgressRing.h"
+#include "app/ui/screens/shell/Shell.h"
 
 namespace vamsu::app {
 
@@ -74,6 +75,7 @@ QWidget* Home::make(Screen screen) {
       // question over whatever is on screen; the shell itself goes in there.
       auto* page = new tree::TafelHost(nullptr, this);
       page->setObjectName(QStringLiteral("shellPlace"));
+      page->layout()->addWidget(new shell::Shell(page));
       return page;
     }
     case Screen::Kit:
