@@ -102,12 +102,21 @@ class ShellTest : public ::testing::TestWithParam<bool> {
     screen.root().resize(width, 800);
     screen.settle();
   }
+  // Starts the app; the root sets the lock flag from the test marker at
+  // start, so the test's value goes in after and the frame is chosen again.
+  void start(ScreenHarness& screen) {
+    screen.study(focusStudy());
+    screen.start();
+    setMacLockInUse(GetParam());
+    const int width = screen.root().width();
+    resize(screen, width + 1);
+    resize(screen, width);
+  }
 };
 
 TEST_P(ShellTest, FrameFollowsTheWidthAndKeepsPagesAndScrolling) {
   ScreenHarness screen({kDesktopSize});
-  screen.study(focusStudy());
-  screen.start();
+  start(screen);
   Shell* shell = shellOf(screen);
   ASSERT_TRUE(shell);
 
@@ -167,8 +176,7 @@ TEST_P(ShellTest, FrameFollowsTheWidthAndKeepsPagesAndScrolling) {
 TEST_P(ShellTest, TabletBarFromTheLayoutSwitch) {
   qputenv("VAMSU_MACINDELING", "balk");
   ScreenHarness screen({QSize(780, 800)});
-  screen.study(focusStudy());
-  screen.start();
+  start(screen);
   Shell* shell = shellOf(screen);
   // The tablet form shows with the computer's lock; without it, the side form.
   EXPECT_EQ(shell->frame(), GetParam() ? Shell::Frame::PadBar : Shell::Frame::Side);
@@ -196,12 +204,15 @@ TEST_P(ShellTest, StartTabZeroShowsTabOneForOneFrame) {
 // arrived there (not taken by the shell).
 bool reaches(QWidget* focused, int key, Qt::KeyboardModifiers mods) {
   struct Catch : QObject {
+    int key = 0;
     bool got = false;
     bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::KeyPress) got = true;
+      // The modifier keys come first, as their own presses.
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == key) got = true;
       return false;
     }
   } catcher;
+  catcher.key = key;
   focused->installEventFilter(&catcher);
   QTest::keyPress(focused, Qt::Key(key), mods);
   focused->removeEventFilter(&catcher);
@@ -364,7 +375,9 @@ TEST_P(ShellTest, ParentLockShowsOnlyItsScreen) {
   screen.study(focusStudy());
   screen.start();
   Shell* shell = shellOf(screen);
+  shell->select(4);
   auto* settings = shell->slot(4)->findChild<shell::SettingsSheet*>();
+  ASSERT_TRUE(settings);
   EXPECT_TRUE(settings->findChild<QWidget*>(QStringLiteral("ouderslot")));
   EXPECT_FALSE(settings->row(4));
   shell->settings();

@@ -453,12 +453,13 @@ void openAppearance(QWidget* context) {
     auto* trees = new Toggle(tr4("Bomen", "Trees", "Arbres", "Bäume"), store.trees(),
                              [&store](bool on) { store.setTrees(on); }, holder);
     trees->setObjectName(QStringLiteral("bomen"));
-    StoreScope::follow(trees, {&AppStore::settingsChanged, &AppStore::programsChanged},
-                       [trees, &store] { trees->setValue(store.trees()); });
     auto* frame = new SheetFrame(
         SheetFrame::Settings{tr4("Weergave", "Appearance", "Apparence", "Darstellung"), {choice, trees}}, parent);
     frame->setObjectName(QStringLiteral("weergave"));
     delete holder;
+    // Inside the sheet the switch finds the store.
+    StoreScope::follow(trees, {&AppStore::settingsChanged, &AppStore::programsChanged},
+                       [trees, &store] { trees->setValue(store.trees()); });
     return frame;
   });
 }

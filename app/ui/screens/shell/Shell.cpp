@@ -77,11 +77,11 @@ Shell::Shell(QWidget* parent) : KitWidget(parent), tab_(startTabOf(startTab())) 
     QWidget* page = nullptr;
     if (id == kOverview) page = makeShellPlace(ShellPlace::Overview, slot);
     if (id == kFocus) page = makeShellPlace(ShellPlace::FocusPage, slot);
-    if (id == kSettings) page = new SettingsSheet(SettingsSheet::Form::Embedded, slot);
     if (page) slot->layout()->addWidget(page);
     slots_[static_cast<std::size_t>(id)] = slot;
     slotStack_->addWidget(slot);
   }
+  fillSlot(tab_);
   slotStack_->setCurrentIndex(tab_);
   pages_ = new PageStack(slotStack_, this);
 
@@ -97,7 +97,6 @@ Shell::Shell(QWidget* parent) : KitWidget(parent), tab_(startTabOf(startTab())) 
                             &AppStore::focusChanged},
                      [this] { rebuild(); });
   StoreScope::follow(this, {&AppStore::tickChanged, &AppStore::focusChanged}, [this] { arrange(); });
-  connect(RootNavigator::of(this), &RootNavigator::changed, this, [this] { rebuild(); });
   rebuild();
   arrange();
   startSwitches();
@@ -119,8 +118,26 @@ Shell::~Shell() {
 
 QWidget* Shell::bar() const { return tabBar_ ? static_cast<QWidget*>(tabBar_) : side_.data(); }
 
+void Shell::fillSlot(int id) {
+  // The settings page is made when first shown, then kept like the others.
+  QWidget* slot = slots_[static_cast<std::size_t>(id)];
+  if (id == kSettings && slot->layout()->count() == 0) {
+    slot->layout()->addWidget(new SettingsSheet(SettingsSheet::Form::Embedded, slot));
+  }
+}
+
+void Shell::followRoutes() {
+  // The window's navigator is made with the first sheet; from then on its
+  // changes count as builds.
+  RootNavigator* navigator = RootNavigator::find(this);
+  if (!navigator || navigator == followed_) return;
+  followed_ = navigator;
+  connect(navigator, &RootNavigator::changed, this, [this] { rebuild(); });
+}
+
 void Shell::setTab(int id) {
   if (id == tab_ || dying_) return;
+  fillSlot(id);
   tab_ = id;
   slotStack_->setCurrentIndex(id);
   arrange();
@@ -174,8 +191,6 @@ void Shell::rebuild() {
         this, [self] { if (self && (self->tab_ == 1 || self->tab_ == 3)) self->setTab(kOverview); },
         Qt::QueuedConnection);
   }
-  const RootNavigator* navigator = RootNavigator::find(this);
-  routeCurrent_ = !navigator || !navigator->top();
   publishMenu();
   ShellOffers::check(this, stepsShown_, [self = QPointer<Shell>(this)] { return self && self->routeCurrent_ && self->isVisible(); });
   built_ = true;
@@ -183,6 +198,9 @@ void Shell::rebuild() {
 
 void Shell::publishMenu() {
   if (dying_) return;
+  followRoutes();
+  const RootNavigator* navigator = RootNavigator::find(this);
+  routeCurrent_ = !navigator || !navigator->top();
   const auto tabs = sideTabs(focusOnly());
   const int chosen = positionOf(tabs, tab_);
   if (menu_ && menu_->gekozen == chosen && menu_->schil == routeCurrent_ &&

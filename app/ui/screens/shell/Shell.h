@@ -77,6 +77,8 @@ class Shell : public KitWidget {
 
  private:
   void setTab(int id);
+  void fillSlot(int id);
+  void followRoutes();
   void rebuild();
   void arrange();
   void place();
@@ -97,6 +99,7 @@ class Shell : public KitWidget {
   QStackedWidget* slotStack_ = nullptr;
   PageStack* pages_ = nullptr;
   QPointer<QWidget> side_;
+  QPointer<QObject> followed_;
   QPointer<TabBar> tabBar_;
   std::shared_ptr<const MenuShell> menu_;
   // The drag of a swipe: where and when it was, in its last moves.
