@@ -101,7 +101,7 @@ void BM_ShellFirstFrameAndTabSwitch(benchmark::State& state) {
   QApplication::processEvents();
   QImage image = target();
 
-  double bare = 0, first = 0, tab = 0;
+  double bare = 0, first = 0, firstSwitch = 0, tab = 0;
   for (auto _ : state) {
     auto t = Ticks::now();
     image.fill(Qt::white);
@@ -115,8 +115,17 @@ void BM_ShellFirstFrameAndTabSwitch(benchmark::State& state) {
     paint(window, image);
     first += msSince(t);
 
+    // The settings page is made on the first switch to it; the figure is
+    // a switch between two built pages.
     t = Ticks::now();
-    shell->select(shell->tab() == 4 ? 0 : 4);
+    shell->select(4);
+    paint(window, image);
+    firstSwitch += msSince(t);
+    shell->select(0);
+    paint(window, image);
+
+    t = Ticks::now();
+    shell->select(4);
     paint(window, image);
     tab += msSince(t);
 
@@ -128,6 +137,7 @@ void BM_ShellFirstFrameAndTabSwitch(benchmark::State& state) {
   state.counters["bare_ms"] = bare / n;
   state.counters["first_frame_ms"] = first / n;
   state.counters["tab_switch_ms"] = tab / n;
+  state.counters["first_settings_ms"] = firstSwitch / n;
   state.counters["first_ratio"] = first / bare;
   state.counters["tab_ratio"] = tab / bare;
 }
