@@ -82,9 +82,12 @@ void ScreenHarness::mountWidget(QWidget* page) {
     auto* layout = new QVBoxLayout(at);
     layout->setContentsMargins(0, 0, 0, 0);
   }
-  // The test's page takes the place of what the app shows there.
-  for (int i = 0; i < at->layout()->count(); ++i) {
-    if (QWidget* shown = at->layout()->itemAt(i)->widget()) shown->hide();
+  // The test's pages take the place of what the app shows there.
+  if (!at->property("testPages").toBool()) {
+    at->setProperty("testPages", true);
+    for (int i = 0; i < at->layout()->count(); ++i) {
+      if (QWidget* shown = at->layout()->itemAt(i)->widget()) shown->hide();
+    }
   }
   at->layout()->addWidget(page);
   page->show();

@@ -13,6 +13,8 @@ DataLinkLine::DataLinkLine(QWidget* parent) : KitWidget(parent) {
   fill();
 }
 
-void DataLinkLine::fill() { remind_ = StoreScope::read(this).backend().remindLink(); }
+void DataLinkLine::fill() {
+  if (AppStore* store = StoreScope::find(this)) remind_ = store->backend().remindLink();
+}
 
 }  // namespace vamsu::app

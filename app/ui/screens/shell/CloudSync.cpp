@@ -204,7 +204,9 @@ CloudSyncSheet::CloudSyncSheet(QWidget* parent) : KitWidget(parent) {
 }
 
 void CloudSyncSheet::fill() {
-  AppStore& store = StoreScope::read(this);
+  AppStore* found = StoreScope::find(this);
+  if (!found) return;
+  AppStore& store = *found;
   const std::optional<QString> follow = store.lockState() ? store.lockState()->followDevice : std::nullopt;
   if (follow) {
     const QString name = deviceName(*follow);

@@ -362,8 +362,9 @@ void SettingsSheet::fill() {
     build();
     return;
   }
-  if (locked_) return;
-  AppStore& store = StoreScope::read(this);
+  AppStore* found = StoreScope::find(this);
+  if (locked_ || !found) return;
+  AppStore& store = *found;
   const auto& state = store.lockState();
   const bool lockInUse = store.lockInUse();
   for (int n = 1; n <= 9; ++n) {

@@ -176,8 +176,10 @@ void Shell::scrollToTop(int id) {
 }
 
 void Shell::rebuild() {
-  if (dying_) return;
-  AppStore& store = StoreScope::read(this);
+  // A shell taken out of its page (the page going) has nothing to build.
+  AppStore* found = StoreScope::find(this);
+  if (dying_ || !found) return;
+  AppStore& store = *found;
   if (store.trees()) {
     QStringList ids;
     for (const auto& course : *store.courses()) ids << course.id;
@@ -264,7 +266,8 @@ void Shell::arrange() {
   }
   if (tabBar_) {
     tabBar_->setSelected(tab_);
-    const bool dark = tab_ == kFocus && FocusDark::shows(StoreScope::read(this), false);
+    const AppStore* store = StoreScope::find(this);
+    const bool dark = tab_ == kFocus && store && FocusDark::shows(*store, false);
     tabBar_->setDark(dark);
   }
   if (auto* mac = qobject_cast<MacSidebar*>(side_)) mac->setSelected(tab_);

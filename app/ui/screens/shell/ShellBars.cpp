@@ -281,7 +281,9 @@ void SideTree::resizeEvent(QResizeEvent* event) {
 }
 
 void SideTree::fill() {
-  AppStore& store = StoreScope::read(this);
+  AppStore* found = StoreScope::find(this);
+  if (!found) return;
+  AppStore& store = *found;
   const double side = std::min(width() - 8, height() - 24);
   std::optional<FocusSession> session = store.ownSession();
   if (!session) session = store.mirroredSession();
@@ -440,7 +442,8 @@ void TabBar::follow() {
   } else if (graphicsEffect()) {
     setGraphicsEffect(nullptr);
   }
-  const bool lit = FocusDark::tappedIn(StoreScope::read(this));
+  const AppStore* store = StoreScope::find(this);
+  const bool lit = store && FocusDark::tappedIn(*store);
   for (const auto& [id, press] : items_) {
     if (id != kFocus) continue;
     static_cast<BarItem*>(press->child())->setLit(lit);
