@@ -9,7 +9,6 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/root/Home.h"
 #include "app/ui/root/VamsuApp.h"
-#include "app/ui/screens/setup/SetupScreen.h"
 #include "app/ui/screens/setup/SetupStage.h"
 #include "app/ui/theme/LookFade.h"
 
@@ -84,10 +83,12 @@ void ScreenHarness::mountWidget(QWidget* page) {
     auto* layout = new QVBoxLayout(at);
     layout->setContentsMargins(0, 0, 0, 0);
   }
-  // On a study without a programme the place is the first-run setup: its
-  // question steps aside, so the page has the whole place.
-  if (auto* setup = qobject_cast<app::SetupScreen*>(at)) {
-    if (setup->stage()) setup->stage()->hide();
+  // The test's pages take the place of what the app shows there.
+  if (!at->property("testPages").toBool()) {
+    at->setProperty("testPages", true);
+    for (int i = 0; i < at->layout()->count(); ++i) {
+      if (QWidget* shown = at->layout()->itemAt(i)->widget()) shown->hide();
+    }
   }
   at->layout()->addWidget(page);
   page->show();

@@ -337,12 +337,5 @@ std::optional<QString> startCourseOf(const std::vector<Course>& courses, const Q
   return std::nullopt;
 }
 
-void openStartCourse(QWidget* context) {
-  const auto text = startCourse();
-  if (!text) return;
-  const AppStore* store = StoreScope::find(context);
-  if (!store) return;
-  if (const auto id = startCourseOf(*store->courses(), *text)) openCourse(context, *id);
-}
 
 }  // namespace vamsu::app

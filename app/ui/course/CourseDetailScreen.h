@@ -48,7 +48,5 @@ void installCoursePage();
 // when it has none) or name is the text, else the first whose name or short
 // name starts with it.
 std::optional<QString> startCourseOf(const std::vector<Course>& courses, const QString& text);
-// Opens the page of the course `VAMSU_VAK` names, when it names one.
-void openStartCourse(QWidget* context);
 
 }  // namespace vamsu::app

@@ -32,9 +32,50 @@ void FocusDark::setHush(double hush) {
   emit d.hushChanged();
 }
 
-void FocusDark::open() { emit instance().asked(); }
+void FocusDark::open() {
+  FocusDark& d = instance();
+  ++d.asks_;
+  emit d.asked();
+}
 
-void FocusDark::wake() { emit instance().woken(); }
+void FocusDark::wake() {
+  FocusDark& d = instance();
+  ++d.wakes_;
+  emit d.woken();
+}
+
+void FocusDark::countTabSwitch() {
+  FocusDark& d = instance();
+  ++d.tabSwitches_;
+  emit d.tabSwitched();
+}
+
+bool FocusDark::shows(const AppStore& store, bool wide) {
+  if (wide || !store.lockInUse()) return false;
+  std::optional<FocusSession> session = store.ownSession();
+  if (!session) session = store.mirroredSession();
+  if (session) return session->mine;
+  return store.lockState()->routineLock.has_value();
+}
+
+bool FocusDark::tappedIn(const AppStore& store) {
+  if (store.ownSession() || store.mirroredSession()) return true;
+  if (!store.lockInUse() || !store.lockState()->routineLock) return false;
+  const auto& until = store.lockState()->routineLock->until;
+  return !until || *until > momentOfMicros(store.clock().nowMicros());
+}
+
+bool FocusDark::isPadScreen(const QWidget* context) {
+  if (padShot()) {
+    const QSize size = context ? context->window()->size() : QSize();
+    return std::min(size.width(), size.height()) >= 700;
+  }
+  return macLockInUse();
+}
+
+bool FocusDark::padFocus(const QWidget* context) {
+  return isPadScreen(context) && StoreScope::read(context).lockInUse();
+}
 
 double FocusDark::tabBar(double bottomInset) { return std::max(bottomInset - 10, 24.0) + 62; }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/data/store/AppStore.h"
+#include "app/ui/nav/PageStack.h"
 #include "app/ui/root/RootNavigator.h"
 #include "app/ui/root/StoreScope.h"
 
@@ -82,12 +83,27 @@ void openTaskSheet(QWidget* context, const TaskSheetArgs& args) {
 
 void openCourse(QWidget* context, const QString& courseId) {
   if (!coursePage()) return;
-  RootNavigator::of(context)->push(Route::Kind::Page, [courseId](QWidget* parent) {
+  const auto build = [courseId](QWidget* parent) -> QWidget* {
     auto* view = new CourseInView(courseId, nullptr, parent);
     auto* page = coursePage()(courseId, view);
     view->layout()->addWidget(page);
     return view;
-  });
+  };
+  // Inside the shell the page opens in its frame, beside the side column
+  // or over the tab bar; without a shell it covers the window.
+  if (PageStack* stack = PageStack::onScreen()) {
+    stack->push(build);
+    return;
+  }
+  RootNavigator::of(context)->push(Route::Kind::Page, build);
+}
+
+void closePage(QWidget* context) {
+  if (PageStack* stack = PageStack::of(context)) {
+    stack->pop();
+  } else if (Route* route = Route::of(context)) {
+    route->pop();
+  }
 }
 
 std::vector<QPointer<CourseInView>>& CourseInView::open() {
@@ -113,7 +129,8 @@ CourseInView::~CourseInView() {
 std::optional<QString> CourseInView::current() {
   const auto& views = open();
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
-    if (*it) return (*it)->courseId_;
+    // A page taken off its stack waits for deletion out of view.
+    if (*it && (*it)->parentWidget()) return (*it)->courseId_;
   }
   return std::nullopt;
 }

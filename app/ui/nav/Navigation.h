@@ -42,8 +42,13 @@ void openItem(QWidget* context, const StudyItem& item);
 using CoursePageMaker = std::function<QWidget*(const QString& courseId, QWidget* parent)>;
 void setCoursePageMaker(CoursePageMaker maker);
 
-// Pushes the page of a course, wrapped in `CourseInView`; returns at once.
+// Pushes the page of a course, wrapped in `CourseInView`, onto the shell's
+// page stack when a shell is on screen, else over the window; returns at once.
 void openCourse(QWidget* context, const QString& courseId);
+
+// Closes the whole page `context` is on (its back button): pops it off its
+// page stack, or ends its route.
+void closePage(QWidget* context);
 
 // What the activity sheet opens on: a new activity without a course, else
 // that course; `goalWheel` picks the weekly goal with a wheel, not a stepper.

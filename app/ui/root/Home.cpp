@@ -12,7 +12,7 @@
 #include "app/ui/kit/ProgressRing.h"
 #include "app/ui/screens/setup/AiLinkStep.h"
 #include "app/ui/screens/setup/SetupScreen.h"
-#include "app/ui/course/CourseDetailScreen.h"
+#include "app/ui/screens/shell/Shell.h"
 
 namespace vamsu::app {
 
@@ -79,8 +79,7 @@ QWidget* Home::make(Screen screen) {
       // question over whatever is on screen; the shell itself goes in there.
       auto* page = new tree::TafelHost(nullptr, this);
       page->setObjectName(QStringLiteral("shellPlace"));
-      // The demonstration switch opens a course page after the first frame.
-      QMetaObject::invokeMethod(page, [page] { openStartCourse(page); }, Qt::QueuedConnection);
+      page->layout()->addWidget(new shell::Shell(page));
       return page;
     }
     case Screen::Kit:

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vamsu::app {
+
+// What the shell tells the menu bar: its tab titles, the selected one and
+// whether the shell is in front, with the actions the bar's commands run.
+// A model is never changed in place; the shell publishes a new one.
+struct MenuShell {
+  std::vector<QString> tabbladen;
+  int gekozen = -1;
+  bool schil = false;
+  std::function<void(int position)> onTab;
+  std::function<void(const QString& command)> onAction;
+};
+
+// Holds the shell's current menu model (none without a shell) and runs the
+// menu bar's commands through it, only while the shell is in front.
+class MenuBarSync : public QObject {
+  Q_OBJECT
+
+ public:
+  static MenuBarSync& instance();
+
+  static std::shared_ptr<const MenuShell> shell() { return instance().shell_; }
+  static void setShell(std::shared_ptr<const MenuShell> model);
+
+  // The host's "tab" command: a position within the titles.
+  static void tab(int position);
+  // The host's "menu" command: a command by name.
+  static void menu(const QString& command);
+
+ signals:
+  void shellChanged();
+
+ private:
+  MenuBarSync() = default;
+  std::shared_ptr<const MenuShell> shell_;
+};
+
+}  // namespace vamsu::app

@@ -1,0 +1,20 @@
+#include "app/ui/support/DataLinkLine.h"
+
+#include "app/data/store/AppStore.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/ui/root/StoreScope.h"
+
+namespace vamsu::app {
+
+DataLinkLine::DataLinkLine(QWidget* parent) : KitWidget(parent) {
+  setObjectName(QStringLiteral("dataLink"));
+  setFixedSize(0, 0);
+  StoreScope::follow(this, {&AppStore::programsChanged, &AppStore::settingsChanged}, [this] { fill(); });
+  fill();
+}
+
+void DataLinkLine::fill() {
+  if (AppStore* store = StoreScope::find(this)) remind_ = store->backend().remindLink();
+}
+
+}  // namespace vamsu::app
