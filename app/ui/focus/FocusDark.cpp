@@ -1,7 +1,5 @@
 #include "app/ui/focus/FocusDark.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -50,14 +48,6 @@ void FocusDark::countTabSwitch() {
   emit d.tabSwitched();
 }
 
-bool FocusDark::shows(const AppStore& store, bool wide) {
-  if (wide || !store.lockInUse()) return false;
-  std::optional<FocusSession> session = store.ownSession();
-  if (!session) session = store.mirroredSession();
-  if (session) return session->mine;
-  return store.lockState()->routineLock.has_value();
-}
-
 bool FocusDark::tappedIn(const AppStore& store) {
   if (store.ownSession() || store.mirroredSession()) return true;
   if (!store.lockInUse() || !store.lockState()->routineLock) return false;
@@ -73,10 +63,6 @@ bool FocusDark::isPadScreen(const QWidget* context) {
   return macLockInUse();
 }
 
-bool FocusDark::padFocus(const QWidget* context) {
-  return isPadScreen(context) && StoreScope::read(context).lockInUse();
-}
-
 double FocusDark::tabBar(double bottomInset) { return std::max(bottomInset - 10, 24.0) + 62; }
 
 bool FocusDark::shows(const AppStore& store, bool wide) {
@@ -86,16 +72,6 @@ bool FocusDark::shows(const AppStore& store, bool wide) {
   if (session) return session->mine;
   const auto state = store.zuvezi();
   return state && state->routineLock.has_value();
-}
-
-bool FocusDark::isPadScreen(const QWidget* context) {
-  if (padShot()) {
-    const QScreen* screen = context && context->screen() ? context->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return false;
-    const QSize size = screen->size();
-    return std::min(size.width(), size.height()) >= 700;
-  }
-  return macLockInUse();
 }
 
 bool FocusDark::padFocus(const QWidget* context) {

@@ -39,6 +39,7 @@ class FocusDark : public QObject {
   // run when the window's shorter side is at least 700, else whenever this
   // computer's lock is in use.
   static bool isPadScreen(const QWidget* context);
+  // ... and the lock core is in use.
   static bool padFocus(const QWidget* context);
   // Counts every change of the shell's selected tab; the focus overview
   // resets its period on it.
@@ -47,15 +48,6 @@ class FocusDark : public QObject {
   // What the floating tab bar takes at the bottom of a focus page over a
   // safe-area bottom inset: at least 86.
   static double tabBar(double bottomInset);
-  // The dark running page replaces the focus card: a narrow layout, the
-  // lock core in use, and this device's session or, without any session, a
-  // routine lock.
-  static bool shows(const AppStore& store, bool wide);
-  // The focus tab is drawn in a phone-sized frame: in pad screenshots on a
-  // large screen, else whenever the computer's lock is in use.
-  static bool isPadScreen(const QWidget* context);
-  // ... and the lock core is in use.
-  static bool padFocus(const QWidget* context);
 
  signals:
   void inViewChanged();
