@@ -103,7 +103,8 @@ TEST_F(TirluRun, ScreenshotRunsWritePicturesOfTheAskedSize) {
     const QImage image(png);
     ASSERT_FALSE(image.isNull()) << c.name;
     EXPECT_EQ(image.size(), c.size) << c.name;
-    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), c.background) << c.name;
+    // A corner of the page, clear of what the first screen shows.
+    EXPECT_EQ(image.pixelColor(image.width() / 10, image.height() / 20), c.background) << c.name;
   }
 }
 
@@ -132,7 +133,8 @@ TEST_F(TirluRun, TheStoredLookColoursThePicture) {
     EXPECT_EQ(r.exitCode, 0) << c.name << r.err.toStdString();
     const QImage image(png);
     ASSERT_FALSE(image.isNull()) << c.name;
-    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), c.background) << c.name;
+    // A corner of the page, clear of what the first screen shows.
+    EXPECT_EQ(image.pixelColor(image.width() / 10, image.height() / 20), c.background) << c.name;
     file.open(QIODevice::ReadOnly);
     EXPECT_EQ(file.readAll(), c.stored) << "a screenshot run only reads the setting";
   }

@@ -28,15 +28,14 @@ void installFocusScreens() {
 
 }  // namespace
 
-void installScreenMakers() {
-  static const bool installed = [] {
-    // Each screen adds its maker here.
-    installFocusScreens();
-    installCoursePage();
-    installItemSheets();
-    return true;
-  }();
-  (void)installed;
+void installScreenMakers(bool again) {
+  static bool installed = false;
+  if (installed && !again) return;
+  installed = true;
+  // Each screen adds its maker here.
+  installFocusScreens();
+  installCoursePage();
+  installItemSheets();
 }
 
 }  // namespace vamsu::app

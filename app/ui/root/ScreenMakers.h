@@ -3,8 +3,9 @@
 namespace vamsu::app {
 
 // Installs the makers through which screens reach each other (course page,
-// item and activity sheets, the shell's focus places). The app calls it
-// once before its first page; tests that need the real screens call it too.
-void installScreenMakers();
+// item and activity sheets, the shell's focus places), once per process:
+// the app calls it before its first page, so a test may put makers of its
+// own after calling it; `again` puts the real ones back.
+void installScreenMakers(bool again = false);
 
 }  // namespace vamsu::app

@@ -86,9 +86,9 @@ TEST(AssessmentSheetTest, ACommaGradeAndAMissedTestAreStoredAsTheyMean) {
   save(sheet->frame());
   screen.settle();
   const Json row = storedRow(screen, "grade_items", "g1");
-  EXPECT_EQ(row["grade"], nullptr);
+  EXPECT_EQ(row.value("grade", Json()), nullptr);
   EXPECT_EQ(row["absent"], true);
-  EXPECT_EQ(row["passed"], nullptr);
+  EXPECT_EQ(row.value("passed", Json()), nullptr);  // absent or null
 }
 
 TEST(AssessmentSheetTest, AWeightOrGradeThatIsNoNumberBlocksTheSave) {

@@ -89,7 +89,7 @@ TEST(DocSheetTest, AnUnchangedSaveWritesNothingAndAClearedAuthorIsNone) {
   screen.settle();
   const Json after = storedRow(screen, "documents", "d1");
   EXPECT_EQ(changedColumns(row, after), (std::set<std::string>{"author", "updated_at"}));
-  EXPECT_EQ(after["author"], nullptr);
+  EXPECT_EQ(after.at("author"), nullptr);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(ResultSheetTest, APassFailItemHasTwoButtonsAndNoSave) {
   screen.settle();
   const Json row = storedRow(screen, "grade_items", "g1");
   EXPECT_EQ(row["passed"], true);
-  EXPECT_EQ(row["absent"], nullptr);
+  EXPECT_EQ(row.value("absent", Json()), nullptr);  // absent or null
   EXPECT_EQ(topRoute(screen), nullptr);
 }
 

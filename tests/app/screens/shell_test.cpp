@@ -14,6 +14,7 @@
 #include "app/core/AppDevice.h"
 #include "app/data/AppError.h"
 #include "app/data/device/MenuShell.h"
+#include "app/ui/root/ScreenMakers.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/sheets/SheetFrame.h"
@@ -85,14 +86,15 @@ class ShellTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     setMacLockInUse(GetParam());
+    // The app installs the real makers when it starts; these take their
+    // places for the whole test.
+    installScreenMakers();
     setShellPlaceMaker(ShellPlace::Overview, tallPage);
     setShellPlaceMaker(ShellPlace::FocusPage, tallPage);
   }
   void TearDown() override {
     setMacLockInUse(false);
-    setShellPlaceMaker(ShellPlace::Overview, {});
-    setShellPlaceMaker(ShellPlace::FocusPage, {});
-    setCoursePageMaker({});
+    installScreenMakers(true);
     shell::setSettingsLinks({});
     FocusDark::setHush(0);
     qunsetenv("VAMSU_TAB");
