@@ -79,7 +79,7 @@ Run launch(bool tenYears) {
       if (!run.firstFrame && what.startsWith("Flushing top level")) run.firstFrame = at;
       if (!what.startsWith("Drawing")) continue;
       if (!run.appFrame && what.contains("vamsu::app::Home")) run.appFrame = at;
-      if (!run.firstScreen && (what.contains("\"setupPlace\"") || what.contains("\"shellPlace\""))) {
+      if (!run.firstScreen && (what.contains("\"setupScreen\"") || what.contains("\"shellPlace\""))) {
         run.firstScreen = at;
       }
     }
