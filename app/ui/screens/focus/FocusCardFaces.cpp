@@ -387,6 +387,16 @@ void FocusCard::Rest::resizeEvent(QResizeEvent* event) {
   place(width(), true);
 }
 
+// A piece whose size changed (a new text, a button of another kind) asks
+// for a new layout: the face places its pieces again and tells the card.
+bool FocusCard::Rest::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) {
+    place(width(), true);
+    updateGeometry();
+  }
+  return KitWidget::event(event);
+}
+
 // ---- running face ------------------------------------------------------------
 
 FocusCard::Running::Running(QWidget* parent, std::function<void()> toggle, std::function<void()> close)
@@ -705,6 +715,16 @@ int FocusCard::Running::heightForWidth(int width) const { return place(width, fa
 void FocusCard::Running::resizeEvent(QResizeEvent* event) {
   KitWidget::resizeEvent(event);
   place(width(), true);
+}
+
+// A piece whose size changed (a new text, a button of another kind) asks
+// for a new layout: the face places its pieces again and tells the card.
+bool FocusCard::Running::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) {
+    place(width(), true);
+    updateGeometry();
+  }
+  return KitWidget::event(event);
 }
 
 }  // namespace vamsu::app

@@ -54,6 +54,7 @@ class FocusCard::Rest : public KitWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   int place(int width, bool apply) const;
@@ -100,6 +101,7 @@ class FocusCard::Running : public KitWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   int place(int width, bool apply) const;

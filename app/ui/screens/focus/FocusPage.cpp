@@ -36,6 +36,11 @@ class CardRoom : public KitWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override { place(); }
+  // The card's height changed with its face or pieces.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) place();
+    return KitWidget::event(event);
+  }
   void themeChanged() override {
     updateGeometry();
     place();
