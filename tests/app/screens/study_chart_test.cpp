@@ -17,6 +17,7 @@
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/root/VamsuApp.h"
 #include "platform/motion/ReducedMotion.h"
+#include "tests/app/screens/ChartTestHelpers.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
@@ -28,54 +29,7 @@ using testing::ScreenHarness;
 using testing::ScreenSetup;
 
 // The harness's clock stands on Tuesday 14 November 2023, 22:13 UTC.
-[[maybe_unused]] Json row(const std::string& id, const std::string& course, const std::string& at, int minutes) {
-  return Json{{"id", id}, {"course_id", course}, {"started_at", at}, {"minutes", minutes}, {"session_id", "s" + id}};
-}
-
-[[maybe_unused]] Json studyWith(Json course, Json rows = Json::array()) {
-  return Json{{"programs", {Json{{"id", "p"}, {"name", "Studie"}, {"sort", 1}}}},
-              {"courses", {course}},
-              {"study_sessions", rows}};
-}
-
-[[maybe_unused]] Json activity(Json extra = Json::object()) {
-  Json c{{"id", "a"}, {"name", "Piano"}, {"sort", 1}, {"color", 2}};
-  for (auto& [k, v] : extra.items()) c[k] = v;
-  return c;
-}
-
-template <typename T>
-[[maybe_unused]] T* named(const QWidget* root, const char* name) {
-  return root->findChild<T*>(QString::fromLatin1(name));
-}
-
-// Pointer events straight to the chart: the window system would add a
-// hover move before each press at a new spot.
-[[maybe_unused]] void pointer(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
-  QCoreApplication::sendEvent(w, &event);
-}
-[[maybe_unused]] void hover(QWidget* w, QPoint at) { pointer(w, QEvent::MouseMove, at, Qt::NoButton); }
-[[maybe_unused]] void tap(QWidget* w, QPoint at) {
-  pointer(w, QEvent::MouseButtonPress, at, Qt::LeftButton);
-  pointer(w, QEvent::MouseButtonRelease, at, Qt::NoButton);
-}
-[[maybe_unused]] void drag(QWidget* w, QPoint from, std::vector<QPoint> path) {
-  pointer(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
-  for (QPoint p : path) pointer(w, QEvent::MouseMove, p, Qt::LeftButton);
-  pointer(w, QEvent::MouseButtonRelease, path.back(), Qt::NoButton);
-}
-
-[[maybe_unused]] bool shown(const QWidget* root, const char* name) {
-  const QWidget* w = named<QWidget>(root, name);
-  return w && w->isVisibleTo(root);
-}
-
-[[maybe_unused]] QString textOf(const QWidget* root, const char* name) {
-  const KitLabel* l = named<KitLabel>(root, name);
-  return l ? l->text() : QString();
-}
+using namespace chart_tests;
 
 class Chart : public ::testing::Test {
  protected:
