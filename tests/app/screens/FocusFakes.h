@@ -3,15 +3,22 @@
 #include <QTest>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/data/lock/Zuvezi.h"
+#include "app/data/lock/ZuveziState.h"
 #include "app/data/lock/ZuveziTap.h"
+#include "app/data/store/AppStore.h"
 #include "app/ui/focus/FocusTouch.h"
 #include "app/ui/kit/Pressable.h"
+#include "platform/json/Json.h"
 #include "tests/app/lock/FakeLock.h"
+#include "tests/support/ScreenHarness.h"
 
 namespace vamsu::testing {
 
@@ -54,5 +61,37 @@ inline void clickOn(QWidget* w) {
   QWidget* target = press ? static_cast<QWidget*>(press) : w;
   QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
 }
+
+
+// A study with one programme and one activity, "Wiskunde".
+inline Json oneActivity() {
+  return Json{{"programs", Json::array({Json{{"id", "p"}, {"name", "P"}, {"sort", 1}}})},
+                   {"courses", Json::array({Json{{"id", "wis"}, {"name", "Wiskunde"}, {"sort", 1}}})}};
+}
+
+// The focus screens' tests: that study on the desktop-sized root, a lock
+// state to set, and the recording touch moment.
+class FocusScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen.study(oneActivity());
+    screen.start();
+  }
+  void TearDown() override {
+    app::setMacLockInUse(false);
+    app::ZuveziState::resetPlatform();
+  }
+  app::AppStore& store() { return screen.store(); }
+  std::int64_t nowMs() { return store().clock().now().toMSecsSinceEpoch(); }
+  void lock(Json extra = Json::object()) {
+    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}};
+    for (auto& [key, value] : extra.items()) state[key] = value;
+    store().setZuvezi(app::ZuveziState::fromMap(state));
+    screen.settle();
+  }
+
+  ScreenHarness screen{{kDesktopSize}};
+  RecordingTouch touch;
+};
 
 }  // namespace vamsu::testing

@@ -29,11 +29,6 @@ using testing::clickOn;
 using testing::RecordingTouch;
 using testing::ScreenHarness;
 
-Json oneActivity() {
-  return Json{{"programs", Json::array({Json{{"id", "p"}, {"name", "P"}, {"sort", 1}}})},
-              {"courses", Json::array({Json{{"id", "wis"}, {"name", "Wiskunde"}, {"sort", 1}}})}};
-}
-
 TEST(PadPhoneFrame, ScalesToTheWindowsHeightAndClampsTheWidth) {
   struct Case {
     double width, height, s, w;
@@ -50,28 +45,7 @@ TEST(PadPhoneFrame, ScalesToTheWindowsHeightAndClampsTheWidth) {
   }
 }
 
-class FocusTab : public ::testing::Test {
- protected:
-  void SetUp() override {
-    screen.study(oneActivity());
-    screen.start();
-  }
-  void TearDown() override {
-    setMacLockInUse(false);
-    ZuveziState::resetPlatform();
-  }
-  AppStore& store() { return screen.store(); }
-  std::int64_t nowMs() { return store().clock().now().toMSecsSinceEpoch(); }
-  void lock(Json extra = Json::object()) {
-    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}};
-    for (auto& [key, value] : extra.items()) state[key] = value;
-    store().setZuvezi(ZuveziState::fromMap(state));
-    screen.settle();
-  }
-
-  ScreenHarness screen{{testing::kDesktopSize}};
-  RecordingTouch touch;
-};
+class FocusTab : public testing::FocusScreenTest {};
 
 TEST_F(FocusTab, ChoosesItsFaceFromTheLockStateInTheFrameAndWithout) {
   for (const bool framed : {true, false}) {
