@@ -17,6 +17,7 @@
 #include "app/ui/course/CourseBlocks.h"
 #include "app/ui/course/CourseParts.h"
 #include "app/ui/kit/BlockClock.h"
+#include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/KitV1.h"
@@ -52,7 +53,7 @@ class TreeBlock : public KitWidget {
     auto* c = column(this);
     tree_ = new tree::CourseTree(config(), this);
     tree_->setObjectName(QStringLiteral("vak-boom"));
-    tree_->setAccessibleName(QString());
+    KitAccess::hide(tree_);
     c->addWidget(tree_, 0, Qt::AlignHCenter);
     next_ = new KitLabel(QString(), [](const QWidget* w) { return ThemeX::ty(w).body().withColor(ThemeX::c(w).textSecondary); },
                          0, this);

@@ -8,6 +8,7 @@
 #include "app/data/tree/TreeOf.h"
 #include "app/ui/focus/FocusGeometry.h"
 #include "app/ui/kit/FocusRing.h"
+#include "app/ui/kit/KitAccess.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/tree/CourseTree.h"
@@ -84,7 +85,7 @@ void FocusSlot::set(const Input& in) {
     if (!tree_) {
       tree_ = new CourseTree(config, this);
       tree_->setObjectName(QStringLiteral("boom-") + course->id);
-      tree_->setAccessibleName(QString());
+      KitAccess::hide(tree_);
       tree_->show();
     } else {
       config.size = tree_->config().size;

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kRole = "vamsuAccessRole";
 constexpr const char* kChecked = "vamsuAccessChecked";
+constexpr const char* kHidden = "vamsuAccessHidden";
 
 class KitNode : public QAccessibleWidget {
  public:
@@ -22,6 +23,8 @@ class KitNode : public QAccessibleWidget {
 
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
+    // Screen readers skip what is not showing; the widget itself still is.
+    if (widget()->property(kHidden).toBool()) s.invisible = true;
     const QVariant checked = widget()->property(kChecked);
     if (checked.isValid()) {
       s.checkable = true;
@@ -34,6 +37,7 @@ class KitNode : public QAccessibleWidget {
 QAccessibleInterface* factory(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
+  if (widget->property(kHidden).toBool()) return new KitNode(widget, QAccessible::NoRole);
   const QVariant role = widget->property(kRole);
   if (!role.isValid()) return nullptr;
   return new KitNode(widget, static_cast<QAccessible::Role>(role.toInt()));
@@ -53,21 +57,36 @@ QAccessible::Role qtRole(Role role) {
   return QAccessible::Client;
 }
 
-}  // namespace
-
-void mark(QWidget* widget, Role role, const QString& name) {
+void installFactory() {
   static const bool installed = [] {
     QAccessible::installFactory(factory);
     return true;
   }();
   (void)installed;
-  widget->setProperty(kRole, static_cast<int>(qtRole(role)));
-  // A node made before the mark (a name set earlier makes one) would keep
-  // the plain widget's role.
+}
+
+// A node made before the mark (a name set earlier makes one) would keep the
+// plain widget's role.
+void dropStaleNode(QWidget* widget, QAccessible::Role wanted) {
   if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget)) {
-    if (made->role() != qtRole(role)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    if (made->role() != wanted) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
   }
+}
+
+}  // namespace
+
+void mark(QWidget* widget, Role role, const QString& name) {
+  installFactory();
+  widget->setProperty(kRole, static_cast<int>(qtRole(role)));
+  dropStaleNode(widget, qtRole(role));
   widget->setAccessibleName(name);
+}
+
+void hide(QWidget* widget) {
+  installFactory();
+  widget->setProperty(kHidden, true);
+  dropStaleNode(widget, QAccessible::NoRole);
+  widget->setAccessibleName(QString());
 }
 
 void setChecked(QWidget* widget, bool checked) { widget->setProperty(kChecked, checked); }

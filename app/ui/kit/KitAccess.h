@@ -14,6 +14,9 @@ enum class Role { Button, CheckBox, Heading, Image };
 
 void mark(QWidget* widget, Role role, const QString& name);
 void setChecked(QWidget* widget, bool checked);
+// Decoration that says nothing the text beside it does not: assistive
+// technology passes over it and everything inside it.
+void hide(QWidget* widget);
 
 }  // namespace KitAccess
 }  // namespace vamsu::app

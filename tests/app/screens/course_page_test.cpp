@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QTest>
 #include <QVBoxLayout>
@@ -62,6 +63,7 @@ TEST_F(CoursePage, AGoalShowsThisWeeksTimeAgainstIt) {
   EXPECT_TRUE(shown(page, "bezigheid-totaal"));
   EXPECT_TRUE(shown(page, "vak-grafiek"));
   EXPECT_TRUE(shown(page, "vak-boom"));
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(named<QWidget>(page, "vak-boom"))->state().invisible);
 }
 
 TEST_F(CoursePage, WithoutAGoalTheWeekIsAFigureRow) {

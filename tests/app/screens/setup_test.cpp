@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -420,6 +421,8 @@ TEST_F(SetupTest, TheStageFitsItsArtworkAndLogoToTheWindowHeight) {
     auto* tree = find(screen, "begin-boom");
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->height(), c.art);
+    // The artwork is decoration: the question's title says it all.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(find(screen, "setup-kunst"))->state().invisible);
     EXPECT_EQ(stage->logoShown(), c.logo);
     // Without trees the ring stands there, 0.72 of the artwork.
     click(find(screen, "begin-bomen"));

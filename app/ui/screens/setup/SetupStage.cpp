@@ -146,7 +146,7 @@ SetupStage::SetupStage(Spec spec, const std::vector<QWidget*>& elements, QWidget
     artBox_ = new ArtBox(column);
     artBox_->setObjectName(QStringLiteral("setup-kunst"));
     // Decoration: the title says what the page asks.
-    artBox_->setAccessibleName(QString());
+    KitAccess::hide(artBox_);
     content->addWidget(artBox_);
   }
 

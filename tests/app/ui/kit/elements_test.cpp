@@ -10,6 +10,7 @@
 #include "app/ui/kit/AppIcon.h"
 #include "app/ui/kit/BrandLogo.h"
 #include "app/ui/kit/FocusRing.h"
+#include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/KitV1.h"
@@ -83,6 +84,24 @@ TEST(BrandLogo, SizeAndVariantFollowTheLook) {
   QAccessibleInterface* node = QAccessible::queryAccessibleInterface(logo);
   EXPECT_EQ(node->role(), QAccessible::Graphic);
   EXPECT_EQ(node->text(QAccessible::Name), "TIRLU");
+}
+
+TEST(KitAccess, HiddenDecorationIsPassedOverWithWhatItHolds) {
+  ScreenHarness screen;
+  screen.start();
+  auto* art = new QWidget(screen.place());
+  new BrandLogo(40, art);
+  art->setAccessibleName("boom");  // a name set first already made a node
+  ASSERT_NE(QAccessible::queryAccessibleInterface(art), nullptr);
+  KitAccess::hide(art);
+  art->show();
+  QAccessibleInterface* node = QAccessible::queryAccessibleInterface(art);
+  ASSERT_NE(node, nullptr);
+  EXPECT_TRUE(node->state().invisible);
+  EXPECT_EQ(node->role(), QAccessible::NoRole);
+  EXPECT_EQ(node->childCount(), 0);
+  EXPECT_TRUE(node->text(QAccessible::Name).isEmpty());
+  EXPECT_TRUE(art->isVisible());
 }
 
 TEST(PageFrame, SideMarginsCentreTheColumn) {
