@@ -1,5 +1,6 @@
 #include "app/AppEntry.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "app/data/study/LocalBackend.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/theme/AppFonts.h"
+#include "app/ui/theme/SystemType.h"
 
 #include <utility>
 
@@ -83,6 +85,11 @@ void runApp(QWidget* contentView) {
   // Before anything is built: every text is chosen in the language of the
   // moment it is made, and every style names the app's own faces.
   loadAppFonts();
+  // A control styled before it has a parent keeps the font it was polished
+  // with, the application's: that must be the app's face as well.
+  QFont face = QApplication::font();
+  face.setFamily(QString::fromLatin1(SystemType::kTextFace));
+  QApplication::setFont(face);
   chooseStartLanguage();
   QPointer<QWidget> content(contentView);
   const auto start = [content] {

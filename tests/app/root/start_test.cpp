@@ -1,4 +1,6 @@
+#include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,6 +16,7 @@
 #include "app/data/study/LocalBackend.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/root/LoadErrorView.h"
+#include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
 namespace {
@@ -85,6 +88,18 @@ TEST_F(Start, AnUnreadableStudyShowsWhyInTheUsersLanguageAndStaysAsItWas) {
     EXPECT_EQ(shownError(content), c.shown) << c.language;
   }
   EXPECT_EQ(readBytes(studyFile()), QByteArray("[]"));
+}
+
+// A field styled before it has a parent keeps the font it was polished
+// with: the application's, which must be the app's face.
+TEST_F(Start, AFieldStyledBeforeItHasAParentWritesInTheAppsFace) {
+  runApp(&content);
+  ASSERT_TRUE(waitFor([&] { return qobject_cast<VamsuApp*>(runningApp(&content)) != nullptr; }));
+  auto* field = new QLineEdit;
+  AppTheme::styleControl(field);
+  field->ensurePolished();
+  field->setParent(runningApp(&content));
+  EXPECT_EQ(QFontInfo(field->font()).family(), "Inter");
 }
 
 // Reading a study can take long: the window draws its first frame first.
