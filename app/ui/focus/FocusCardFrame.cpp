@@ -94,6 +94,7 @@ FocusCardFrame::FocusCardFrame(QWidget* parent) : KitWidget(parent) {
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(false);
   scroll_->viewport()->setAutoFillBackground(false);
+  AppTheme::styleControl(scroll_->verticalScrollBar());
   area_ = new QWidget;
   area_->setAutoFillBackground(false);
   scroll_->setWidget(area_);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@ FocusFrame::FocusFrame(QWidget* parent) : KitWidget(parent) {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
+  AppTheme::styleControl(scroll_->verticalScrollBar());
   area_ = new QWidget;
   area_->setAutoFillBackground(false);
   scroll_->setWidget(area_);

@@ -174,6 +174,7 @@ PageFrame::PageFrame(Header header, QWidget* parent) : KitWidget(parent), spec_(
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
+  AppTheme::styleControl(scroll_->verticalScrollBar());
   outer->addWidget(scroll_);
   content_ = new PageContent;
   content_->setObjectName(QStringLiteral("pageContent"));

@@ -96,9 +96,16 @@ QString styleSheetOf(const AppColors& c, double scale) {
              " font-size: %6px; font-weight: 600; }"
              "QPushButton:flat { background: transparent; color: %3; }"
              "QMenu { background: %5; color: %2; border-radius: 12px; font-size: %6px; }"
-             "QDialog { background: %5; }")
+             "QDialog { background: %5; }"
+             // A thin bar without arrows over the page's own background;
+             // the toolkit's draws in the button colour, black here.
+             "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+             "QScrollBar::handle:vertical { background: %7; border-radius: 3px; min-height: 32px;"
+             " margin: 2px 2px 2px 0; }"
+             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+             "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
       .arg(css(c.track), css(c.text), css(c.button), css(c.onButton), css(c.surface),
-           QString::number(std::lround(15 * scale)));
+           QString::number(std::lround(15 * scale)), css(c.textSoft));
 }
 
 }  // namespace

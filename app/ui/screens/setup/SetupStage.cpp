@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -100,6 +101,7 @@ SetupStage::SetupStage(Spec spec, const std::vector<QWidget*>& elements, QWidget
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
+  AppTheme::styleControl(scroll_->verticalScrollBar());
   outer->addWidget(scroll_);
 
   page_ = new QWidget;
