@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,27 @@ TEST(PageFrame, SideMarginsCentreTheColumn) {
     EXPECT_EQ(page->insets().left(), c.side) << c.width;
     EXPECT_EQ(page->insets().right(), c.side) << c.width;
     setMacLockInUse(false);
+  }
+}
+
+// The toolkit draws its scroll bar in the button colour, black in the
+// light look: the page's own bar is a thin one in the soft text colour.
+TEST(PageFrame, ALongPageScrollsWithAThinQuietBar) {
+  for (const Brightness look : {Brightness::Light, Brightness::Dark}) {
+    ScreenHarness screen({kPhoneSize, look});
+    screen.start();
+    auto* page = screen.mount(new PageFrame({.title = "Titel"}, screen.place()));
+    auto* tall = new QWidget;
+    tall->setFixedHeight(3000);
+    page->addChild(tall);
+    screen.settle();
+    QScrollBar* bar = page->scroll()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_LE(bar->width(), 8);
+    const QImage shot = page->grab().toImage();
+    const AppColors& c = look == Brightness::Dark ? AppColors::dark() : AppColors::light();
+    const QPoint groove = bar->mapTo(page, QPoint(bar->width() / 2, bar->height() - 4));
+    EXPECT_NE(shot.pixelColor(groove * shot.devicePixelRatio()).rgb(), c.button.rgb());
   }
 }
 
