@@ -613,26 +613,34 @@ int measureOnce(const std::string& what, const QString& folder) {
   };
   const double pages = pagesSoFar();
   const auto t = Ticks::now();
+  // Taken before anything read is let go of: the app keeps its study.
+  const auto report = [&] {
+    std::printf("%.3f %.0f\n", msSince(t), pagesSoFar() - pages);
+    std::fflush(stdout);
+  };
   if (what == "parse") {
     const std::string bytes = FileSystem::real().read(folder + "/vamsu.json");
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     if (parser.parse(bytes).get(root)) return 1;
     benchmark::DoNotOptimize(root);
+    report();
   } else if (what == "open" || what == "load") {
     StillTimers timers;
     auto opened = LocalBackend::open(appServices(folder, timers));
     finish(opened);
     if (!opened.hasValue() || opened.value()->readError()) return 1;
-    if (what == "load") {
-      FileMemory memory([&] { return folder; });
-      AppStore store(*opened.value(), memory, Clock::system(), timers);
-      finish(store.loadAll());
-      if (!store.loaded()) return 1;
+    if (what == "open") {
+      report();
+      return 0;
     }
+    FileMemory memory([&] { return folder; });
+    AppStore store(*opened.value(), memory, Clock::system(), timers);
+    finish(store.loadAll());
+    if (!store.loaded()) return 1;
+    report();
   } else {
     return 2;
   }
-  std::printf("%.3f %.0f\n", msSince(t), pagesSoFar() - pages);
   return 0;
 }
