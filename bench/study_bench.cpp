@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -16,8 +17,11 @@
 #include <map>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include "app/data/device/FileMemory.h"
+#include "app/data/store/AppStore.h"
 #include "app/data/study/FileStorage.h"
 #include "bench/TenYearStudy.h"
 #include "app/data/study/LocalBackend.h"
@@ -189,8 +193,14 @@ BENCHMARK(BM_EncodeStudy)->Arg(50'000)->Arg(22'000)->Unit(benchmark::kMillisecon
 
 }  // namespace
 
+// A child run of this benchmark (below): one measure in a new process.
+int measureOnce(const std::string& what, const QString& folder);
+
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  if (argc == 3 && std::string(argv[1]).rfind("--once-", 0) == 0) {
+    return measureOnce(std::string(argv[1]).substr(7), QString::fromLocal8Bit(argv[2]));
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -338,15 +348,37 @@ BackendServices appServices(const QString& folder, TimerSource& timers) {
   return s;
 }
 
-double bareSimdjson(const std::string& text) {
-  const auto t = Ticks::now();
-  simdjson::dom::parser parser;
-  const simdjson::padded_string padded(text);
-  simdjson::dom::element root;
-  if (parser.parse(padded).get(root)) std::abort();
-  benchmark::DoNotOptimize(root);
-  return msSince(t);
-}
+// The baseline: simdjson alone parsing the same bytes, with its buffers
+// made and the bytes padded beforehand, as a parser kept for the next parse
+// has them. Beside it, the same parse with a new parser and a new padded
+// copy each time, which is what one parse costs a process that keeps no
+// parser between reads.
+class BareSimdjson {
+ public:
+  explicit BareSimdjson(const std::string& text) : padded_(text) {
+    if (parser_.allocate(padded_.size())) std::abort();
+  }
+  double parse() {
+    const auto t = Ticks::now();
+    simdjson::dom::element root;
+    if (parser_.parse(padded_).get(root)) std::abort();
+    benchmark::DoNotOptimize(root);
+    return msSince(t);
+  }
+  static double parseCold(const std::string& text) {
+    const auto t = Ticks::now();
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(text);
+    simdjson::dom::element root;
+    if (parser.parse(padded).get(root)) std::abort();
+    benchmark::DoNotOptimize(root);
+    return msSince(t);
+  }
+
+ private:
+  simdjson::padded_string padded_;
+  simdjson::dom::parser parser_;
+};
 
 // Opening the ten-year study until its tables are in memory, against a bare
 // simdjson parse of the same bytes in the same round; and, for the figures
@@ -356,9 +388,11 @@ void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
   QTemporaryDir dir;
   FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), text);
   StillTimers timers;
-  double bare = 0, ours = 0, landed = 0;
+  BareSimdjson simdjson(text);
+  double bare = 0, cold = 0, ours = 0, landed = 0;
   for (auto _ : state) {
-    bare += bareSimdjson(text);
+    bare += simdjson.parse();
+    cold += BareSimdjson::parseCold(text);
     auto t = Ticks::now();
     {
       auto opened = LocalBackend::open(appServices(dir.path(), timers));
@@ -382,6 +416,7 @@ void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["simdjson_ms"] = bare / n;
+  state.counters["simdjson_cold_ms"] = cold / n;
   state.counters["open_ms"] = ours / n;
   state.counters["ratio"] = ours / bare;
   state.counters["landed_reader_ms"] = landed / n;
@@ -446,7 +481,166 @@ void BM_TenYearStalls(benchmark::State& state) {
   state.SetLabel(offThread ? "pool thread" : "all in the call (landed)");
 }
 
+// The same three stalls with the store over the backend, as the app has it:
+// opening ends when the store's lists are read, the watch's reload when the
+// store has read the changed table again (after its 250 ms gathering of
+// notices), and the commit when the store's add has answered, which reads
+// the table again. The UI thread's part is the store's hand-over of each
+// list; no screen follows the store here.
+void BM_TenYearStallsWithStore(benchmark::State& state) {
+  const std::string& text = tenYearText();
+  QTemporaryDir dir;
+  const QString file = dir.filePath("vamsu.json");
+  StillTimers timers;
+  StallMeter meter;
+  FileMemory memory([&] { return dir.path(); });
+  double openStall = 0, reloadStall = 0, commitStall = 0;
+  double openWork = 0, reloadWork = 0, commitWork = 0;
+  int n = 0;
+  for (auto _ : state) {
+    FileSystem::real().writeFlushed(file, text);
+    meter.start();
+    auto opened = LocalBackend::open(appServices(dir.path(), timers));
+    runUntil([&] { return opened.isDone(); });
+    if (!opened.hasValue() || opened.value()->readError()) {
+      state.SkipWithError("open failed");
+      return;
+    }
+    auto backend = opened.value();
+    auto store = std::make_unique<AppStore>(*backend, memory, Clock::system(), TimerSource::system());
+    auto loaded = store->loadAll();
+    runUntil([&] { return loaded.isDone(); });
+    openStall = std::max(openStall, meter.stop());
+    openWork = std::max(openWork, meter.mostWork());
+    if (!store->loaded()) {
+      state.SkipWithError("the store did not load");
+      return;
+    }
+
+    FileSystem::real().replace(
+        file, encodeStudy(insertRow(backend->tables(), "study_sessions", Json{{"id", "elders-" + std::to_string(n)},
+                                                                              {"started_at", "2025-01-01T09:00:00.000Z"},
+                                                                              {"minutes", 5}})));
+    const std::size_t before = store->studySessions()->size();
+    meter.start();
+    backend->checkForChanges();
+    runUntil([&] { return store->studySessions()->size() == before + 1; });
+    reloadStall = std::max(reloadStall, meter.stop());
+    reloadWork = std::max(reloadWork, meter.mostWork());
+
+    meter.start();
+    auto added = store->add("study_sessions",
+                            Json{{"course_id", "c1"}, {"started_at", "2025-01-01T10:00:00.000Z"}, {"minutes", n++}});
+    runUntil([&] { return added.isDone(); });
+    commitStall = std::max(commitStall, meter.stop());
+    commitWork = std::max(commitWork, meter.mostWork());
+    if (!added.hasValue() || !added.value()) state.SkipWithError("commit failed");
+    store.reset();
+  }
+  state.counters["open_stall_ms"] = openStall;
+  state.counters["reload_stall_ms"] = reloadStall;
+  state.counters["commit_stall_ms"] = commitStall;
+  state.counters["open_work_ms"] = openWork;
+  state.counters["reload_work_ms"] = reloadWork;
+  state.counters["commit_work_ms"] = commitWork;
+}
+
+// The same opening as the app's first: in a process of its own, whose
+// threads have taken no memory yet, so that every page the opening touches
+// is new to it, as it is to the app at its start. The baseline, in a new
+// process as well: reading the file and a bare simdjson parse of its bytes.
+// Beside the times, the pages each touched for the first time (minor
+// faults), which do not depend on how busy the machine is; and the opening
+// with the store's first load of its lists after it, as the app waits for
+// both before its first data screen.
+struct ChildFigure {
+  double ms = -1;
+  double newPages = 0;
+};
+
+ChildFigure childFigure(const QString& what, const QString& folder) {
+  QProcess child;
+  child.start(QCoreApplication::applicationFilePath(), {"--once-" + what, folder});
+  if (!child.waitForFinished(60000) || child.exitCode() != 0) return {};
+  const QList<QByteArray> words = child.readAllStandardOutput().simplified().split(' ');
+  bool ok = words.size() == 2;
+  ChildFigure figure;
+  if (ok) figure.ms = words[0].toDouble(&ok);
+  if (ok) figure.newPages = words[1].toDouble(&ok);
+  return ok ? figure : ChildFigure{};
+}
+
+void BM_TenYearOpenInANewProcess(benchmark::State& state) {
+  QTemporaryDir dir;
+  FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), tenYearText());
+  double bare = 0, ours = 0, barePages = 0, ourPages = 0, store = 0;
+  for (auto _ : state) {
+    const ChildFigure b = childFigure("parse", dir.path());
+    const ChildFigure o = childFigure("open", dir.path());
+    const ChildFigure l = childFigure("load", dir.path());
+    if (b.ms < 0 || o.ms < 0 || l.ms < 0) {
+      state.SkipWithError("a child run failed");
+      return;
+    }
+    bare += b.ms;
+    ours += o.ms;
+    barePages += b.newPages;
+    ourPages += o.newPages;
+    store += l.ms;
+    state.SetIterationTime(o.ms / 1000);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["read_and_simdjson_ms"] = bare / n;
+  state.counters["open_ms"] = ours / n;
+  state.counters["ratio"] = ours / bare;
+  state.counters["read_and_simdjson_new_pages"] = barePages / n;
+  state.counters["open_new_pages"] = ourPages / n;
+  state.counters["open_and_store_ms"] = store / n;
+}
+
 BENCHMARK(BM_TenYearOpenAgainstSimdjson)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TenYearStallsWithStore)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TenYearOpenInANewProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TenYearStalls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+int measureOnce(const std::string& what, const QString& folder) {
+  const auto pagesSoFar = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
+  };
+  const double pages = pagesSoFar();
+  const auto t = Ticks::now();
+  // Taken before anything read is let go of: the app keeps its study.
+  const auto report = [&] {
+    std::printf("%.3f %.0f\n", msSince(t), pagesSoFar() - pages);
+    std::fflush(stdout);
+  };
+  if (what == "parse") {
+    const std::string bytes = FileSystem::real().read(folder + "/vamsu.json");
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(bytes).get(root)) return 1;
+    benchmark::DoNotOptimize(root);
+    report();
+  } else if (what == "open" || what == "load") {
+    StillTimers timers;
+    auto opened = LocalBackend::open(appServices(folder, timers));
+    finish(opened);
+    if (!opened.hasValue() || opened.value()->readError()) return 1;
+    if (what == "open") {
+      report();
+      return 0;
+    }
+    FileMemory memory([&] { return folder; });
+    AppStore store(*opened.value(), memory, Clock::system(), timers);
+    finish(store.loadAll());
+    if (!store.loaded()) return 1;
+    report();
+  } else {
+    return 2;
+  }
+  return 0;
+}

@@ -17,6 +17,9 @@ namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
+// Bytes a read leaves free past the end of what it read (simdjson's padding).
+constexpr std::size_t kReadRoom = 64;
+
 [[noreturn]] void fail(const char* what, const QString& path, int code) {
   throw FileError(QString::fromLatin1(what), path, code);
 }
@@ -83,8 +86,12 @@ class RealFileSystem final : public FileSystem {
       ::close(fd);
       fail("Cannot read a file larger than 1 GB", path, EFBIG);
     }
-    // Sized by fstat, grown only when the file grew meanwhile.
-    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    // Sized by fstat, grown only when the file grew meanwhile. The room past
+    // the end lets a reader that looks ahead in wide steps (a SIMD JSON
+    // parser) take the bytes where they lie instead of copying them.
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size) + 1 + kReadRoom);
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t filled = 0;
     for (;;) {
       if (filled == bytes.size()) {

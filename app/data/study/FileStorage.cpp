@@ -11,6 +11,7 @@
 #include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
 #include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyParse.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/files/FileSystem.h"
 #include "platform/time/Clock.h"
@@ -153,7 +154,7 @@ Future<std::optional<Study>> FileStorage::readStudy() {
   }
   return run<std::optional<Study>>([files = &files_, file = studyFile()]() -> std::optional<Study> {
     if (!files->status(file)) return std::nullopt;
-    return parseStudy(files->read(file));
+    return parseStudyBytes(files->read(file));
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -66,8 +67,12 @@ Json fromElement(simdjson::dom::element element) {
   switch (element.type()) {
     case Type::OBJECT: {
       Json out = Json::object();
+      const simdjson::dom::object object(element);
+      // Room for a row's keys at once, so that its map is not regrown key
+      // by key; a larger object grows as it goes.
+      out.get_ref<Object&>().reserve(std::min<std::size_t>(object.size(), 64));
       ObjectBuilder builder(out.get_ref<Object&>());
-      for (const auto field : simdjson::dom::object(element)) builder.put(field.key, fromElement(field.value));
+      for (const auto field : object) builder.put(field.key, fromElement(field.value));
       return out;
     }
     case Type::ARRAY: {
@@ -181,15 +186,21 @@ std::optional<Json> parseWide(std::string_view text) {
 
 enum class Parsed { ok, refused, wideNumber };
 
-Parsed parseFast(simdjson::dom::parser& parser, std::string_view text, simdjson::dom::element& out) {
+Parsed parseFast(simdjson::dom::parser& parser, std::string_view text, std::size_t room,
+                 simdjson::dom::element& out) {
   if (parser.max_depth() != static_cast<std::size_t>(kMaxJsonDepth) || parser.capacity() < text.size()) {
     if (parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return Parsed::refused;
   }
-  const simdjson::padded_string padded(text.data(), text.size());
-  const auto error = parser.parse(padded).get(out);
+  // The element points into the parser, not into the bytes.
+  simdjson::error_code error;
+  if (room >= simdjson::SIMDJSON_PADDING) {
+    error = parser.parse(text.data(), text.size(), false).get(out);
+  } else {
+    const simdjson::padded_string padded(text.data(), text.size());
+    error = parser.parse(padded).get(out);
+  }
   if (error == simdjson::NUMBER_ERROR) return Parsed::wideNumber;
   if (error) return Parsed::refused;
-  // The element points into the parser, not into the padded copy.
   return Parsed::ok;
 }
 
@@ -218,7 +229,7 @@ Study studyOf(Json document) {
 std::optional<Json> parseDocument(std::string_view text) {
   simdjson::dom::parser parser;
   simdjson::dom::element root;
-  switch (parseFast(parser, text, root)) {
+  switch (parseFast(parser, text, 0, root)) {
     case Parsed::ok:
       return fromElement(root);
     case Parsed::wideNumber:
@@ -229,10 +240,12 @@ std::optional<Json> parseDocument(std::string_view text) {
   return std::nullopt;
 }
 
-Study parseStudy(std::string_view text) {
+namespace {
+
+Study parseStudyIn(std::string_view text, std::size_t room) {
   simdjson::dom::parser parser;
   simdjson::dom::element root;
-  const Parsed parsed = parseFast(parser, text, root);
+  const Parsed parsed = parseFast(parser, text, room, root);
   if (parsed == Parsed::refused) throw StudyFormatError("Not JSON, or nested too deep");
   if (parsed == Parsed::wideNumber) {
     auto document = parseWide(text);
@@ -263,5 +276,11 @@ Study parseStudy(std::string_view text) {
   }
   return study;
 }
+
+}  // namespace
+
+Study parseStudy(std::string_view text) { return parseStudyIn(text, 0); }
+
+Study parseStudyBytes(const std::string& bytes) { return parseStudyIn(bytes, bytes.capacity() - bytes.size()); }
 
 }  // namespace vamsu::app

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
+
+class Study;
 
 // The deepest nesting a stored document may have. The study file needs
 // four levels (document, tables, table, row); the rest leaves room for
@@ -17,5 +20,11 @@ inline constexpr int kMaxJsonDepth = 64;
 // key that appears twice, at the key's first place), in time linear in the
 // text. None for text that is not JSON or nests deeper than kMaxJsonDepth.
 std::optional<Json> parseDocument(std::string_view text);
+
+// The study file's reader (`parseStudy`) for bytes read whole: when the
+// string has room past its end for the parser's wide reads, as
+// FileSystem::read leaves it, the bytes are parsed where they lie instead
+// of in a padded copy.
+Study parseStudyBytes(const std::string& bytes);
 
 }  // namespace vamsu::app

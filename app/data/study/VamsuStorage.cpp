@@ -1,6 +1,7 @@
 #include "app/data/study/VamsuStorage.h"
 
 #include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyParse.h"
 
 namespace vamsu::app {
 
@@ -9,7 +10,7 @@ namespace vamsu::app {
 Future<std::optional<Study>> VamsuStorage::readStudy() {
   return read().then([](const std::optional<std::string>& text) -> std::optional<Study> {
     if (!text) return std::nullopt;
-    return parseStudy(*text);
+    return parseStudyBytes(*text);
   });
 }
 

@@ -68,7 +68,28 @@ void readRows(const Json& row) {
   }
 }
 
+// What the reader makes of a text: the study it read, written out, or that
+// it refused.
+template <typename Read>
+std::string outcomeOf(Read read) {
+  try {
+    return encodeStudy(read());
+  } catch (const StudyFormatError&) {
+    return "refused";
+  } catch (const JsonWriteError&) {
+    return "not writable";
+  }
+}
+
 void checkOne(const std::string& input) {
+  // Bytes read whole are parsed where they lie, with room after them: the
+  // same text must read alike either way.
+  std::string roomy;
+  roomy.reserve(input.size() + 64);
+  roomy.assign(input);
+  if (outcomeOf([&] { return parseStudy(input); }) != outcomeOf([&] { return parseStudyBytes(roomy); })) {
+    broken("bytes parsed where they lie read otherwise than a copy", input);
+  }
   Study study;
   try {
     study = parseStudy(input);
