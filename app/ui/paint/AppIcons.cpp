@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <vector>
 
 #include "app/ui/paint/Arc.h"
 #include "app/ui/paint/Emblem.h"
@@ -231,28 +232,57 @@ void IconPainter::paint(QPainter& painter, double width) const {
   painter.restore();
 }
 
-void paintSign(QPainter& p, const QColor& color, QPointF centre, double size) {
+namespace {
+
+// The emblem's curve, arrowhead and ring centre at one place and size.
+struct SignGeometry {
+  QPointF centre;
+  double size = 0;
+  QPainterPath curve;
+  QPolygonF head;
+  QPointF ring;
+};
+
+// The few places and sizes the icons draw the emblem at, each built once.
+const SignGeometry& signAt(QPointF centre, double size) {
+  thread_local std::vector<SignGeometry> cache;
+  for (const SignGeometry& g : cache) {
+    if (g.centre.x() == centre.x() && g.centre.y() == centre.y() && g.size == size) return g;
+  }
   const double k = size / Emblem::kFrame.height();
   const QPointF origin = Emblem::kFrame.center();
   const auto map = [&](QPointF d) { return centre + (d - origin) * k; };
+  SignGeometry g;
+  g.centre = centre;
+  g.size = size;
+  g.curve = QPainterPath(map(Emblem::kStart));
+  g.curve.cubicTo(map(Emblem::kControl1), map(Emblem::kControl2), map(Emblem::kEnd));
+  g.head = Emblem::arrowhead();
+  const QPointF middle = (g.head[0] + g.head[1] + g.head[2]) / 3;
+  for (QPointF& v : g.head) v = map(middle + (v - middle) * 1.15);
+  g.ring = map(Emblem::kStart);
+  if (cache.size() >= 8) cache.erase(cache.begin());
+  cache.push_back(std::move(g));
+  return cache.back();
+}
+
+}  // namespace
+
+void paintSign(QPainter& p, const QColor& color, QPointF centre, double size) {
+  const SignGeometry& g = signAt(centre, size);
   p.save();
   p.setBrush(Qt::NoBrush);
   p.setPen(linePen(color, 1.5));
-  QPainterPath curve(map(Emblem::kStart));
-  curve.cubicTo(map(Emblem::kControl1), map(Emblem::kControl2), map(Emblem::kEnd));
-  p.drawPath(curve);
+  p.drawPath(g.curve);
 
-  QPolygonF head = Emblem::arrowhead();
-  const QPointF g = (head[0] + head[1] + head[2]) / 3;
-  for (QPointF& v : head) v = map(g + (v - g) * 1.15);
   p.setBrush(color);
   p.setPen(linePen(color, 0.7));
-  p.drawPolygon(head);
+  p.drawPolygon(g.head);
 
   p.setBrush(Qt::NoBrush);
   p.setPen(linePen(color, 1.0));
   const double r = 1.3;
-  p.drawEllipse(map(Emblem::kStart), r, r);
+  p.drawEllipse(g.ring, r, r);
   p.restore();
 }
 
@@ -284,19 +314,23 @@ void paintMerk(QPainter& p, const QColor& color) {
 
 void paintGear(QPainter& p, const QPen& pen) {
   const QPointF c(12, 12);
-  constexpr double kRoot = 7.2, kTip = 10;
-  QPainterPath outline;
-  for (int i = 0; i < 6; ++i) {
-    const double theta = i * kPi / 3 - kPi / 2;
-    const QPointF arrive = polar(c, kRoot, theta - 0.1 * kPi);
-    if (i == 0) outline.moveTo(arrive);
-    else arcTo(outline, arrive, kRoot);
-    outline.lineTo(polar(c, kTip, theta - 0.06 * kPi));
-    arcTo(outline, polar(c, kTip, theta + 0.06 * kPi), kTip);
-    outline.lineTo(polar(c, kRoot, theta + 0.1 * kPi));
-  }
-  arcTo(outline, polar(c, kRoot, -0.6 * kPi), kRoot);
-  outline.closeSubpath();
+  // A fixed path on the grid: built once for the run.
+  static const QPainterPath outline = [c] {
+    constexpr double kRoot = 7.2, kTip = 10;
+    QPainterPath path;
+    for (int i = 0; i < 6; ++i) {
+      const double theta = i * kPi / 3 - kPi / 2;
+      const QPointF arrive = polar(c, kRoot, theta - 0.1 * kPi);
+      if (i == 0) path.moveTo(arrive);
+      else arcTo(path, arrive, kRoot);
+      path.lineTo(polar(c, kTip, theta - 0.06 * kPi));
+      arcTo(path, polar(c, kTip, theta + 0.06 * kPi), kTip);
+      path.lineTo(polar(c, kRoot, theta + 0.1 * kPi));
+    }
+    arcTo(path, polar(c, kRoot, -0.6 * kPi), kRoot);
+    path.closeSubpath();
+    return path;
+  }();
   p.save();
   p.setPen(pen);
   p.setBrush(Qt::NoBrush);

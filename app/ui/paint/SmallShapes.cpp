@@ -33,11 +33,24 @@ void appendArc(QPolygonF& out, QPointF centre, double radius, double from, doubl
   }
 }
 
-// A round cap of half-width `half` at `at`, facing `(dx, dy)` (unit).
-void appendCap(QPolygonF& out, QPointF at, double dx, double dy, double half, double scale) {
-  const int steps = std::max(2, (cornersFor(half * scale) + 1) / 2);
+// The segments of a round cap of half-width `half`.
+int capStepsFor(double half, double scale) { return std::max(2, (cornersFor(half * scale) + 1) / 2); }
+
+// A round cap of half-width `half` at `at`, facing `(dx, dy)` (unit), in
+// `steps` segments.
+void appendCap(QPolygonF& out, QPointF at, double dx, double dy, double half, int steps) {
   // From the left of the direction round the front to its right.
   appendArc(out, at, half, std::atan2(dy, dx) - kPi / 2, kPi, steps);
+}
+
+// The outline being built, kept between shapes: hundreds are drawn a frame,
+// and a fresh polygon grows by reallocation point after point. Every shape
+// empties it before use and hands it to the painter before the next one.
+QPolygonF& scratch(int capacity) {
+  thread_local QPolygonF polygon;
+  polygon.clear();
+  polygon.reserve(capacity);
+  return polygon;
 }
 
 void fillPolygon(QPainter& canvas, const QPolygonF& polygon, const QColor& colour) {
@@ -67,8 +80,7 @@ void fillDisc(QPainter& canvas, QPointF centre, double radius) {
     canvas.drawEllipse(centre, radius, radius);
     return;
   }
-  QPolygonF polygon;
-  polygon.reserve(corners + 1);
+  QPolygonF& polygon = scratch(corners + 1);
   appendArc(polygon, centre, radius, 0, 2 * kPi, corners);
   polygon.removeLast();
   canvas.drawPolygon(polygon);
@@ -87,13 +99,14 @@ void fillRing(QPainter& canvas, QPointF centre, double radius, double width, con
     canvas.setBrush(colour);
     return;
   }
-  QPolygonF around;
-  appendArc(around, centre, outer, 0, 2 * kPi, corners);
   QPainterPath ring;
+  ring.reserve(2 * (corners + 1));
   ring.setFillRule(Qt::OddEvenFill);
+  QPolygonF& around = scratch(corners + 1);
+  appendArc(around, centre, outer, 0, 2 * kPi, corners);
   ring.addPolygon(around);
   if (inner > 0) {
-    QPolygonF hole;
+    QPolygonF& hole = scratch(corners + 1);
     appendArc(hole, centre, inner, 0, 2 * kPi, corners);
     ring.addPolygon(hole);
   }
@@ -104,17 +117,19 @@ void fillRing(QPainter& canvas, QPointF centre, double radius, double width, con
 
 namespace {
 
-QPolygonF strokeOutline(QPointF from, QPointF to, double width, double scale) {
+// The outline of a round-capped stroke in the scratch polygon.
+const QPolygonF& strokeOutline(QPointF from, QPointF to, double width, double scale) {
   const double half = width / 2;
   const QPointF d = to - from;
   const double length = std::hypot(d.x(), d.y());
-  QPolygonF outline;
+  const int capSteps = capStepsFor(half, scale);
+  QPolygonF& outline = scratch(2 * (capSteps + 1));
   // QPainter draws nothing for a line without length, round caps or not.
   if (length < 1e-9) return outline;
   const double dx = d.x() / length;
   const double dy = d.y() / length;
-  appendCap(outline, to, dx, dy, half, scale);
-  appendCap(outline, from, -dx, -dy, half, scale);
+  appendCap(outline, to, dx, dy, half, capSteps);
+  appendCap(outline, from, -dx, -dy, half, capSteps);
   return outline;
 }
 
@@ -127,8 +142,7 @@ void addDisc(QPainterPath& path, QPointF centre, double radius, double scale) {
     path.addEllipse(centre, radius, radius);
     return;
   }
-  QPolygonF polygon;
-  polygon.reserve(corners + 1);
+  QPolygonF& polygon = scratch(corners + 1);
   appendArc(polygon, centre, radius, 0, 2 * kPi, corners);
   path.addPolygon(polygon);
   path.closeSubpath();
@@ -159,7 +173,7 @@ void addQuadTo(QPainterPath& path, QPointF control, QPointF to, double scale) {
 
 void fillStroke(QPainter& canvas, QPointF from, QPointF to, double width, const QColor& colour) {
   if (width <= 0) return;
-  const QPolygonF outline = strokeOutline(from, to, width, deviceScale(canvas));
+  const QPolygonF& outline = strokeOutline(from, to, width, deviceScale(canvas));
   if (!outline.isEmpty()) fillPolygon(canvas, outline, colour);
 }
 
@@ -173,8 +187,10 @@ void fillCurveStroke(QPainter& canvas, QPointF from, QPointF control, QPointF to
     fillStroke(canvas, from, to, width, colour);
     return;
   }
-  std::vector<QPointF> points(pieces + 1);
-  std::vector<QPointF> normals(pieces + 1);
+  thread_local std::vector<QPointF> points;
+  thread_local std::vector<QPointF> normals;
+  points.resize(pieces + 1);
+  normals.resize(pieces + 1);
   for (int k = 0; k <= pieces; ++k) {
     const double t = static_cast<double>(k) / pieces;
     const double u = 1 - t;
@@ -192,15 +208,15 @@ void fillCurveStroke(QPainter& canvas, QPointF from, QPointF control, QPointF to
     }
     normals[k] = QPointF(tangent.y() / n, -tangent.x() / n);
   }
-  QPolygonF outline;
-  outline.reserve(2 * (pieces + 1) + 2 * cornersFor(half * scale));
+  const int capSteps = capStepsFor(half, scale);
+  QPolygonF& outline = scratch(2 * (pieces + 1) + 2 * (capSteps + 1));
   for (int k = 0; k <= pieces; ++k) outline.append(points[k] + normals[k] * half);
   const QPointF endDir(-normals[pieces].y(), normals[pieces].x());
   // The end cap turns from the left side round the front to the right side.
-  appendCap(outline, to, endDir.x(), endDir.y(), half, scale);
+  appendCap(outline, to, endDir.x(), endDir.y(), half, capSteps);
   for (int k = pieces; k >= 0; --k) outline.append(points[k] - normals[k] * half);
   const QPointF startDir(-normals[0].y(), normals[0].x());
-  appendCap(outline, from, -startDir.x(), -startDir.y(), half, scale);
+  appendCap(outline, from, -startDir.x(), -startDir.y(), half, capSteps);
   fillPolygon(canvas, outline, colour);
 }
 

@@ -131,6 +131,9 @@ class TreeFrame {
   double w = 0, G = 0;
   double clock = 0;
   std::vector<double> r, sway, q, floor;
+  // The cosine and sine of each branch's sway: every point on the wood turns
+  // by them, several thousand times a frame.
+  std::vector<double> swayCos, swaySin;
   std::vector<Point> base;
   std::shared_ptr<const std::vector<Bone>> bones;
   double hookAngle = 0, hookDir = 1, hookT = 0, hookH = 0;

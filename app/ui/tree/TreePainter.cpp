@@ -167,9 +167,8 @@ Point TreeFrame::at(int i, double t) const {
       q = q + Point{hookDir * radius * (1 - std::cos(c)), radius * std::sin(c) - d};
     }
   }
-  const double a = sway[i];
-  const double ca = std::cos(a);
-  const double sa = std::sin(a);
+  const double ca = swayCos[i];
+  const double sa = swaySin[i];
   return Point{q.x * ca - q.y * sa, q.x * sa + q.y * ca} + base[i];
 }
 
@@ -271,6 +270,8 @@ bool TreeFrame::setUp() {
   const std::size_t n = shape.branches.size();
   r.assign(n, 0);
   sway.assign(n, 0);
+  swayCos.assign(n, 1);
+  swaySin.assign(n, 0);
   base.assign(n, Point{});
   q.assign(n, 1);
   floor.assign(n, 0);
@@ -290,6 +291,8 @@ bool TreeFrame::setUp() {
     const double parentSway = b.parent >= 0 ? sway[b.parent] : 0.0;
     const double D = kSway[std::clamp(b.depth, 0, 3)];
     sway[i] = parentSway + D * 0.55 * (0.55 * std::sin(1.3 * w + b.phase) + G + 0.25 * std::sin(1.7 * b.phase + 2.1 * w));
+    swayCos[i] = std::cos(sway[i]);
+    swaySin[i] = std::sin(sway[i]);
     base[i] = b.parent >= 0 ? at(b.parent, shape.attach(static_cast<int>(i), g)) : Point{};
   }
   for (std::size_t i = 1; i < n; ++i) {
