@@ -2,10 +2,18 @@
 // glide, each as it shows in a 390×844 window at pixel ratio 2, beside a
 // bare fill of the same image (the baseline, in the same run). A 60 Hz
 // frame leaves 16.7 ms; each should stay within a quarter of it.
+//
+// One tick of the running face on the real root: the store's one-second
+// tick through to the window's repainted pixels at pixel ratio 2, for the
+// light card at 1200×800 and the dark face at 390×844, trees off. Counters:
+// the repainted region's bounding box and area (logical pixels) beside the
+// ring's side, which should bound it.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <benchmark/benchmark.h>
 
@@ -17,10 +25,17 @@
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/theme/AppTheme.h"
+#include "app/data/lock/ZuveziState.h"
+#include "app/ui/screens/focus/FocusCard.h"
+#include "app/ui/screens/focus/FocusCardFaces.h"
+#include "app/ui/screens/focus/FocusRunning.h"
+#include "bench/LiveRoot.h"
+#include "platform/motion/ReducedMotion.h"
 
 namespace {
 
 using namespace vamsu::app;
+using vamsu::Json;
 using namespace std::chrono_literals;
 
 QImage target() {
@@ -90,10 +105,107 @@ void BM_TimeWheelGlideFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TimeWheelGlideFrame)->Unit(benchmark::kMillisecond);
 
+// The region the window repainted, in its own logical pixels.
+class Repainted : public QObject {
+ public:
+  explicit Repainted(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+  ~Repainted() override { qApp->removeEventFilter(this); }
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != window_) return false;
+    region += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(window_, QPoint()));
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+double areaOf(const QRegion& region) {
+  double area = 0;
+  for (const QRect& r : region) area += static_cast<double>(r.width()) * r.height();
+  return area;
+}
+
+// Ticks of the store on the whole second, each through to the repainted
+// window: the clock moves one second a tick.
+void tickFace(benchmark::State& state, vamsu::bench::LiveRoot& root, const QWidget* ring) {
+  using vamsu::bench::turn;
+  // The face settles: the start, the first ticks and any glide of the page.
+  root.run(12s, 100ms);
+  // Onto the moment just before the next tick.
+  const std::int64_t toSecond = 1'000'000 - root.time.nowMicros() % 1'000'000;
+  root.time.advance(std::chrono::microseconds((toSecond + 999'000) % 1'000'000));
+  turn();
+  QRegion last;
+  for (auto _ : state) {
+    Repainted repainted(root.app.get());
+    root.time.advance(1s);
+    QCoreApplication::processEvents();
+    last = repainted.region;
+  }
+  const QRect box = last.boundingRect();
+  state.counters["region_w"] = box.width();
+  state.counters["region_h"] = box.height();
+  state.counters["region_area"] = areaOf(last);
+  state.counters["ring_side"] = ring ? ring->width() : 0;
+  state.counters["in_ring"] = ring && QRect(ring->mapTo(ring->window(), QPoint()), ring->size()).contains(box);
+}
+
+const QByteArray kOneActivity = R"({"version": 1, "tables": {
+  "programs": [{"id": "p", "name": "Vwo 5", "years": 1, "trees": false}],
+  "courses": [{"id": "wi", "program_id": "p", "name": "Wiskunde"}]}})";
+
+void BM_RunningLightCardTick(benchmark::State& state) {
+  vamsu::testing::FakeTime time(vamsu::bench::kStartMicros);
+  vamsu::testing::FakeTime still(vamsu::bench::kStartMicros);
+  qputenv("VAMSU_TAB", "2");
+  vamsu::bench::LiveRoot root(kOneActivity, QSize(1200, 800), time, nullptr, &still);
+  qunsetenv("VAMSU_TAB");
+  root.startFocus(QStringLiteral("wi"));
+  root.run(2s, 100ms);
+  auto* card = root.app->findChild<FocusCard*>();
+  if (!card || !card->running()) std::abort();
+  tickFace(state, root, card->running()->ring());
+}
+BENCHMARK(BM_RunningLightCardTick)->Unit(benchmark::kMillisecond);
+
+void BM_RunningDarkFaceTick(benchmark::State& state) {
+  // The tab bar's light holds still, so the second measures the tick alone
+  // and not the light's breath (its own frames, while it can be seen).
+  vamsu::platform::FixedMotion stillLight(true);
+  vamsu::platform::ReducedMotion::install(&stillLight);
+  vamsu::testing::FakeTime time(vamsu::bench::kStartMicros);
+  vamsu::testing::FakeTime still(vamsu::bench::kStartMicros);
+  qputenv("VAMSU_TAB", "2");
+  vamsu::bench::LiveRoot root(kOneActivity, QSize(390, 844), time, nullptr, &still);
+  qunsetenv("VAMSU_TAB");
+  // The lock core's session counting down, as the screenshot runs stage it.
+  const std::int64_t start = time.nowMicros() / 1000 - 192'000;
+  root.store().setZuvezi(ZuveziState::fromMap(Json{{"mac", true}, {"nfc", true}, {"stappen", true},
+                                                   {"toestemming", "ja"}, {"actief", true}, {"start", start},
+                                                   {"deelStart", start}, {"sessieId", "proef"}, {"bron", "app"},
+                                                   {"blok", 50}, {"pauze", 10}, {"vakId", "wi"},
+                                                   {"vak", "Wiskunde"}, {"stopOp", start + 50 * 60 * 1000}}));
+  root.run(2s, 100ms);
+  auto* face = root.app->findChild<FocusRunning*>();
+  if (!face) std::abort();
+  tickFace(state, root, face->findChild<FocusRing*>());
+  vamsu::platform::ReducedMotion::install(nullptr);
+}
+BENCHMARK(BM_RunningDarkFaceTick)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The window's own pixels at ratio 2, as the ticks repaint them.
+  qputenv("QT_SCALE_FACTOR", "2");
+  qputenv("TZ", "Europe/Amsterdam");
   qunsetenv("VAMSU_TEST");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -6,29 +6,29 @@
 //
 //   idle       the app with nothing running: the baseline of the run
 //   session    one app-only focus session running and nothing else
+//   focus page the same session with the focus tab in view (the light
+//              card, trees off)
+//   minimised  the same session with the window minimised
 //
 // Counters per 60 s: wakeups (distinct moments), firings (timer callbacks,
 // what the wake-ups would be if no two timers ever shared a moment), and
-// for the session its wake-ups against the idle app's.
+// for a session its wake-ups against the idle app's. The label names the
+// callback that fired most and the one that fired most off the whole
+// second, so a stray ticker shows where it lives.
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QThreadPool>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 
-#include "app/data/device/FileMemory.h"
-#include "app/data/device/ThemeSetting.h"
-#include "app/data/store/AppStore.h"
-#include "app/data/study/FileStorage.h"
-#include "app/data/study/LocalBackend.h"
-#include "app/ui/root/VamsuApp.h"
-#include "platform/files/FileSystem.h"
-#include "tests/support/FakeSleepClock.h"
+#include "bench/LiveRoot.h"
 #include "tests/support/FakeTime.h"
 
 namespace {
@@ -37,15 +37,28 @@ using namespace vamsu;
 using namespace vamsu::app;
 using namespace std::chrono_literals;
 
+// The type name of a callback, demangled: a lambda's names the function
+// that made it.
+std::string nameOf(const std::function<void()>& fire) {
+  const char* raw = fire.target_type().name();
+  int status = 0;
+  char* name = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : raw;
+  std::free(name);
+  return out;
+}
+
 // The timers of the whole app, counted where they fire.
 class CountingTimers final : public TimerSource {
  public:
   explicit CountingTimers(testing::FakeTime& time) : time_(time) {}
 
   TimerId start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-    return time_.start(delay, [this, fire = std::move(fire)] {
+    return time_.start(delay, [this, where = nameOf(fire), fire = std::move(fire)] {
       moments.insert(time_.nowMicros());
       ++firings;
+      ++byPlace[where];
+      if (time_.nowMicros() % 1'000'000 != 0) ++offSecond[where];
       fire();
     });
   }
@@ -54,117 +67,114 @@ class CountingTimers final : public TimerSource {
   void reset() {
     moments.clear();
     firings = 0;
+    byPlace.clear();
+    offSecond.clear();
+  }
+
+  // The callback that fired most, with its count, and the one that fired
+  // most off the whole second (where no aligned timer shares its moment).
+  std::string busiest() const {
+    const auto most = [](const std::map<std::string, std::int64_t>& counts) {
+      std::pair<std::string, std::int64_t> top{"none", 0};
+      for (const auto& [where, count] : counts) {
+        if (count > top.second) top = {where, count};
+      }
+      return top.first + " " + std::to_string(top.second);
+    };
+    return most(byPlace) + "; off the second: " + most(offSecond);
   }
 
   std::set<std::int64_t> moments;
   std::int64_t firings = 0;
+  // Firings by the callback's type (a lambda's names the function that
+  // made it), all and those off the whole second.
+  std::map<std::string, std::int64_t> byPlace;
+  std::map<std::string, std::int64_t> offSecond;
 
  private:
   testing::FakeTime& time_;
 };
 
-void turn() {
-  QThreadPool::globalInstance()->waitForDone();
-  QCoreApplication::processEvents();
-}
-
 struct Figures {
   double wakeups = 0;
   double firings = 0;
+  std::string busiest;
 };
 
-// 10 June 2024, 14:07:43.611 in Amsterdam: no whole second, far from midnight.
-constexpr std::int64_t kStartMicros = 1'718'021'263'611'000;
+enum class Case { idle, session, focusPage, minimised };
 
-Figures measure(bool session) {
-  QTemporaryDir dir;
-  QFile study(dir.filePath("vamsu.json"));
-  study.open(QIODevice::WriteOnly);
-  study.write(R"({"version": 1, "tables": {
+Figures measure(Case which) {
+  const bool session = which != Case::idle;
+  const QByteArray study = which == Case::focusPage ? R"({"version": 1, "tables": {
+    "programs": [{"id": "p", "name": "Vwo 5", "years": 1, "trees": false}],
+    "courses": [{"id": "wi", "program_id": "p", "name": "Wiskunde"}]}})"
+                                                    : R"({"version": 1, "tables": {
     "programs": [{"id": "p", "name": "Vwo 5", "years": 1}],
-    "courses": [{"id": "wi", "program_id": "p", "name": "Wiskunde"}]}})");
-  study.close();
-
-  testing::FakeTime time(kStartMicros);
-  testing::FakeSleepClock sleep;
+    "courses": [{"id": "wi", "program_id": "p", "name": "Wiskunde"}]}})";
+  testing::FakeTime time(bench::kStartMicros);
   CountingTimers timers(time);
-  BackendServices services;
-  services.files = &FileSystem::real();
-  services.clock = &time;
-  services.timers = &timers;
-  services.nudge = &DownloadNudge::processWide();
-  services.dataFolder = dir.path();
-  services.support = dir.path();
-  services.cloudAllowed = false;
-
-  auto opening = LocalBackend::open(services);
-  for (int i = 0; i < 2000 && !opening.isDone(); ++i) turn();
-  auto backend = opening.value();
-  FileMemory memory([path = dir.path()] { return path; });
-  RootServices root;
-  root.clock = &time;
-  root.timers = &timers;
-  root.sleep = &sleep;
-  root.languages = [] { return QStringList{QStringLiteral("nl")}; };
-  auto app = std::make_unique<VamsuApp>(backend, memory, std::nullopt,
-                                        std::make_unique<ThemeSetting>(ThemeChoice::Light, std::nullopt, &memory),
-                                        nullptr, root);
-  app->resize(1200, 800);
-  app->show();
-  for (int i = 0; i < 50; ++i) turn();
+  // The shell opens on the tab the screenshot runs name.
+  if (which == Case::focusPage) qputenv("VAMSU_TAB", "2");
+  auto root = std::make_unique<bench::LiveRoot>(study, QSize(1200, 800), time, &timers);
+  qunsetenv("VAMSU_TAB");
 
   // Whatever the opening and the start leave to settle, settles first.
   time.advance(137ms);
-  if (session) {
-    auto started = app->store().startFocus(QStringLiteral("wi"));
-    for (int i = 0; i < 2000 && !started.isDone(); ++i) turn();
-    if (!app->store().ownSession()) std::abort();
+  if (session) root->startFocus(QStringLiteral("wi"));
+  if (which == Case::minimised) {
+    root->app->showMinimized();
+    for (int i = 0; i < 50; ++i) bench::turn();
+    if (root->app->windowHandle()->visibility() != QWindow::Minimized) std::abort();
   }
-  for (int i = 0; i < 50; ++i) {
-    time.advance(100ms);
-    turn();
-  }
+  root->run(5s, 100ms);
 
   timers.reset();
   // Steps of a millisecond would be exact too: the fake fires every timer at
   // its own due moment whatever the step.
-  for (int i = 0; i < 600; ++i) {
-    time.advance(100ms);
-    turn();
-  }
-  const Figures figures{static_cast<double>(timers.moments.size()), static_cast<double>(timers.firings)};
-  if (session && !app->store().ownSession()) std::abort();
-  app.reset();
-  for (int i = 0; i < 20; ++i) turn();
+  root->run(60s, 100ms);
+  const Figures figures{static_cast<double>(timers.moments.size()), static_cast<double>(timers.firings),
+                        timers.busiest()};
+  if (session && !root->store().ownSession()) std::abort();
+  root.reset();
   return figures;
 }
 
 void report(benchmark::State& state, const Figures& f) {
   state.counters["wakeups"] = f.wakeups;
   state.counters["firings"] = f.firings;
+  state.SetLabel("most: " + f.busiest);
 }
 
 void BM_IdleApp60s(benchmark::State& state) {
   Figures f;
-  for (auto _ : state) f = measure(false);
+  for (auto _ : state) f = measure(Case::idle);
   report(state, f);
 }
 BENCHMARK(BM_IdleApp60s)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_FocusSession60s(benchmark::State& state) {
+// A running session against the idle app of the same run.
+void sessionAgainstIdle(benchmark::State& state, Case which) {
   Figures f;
   Figures idle;
   for (auto _ : state) {
-    f = measure(true);
+    f = measure(which);
     state.PauseTiming();
-    idle = measure(false);
+    idle = measure(Case::idle);
     state.ResumeTiming();
   }
   report(state, f);
   state.counters["idle_wakeups"] = idle.wakeups;
   state.counters["vs_idle"] = f.wakeups / idle.wakeups;
 }
+
+void BM_FocusSession60s(benchmark::State& state) { sessionAgainstIdle(state, Case::session); }
 BENCHMARK(BM_FocusSession60s)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FocusSessionOnTheFocusPage60s(benchmark::State& state) { sessionAgainstIdle(state, Case::focusPage); }
+BENCHMARK(BM_FocusSessionOnTheFocusPage60s)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FocusSessionMinimised60s(benchmark::State& state) { sessionAgainstIdle(state, Case::minimised); }
+BENCHMARK(BM_FocusSessionMinimised60s)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

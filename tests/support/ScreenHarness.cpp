@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -131,7 +132,10 @@ PaintCounter::~PaintCounter() { qApp->removeEventFilter(this); }
 bool PaintCounter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint && watched->isWidgetType()) {
     const auto* widget = static_cast<const QWidget*>(watched);
-    if (widget == top_ || top_->isAncestorOf(widget)) painted_.insert(widget);
+    if (widget == top_ || top_->isAncestorOf(widget)) {
+      painted_.insert(widget);
+      region_ += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(top_, QPoint()));
+    }
   }
   return false;
 }

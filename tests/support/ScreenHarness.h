@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRegion>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -136,9 +137,14 @@ class PaintCounter : public QObject {
   explicit PaintCounter(const QWidget* top);
   ~PaintCounter() override;
 
-  // The widgets that painted since the last `reset`.
+  // The widgets that painted since the last `reset`, and the region they
+  // painted in the top widget's coordinates.
   const QSet<const QWidget*>& painted() const { return painted_; }
-  void reset() { painted_.clear(); }
+  const QRegion& region() const { return region_; }
+  void reset() {
+    painted_.clear();
+    region_ = QRegion();
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -146,6 +152,7 @@ class PaintCounter : public QObject {
  private:
   const QWidget* top_;
   QSet<const QWidget*> painted_;
+  QRegion region_;
 };
 
 }  // namespace vamsu::testing

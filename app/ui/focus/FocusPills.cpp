@@ -121,10 +121,11 @@ class FocusPill::Face : public KitWidget {
                                                                  : kDot;
     const double trailW = l.trail ? l.trail->size : 0;
     const double fixed = (leadW + (leadW > 0 ? kGap : 0) + (trailW > 0 ? kGap + trailW : 0)) * z;
-    const double room = std::max(0.0, r.width() - 2 * l.padding * z - fixed);
+    const double start = l.padding * z, end = l.paddingEnd.value_or(l.padding) * z;
+    const double room = std::max(0.0, r.width() - start - end - fixed);
     const double shownLabel = std::min(labelW, room);
     const double content = fixed + shownLabel;
-    double x = (r.width() - content) / 2;
+    double x = start + (r.width() - start - end - content) / 2;
     const double cy = r.height() / 2;
     if (l.lead == FocusPillLook::Lead::dot || l.lead == FocusPillLook::Lead::generalDot) {
       const bool general = l.lead == FocusPillLook::Lead::generalDot;
@@ -164,9 +165,28 @@ FocusPill::FocusPill(FocusPillLook look, std::function<void()> onTap, QWidget* p
   themeChanged();
 }
 
+namespace {
+
+// Two looks draw the same capsule in these colours. The faces set a look on
+// every tick; an equal one repaints nothing.
+bool samePicture(const FocusPillLook& a, const FocusPillLook& b, const AppColors& c) {
+  const auto colour = [&c](const KitColor& k) { return k ? std::optional<QColor>(k(c)) : std::nullopt; };
+  const auto sameIcon = [&](const std::optional<FocusIcon>& x, const std::optional<FocusIcon>& y) {
+    return x.has_value() == y.has_value() && (!x || (x->sameAs(*y) && colour(x->color) == colour(y->color)));
+  };
+  return a.lead == b.lead && colour(a.dot) == colour(b.dot) && sameIcon(a.leadIcon, b.leadIcon) &&
+         a.label == b.label && sameIcon(a.trail, b.trail) && a.padding == b.padding &&
+         a.paddingEnd == b.paddingEnd && a.minHeight == b.minHeight && a.minWidth == b.minWidth &&
+         colour(a.fill) == colour(b.fill) && colour(a.border) == colour(b.border) &&
+         colour(a.labelColor) == colour(b.labelColor);
+}
+
+}  // namespace
+
 void FocusPill::setLook(FocusPillLook look) {
+  const bool same = samePicture(look_, look, ThemeX::c(this));
   look_ = std::move(look);
-  themeChanged();
+  if (!same) themeChanged();
 }
 
 void FocusPill::setOnTap(std::function<void()> onTap) { press_->setOnTap(std::move(onTap)); }
@@ -177,8 +197,8 @@ double FocusPill::naturalWidth() const {
                       : look_.lead == FocusPillLook::Lead::glyph ? (look_.leadIcon ? look_.leadIcon->size : 0)
                                                                   : kDot;
   const double trail = look_.trail ? look_.trail->size : 0;
-  const double w = 2 * look_.padding + lead + (lead > 0 ? kGap : 0) + KitText::naturalWidth(look_.label, style) +
-                   (trail > 0 ? kGap + trail : 0);
+  const double w = look_.padding + look_.paddingEnd.value_or(look_.padding) + lead + (lead > 0 ? kGap : 0) +
+                   KitText::naturalWidth(look_.label, style) + (trail > 0 ? kGap + trail : 0);
   return std::max(w, look_.minWidth);
 }
 
@@ -190,7 +210,8 @@ QSize FocusPill::sizeHint() const {
 }
 
 QSize FocusPill::minimumSizeHint() const {
-  return {static_cast<int>(std::ceil(2 * look_.padding * ThemeX::zoom(this))), sizeHint().height()};
+  const double padding = look_.padding + look_.paddingEnd.value_or(look_.padding);
+  return {static_cast<int>(std::ceil(padding * ThemeX::zoom(this))), sizeHint().height()};
 }
 
 void FocusPill::themeChanged() {

@@ -26,6 +26,8 @@ struct FocusPillLook {
   QString label;
   std::optional<FocusIcon> trail;
   double padding = 14;
+  // The padding at the end, none: as at the start.
+  std::optional<double> paddingEnd;
   double minHeight = 36;
   double minWidth = 0;
   KitColor fill;   // none: no fill

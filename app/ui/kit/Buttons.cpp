@@ -89,9 +89,13 @@ PrimaryButton::PrimaryButton(const QString& label, std::function<void()> onTap, 
   themeChanged();
 }
 
+// A new action of the same kind (the faces set it on every tick) repaints
+// nothing.
 void PrimaryButton::setOnTap(std::function<void()> onTap) {
-  enabled_ = bool(onTap);
+  const bool enabled = bool(onTap);
   press_->setOnTap(std::move(onTap));
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
   setEnabled(enabled_);
   press_->child()->update();
 }

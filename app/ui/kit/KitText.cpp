@@ -206,6 +206,7 @@ void KitLabel::setMaxLines(std::function<int(const QWidget*)> maxLines) {
 int KitLabel::maxLines() const { return maxLinesFn_ ? maxLinesFn_(this) : maxLines_; }
 
 void KitLabel::setAlignment(Qt::Alignment align) {
+  if (align == align_) return;
   align_ = align;
   update();
 }

@@ -18,6 +18,7 @@
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/tree/TafelVraagSheet.h"
 #include "app/ui/tree/TreeMotion.h"
+#include "platform/time/Aligned.h"
 #include "platform/time/Clock.h"
 
 namespace vamsu::app::tree {
@@ -213,9 +214,11 @@ void TafelHost::hideEvent(QHideEvent* event) {
   disarm();
 }
 
+// On whole multiples of the period, where the app's other repeating timers
+// fall too, so the check never wakes the process on its own.
 void TafelHost::arm() {
-  if (timer_ || !timers_ || !TreeMotion::tickersAllowed()) return;
-  timer_ = timers_->start(kCheckEvery, [this] {
+  if (timer_ || !timers_ || !clock_ || !TreeMotion::tickersAllowed()) return;
+  timer_ = timers_->start(untilAligned(clock_->nowMillis(), kCheckEvery), [this] {
     timer_ = 0;
     check();
     arm();

@@ -87,10 +87,22 @@ TEST_F(LightCard, WithoutTheLockCoreTheTimeChipSetsAndClearsTheBlockLength) {
   ASSERT_TRUE(main && clear);
   EXPECT_EQ(main->look().label, QStringLiteral("Tijd instellen"));
   EXPECT_TRUE(clear->isHidden());
+  // The chip sits whole between the ring and the course choice.
+  const auto placed = [rest] {
+    const QRect chip = rest->timeControl()->geometry();
+    EXPECT_GE(chip.height(), 36);
+    EXPECT_GE(chip.top(), rest->ring()->geometry().bottom() + 18);
+    EXPECT_LE(chip.bottom() + 16, rest->courses()->geometry().top());
+    EXPECT_NEAR(chip.center().x(), rest->width() / 2, 1);
+  };
+  placed();
+  EXPECT_EQ(rest->timeControl()->width(), main->width());
   store().setFocusLength(50);
   screen->settle();
   EXPECT_EQ(main->look().label, QStringLiteral("50 min"));
   ASSERT_FALSE(clear->isHidden());
+  placed();
+  EXPECT_EQ(rest->timeControl()->width(), main->width() + clear->width()) << "the clear button within the chip";
   clickOn(clear);
   screen->settle();
   EXPECT_EQ(store().blockMinutes(), 0);
@@ -147,6 +159,33 @@ TEST_F(LightCard, AHeldSessionTouchesOutStrictWithTheTouchpoint) {
   clickOn(running->action()->pressable());
   EXPECT_EQ(touch.calls.back(), "tapOut");
   EXPECT_EQ(running->lock()->look().leadIcon->opacity, 1) << "not in a pause";
+  // Three minutes into the pause after a block of 50.
+  lock({{"actief", true}, {"start", nowMs() - 53 * 60'000}, {"slot", true}, {"blok", 50}, {"pauze", 10}});
+  ASSERT_FALSE(running->lock()->isHidden());
+  EXPECT_DOUBLE_EQ(running->lock()->look().leadIcon->opacity, 0.35) << "in a pause";
+}
+
+TEST_F(LightCard, ATickRepaintsTheClockAndItsRingAlone) {
+  for (const ScreenSetup& setup : {ScreenSetup{}, ScreenSetup{testing::kDesktopSize}}) {
+    open(setup);
+    store().startFocus();
+    screen->settle();
+    screen->advance(3s);
+    auto* running = card->running();
+    ASSERT_TRUE(running);
+    testing::PaintCounter paints(card);
+    screen->advance(1s);
+    EXPECT_TRUE(paints.painted().contains(running->clock())) << setup.name();
+    const QRect ring(running->ring()->mapTo(card, QPoint()), running->ring()->size());
+    EXPECT_TRUE(ring.contains(paints.region().boundingRect()))
+        << setup.name() << ": " << paints.region().boundingRect().width() << "x"
+        << paints.region().boundingRect().height() << [&] {
+             std::string names;
+             for (const QWidget* w : paints.painted())
+               names += std::string(" ") + w->metaObject()->className() + "/" + w->objectName().toStdString();
+             return names;
+           }();
+  }
 }
 
 TEST_F(LightCard, TheRunningRingIsAnnouncedAndTheCourseSwitchClosesBeforeItChooses) {

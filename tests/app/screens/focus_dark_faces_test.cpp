@@ -210,5 +210,29 @@ TEST_F(DarkFaces, WithoutCountdownTheClockReadsZeroAndCannotBePressed) {
   EXPECT_EQ(touch.calls, std::vector<std::string>{"tikInApp"});
 }
 
+TEST_F(DarkFaces, ABreakEndsByATouchUnlessTheSessionIsSoft) {
+  for (const bool soft : {false, true}) {
+    touch.calls.clear();
+    lock.calls.clear();
+    const Json breakNow = Json::array({Json::array({nowMs() - 60'000, nowMs() + 300'000})});
+    adopt(running({{"zacht", soft}, {"slot", true}, {"pauzes", breakNow}}));
+    lock.replies["hervat"] = MethodResult(running({{"uitkomst", "hervat"}, {"zacht", soft}, {"slot", true}}));
+    auto* face = screen.mount(new FocusRunning(screen.place()));
+    auto* button = face->findChild<FocusRoundButton*>(QStringLiteral("pauze-tik-aan"));
+    ASSERT_TRUE(button) << soft;
+    EXPECT_EQ(button->look().label, QStringLiteral("Tik aan"));
+    clickOn(button->pressable());
+    screen.settle();
+    if (soft) {
+      EXPECT_EQ(calls("hervat"), 1) << "a soft session asks the lock core";
+      EXPECT_EQ(touch.calls, std::vector<std::string>{"show hervat"});
+    } else {
+      EXPECT_EQ(calls("hervat"), 0);
+      EXPECT_EQ(touch.calls, std::vector<std::string>{"tikInApp"}) << "only the touch with the touchpoint ends it";
+    }
+    delete face;
+  }
+}
+
 }  // namespace
 }  // namespace vamsu::app

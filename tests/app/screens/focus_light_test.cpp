@@ -12,6 +12,7 @@
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
+#include "app/ui/root/VamsuApp.h"
 #include "app/ui/screens/focus/FocusLight.h"
 #include "app/ui/screens/focus/RunningBlock.h"
 #include "platform/motion/ReducedMotion.h"
@@ -93,6 +94,46 @@ TEST_F(RunningPieces, TheGlyphShowsTheRunningClockAndASessionOnADeletedCourseKee
   EXPECT_EQ(QAccessible::queryAccessibleInterface(glyph->pressable())->text(QAccessible::Name),
             QStringLiteral("Focus, Oude cursus, 5:00"));
   delete glyph;
+}
+
+// The moments at which timers fire over `span`, stepping from one due timer
+// to the next: timers due together wake the process once.
+int wakeupsOver(ScreenHarness& screen, std::chrono::seconds span) {
+  testing::FakeTime& time = screen.folder.time;
+  const std::int64_t end = time.nowMicros() + span.count() * 1'000'000;
+  int wakeups = 0;
+  for (auto due = time.nextDue(); due && *due <= end; due = time.nextDue()) {
+    time.advance(std::chrono::microseconds(*due - time.nowMicros()));
+    screen.settle();
+    ++wakeups;
+  }
+  time.advance(std::chrono::microseconds(end - time.nowMicros()));
+  return wakeups;
+}
+
+TEST(RunningLight, AMinimisedWindowWakesOnlyForTheTickOfTheSecond) {
+  ScreenHarness screen;  // a phone: its tab bar carries the light
+  screen.study(testing::oneActivity());
+  screen.start();
+  // The light breathes only outside the test marker.
+  struct OutsideTheMarker {
+    OutsideTheMarker() { qunsetenv("VAMSU_TEST"); }
+    ~OutsideTheMarker() { qputenv("VAMSU_TEST", "true"); }
+  } outside;
+  screen.store().startFocus();
+  screen.settle();
+  screen.advance(2s);
+  auto* light = screen.root().findChild<FocusLight*>();
+  ASSERT_TRUE(light && light->isVisible());
+  EXPECT_TRUE(light->breathing());
+  EXPECT_GT(wakeupsOver(screen, 10s), 100) << "the light breathes in view";
+  screen.root().showMinimized();
+  screen.settle();
+  EXPECT_FALSE(light->breathing());
+  EXPECT_LE(wakeupsOver(screen, 10s), 10);
+  screen.root().showNormal();
+  screen.settle();
+  EXPECT_TRUE(light->breathing()) << "restored, it breathes again";
 }
 
 }  // namespace

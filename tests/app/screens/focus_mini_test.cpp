@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/data/lock/ZuveziState.h"
 #include "app/data/store/AppStore.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
@@ -24,6 +25,7 @@ class MiniCard : public ::testing::Test {
     screen.start();
     mini = screen.mount(new FocusMini(screen.place()));
   }
+  void TearDown() override { ZuveziState::resetPlatform(); }
   AppStore& store() { return screen.store(); }
 
   ScreenHarness screen{{testing::kDesktopSize}};
@@ -70,6 +72,17 @@ TEST_F(MiniCard, AMirroredPhoneSessionNamesThePhoneAndHasNoStop) {
   screen.settle();
   EXPECT_EQ(mini->status()->text(), QStringLiteral("Wiskunde · op je computer"))
       << "a computer session seen here runs on another computer";
+}
+
+TEST_F(MiniCard, APauseReadsPauze) {
+  // Three minutes into the pause after a block of 50 of this device's lock.
+  const std::int64_t now = store().clock().now().toMSecsSinceEpoch();
+  store().setZuvezi(ZuveziState::fromMap(Json{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"},
+                                              {"actief", true}, {"start", now - 53 * 60'000}, {"blok", 50},
+                                              {"pauze", 10}, {"vakId", "wis"}}));
+  screen.settle();
+  ASSERT_TRUE(mini->running());
+  EXPECT_EQ(mini->status()->text(), QStringLiteral("Pauze"));
 }
 
 }  // namespace

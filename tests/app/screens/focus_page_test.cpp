@@ -1,4 +1,6 @@
 #include <QAccessible>
+#include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/screens/focus/FocusCard.h"
 #include "app/ui/screens/focus/FocusCardFaces.h"
+#include "app/ui/root/VamsuApp.h"
 #include "app/ui/screens/focus/FocusPage.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"
@@ -125,6 +128,79 @@ TEST_F(FocusTab, AStopWithinAMinuteWritesNoRow) {
   clickOn(card->running()->action()->pressable());
   screen.settle();
   EXPECT_TRUE(screen.folder.stored().value("study_sessions", Json::array()).empty());
+}
+
+// The app as it opens on the focus tab (VAMSU_TAB=2) over a study of one
+// activity, without a block length and without a lock channel.
+class FocusTabOnTheRoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("VAMSU_TAB", "2");
+    screen.study(testing::oneActivity());
+    screen.start();
+    qunsetenv("VAMSU_TAB");
+  }
+  FocusCard* card() const { return screen.root().findChild<FocusCard*>(); }
+  // Starts with a real click, lets `length` of ticks pass and stops with a
+  // real click; the time it started.
+  QDateTime startAndStop(std::chrono::seconds length) {
+    [&] {
+      ASSERT_TRUE(card() && card()->rest());
+      auto* start = card()->rest()->findChild<PrimaryButton*>(QStringLiteral("start"));
+      ASSERT_TRUE(start && start->isVisible()) << "the focus tab is in view";
+      EXPECT_EQ(start->label(), QStringLiteral("Start"));
+      clickOn(start->pressable());
+      screen.settle();
+    }();
+    const QDateTime began = screen.store().clock().now();
+    for (std::chrono::seconds at{0}; at < length; at += 1s) screen.advance(1s);
+    [&] {
+      auto* running = card()->running();
+      ASSERT_TRUE(running && running->action());
+      ring = QAccessible::queryAccessibleInterface(running->ring())->text(QAccessible::Name);
+      EXPECT_EQ(running->action()->label(), QStringLiteral("Stop"));
+      clickOn(running->action()->pressable());
+      screen.settle();
+    }();
+    return began;
+  }
+  Json device() const {
+    QFile file(screen.memory.filePath());
+    if (!file.open(QIODevice::ReadOnly)) return Json::object();
+    return Json::parse(file.readAll().toStdString());
+  }
+
+  ScreenHarness screen{{testing::kDesktopSize}};
+  RecordingTouch touch;
+  QString ring;
+};
+
+TEST_F(FocusTabOnTheRoot, ARealStartAndStopWriteOneRowOfTheSessionsMinutes) {
+  const QDateTime began = startAndStop(25min);
+  EXPECT_EQ(ring, QStringLiteral("Loopt, 25:00, Sinds ") + began.toLocalTime().toString(QStringLiteral("H:mm")));
+  EXPECT_TRUE(touch.calls.empty()) << "the app-only stop shows nothing";
+  ASSERT_TRUE(card() && card()->rest()) << "the rest face is back";
+  const Json rows = screen.folder.stored().value("study_sessions", Json::array());
+  ASSERT_EQ(rows.size(), 1u);
+  const Json& row = rows[0];
+  EXPECT_EQ(row["course_id"], "wis");
+  EXPECT_EQ(row["minutes"], 25);
+  EXPECT_EQ(row["source"], "mac");
+  EXPECT_EQ(row["session_id"].get<std::string>().rfind("mac-", 0), 0u);
+  const auto at = [&](const char* key) {
+    return QDateTime::fromString(QString::fromStdString(row.value(key, std::string())), Qt::ISODateWithMs);
+  };
+  ASSERT_TRUE(at("started_at").isValid() && at("ended_at").isValid());
+  EXPECT_EQ(at("started_at").secsTo(at("ended_at")), 25 * 60);
+  EXPECT_EQ(at("started_at").toSecsSinceEpoch(), began.toSecsSinceEpoch());
+  EXPECT_FALSE(device().contains("sessie")) << "the device keeps no session";
+}
+
+TEST_F(FocusTabOnTheRoot, AStopWithinAMinuteWritesNoRow) {
+  startAndStop(59s);
+  EXPECT_TRUE(screen.folder.stored().value("study_sessions", Json::array()).empty());
+  EXPECT_FALSE(device().contains("sessie"));
+  EXPECT_TRUE(card() && card()->rest());
 }
 
 TEST(TikStop, ShowsTheOutcomesThatSaySomething) {

@@ -115,6 +115,69 @@ FocusPillLook chipLook() {
   return look;
 }
 
+// The time chip: one capsule in the track colour at least 36 high, holding
+// the tappable time and, with a length set, its clear button. Its size is
+// that of its two parts, so the row and the column place it whole.
+class TimeChip : public KitWidget {
+ public:
+  explicit TimeChip(QWidget* parent) : KitWidget(parent) {
+    setObjectName(QStringLiteral("tijd"));
+    FocusPillLook look = chipLook();
+    look.fill = {};
+    main = new FocusPill(look, {}, this);
+    main->setObjectName(QStringLiteral("tijd-kies"));
+    FocusPillLook wipe;
+    wipe.lead = FocusPillLook::Lead::glyph;
+    wipe.leadIcon = FocusIcon::of(FocusGlyph::clear, 13, role(&AppColors::textSoft));
+    wipe.padding = 6;
+    wipe.paddingEnd = 12;
+    clear = new FocusPill(wipe, {}, this);
+    clear->setObjectName(QStringLiteral("tijd-wissen"));
+  }
+
+  void set(int minutes, const QString& label) {
+    FocusPillLook look = main->look();
+    look.label = label;
+    look.paddingEnd = minutes > 0 ? 6 : 14;
+    main->setLook(look);
+    clear->setVisible(minutes > 0);
+    place();
+    updateGeometry();
+  }
+
+  QSize sizeHint() const override {
+    const QSize a = main->sizeHint();
+    const QSize b = clear->isHidden() ? QSize(0, 0) : clear->sizeHint();
+    const int least = static_cast<int>(std::round(36 * ThemeX::zoom(this)));
+    return {a.width() + b.width(), std::max({least, a.height(), b.height()})};
+  }
+
+  FocusPill* main;
+  FocusPill* clear;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  void themeChanged() override {
+    KitWidget::themeChanged();
+    place();
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ThemeX::c(this).track);
+    const QRectF r(rect());
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  }
+
+ private:
+  void place() {
+    const QSize a = main->sizeHint(), b = clear->sizeHint();
+    main->setGeometry(0, (height() - a.height()) / 2, a.width(), a.height());
+    clear->setGeometry(a.width(), (height() - b.height()) / 2, b.width(), b.height());
+  }
+};
+
 // A widget that stands for a given height only (the balance over the
 // clock).
 class Spacer : public QWidget {
@@ -162,16 +225,10 @@ FocusCard::Rest::Rest(QWidget* parent) : KitWidget(parent) {
   endChip_ = new FocusPill(end, {}, this);
   endChip_->setObjectName(QStringLiteral("einde"));
 
-  timeChip_ = new QWidget(this);
-  timeChip_->setObjectName(QStringLiteral("tijd"));
-  timeMain_ = new FocusPill(chipLook(), {}, timeChip_);
-  timeMain_->setObjectName(QStringLiteral("tijd-kies"));
-  FocusPillLook clear;
-  clear.lead = FocusPillLook::Lead::glyph;
-  clear.leadIcon = FocusIcon::of(FocusGlyph::clear, 13, role(&AppColors::textSoft));
-  clear.padding = 9;
-  timeClear_ = new FocusPill(clear, {}, timeChip_);
-  timeClear_->setObjectName(QStringLiteral("tijd-wissen"));
+  auto* chip = new TimeChip(this);
+  timeChip_ = chip;
+  timeMain_ = chip->main;
+  timeClear_ = chip->clear;
 
   courses_ = new FocusCoursePills(true, std::nullopt, {}, this);
 }
@@ -229,25 +286,16 @@ void FocusCard::Rest::fill(AppStore& store) {
     KitAccess::mark(endChip_, counts ? KitAccess::Role::Button : KitAccess::Role::Image, endPrefix() + end.label);
   } else {
     const int block = store.blockMinutes();
-    FocusPillLook main = chipLook();
-    main.fill = {};
-    main.label = block > 0 ? fmtMinutes(block) : setTimeText();
-    timeMain_->setLook(main);
+    const QString label = block > 0 ? fmtMinutes(block) : setTimeText();
+    static_cast<TimeChip*>(timeChip_)->set(block, label);
     timeMain_->setOnTap([this] { openTime(); });
-    KitAccess::mark(timeMain_, KitAccess::Role::Button, block > 0 ? timePrefix() + main.label : setTimeText());
-    timeClear_->setVisible(block > 0);
+    KitAccess::mark(timeMain_, KitAccess::Role::Button, block > 0 ? timePrefix() + label : setTimeText());
     QPointer<AppStore> owner(&store);
     timeClear_->setOnTap([owner] {
       if (owner) owner->setFocusLength(0);
     });
     timeClear_->setToolTip(noTimeText());
     KitAccess::mark(timeClear_, KitAccess::Role::Button, noTimeText());
-    const QSize a = timeMain_->sizeHint(), b = timeClear_->sizeHint();
-    const int h = std::max(a.height(), static_cast<int>(36 * z));
-    timeMain_->setGeometry(0, (h - a.height()) / 2, a.width(), a.height());
-    timeClear_->setGeometry(a.width(), (h - b.height()) / 2, b.width(), b.height());
-    timeChip_->setFixedSize(a.width() + (block > 0 ? b.width() : 0), h);
-    timeChip_->setAutoFillBackground(false);
   }
 
   // The course choice, not under a routine lock.
@@ -408,8 +456,10 @@ FocusCard::Running::Running(QWidget* parent, std::function<void()> toggle, std::
   balance_ = new Spacer(centre_);
   clock_ = new KitLabel(QString(), zoomed([](const QWidget* w) { return ThemeX::ty(w).hero(); }), 1, centre_);
   clock_->setAlignment(Qt::AlignHCenter);
-  line_ = new KitLabel(QString(), zoomed([](const QWidget* w) {
-                         return ThemeX::ty(w).body().withColor(ThemeX::c(w).textSoft);
+  // The line reads the face's layout, so a tick that keeps it repaints nothing.
+  line_ = new KitLabel(QString(), zoomed([this](const QWidget* w) {
+                         const TextStyle s = wide_ ? ThemeX::ty(w).meta() : ThemeX::ty(w).body();
+                         return s.withColor(ThemeX::c(w).textSoft);
                        }),
                        1, centre_);
   line_->setAlignment(Qt::AlignHCenter);
@@ -445,6 +495,7 @@ PrimaryButton* FocusCard::Running::remake(PrimaryButton* old, const QString& lab
 }
 
 void FocusCard::Running::fill(AppStore& store, const FocusSession& session, const FocusView& view, bool pillsOpen) {
+  const bool wasWide = wide_;
   wide_ = ThemeX::wide(this);
   const double z = ThemeX::zoom(this);
   const Moment now = store.focusNow();
@@ -479,10 +530,10 @@ void FocusCard::Running::fill(AppStore& store, const FocusSession& session, cons
   look.ringToEdge = !wide_;
   ring_->setLook(look);
   clock_->setText(clockText);
-  line_->setStyle(zoomed([wide = wide_](const QWidget* w) {
-    const TextStyle s = wide ? ThemeX::ty(w).meta() : ThemeX::ty(w).body();
-    return s.withColor(ThemeX::c(w).textSoft);
-  }));
+  if (wide_ != wasWide) {
+    line_->updateGeometry();
+    line_->update();
+  }
   line_->setText(view.line);
   auto* balance = static_cast<Spacer*>(balance_);
   balance->h = wide_ ? 0 : static_cast<int>(std::round((ThemeX::ty(this).body().lineHeight() + 8) * z));

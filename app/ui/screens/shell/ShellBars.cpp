@@ -473,8 +473,10 @@ void TabBar::layoutItems() {
     const QRect r(int(margin + i * (w + gap)), margin, int(w), height() - 2 * margin);
     items_[static_cast<std::size_t>(i)].second->setGeometry(r);
     if (items_[static_cast<std::size_t>(i)].first == kFocus && light_) {
-      const int d = pad_ ? 72 : 50;
-      light_->setGeometry(r.center().x() - d / 2, r.center().y() - d / 2, d, d);
+      // The light's box holds its glow around the button: centred on it.
+      const QSize box = light_->sizeHint();
+      light_->setGeometry(r.center().x() - box.width() / 2, r.center().y() - box.height() / 2, box.width(),
+                          box.height());
       light_->raise();
     }
   }
