@@ -229,6 +229,8 @@ TEST_F(Overview, TheHeaderButtonAddsAnActivity) {
   FocusHomeScreen* page = open(goalStudy(), {kPhoneSize});
   EXPECT_EQ(page->frame()->header()->title()->text(), "Overzicht");
   EXPECT_EQ(page->addButton()->accessibleName(), "Bezigheid toevoegen");
+  // The floating tab bar (86 over no safe inset) leaves the page's foot free.
+  EXPECT_EQ(page->findChild<QWidget*>("tabbalk-ruimte")->height(), 86 - 14);
   click(*screen, page->addButton()->pressable());
   RootNavigator* navigator = RootNavigator::find(screen->place());
   ASSERT_TRUE(navigator && navigator->top());
@@ -330,6 +332,7 @@ TEST_F(Overview, ARowOpensItsCoursePageInTheShell) {
     ASSERT_TRUE(page);
     EXPECT_TRUE(shell_->findChild<QWidget*>("tabPage-0")->isAncestorOf(page));
     EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->findChild<QWidget*>("tabbalk-ruimte")->height(), size == kPhoneSize ? 72 : 0);
     click(*screen, row(page, "b")->pressable());
     EXPECT_EQ(CourseInView::current(), QStringLiteral("b"));
     auto* course = shell_->pages()->currentWidget()->findChild<CourseDetailScreen*>();

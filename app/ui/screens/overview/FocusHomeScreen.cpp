@@ -2,18 +2,24 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/data/focus/FigureTexts.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/tree/Weide.h"
 #include "app/l10n/AppLocalizations.h"
+#include "app/ui/focus/FocusDark.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Wrap.h"
 #include "app/ui/nav/Navigation.h"
+#include "app/ui/root/PhoneFrame.h"
 #include "app/ui/root/StoreScope.h"
 #include "app/ui/screens/overview/FocusTimeCard.h"
 #include "app/ui/screens/overview/HoursSection.h"
 #include "app/ui/support/DataLinkLine.h"
 #include "app/ui/support/UpdateCard.h"
+#include "app/ui/theme/AppTheme.h"
 #include "app/ui/tree/ForestSection.h"
 
 namespace vamsu::app::overview {
@@ -52,6 +58,10 @@ FocusHomeScreen::FocusHomeScreen(QWidget* parent) : KitWidget(parent) {
   timeSlot_ = slotOf(content);
   timeSlot_->setObjectName(QStringLiteral("focustijd-blok"));
   frame_->addChild(timeSlot_);
+  barRoom_ = new QWidget(content);
+  barRoom_->setObjectName(QStringLiteral("tabbalk-ruimte"));
+  frame_->addChild(barRoom_);
+  placeBarRoom();
 
   StoreScope::follow(this,
                      {&AppStore::coursesChanged, &AppStore::studySessionsChanged, &AppStore::settingsChanged,
@@ -82,6 +92,19 @@ void FocusHomeScreen::fill() {
     }
   }
   timeSlot_->setVisible(anyRow);
+}
+
+void FocusHomeScreen::themeChanged() {
+  KitWidget::themeChanged();
+  placeBarRoom();
+}
+
+// In a narrow window the tab bar floats over the page's foot: the page
+// scrolls on far enough that its last block comes out from under it.
+void FocusHomeScreen::placeBarRoom() {
+  const double safe = PhoneFrame::safeInsets(this).bottom();
+  const double room = ThemeX::wide(this) ? 0 : std::max(0.0, FocusDark::tabBar(safe) - (safe + 14));
+  barRoom_->setFixedHeight(static_cast<int>(std::lround(room)));
 }
 
 void FocusHomeScreen::add() { openActivitySheet(this, ActivitySheetArgs{}); }

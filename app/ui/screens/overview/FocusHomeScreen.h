@@ -36,9 +36,13 @@ class FocusHomeScreen : public KitWidget {
   FocusTimeCard* focusTime() const { return focusTime_; }
   QWidget* focusTimeBlock() const { return timeSlot_; }
 
+ protected:
+  void themeChanged() override;
+
  private:
   void fill();
   void add();
+  void placeBarRoom();
 
   PageFrame* frame_;
   HeaderCircle* add_;
@@ -47,6 +51,7 @@ class FocusHomeScreen : public KitWidget {
   HoursSection* hours_;
   QWidget* timeSlot_;
   FocusTimeCard* focusTime_ = nullptr;
+  QWidget* barRoom_;
 };
 
 }  // namespace overview
