@@ -206,8 +206,13 @@ TEST_F(Overview, WithoutStudyRowsNoTotalAndNoFocusTime) {
 }
 
 TEST_F(Overview, WithoutActivitiesTheEmptyLineAddsOne) {
-  FocusHomeScreen* page = open(studyOf(Json::array()));
-  ASSERT_TRUE(page);
+  // A study with a programme always gets its general activity; before
+  // that the page stands on a study without any.
+  screen = std::make_unique<ScreenHarness>(ScreenSetup{kDesktopSize});
+  screen->study(Json{{"courses", Json::array()}});
+  screen->start();
+  auto* page = screen->mount(new FocusHomeScreen(screen->place()));
+  screen->settle();
   EXPECT_TRUE(page->hours()->rows().empty());
   ASSERT_TRUE(shown(page->hours()->empty(), page));
   bool saysNone = false;
