@@ -85,7 +85,11 @@ int CourseStudyChart::heightForWidth(int) const {
 QSize CourseStudyChart::sizeHint() const { return QSize(300, heightForWidth(300)); }
 
 void CourseStudyChart::fill() {
-  AppStore& store = StoreScope::read(this);
+  // A page taken off its stack loses its palette on the way out and asks
+  // nothing more.
+  AppStore* found = StoreScope::find(this);
+  if (!found) return;
+  AppStore& store = *found;
   const AppColors& c = ThemeX::c(this);
   ChartPalette palette;
   for (const QColor& color : c.courses) palette.courses.push_back(color.rgba());

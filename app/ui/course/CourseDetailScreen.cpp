@@ -289,10 +289,7 @@ void CourseDetailScreen::build() {
   blocks.emplace_back(QStringLiteral("studietijd"), nullptr);
   screen_ = new Screen({.title = course->name,
                         .actions = {edit},
-                        .back =
-                            [this] {
-                              if (Route* route = Route::of(this)) route->pop();
-                            }},
+                        .back = [this] { closePage(this); }},
                        {}, this);
   layout()->addWidget(screen_);
   // The blocks find the store through the page, so they are made under it.
@@ -317,9 +314,7 @@ void CourseDetailScreen::edit() {
   if (!course) return;
   QPointer<CourseDetailScreen> self(this);
   openActivitySheet(this, {course, false}).then([self](const bool& deleted) {
-    if (deleted && self) {
-      if (Route* route = Route::of(self)) route->pop();
-    }
+    if (deleted && self) closePage(self);
     return deleted;
   });
 }

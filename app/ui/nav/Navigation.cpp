@@ -1,5 +1,6 @@
 #include "app/ui/nav/Navigation.h"
 
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -130,7 +131,9 @@ std::optional<QString> CourseInView::current() {
   const auto& views = open();
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
     // A page taken off its stack waits for deletion out of view.
-    if (*it && (*it)->parentWidget()) return (*it)->courseId_;
+    if (!*it || !(*it)->parentWidget()) continue;
+    if (auto* stack = qobject_cast<QStackedWidget*>((*it)->parentWidget()); stack && stack->indexOf(*it) < 0) continue;
+    return (*it)->courseId_;
   }
   return std::nullopt;
 }

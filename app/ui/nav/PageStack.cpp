@@ -38,10 +38,11 @@ QWidget* PageStack::push(const std::function<QWidget*(QWidget* parent)>& build) 
 void PageStack::pop() {
   if (!canPop()) return;
   QWidget* page = widget(count() - 1);
-  // The page may be the one whose back button asked for this.
+  // The page may be the one whose back button asked for this. It stays
+  // under the stack until it goes, so what it holds still finds the theme
+  // and the store while it waits.
   removeWidget(page);
   page->hide();
-  page->setParent(nullptr);
   page->deleteLater();
   setCurrentIndex(count() - 1);
   emit changed();

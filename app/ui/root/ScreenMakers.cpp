@@ -5,6 +5,7 @@
 #include "app/ui/screens/focus/FocusLight.h"
 #include "app/ui/screens/focus/FocusMini.h"
 #include "app/ui/screens/focus/FocusPage.h"
+#include "app/ui/screens/overview/FocusHomeScreen.h"
 #include "app/ui/course/CourseDetailScreen.h"
 #include "app/ui/sheets/ItemSheetMakers.h"
 
@@ -13,6 +14,8 @@ namespace vamsu::app {
 namespace {
 
 void installFocusScreens() {
+  setShellPlaceMaker(ShellPlace::Overview,
+                     [](QWidget* parent) -> QWidget* { return new overview::FocusHomeScreen(parent); });
   setShellPlaceMaker(ShellPlace::FocusPage, [](QWidget* parent) -> QWidget* { return new FocusPage(parent); });
   setShellPlaceMaker(ShellPlace::SideFocus, [](QWidget* parent) -> QWidget* { return new FocusMini(parent); });
   // The rail's glyph asks the shell for the focus tab and is selected while

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -25,6 +26,19 @@ std::function<void(const QString& url)>& UpdateCard::openStore() {
   };
   return open;
 }
+
+namespace {
+
+QPointer<UpdateView>& installedCheck() {
+  static QPointer<UpdateView> check;
+  return check;
+}
+
+}  // namespace
+
+UpdateView* UpdateCard::updateCheck() { return installedCheck().data(); }
+
+void UpdateCard::setUpdateCheck(UpdateView* check) { installedCheck() = check; }
 
 UpdateCard::UpdateCard(UpdateView& check, QWidget* parent) : KitWidget(parent), check_(check) {
   setObjectName(QStringLiteral("update-kaart"));

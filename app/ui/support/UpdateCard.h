@@ -39,6 +39,10 @@ class UpdateCard : public KitWidget {
 
   // Opens the store's page; by default in the external browser.
   static std::function<void(const QString& url)>& openStore();
+  // The update check the overview's card shows, given by its owner; none
+  // until one is given, and then the overview shows no card.
+  static UpdateView* updateCheck();
+  static void setUpdateCheck(UpdateView* check);
 
  private:
   void fill();

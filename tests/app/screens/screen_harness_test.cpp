@@ -221,8 +221,9 @@ TEST_P(Harness, ShowsTheRootAtTheSizeLookAndLanguageAsked) {
   screen.study(studyWithTasks(1));
   screen.start();
   const auto background = [&] {
+    // Above the first page's title, where only the page's ground shows.
     const QImage shown = screen.grab();
-    return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    return shown.pixelColor(shown.width() / 2, 4);
   };
   const auto colorsOf = [](Brightness look) {
     return look == Brightness::Dark ? AppColors::dark().background : AppColors::light().background;
