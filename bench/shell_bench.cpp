@@ -85,6 +85,13 @@ void paint(QWidget& window, QImage& image) {
   window.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
 }
 
+// One switch to the settings tab with the repaint that shows it; its own
+// function so that an instruction count (callgrind) can find it.
+[[gnu::noinline]] void switchToSettings(shell::Shell& shell, QWidget& window, QImage& image) {
+  shell.select(4);
+  paint(window, image);
+}
+
 void BM_ShellFirstFrameAndTabSwitch(benchmark::State& state) {
   Study study;
   if (!study.open()) {
@@ -125,8 +132,7 @@ void BM_ShellFirstFrameAndTabSwitch(benchmark::State& state) {
     paint(window, image);
 
     t = Ticks::now();
-    shell->select(4);
-    paint(window, image);
+    switchToSettings(*shell, window, image);
     tab += msSince(t);
 
     delete shell;

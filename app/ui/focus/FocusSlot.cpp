@@ -12,6 +12,7 @@
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/tree/CourseTree.h"
+#include "app/ui/tree/Tafel.h"
 
 namespace vamsu::app {
 
@@ -51,11 +52,16 @@ void FocusSlot::set(const Input& in) {
   const AppStore& store = *in.store;
   const std::optional<FocusView> view = in.session ? std::optional(in.session->viewAt(in.now)) : std::nullopt;
   const std::optional<Course> course = shown(store, in.course);
-  const Kind kind = !store.trees() ? Kind::ring : course ? Kind::tree : Kind::ground;
+  const bool table = in.session && in.session->table;
+  const Kind kind = !store.trees() ? Kind::ring : table ? Kind::table : course ? Kind::tree : Kind::ground;
   if (kind != Kind::ring && ring_) delete ring_;
   if (kind != Kind::tree && tree_) delete tree_;
+  if (kind != Kind::table && table_) delete table_;
+  tableInput_.reset();
   kind_ = kind;
-  if (kind == Kind::ring) {
+  if (kind == Kind::table) {
+    setTable(in);
+  } else if (kind == Kind::ring) {
     FocusRingLook look;
     if (view) look.progress = view->progress;
     look.muted = view && view->inPause;
@@ -98,6 +104,26 @@ void FocusSlot::set(const Input& in) {
   place();
 }
 
+void FocusSlot::setTable(const Input& in) {
+  // The meal tree grows with the meal's minutes; it is made again only for
+  // another size.
+  tableInput_ = in;
+  const QSizeF box = size();
+  if (table_ && table_->size() == box.toSize()) {
+    if (auto* meal = table_->findChild<CourseTree*>()) {
+      const double side = meal->config().size;
+      CourseTree::Config config =
+          tree::Tafel::tree(*in.store, tree::Tafel::elapsed(*in.session, in.now), in.session, side, std::nullopt, false, false, in.reveal);
+      if (!(config.state == meal->config().state) || config.reveal != meal->config().reveal) meal->setConfig(config);
+    }
+    return;
+  }
+  delete table_;
+  table_ = tree::Tafel::slot(*in.store, box, in.now, in.session, std::nullopt, false, in.reveal, this);
+  table_->setObjectName(QStringLiteral("tafel-boom"));
+  table_->show();
+}
+
 void FocusSlot::place() {
   const double z = ThemeX::zoom(this);
   const QSizeF area(width() / z, height() / z);
@@ -122,13 +148,15 @@ void FocusSlot::place() {
 
 void FocusSlot::resizeEvent(QResizeEvent* event) {
   KitWidget::resizeEvent(event);
+  if (tableInput_) setTable(*tableInput_);
   place();
 }
 
 void FocusSlot::themeChanged() { place(); }
 
 void FocusSlot::paintEvent(QPaintEvent*) {
-  if (kind_ == Kind::ring) return;
+  // The meal tree brings its own ground.
+  if (kind_ == Kind::ring || kind_ == Kind::table) return;
   const double z = ThemeX::zoom(this);
   const QSizeF area(width() / z, height() / z);
   QPainter p(this);

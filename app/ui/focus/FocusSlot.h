@@ -20,8 +20,8 @@ class FocusRing;
 using tree::CourseTree;
 
 // The picture in a focus card's visual area: the course's tree standing on
-// a ground line, a progress ring when trees are off, or the ground alone
-// without a course. Fed afresh on every build; the tree and the ring repaint
+// a ground line, the meal tree of a table session, a progress ring when
+// trees are off, or the ground alone without a course. Fed afresh on every build; the tree and the ring repaint
 // only when what they show changes.
 class FocusSlot : public KitWidget {
   Q_OBJECT
@@ -49,6 +49,8 @@ class FocusSlot : public KitWidget {
 
   CourseTree* tree() const;
   FocusRing* ring() const;
+  // The meal table's tree on its ground, during a table session.
+  QWidget* table() const { return table_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -58,9 +60,13 @@ class FocusSlot : public KitWidget {
  private:
   void place();
 
-  enum class Kind { ground, tree, ring };
+  void setTable(const Input& in);
+
+  enum class Kind { ground, tree, ring, table };
   Kind kind_ = Kind::ground;
   QPointer<CourseTree> tree_;
+  QPointer<QWidget> table_;
+  std::optional<Input> tableInput_;
   QPointer<FocusRing> ring_;
 };
 

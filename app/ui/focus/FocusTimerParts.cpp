@@ -14,6 +14,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppColors.h"
+#include "app/ui/tree/Tafel.h"
 
 namespace vamsu::app {
 
@@ -28,7 +29,6 @@ QString FocusTimerParts::touchInText() { return tr4("Tik aan", "Touch in", "Badg
 QString FocusTimerParts::emergencyText() { return tr4("Noodstop", "Emergency stop", "Arrêt d’urgence", "Notstopp"); }
 QString FocusTimerParts::flashDefaultText() { return tr4("Focus aan", "Focus on", "Focus activé", "Fokus an"); }
 QString FocusTimerParts::runningText() { return tr4("Loopt", "Running", "En cours", "Läuft"); }
-QString FocusTimerParts::tableText() { return tr4("Aan tafel", "At the table", "À table", "Am Tisch"); }
 
 std::optional<FocusView> FocusTimerParts::view() const {
   if (!session) return std::nullopt;
@@ -121,7 +121,7 @@ std::optional<FocusTimerParts::Button> FocusTimerParts::button(double size) cons
 
 QString FocusTimerParts::clockText() const {
   if (routineMode) return lockedText();
-  if (tableSession()) return fmtClock(std::max(now - session->start, Duration::zero()));
+  if (tableSession()) return fmtClock(tree::Tafel::elapsed(*session, now));
   const auto v = view();
   if (!v) return fmtClock(Duration::zero());
   return fmtClock(v->left.value_or(v->focus));
@@ -131,7 +131,7 @@ QString FocusTimerParts::clockAnnouncement() const {
   if (routineMode) return lockedText();
   QStringList parts{runningText(), clockText()};
   if (tableSession()) {
-    parts << tableText();
+    parts << tree::Tafel::line();
   } else if (const auto v = view(); v && !v->line.isEmpty()) {
     parts << v->line;
   }
@@ -173,7 +173,7 @@ std::optional<QString> FocusTimerParts::subText() const {
   }
   if (flash) return flashText.value_or(flashDefaultText());
   if (!session) return std::nullopt;
-  if (tableSession()) return tableText();
+  if (tableSession()) return tree::Tafel::line();
   QString line = view()->line;
   std::optional<QString> task = session->taskName;
   if (store && session->taskId) {

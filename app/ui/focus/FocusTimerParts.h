@@ -91,7 +91,6 @@ struct FocusTimerParts {
   static QString emergencyText();
   static QString flashDefaultText();
   static QString runningText();
-  static QString tableText();
 
  private:
   FocusIcon lockIcon() const;

@@ -1,5 +1,6 @@
 #include "app/ui/nav/PageStack.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -51,6 +52,31 @@ void PageStack::pop() {
 bool PageStack::popToFirst() {
   if (!canPop()) return false;
   while (canPop()) pop();
+  return true;
+}
+
+bool PageStack::focusNextPrevChild(bool next) {
+  QWidget* page = currentWidget();
+  QWidget* focus = QApplication::focusWidget();
+  if (!page || !focus || !page->isAncestorOf(focus)) return QStackedWidget::focusNextPrevChild(next);
+  // The page's fields in the order Tab visits them.
+  std::vector<QWidget*> fields;
+  for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+    if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && w->isEnabled()) {
+      fields.push_back(w);
+    }
+  }
+  QWidget* from = focus->focusProxy() ? focus->focusProxy() : focus;
+  const auto at = std::find(fields.begin(), fields.end(), from);
+  if (at == fields.end()) {
+    if (!fields.empty()) fields.front()->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+  const auto index = at - fields.begin();
+  const auto to = next ? index + 1 : index - 1;
+  // At an edge the focus stays where it is.
+  if (to < 0 || to >= static_cast<std::ptrdiff_t>(fields.size())) return true;
+  fields[static_cast<std::size_t>(to)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;
 }
 

@@ -9,7 +9,8 @@ namespace vamsu::app {
 // Whole pages inside a frame, one over the other: the first page stays,
 // pages pushed over it (a course page) fill the stack until they are
 // popped. The shell keeps its tabs' pages in one; `openCourse` pushes onto
-// the newest stack alive.
+// the newest stack alive. Tab and Shift+Tab stop at the first and the last
+// field of the page on top: keyboard focus never walks out of it.
 class PageStack : public QStackedWidget {
   Q_OBJECT
 
@@ -34,6 +35,9 @@ class PageStack : public QStackedWidget {
  signals:
   // A page was pushed or popped.
   void changed();
+
+ protected:
+  bool focusNextPrevChild(bool next) override;
 };
 
 }  // namespace vamsu::app

@@ -3,6 +3,7 @@
 #include "app/core/RunModes.h"
 #include "app/ui/root/Screenshot.h"
 #include "app/data/device/MenuBarLook.h"
+#include "app/data/device/MenuBarMenu.h"
 #include "app/data/lock/Zuvezi.h"
 #include "app/data/store/AppStore.h"
 #include "app/ui/root/StoreScope.h"
@@ -14,7 +15,24 @@
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/sheets/SheetFrame.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
 namespace vamsu::app {
+namespace {
+
+// The menu bar's edit commands apply while a field that takes text has the
+// keyboard focus.
+bool hasTextFocus() {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
+                   qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus));
+}
+
+}  // namespace
 
 VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, std::optional<ZuveziTap> tap,
                    std::unique_ptr<ThemeSetting> look, QWidget* parent, RootServices services)
@@ -83,6 +101,7 @@ VamsuApp::~VamsuApp() {
   dropPage();
   lifecycle_->dispose();
   if (menuBar_) menuBar_->detach();
+  if (menuBarMenu_) menuBarMenu_->detach();
   snackBars_->removeAll();
   store_->dispose();
 }
@@ -91,6 +110,9 @@ void VamsuApp::attachMenuBar() {
   if (menuBar_) return;
   menuBar_ = new MenuBarLook(look(), this);
   menuBar_->attach();
+  menuBarMenu_ = new MenuBarMenu([] { return hasTextFocus(); }, {}, this);
+  connect(qApp, &QApplication::focusChanged, menuBarMenu_, &MenuBarMenu::push);
+  menuBarMenu_->attach();
 }
 
 QWidget* VamsuApp::makePage(QWidget* parent) { return new Home(parent, *services_.timers); }

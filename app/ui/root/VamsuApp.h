@@ -20,6 +20,7 @@ class AppStore;
 class FileMemory;
 class LocalBackend;
 class MenuBarLook;
+class MenuBarMenu;
 class SnackBarHost;
 class StoreScope;
 
@@ -76,6 +77,7 @@ class VamsuApp : public AppContainer {
   SnackBarHost* snackBars_ = nullptr;
   std::unique_ptr<AppLifecycle> lifecycle_;
   MenuBarLook* menuBar_ = nullptr;
+  MenuBarMenu* menuBarMenu_ = nullptr;
 };
 
 }  // namespace vamsu::app

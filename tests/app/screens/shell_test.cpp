@@ -2,6 +2,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -13,15 +15,21 @@
 
 #include "app/core/AppDevice.h"
 #include "app/data/AppError.h"
+#include "app/data/device/MenuBarMenu.h"
 #include "app/data/device/MenuShell.h"
 #include "app/ui/root/ScreenMakers.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/focus/WeeklyGoalField.h"
+#include "app/ui/sheets/ActivitySheet.h"
 #include "app/ui/sheets/SheetFrame.h"
+#include "app/ui/sheets/TaskSheet.h"
+#include "app/ui/sheets/TaskView.h"
 #include "app/ui/support/DataLinkLine.h"
 #include "platform/paths/AppPaths.h"
 #include "app/data/lock/Zuvezi.h"
 #include "app/data/lock/ZuveziState.h"
+#include "app/data/study/LocalBackend.h"
 #include "app/data/store/AppStore.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/focus/Capsule.h"
@@ -30,6 +38,7 @@
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/nav/PageStack.h"
 #include "app/ui/nav/ShellPlaces.h"
+#include "app/ui/nav/StartScenes.h"
 #include "app/ui/root/RootNavigator.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/screens/shell/CloudSync.h"
@@ -39,6 +48,11 @@
 #include "app/ui/screens/shell/ShellBars.h"
 #include "app/ui/screens/shell/ShellTabs.h"
 #include "app/ui/fields/FormParts.h"
+#include "app/ui/kit/SnackBar.h"
+#include "app/ui/tree/CourseTree.h"
+#include "platform/channels/ChannelNames.h"
+#include "platform/channels/Messenger.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
@@ -96,6 +110,12 @@ class ShellTest : public ::testing::TestWithParam<bool> {
     setMacLockInUse(false);
     installScreenMakers(true);
     shell::setSettingsLinks({});
+    shell::setOfferLinks({});
+    shell::setCloudStateAsk({});
+    shell::TagSwitchOnce::record = nullptr;
+    shell::NotificationsOnce::asking = false;
+    shell::NotificationsOnce::done = false;
+    shell::TagSwitchOnce::asking = false;
     FocusDark::setHush(0);
     qunsetenv("VAMSU_TAB");
     qunsetenv("VAMSU_MACINDELING");
@@ -536,6 +556,352 @@ TEST_P(ShellTest, SetUpStepsOpenOnceAndTheTagQuestionAnswers) {
   tap(topRoute(screen)->findChild<QWidget*>(QStringLiteral("overstap-nee")));
   screen.advance(500ms);
   EXPECT_EQ(answer, std::optional<bool>(false));
+}
+
+TEST_P(ShellTest, TheMenuBarHearsTheTabsAndRunsItsCommandsThroughTheShell) {
+  ScreenHarness screen({kDesktopSize});
+  screen.study(focusStudy());
+  screen.start();
+  Shell* shell = shellOf(screen);
+  std::vector<Json> sent;
+  bool typing = false;
+  MenuBarMenu menu([&typing] { return typing; }, [&sent](const Json& map) { sent.push_back(map); });
+  menu.attach();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.back(), (Json{{"tabbladen", {"Overzicht"}}, {"gekozen", 0}, {"schil", true}, {"tekst", false}}));
+  shell->select(2);
+  EXPECT_EQ(sent.back()["gekozen"], -1);
+  const std::size_t before = sent.size();
+  menu.push();
+  EXPECT_EQ(sent.size(), before) << "an unchanged map is not sent again";
+  typing = true;
+  menu.push();
+  EXPECT_EQ(sent.back()["tekst"], true);
+
+  menu.handle("tab", Json(1));
+  menu.handle("tab", Json("0"));
+  EXPECT_EQ(shell->tab(), 2);
+  menu.handle("tab", Json(0));
+  EXPECT_EQ(shell->tab(), 0);
+  menu.handle("menu", Json(4));
+  screen.settle();
+  EXPECT_FALSE(topRoute(screen));
+  menu.handle("menu", Json("instellingen"));
+  screen.settle();
+  ASSERT_TRUE(topRoute(screen));
+  EXPECT_TRUE(topRoute(screen)->findChild<shell::SettingsSheet*>());
+  // Behind the sheet the shell is not in front (the next build says so):
+  // the bar's commands go nowhere.
+  shell->select(2);
+  EXPECT_EQ(sent.back()["schil"], false);
+  menu.handle("tab", Json(0));
+  EXPECT_EQ(shell->tab(), 2);
+
+  EXPECT_EQ(MenuBarMenu::mapOf(nullptr, false),
+            (Json{{"tabbladen", Json::array()}, {"gekozen", -1}, {"schil", false}, {"tekst", false}}));
+  menu.detach();
+}
+
+TEST_P(ShellTest, TabStopsAtTheEdgesOfThePageOnTop) {
+  ScreenHarness screen({kDesktopSize});
+  screen.study(focusStudy());
+  screen.start();
+  Shell* shell = shellOf(screen);
+  std::vector<QPushButton*> buttons;
+  setCoursePageMaker([&buttons](const QString&, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    for (const char* name : {"eerste", "tweede"}) {
+      auto* button = new QPushButton(QString::fromLatin1(name), page);
+      button->setFocusPolicy(Qt::StrongFocus);
+      column->addWidget(button);
+      buttons.push_back(button);
+    }
+    return page;
+  });
+  openCourse(shell, QStringLiteral("c1"));
+  screen.settle();
+  ASSERT_EQ(buttons.size(), 2u);
+  buttons[0]->setFocus();
+  QTest::keyClick(buttons[0], Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), buttons[1]);
+  QTest::keyClick(buttons[1], Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), buttons[1]) << "the last field keeps the focus";
+  QTest::keyClick(buttons[1], Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), buttons[0]);
+  QTest::keyClick(buttons[0], Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), buttons[0]) << "the first field keeps the focus";
+}
+
+TEST_P(ShellTest, AnUnexpectedFailureAtTheCloudSwitchLeavesItOffAndSaysSo) {
+  shell::setCloudStateAsk([](AppStore&) {
+    Future<std::optional<CloudState>> state;
+    state.fail(std::make_exception_ptr(std::logic_error("not a store error")));
+    return state;
+  });
+  ScreenHarness screen({kDesktopSize});
+  screen.study(focusStudy());
+  screen.start();
+  shell::openCloudSheet(screen.place());
+  screen.settle();
+  auto* sheet = topRoute(screen)->findChild<shell::CloudSyncSheet*>();
+  ASSERT_TRUE(sheet);
+  tap(sheet->control());
+  screen.advance(500ms);
+  auto* frame = sheet->findChild<SheetFrame*>();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->error(), std::optional<QString>(QStringLiteral("Er ging iets mis.")));
+  EXPECT_FALSE(sheet->control()->on());
+  EXPECT_FALSE(sheet->busy());
+  EXPECT_FALSE(screen.store().cloudSync());
+}
+
+// Answers the lock core's question for the notification permission.
+struct PermissionLine {
+  std::string status = "open";
+  int asked = 0;
+  PermissionLine() {
+    Messenger::current().setHandler(channels::kLock, [this](const std::string& method, const Json&, Responder respond) {
+      if (method == "meldingen") ++asked;
+      respond(MethodResult(method == "meldingen" ? Json(status) : Json()));
+    });
+  }
+  ~PermissionLine() { Messenger::current().setHandler(channels::kLock, nullptr); }
+};
+
+TEST_P(ShellTest, TheNotificationsStepOpensOnceWhileThePermissionIsOpen) {
+  const struct {
+    std::string status;
+    bool fails;
+    std::vector<bool> pushed;
+    bool done;
+    bool error;
+  } cases[] = {
+      {"open", false, {true}, true, false},
+      {"ja", false, {}, true, false},
+      {"open", true, {true}, true, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<bool> pushed;
+    shell::setOfferLinks({[&pushed, &c](QWidget*, bool notificationsOnly) {
+                            pushed.push_back(notificationsOnly);
+                            Future<Done> closed;
+                            if (c.fails) closed.fail(std::make_exception_ptr(std::runtime_error("steps page")));
+                            else closed.complete(Done{});
+                            return closed;
+                          },
+                          {}});
+    ScreenHarness screen({kDesktopSize});
+    screen.study(focusStudy());
+    screen.start();
+    screen.store().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true}, {"stappen", true}}));
+    screen.settle();
+    // Under the test marker the lock core answers nothing, which ends the
+    // offer for the run; the permission is asked with the marker lifted.
+    shell::NotificationsOnce::asking = false;
+    shell::NotificationsOnce::done = false;
+    PermissionLine line;
+    line.status = c.status;
+    const auto check = [&screen] {
+      {
+        testing::ScopedEnv env;
+        env.unset("VAMSU_TEST");
+        shell::NotificationsOnce::check(shellOf(screen), [] { return true; });
+      }
+      screen.settle();
+    };
+    check();
+    EXPECT_EQ(pushed, c.pushed) << c.status;
+    EXPECT_EQ(shell::NotificationsOnce::done, c.done) << c.status;
+    EXPECT_FALSE(shell::NotificationsOnce::asking) << c.status;
+    SnackBar* bar = screen.root().snackBars().current();
+    EXPECT_EQ(bar && bar->text() == QStringLiteral("Er ging iets mis."), c.error) << c.status;
+    check();
+    EXPECT_EQ(line.asked, 1) << "once a run: " << c.status;
+    EXPECT_EQ(pushed, c.pushed) << c.status;
+    shell::NotificationsOnce::done = false;
+  }
+}
+
+TEST_P(ShellTest, AnUnexpectedFailureOfTheTagSwitchAnswerKeepsTheOfferAndSaysSo) {
+  shell::TagSwitchOnce::record = [](AppStore&, bool) {
+    Future<Done> recorded;
+    recorded.fail(std::make_exception_ptr(std::runtime_error("not a store error")));
+    return recorded;
+  };
+  ScreenHarness screen({kDesktopSize});
+  screen.memory.write("zonderGeprobeerd", Json(true));
+  screen.study(focusStudy());
+  screen.start();
+  screen.store().setZuvezi(
+      ZuveziState::fromMap(Json{{"nfc", true}, {"stappen", true}, {"apparaat", true}, {"zonderTikpunt", true}}));
+  screen.settle();
+  ASSERT_TRUE(screen.store().tagSwitchOffer());
+  Route* dialog = topRoute(screen);
+  ASSERT_TRUE(dialog);
+  tap(dialog->findChild<QWidget*>(QStringLiteral("overstap-ja")));
+  screen.advance(500ms);
+  EXPECT_FALSE(shell::TagSwitchOnce::asking);
+  EXPECT_TRUE(screen.store().tagSwitchOffer());
+  SnackBar* bar = screen.root().snackBars().current();
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->text(), QStringLiteral("Er ging iets mis."));
+}
+
+// A lock session running on `course` for a minute.
+void runOn(AppStore& store, const char* course) {
+  const std::int64_t now = store.clock().nowMicros() / 1000;
+  store.setZuvezi(ZuveziState::fromMap(
+      Json{{"nfc", true}, {"actief", true}, {"start", now - 60'000}, {"vakId", course}, {"vak", course}}));
+}
+
+TEST_P(ShellTest, TheSideTreeNeedsRoomAndCrossFadesToAnotherCourse) {
+  ScreenHarness screen({kDesktopSize});
+  screen.study(focusStudy());
+  screen.start();
+  runOn(screen.store(), "c1");
+  screen.settle();
+  auto* holder = screen.mount(new QWidget(screen.place()));
+  auto* column = new shell::MacSidebar(0, [](int) {}, holder);
+  column->setGeometry(0, 0, 300, 180);
+  column->show();
+  screen.settle();
+  shell::SideTree* side = column->sideTree();
+  EXPECT_EQ(side->tree(), nullptr) << "a column 180 high leaves the tree a side below 96";
+
+  column->setGeometry(0, 0, 300, 800);
+  screen.settle();
+  ASSERT_TRUE(side->tree());
+  EXPECT_EQ(side->tree()->objectName(), QStringLiteral("zijbalk-boom-c1"));
+  EXPECT_EQ(side->tree()->config().size, 200);
+  QPointer<QWidget> first = side->tree();
+
+  runOn(screen.store(), "c2");
+  screen.settle();
+  ASSERT_TRUE(side->tree());
+  EXPECT_EQ(side->tree()->objectName(), QStringLiteral("zijbalk-boom-c2"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(side->tree()->opacity(), 0.0);
+  screen.advance(210ms);
+  EXPECT_GT(side->tree()->opacity(), 0.0);
+  EXPECT_LT(side->tree()->opacity(), 1.0);
+  screen.advance(300ms);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(first) << "the old tree has faded out";
+  EXPECT_EQ(side->tree()->opacity(), 1.0);
+
+  screen.store().setTrees(false);
+  screen.settle();
+  EXPECT_EQ(side->tree(), nullptr);
+}
+
+TEST(ShellTabs, StartChoices) {
+  Task read;
+  read.id = QStringLiteral("t1");
+  read.title = QStringLiteral("Hoofdstuk 3 lezen");
+  Task write;
+  write.id = QStringLiteral("t2");
+  write.title = QStringLiteral("Hoofdstuk 4 samenvatten");
+  EXPECT_EQ(shell::startTaskOf({read, write}, QStringLiteral("Hoofdstuk 4"))->id, QStringLiteral("t2"));
+  EXPECT_EQ(shell::startTaskOf({read, write}, QStringLiteral("Hoofdstuk"))->id, QStringLiteral("t1"));
+  EXPECT_EQ(shell::startTaskOf({read, write}, QStringLiteral("lezen")), std::nullopt);
+
+  Course a, b, c;
+  a.id = QStringLiteral("a");
+  b.id = QStringLiteral("b");
+  c.id = QStringLiteral("c");
+  b.weeklyGoal = 0;
+  c.weeklyGoal = 2.5;
+  EXPECT_EQ(shell::goalCourseOf({a, b, c})->id, QStringLiteral("c"));
+  EXPECT_EQ(shell::goalCourseOf({a, b})->id, QStringLiteral("a"));
+  EXPECT_EQ(shell::goalCourseOf({}), std::nullopt);
+  EXPECT_TRUE(shell::isTouchSheetScene(QStringLiteral("tikken-tijd")));
+  EXPECT_FALSE(shell::isTouchSheetScene(QStringLiteral("doel")));
+}
+
+TEST_P(ShellTest, StartSheetsOfOtherScreensOpenThroughTheirOpenersOnly) {
+  std::vector<std::pair<StartScene, QString>> opened;
+  for (StartScene scene : {StartScene::Bypass, StartScene::MacList, StartScene::ParentMode, StartScene::TouchSheet,
+                           StartScene::Routine}) {
+    setStartSceneOpener(scene, [&opened, scene](QWidget*, const QString& name) {
+      opened.emplace_back(scene, name);
+      return true;
+    });
+  }
+  const struct {
+    const char* name;
+    int ms;
+    StartScene scene;
+  } cases[] = {{"omzeild", 1200, StartScene::Bypass},
+               {"mac-sites", 1200, StartScene::MacList},
+               {"oudercode", 1200, StartScene::ParentMode},
+               {"tikken-tijd", 1500, StartScene::TouchSheet},
+               {"routine-avond", 1500, StartScene::Routine}};
+  for (const auto& c : cases) {
+    opened.clear();
+    testing::ScopedEnv env;
+    env.set("VAMSU_BLAD", c.name);
+    ScreenHarness screen({kDesktopSize});
+    screen.study(focusStudy());
+    screen.start();
+    screen.advance(std::chrono::milliseconds(c.ms - 100));
+    EXPECT_TRUE(opened.empty()) << c.name;
+    screen.advance(200ms);
+    ASSERT_EQ(opened.size(), 1u) << c.name;
+    EXPECT_EQ(opened[0].first, c.scene) << c.name;
+    EXPECT_EQ(opened[0].second, QString::fromLatin1(c.name));
+  }
+  for (StartScene scene : {StartScene::Bypass, StartScene::MacList, StartScene::ParentMode, StartScene::TouchSheet,
+                           StartScene::Routine}) {
+    setStartSceneOpener(scene, {});
+  }
+  EXPECT_FALSE(openStartScene(StartScene::Bypass, nullptr, QStringLiteral("omzeild")));
+}
+
+TEST_P(ShellTest, StartSwitchesOpenTheTaskAndGoalSheets) {
+  Json study = focusStudy();
+  study["courses"][1]["weekly_goal"] = 3;
+  study["tasks"] = {Json{{"id", "t1"}, {"title", "Hoofdstuk 4 samenvatten"}, {"course_id", "c1"},
+                         {"created_at", "2026-12-01T08:00:00.000Z"}}};
+  {
+    testing::ScopedEnv env;
+    env.set("VAMSU_TAAK", "nieuw");
+    ScreenHarness screen({kDesktopSize});
+    screen.study(study);
+    screen.start();
+    screen.settle();
+    ASSERT_TRUE(topRoute(screen));
+    auto* sheet = topRoute(screen)->findChild<TaskSheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->editing());
+  }
+  {
+    testing::ScopedEnv env;
+    env.set("VAMSU_TAAK", "Hoofdstuk 4");
+    ScreenHarness screen({kDesktopSize});
+    screen.study(study);
+    screen.start();
+    screen.settle();
+    ASSERT_TRUE(topRoute(screen));
+    EXPECT_TRUE(topRoute(screen)->findChild<TaskView*>());
+  }
+  for (const bool wheel : {false, true}) {
+    testing::ScopedEnv env;
+    env.set("VAMSU_BLAD", wheel ? "doel-wiel" : "doel");
+    ScreenHarness screen({kDesktopSize});
+    screen.study(study);
+    screen.start();
+    screen.advance(1400ms);
+    EXPECT_FALSE(topRoute(screen));
+    screen.advance(200ms);
+    ASSERT_TRUE(topRoute(screen));
+    auto* sheet = topRoute(screen)->findChild<ActivitySheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->editing());
+    ASSERT_TRUE(sheet->goalField());
+    EXPECT_EQ(sheet->goalField()->goal(), std::optional<double>(3)) << "the first course with a goal";
+    EXPECT_EQ(bool(sheet->goalField()->wheel()), wheel);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(MacLock, ShellTest, ::testing::Bool(),

@@ -26,6 +26,15 @@
 namespace vamsu::app::shell {
 namespace {
 
+std::function<Future<std::optional<CloudState>>(AppStore&)>& stateAsk() {
+  static std::function<Future<std::optional<CloudState>>(AppStore&)> ask;
+  return ask;
+}
+
+Future<std::optional<CloudState>> askState(AppStore& store) {
+  return stateAsk() ? stateAsk()(store) : store.cloudStudyState();
+}
+
 // In a demonstration run the switch only changes the setting.
 bool sharesStudy() { return !trialRun(); }
 
@@ -263,7 +272,7 @@ void CloudSyncSheet::toggle(bool on) {
     return;
   }
   if (!sharesStudy()) return switchOn();
-  store.cloudStudyState().listen([self, &store, fail, end, switchOn](const std::optional<CloudState>* state,
+  askState(store).listen([self, &store, fail, end, switchOn](const std::optional<CloudState>* state,
                                                                       std::exception_ptr failure) {
     if (failure) return fail(failure);
     if (!self) return;
@@ -286,6 +295,10 @@ void CloudSyncSheet::toggle(bool on) {
       });
     });
   });
+}
+
+void setCloudStateAsk(std::function<Future<std::optional<CloudState>>(AppStore&)> ask) {
+  stateAsk() = std::move(ask);
 }
 
 void openCloudSheet(QWidget* context) {

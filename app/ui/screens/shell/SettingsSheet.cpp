@@ -164,19 +164,33 @@ class SettingCard : public KitWidget {
     setMinimumHeight(64);
   }
   void set(const QString& title, const QString& value, KitColor valueColor, bool tappable) {
+    // The store's every change fills the list again; an unchanged card
+    // keeps its layout.
+    const bool same = title == title_ && value == value_ && tappable == tappable_ &&
+                      bool(valueColor) == bool(valueColor_) &&
+                      (!valueColor || valueColor(ThemeX::c(this)) == valueColor_(ThemeX::c(this)));
+    if (same) return;
     title_ = title;
     value_ = value;
     valueColor_ = std::move(valueColor);
     tappable_ = tappable;
+    height_ = -1;
     updateGeometry();
     update();
   }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int w) const override {
+    // Asked on every layout pass, also when a page is shown again: the
+    // answer holds until the texts, the width or the text scale change.
+    const double scale = ThemeX::textScale(this);
+    if (w == heightWidth_ && scale == heightScale_ && height_ >= 0) return height_;
     const double text = w - 16 - 40 - 14 - 16 - 28;
     double h = KitText::layout(title_, ThemeX::ty(this).rowTitle(), text, 2).height;
     if (!value_.isEmpty()) h += 2 + KitText::layout(value_, ThemeX::ty(this).meta(), text, 2).height;
-    return std::max(64, int(std::ceil(h + 28)));
+    heightWidth_ = w;
+    heightScale_ = scale;
+    height_ = std::max(64, int(std::ceil(h + 28)));
+    return height_;
   }
   QSize sizeHint() const override { return {360, heightForWidth(360)}; }
 
@@ -214,6 +228,9 @@ class SettingCard : public KitWidget {
   }
 
  private:
+  mutable int heightWidth_ = -1;
+  mutable double heightScale_ = 0;
+  mutable int height_ = -1;
   int number_;
   QString title_, value_;
   KitColor valueColor_;

@@ -21,6 +21,7 @@
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/nav/PageStack.h"
 #include "app/ui/nav/ShellPlaces.h"
+#include "app/ui/nav/StartScenes.h"
 #include "app/ui/root/RootNavigator.h"
 #include "app/ui/root/StoreScope.h"
 #include "app/ui/screens/shell/ShellBars.h"
@@ -388,9 +389,20 @@ void Shell::startSwitches() {
     QMetaObject::invokeMethod(
         qApp, [self, action] { if (self) action(self); }, Qt::QueuedConnection);
   };
+  if (const auto task = startTask()) {
+    afterFrame([wanted = *task](Shell* s) {
+      if (wanted == QStringLiteral("nieuw")) return openTaskSheet(s->pages_->currentWidget(), TaskSheetArgs{});
+      if (const auto found = startTaskOf(*StoreScope::read(s).tasks(), wanted)) {
+        openItem(s->pages_->currentWidget(), StudyItem{*found});
+      }
+    });
+  }
   // Sheets open over the page stack's page when there is one.
   if (const auto sheet = startSheet()) {
     const QString name = *sheet;
+    const auto scene = [later, name](int ms, StartScene kind) {
+      later(ms, [kind, name](Shell* s) { openStartScene(kind, s->pages_->currentWidget(), name); });
+    };
     if (name == QStringLiteral("instellingen")) {
       afterFrame([](Shell* s) { s->settings(); });
     } else if (name == QStringLiteral("weergave")) {
@@ -399,17 +411,25 @@ void Shell::startSwitches() {
       later(1200, [](Shell* s) { openCloudSheet(s->pages_->currentWidget()); });
     } else if (name == QStringLiteral("icloud-keuze")) {
       later(1200, [](Shell* s) { showCloudChoice(s->pages_->currentWidget(), QStringLiteral("iphone"), QStringLiteral("ipad")); });
+    } else if (name == QStringLiteral("omzeild")) {
+      scene(1200, StartScene::Bypass);
+    } else if (name == QStringLiteral("mac-apps") || name == QStringLiteral("mac-sites")) {
+      scene(1200, StartScene::MacList);
+    } else if (name == QStringLiteral("oudermodus") || name == QStringLiteral("oudercode")) {
+      scene(1200, StartScene::ParentMode);
+    } else if (name == QStringLiteral("meldingen") || name == QStringLiteral("meldingen-los")) {
+      later(1500, [loose = name == QStringLiteral("meldingen-los")](Shell* s) { pushLockSteps(s, loose); });
+    } else if (isTouchSheetScene(name)) {
+      scene(1500, StartScene::TouchSheet);
     } else if (name == QStringLiteral("doel") || name == QStringLiteral("doel-wiel")) {
       const bool wheel = name == QStringLiteral("doel-wiel");
       later(1500, [wheel](Shell* s) {
-        AppStore& st = StoreScope::read(s);
-        const auto courses = st.focusCourses();
-        if (courses.empty()) return;
-        auto chosen = std::find_if(courses.begin(), courses.end(),
-                                   [](const Course& c) { return c.weeklyGoal.value_or(0) > 0; });
-        const Course course = chosen != courses.end() ? *chosen : courses.front();
-        openActivitySheet(s->pages_->currentWidget(), ActivitySheetArgs{course, wheel});
+        if (auto course = goalCourseOf(StoreScope::read(s).activeCourses())) {
+          openActivitySheet(s->pages_->currentWidget(), ActivitySheetArgs{std::move(course), wheel});
+        }
       });
+    } else {
+      scene(1500, StartScene::Routine);
     }
   }
   if (const auto scene = app::startFocusTrial()) stageFocusTrial(this, *scene);

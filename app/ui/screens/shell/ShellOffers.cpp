@@ -46,8 +46,13 @@ bool sessionRuns(const AppStore& store) { return store.ownSession() || store.mir
 bool NotificationsOnce::asking = false;
 bool NotificationsOnce::done = false;
 bool TagSwitchOnce::asking = false;
+std::function<Future<Done>(AppStore&, bool)> TagSwitchOnce::record;
 
 void setOfferLinks(OfferLinks all) { links() = std::move(all); }
+
+void pushLockSteps(QWidget* context, bool notificationsOnly) {
+  if (links().pushSteps) links().pushSteps(context, notificationsOnly);
+}
 
 void ShellOffers::check(QWidget* shell, bool& stepsShown, const std::function<bool()>& canAsk) {
   AppStore& store = StoreScope::read(shell);
@@ -122,7 +127,7 @@ void TagSwitchOnce::check(QWidget* context, const std::function<bool()>& canAsk)
         asking = false;
         return;
       }
-      store.answerTagSwitch(*answer).listen([&store](const Done*, std::exception_ptr failure) {
+      (record ? record(store, *answer) : store.answerTagSwitch(*answer)).listen([&store](const Done*, std::exception_ptr failure) {
         asking = false;
         if (failure) store.setError(failureText(failure));
       });

@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace vamsu::app {
+class AppStore;
+}
+
 namespace vamsu::app::shell {
 
 // What the offers need of the lock's own screens, which install it: the
@@ -17,6 +21,8 @@ struct OfferLinks {
   std::function<bool()> touchMomentShowing;
 };
 void setOfferLinks(OfferLinks links);
+// Pushes the set-up steps over `context` when their screen is installed.
+void pushLockSteps(QWidget* context, bool notificationsOnly);
 
 // The one-time offers each shell build checks: the lock's set-up steps
 // (once per shell, `stepsShown`), the notifications step (once per run)
@@ -33,6 +39,9 @@ struct NotificationsOnce {
 };
 struct TagSwitchOnce {
   static bool asking;
+  // How an answer is recorded; tests put in one that fails as the real
+  // store never does. Empty: the store's.
+  static std::function<Future<Done>(AppStore& store, bool accept)> record;
   static void check(QWidget* context, const std::function<bool()>& canAsk);
 };
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <QStringList>
+
 #include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app::shell {
@@ -69,6 +71,29 @@ std::optional<int> swipeTarget(double velocity, bool pagePushed, const std::vect
   const int target = velocity >= 0 ? at - 1 : at + 1;
   if (target < 0 || target >= static_cast<int>(tabs.size())) return std::nullopt;
   return tabs[static_cast<std::size_t>(target)].id;
+}
+
+std::optional<Task> startTaskOf(const std::vector<Task>& tasks, const QString& text) {
+  for (const Task& task : tasks) {
+    if (task.title.startsWith(text)) return task;
+  }
+  return std::nullopt;
+}
+
+std::optional<Course> goalCourseOf(const std::vector<Course>& courses) {
+  if (courses.empty()) return std::nullopt;
+  for (const Course& course : courses) {
+    if (course.weeklyGoal.value_or(0) > 0) return course;
+  }
+  return courses.front();
+}
+
+bool isTouchSheetScene(const QString& name) {
+  static const QStringList names = {
+      QStringLiteral("intikken-vraag"), QStringLiteral("zonder-tikpunt"), QStringLiteral("streng-vraag"),
+      QStringLiteral("apps"),           QStringLiteral("tikpunten"),      QStringLiteral("intikken-vraag-leeg"),
+      QStringLiteral("tikken"),         QStringLiteral("tikken-tijd"),    QStringLiteral("vast-vraag")};
+  return names.contains(name);
 }
 
 }  // namespace vamsu::app::shell

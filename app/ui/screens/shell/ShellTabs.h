@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/data/study/StudyRows.h"
 #include "app/ui/paint/AppIcons.h"
 
 namespace vamsu::app::shell {
@@ -54,5 +55,14 @@ KeyAsk keyAsk(const KeyPress& press, bool shellInFront, const std::vector<Tab>& 
 // The tab a horizontal swipe of `velocity` px/s selects, none when it does
 // nothing: too slow, a page pushed, or no tab that way.
 std::optional<int> swipeTarget(double velocity, bool pagePushed, const std::vector<Tab>& tabs, int selected);
+
+// The start switches' choices. The first task whose title starts with
+// `text`.
+std::optional<Task> startTaskOf(const std::vector<Task>& tasks, const QString& text);
+// The goal sheet's course among courses in sort order: the first with a
+// weekly goal above 0, else the first; none without courses.
+std::optional<Course> goalCourseOf(const std::vector<Course>& courses);
+// The start sheets that open one of the lock's touch sheets.
+bool isTouchSheetScene(const QString& name);
 
 }  // namespace vamsu::app::shell

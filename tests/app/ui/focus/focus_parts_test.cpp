@@ -1,11 +1,14 @@
 #include <QAccessible>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include "app/data/lock/ZuveziState.h"
 #include "app/data/lock/ZuveziTap.h"
 #include "app/data/store/AppStore.h"
+#include "app/ui/focus/FocusSlot.h"
 #include "app/ui/focus/FocusTimerParts.h"
+#include "app/ui/tree/CourseTree.h"
 #include "app/ui/focus/FocusTouch.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/theme/AppTheme.h"
@@ -128,6 +131,34 @@ TEST_F(CardParts, ATableSessionCountsUpUnderAanTafel) {
   EXPECT_EQ(p.subText(), QStringLiteral("Aan tafel"));
   EXPECT_EQ(p.clockAnnouncement(), QStringLiteral("Loopt, 12:00, Aan tafel"));
   EXPECT_EQ(p.pills(), FocusTimerParts::Pills::none);
+}
+
+TEST_F(CardParts, ATableSessionShowsTheMealTreeOnItsGround) {
+  FocusSession s = session();
+  s.table = true;
+  auto* slot = screen.mount(new FocusSlot(screen.place()));
+  slot->resize(310, 253);
+  FocusSlot::Input in;
+  in.store = &screen.store();
+  in.session = s;
+  in.now = now();
+  slot->set(in);
+  ASSERT_TRUE(slot->table());
+  EXPECT_EQ(slot->tree(), nullptr);
+  auto* meal = slot->table()->findChild<CourseTree*>();
+  ASSERT_TRUE(meal);
+  const double grown = meal->config().state.growth;
+  EXPECT_GT(grown, 0.0);
+  // Thirty minutes on, the same tree has grown; the meal's hour and a half
+  // fills it.
+  QPointer<QWidget> table = slot->table();
+  in.now = now() + 30min;
+  slot->set(in);
+  EXPECT_EQ(slot->table(), table.data());
+  EXPECT_GT(meal->config().state.growth, grown);
+  in.session->table = false;
+  slot->set(in);
+  EXPECT_FALSE(table);
 }
 
 TEST_F(CardParts, TheLockPulsePeaksAtOnePointThree) {
