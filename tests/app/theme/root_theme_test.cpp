@@ -139,8 +139,9 @@ TEST_F(RootTheme, TheExecutableHearsTheLookOnlyWhenItChanges) {
   Messenger messenger;
   Messenger::setCurrent(&messenger);
   std::vector<std::pair<std::string, Json>> heard;
+  // The same channel carries the menu's tabs; only the look counts here.
   messenger.setHandler(channels::kMenuBar, [&](const std::string& m, const Json& a, Responder r) {
-    heard.emplace_back(m, a);
+    if (m == "thema") heard.emplace_back(m, a);
     r(Json());
   });
   auto settle = [] {
