@@ -133,7 +133,8 @@ double areaOf(const QRegion& region) {
 
 // Ticks of the store on the whole second, each through to the repainted
 // window: the clock moves one second a tick.
-void tickFace(benchmark::State& state, vamsu::bench::LiveRoot& root, const QWidget* ring) {
+void tickFace(benchmark::State& state, vamsu::bench::LiveRoot& root, const QWidget* ring,
+              const QWidget* clock = nullptr) {
   using vamsu::bench::turn;
   // The face settles: the start, the first ticks and any glide of the page.
   root.run(12s, 100ms);
@@ -153,7 +154,10 @@ void tickFace(benchmark::State& state, vamsu::bench::LiveRoot& root, const QWidg
   state.counters["region_h"] = box.height();
   state.counters["region_area"] = areaOf(last);
   state.counters["ring_side"] = ring ? ring->width() : 0;
-  state.counters["in_ring"] = ring && QRect(ring->mapTo(ring->window(), QPoint()), ring->size()).contains(box);
+  const auto inWindow = [](const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint()), w->size()); };
+  state.counters["in_ring"] = ring && inWindow(ring).contains(box);
+  // Where the clock stands apart from the ring, the two together.
+  if (ring && clock) state.counters["in_ring_and_clock"] = (last - (QRegion(inWindow(ring)) + inWindow(clock))).isEmpty();
 }
 
 const QByteArray kOneActivity = R"({"version": 1, "tables": {
@@ -194,7 +198,7 @@ void BM_RunningDarkFaceTick(benchmark::State& state) {
   root.run(2s, 100ms);
   auto* face = root.app->findChild<FocusRunning*>();
   if (!face) std::abort();
-  tickFace(state, root, face->findChild<FocusRing*>());
+  tickFace(state, root, face->findChild<FocusRing*>(), face->frame()->clock());
   vamsu::platform::ReducedMotion::install(nullptr);
 }
 BENCHMARK(BM_RunningDarkFaceTick)->Unit(benchmark::kMillisecond);

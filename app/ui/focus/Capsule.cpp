@@ -50,6 +50,9 @@ Capsule::Capsule(QWidget* backdrop, QWidget* parent) : KitWidget(parent), backdr
 }
 
 void Capsule::setBackdrop(QWidget* backdrop) {
+  // Asked again on every tick of a running session: a new frosting (a grab
+  // of the page and a blur) only for a new backdrop.
+  if (backdrop_ == backdrop) return;
   backdrop_ = backdrop;
   update();
 }

@@ -65,6 +65,7 @@ class FocusCardFrame : public KitWidget {
   bool hushed() const { return hushTo_ == 1; }
   QWidget* area() const { return area_; }
   QWidget* picker() const { return picker_; }
+  QWidget* clock() const { return clock_; }
   // Whether something lies over the card (a sheet, a dialog, a page):
   // the sheet layer installs the test of its own routes; by default a
   // modal window or an open popup.

@@ -58,6 +58,9 @@ void FocusSlot::set(const Input& in) {
   if (kind != Kind::tree && tree_) delete tree_;
   if (kind != Kind::table && table_) delete table_;
   tableInput_.reset();
+  // The slot itself paints only the ground under a tree: a tick that keeps
+  // the kind leaves its pixels alone (a resize repaints by itself).
+  if (kind != kind_) update();
   kind_ = kind;
   if (kind == Kind::table) {
     setTable(in);
@@ -143,7 +146,6 @@ void FocusSlot::place() {
     }
     tree_->setGeometry(QRectF(box.left() * z, box.top() * z, box.width() * z, box.height() * z).toAlignedRect());
   }
-  update();
 }
 
 void FocusSlot::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/screens/focus/FocusRest.h"
 #include "app/ui/screens/focus/FocusRunning.h"
+#include "app/ui/kit/FocusRing.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"
 
@@ -69,6 +70,24 @@ class DarkFaces : public ::testing::Test {
   FakeLock lock{Messenger::current()};
   RecordingTouch touch;
 };
+
+// Trees off: the visual is the ring, and each second only the clock and the
+// ring change; the slot around the ring keeps its pixels.
+TEST_F(DarkFaces, ATickRepaintsTheClockAndTheRingAlone) {
+  screen.store().setTrees(false);
+  adopt(running());
+  auto* face = screen.mount(new FocusRunning(screen.place()));
+  screen.settle();
+  screen.advance(3s);
+  auto* ring = face->findChild<FocusRing*>(QStringLiteral("vak-ring"));
+  ASSERT_TRUE(ring && face->frame()->clock());
+  testing::PaintCounter paints(face);
+  screen.advance(1s);
+  const auto inFace = [face](const QWidget* w) { return QRect(w->mapTo(face, QPoint()), w->size()); };
+  EXPECT_TRUE(paints.painted().contains(face->frame()->clock()));
+  EXPECT_TRUE((paints.region() - (QRegion(inFace(ring)) + inFace(face->frame()->clock()))).isEmpty())
+      << paints.region().boundingRect().width() << "x" << paints.region().boundingRect().height();
+}
 
 TEST_F(DarkFaces, ALockPulsesOnceAndReadsFocusAanForTwelveHundredMillisecondsRestartedByASecond) {
   // A soft session may be locked from the app: its title row holds the lock.

@@ -119,7 +119,12 @@ void FocusPageBody::fill() {
   const Face face = faceFor(this, *store, ThemeX::wide(this));
   if (widget_ && face == face_) return;
   face_ = face;
-  if (widget_) widget_->deleteLater();
+  // The old face goes at once: until its deletion comes round it would
+  // still paint (and take clicks) under the new one.
+  if (widget_) {
+    widget_->hide();
+    widget_->deleteLater();
+  }
   switch (face) {
     case Face::landscape:
       widget_ = new FocusLandscape(this);
