@@ -22,14 +22,15 @@ struct CourseGoal {
 
 // The part of the app store that the focus figures, the trees and the meadow
 // read. The store implements it over its loaded rows and running sessions;
-// nothing here is cached, every call reads the store as it is.
+// every call answers for the store as it is now.
 class FocusStore {
  public:
   virtual ~FocusStore() = default;
 
   virtual const Clock& clock() const = 0;
-  // The study-session rows in load order.
-  virtual std::vector<StudyMinutes> studyMinutes() const = 0;
+  // The study-session rows in load order; the list holds until the store
+  // changes, so read it at once rather than keep it.
+  virtual const std::vector<StudyMinutes>& studyMinutes() const = 0;
   // The loaded course with this id, or nothing.
   virtual std::optional<CourseGoal> course(const QString& id) const = 0;
   // This device's running session; a session of another device that this

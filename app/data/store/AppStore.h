@@ -209,7 +209,7 @@ class AppStore : public QObject, public FocusStore {
   Future<bool> askReviewAfterTapOut() const { return Future<bool>::ready(false); }
 
   // What the focus figures and trees read (FocusStore).
-  std::vector<StudyMinutes> studyMinutes() const override;
+  const std::vector<StudyMinutes>& studyMinutes() const override;
   std::optional<CourseGoal> course(const QString& id) const override;
   std::optional<FocusSession> ownSession() const override;
   std::optional<FocusSession> mirroredSession() const override;

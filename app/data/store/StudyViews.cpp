@@ -23,6 +23,9 @@ struct AppStore::SessionFigures {
   CourseMinutes thisWeek;
   // Filled per course as asked; absent course: general time.
   std::map<std::optional<QString>, std::map<QDateTime, std::int64_t>> weeks;
+  // The rows as moments, made once: every tree and figure reads them, and
+  // each local start is a time-zone conversion.
+  std::shared_ptr<const std::vector<StudyMinutes>> minutes;
 };
 
 namespace {
@@ -140,6 +143,7 @@ AppStore::SessionFigures& AppStore::sessionFigures() const {
     // Only the week turned: the all-time sums and the weeks still hold.
     figures->allTime = std::move(sessionFigures_->allTime);
     figures->weeks = std::move(sessionFigures_->weeks);
+    figures->minutes = sessionFigures_->minutes;
     for (const StudySession& s : *studySessions_) {
       if (s.startedAt >= monday) figures->thisWeek[s.courseId] += s.minutes;
     }
@@ -290,19 +294,23 @@ bool AppStore::trees() const {
 
 // ---- the focus figures' view -------------------------------------------------
 
-std::vector<StudyMinutes> AppStore::studyMinutes() const {
-  std::vector<StudyMinutes> out;
-  out.reserve(studySessions_->size());
-  for (const StudySession& s : *studySessions_) {
-    StudyMinutes m;
-    m.courseId = s.courseId;
-    m.start = momentOfMicros(s.startedAt.toMSecsSinceEpoch() * 1000);
-    if (s.endedAt) m.end = momentOfMicros(s.endedAt->toMSecsSinceEpoch() * 1000);
-    m.minutes = s.minutes;
-    m.sessionId = s.sessionId;
-    out.push_back(std::move(m));
+const std::vector<StudyMinutes>& AppStore::studyMinutes() const {
+  SessionFigures& figures = sessionFigures();
+  if (!figures.minutes) {
+    auto out = std::make_shared<std::vector<StudyMinutes>>();
+    out->reserve(studySessions_->size());
+    for (const StudySession& s : *studySessions_) {
+      StudyMinutes m;
+      m.courseId = s.courseId;
+      m.start = momentOfMicros(s.startedAt.toMSecsSinceEpoch() * 1000);
+      if (s.endedAt) m.end = momentOfMicros(s.endedAt->toMSecsSinceEpoch() * 1000);
+      m.minutes = s.minutes;
+      m.sessionId = s.sessionId;
+      out->push_back(std::move(m));
+    }
+    figures.minutes = std::move(out);
   }
-  return out;
+  return *figures.minutes;
 }
 
 std::optional<CourseGoal> AppStore::course(const QString& id) const {

@@ -20,7 +20,7 @@ class FakeFocusStore : public FocusStore {
   std::optional<FocusSession> mirrored;
 
   const Clock& clock() const override { return time; }
-  std::vector<StudyMinutes> studyMinutes() const override { return rows; }
+  const std::vector<StudyMinutes>& studyMinutes() const override { return rows; }
   std::optional<CourseGoal> course(const QString& id) const override {
     const auto it = std::find_if(courses.begin(), courses.end(), [&](const CourseGoal& c) { return c.id == id; });
     if (it == courses.end()) return std::nullopt;
