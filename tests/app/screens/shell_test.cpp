@@ -453,16 +453,24 @@ TEST_P(ShellTest, AppearanceTakesTheSettingsSheetsPlaceAndIsStored) {
   EXPECT_TRUE(topRoute(screen)->findChild<QWidget*>(QStringLiteral("weergave")));
 }
 
-TEST_P(ShellTest, CloudFolderOffLeavesTheSwitchOff) {
-  ScreenHarness screen({kDesktopSize});
+// The cloud-folder sheet over the focus study, its switch tapped on and the
+// answer waited for; none when the sheet did not open.
+shell::CloudSyncSheet* turnCloudSwitchOn(ScreenHarness& screen) {
   screen.study(focusStudy());
   screen.start();
   shell::openCloudSheet(screen.place());
   screen.settle();
   auto* sheet = topRoute(screen)->findChild<shell::CloudSyncSheet*>();
-  ASSERT_TRUE(sheet);
+  if (!sheet) return nullptr;
   tap(sheet->control());
   screen.advance(500ms);
+  return sheet;
+}
+
+TEST_P(ShellTest, CloudFolderOffLeavesTheSwitchOff) {
+  ScreenHarness screen({kDesktopSize});
+  auto* sheet = turnCloudSwitchOn(screen);
+  ASSERT_TRUE(sheet);
   auto* frame = sheet->findChild<SheetFrame*>();
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->error().value_or(screen.store().error().value_or(QString())),
@@ -640,14 +648,8 @@ TEST_P(ShellTest, AnUnexpectedFailureAtTheCloudSwitchLeavesItOffAndSaysSo) {
     return state;
   });
   ScreenHarness screen({kDesktopSize});
-  screen.study(focusStudy());
-  screen.start();
-  shell::openCloudSheet(screen.place());
-  screen.settle();
-  auto* sheet = topRoute(screen)->findChild<shell::CloudSyncSheet*>();
+  auto* sheet = turnCloudSwitchOn(screen);
   ASSERT_TRUE(sheet);
-  tap(sheet->control());
-  screen.advance(500ms);
   auto* frame = sheet->findChild<SheetFrame*>();
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->error(), std::optional<QString>(QStringLiteral("Er ging iets mis.")));
