@@ -307,16 +307,20 @@ void FocusCardFrame::place() {
   };
 
   // The title row.
+  // As in a row: the trailing piece keeps its natural width (its hint holds
+  // the 12 of space before it), the title takes what is left, never more
+  // than the row less 84, so a long emergency label stays on one line.
   const double rowWidth = logical.width() - 40;
-  const double titleWidth = trailing_ ? rowWidth - 84 : rowWidth;
   const double titleNatural = KitText::naturalWidth(title_->text(), ThemeX::ty(this).pageTitle());
-  piece(title_, QRectF(20, l.top, std::min(titleWidth, titleNatural + 2), l.titleHeight), true);
+  double titleWidth = std::min(rowWidth, titleNatural + 2);
   if (trailing_) {
     const QSize hint = trailing_->sizeHint();
-    const double tw = std::min(72.0 + 12, hint.width() / z);
+    const double tw = std::min(rowWidth, hint.width() / z);
     const double th = std::min(l.titleHeight, std::max(hint.height() / z, 0.0));
+    titleWidth = std::max(0.0, std::min({titleWidth, rowWidth - 84, rowWidth - tw}));
     piece(trailing_, QRectF(20 + rowWidth - tw, l.top + (l.titleHeight - th) / 2, tw, th), true);
   }
+  piece(title_, QRectF(20, l.top, titleWidth, l.titleHeight), true);
 
   // The visual glides so that at full hush the band from the tree's top to
   // 22 under the clock is centred in the viewport.
@@ -324,6 +328,9 @@ void FocusCardFrame::place() {
   const double viewport = scroll_->viewport()->height() / z;
   const double shift = focusHushShift(l, viewport, treeTop, h);
   if (visual_) {
+    // The overhang is the visual's margin: its area stays the layout's.
+    const int margin = static_cast<int>(std::round(kOverhang * z));
+    visual_->setContentsMargins(margin, margin, margin, margin);
     piece(visual_, l.visualRect.translated(0, shift).adjusted(-kOverhang, -kOverhang, kOverhang, kOverhang), false);
   }
 

@@ -111,7 +111,7 @@ void FocusSlot::setTable(const Input& in) {
   // The meal tree grows with the meal's minutes; it is made again only for
   // another size.
   tableInput_ = in;
-  const QSizeF box = size();
+  const QSizeF box = contentsRect().size();
   if (table_ && table_->size() == box.toSize()) {
     if (auto* meal = table_->findChild<CourseTree*>()) {
       const double side = meal->config().size;
@@ -123,19 +123,24 @@ void FocusSlot::setTable(const Input& in) {
   }
   delete table_;
   table_ = tree::Tafel::slot(*in.store, box, in.now, in.session, std::nullopt, false, in.reveal, this);
+  table_->move(contentsRect().topLeft());
   table_->setObjectName(QStringLiteral("tafel-boom"));
   table_->show();
 }
 
 void FocusSlot::place() {
   const double z = ThemeX::zoom(this);
-  const QSizeF area(width() / z, height() / z);
+  // The area is the contents rectangle: a frame may give the slot margins
+  // to draw a gliding or swaying tree in without cutting it.
+  const QRect inner = contentsRect();
+  const QSizeF area(inner.width() / z, inner.height() / z);
   if (ring_) {
     const double d = FocusSlotGeometry::ringDiameter(area);
     FocusRingLook look = ring_->look();
     look.size = d * z;
     ring_->setLook(look);
-    ring_->move(static_cast<int>((width() - look.size) / 2), static_cast<int>((height() - look.size) / 2));
+    ring_->move(inner.left() + static_cast<int>((inner.width() - look.size) / 2),
+                inner.top() + static_cast<int>((inner.height() - look.size) / 2));
   }
   if (tree_) {
     const QRectF box = FocusSlotGeometry::treeBox(area);
@@ -144,7 +149,9 @@ void FocusSlot::place() {
       config.size = box.width() * z;
       tree_->setConfig(config);
     }
-    tree_->setGeometry(QRectF(box.left() * z, box.top() * z, box.width() * z, box.height() * z).toAlignedRect());
+    tree_->setGeometry(
+        QRectF(inner.left() + box.left() * z, inner.top() + box.top() * z, box.width() * z, box.height() * z)
+            .toAlignedRect());
   }
 }
 
@@ -156,13 +163,23 @@ void FocusSlot::resizeEvent(QResizeEvent* event) {
 
 void FocusSlot::themeChanged() { place(); }
 
+void FocusSlot::changeEvent(QEvent* event) {
+  KitWidget::changeEvent(event);
+  if (event->type() != QEvent::ContentsRectChange) return;
+  if (tableInput_) setTable(*tableInput_);
+  place();
+  update();
+}
+
 void FocusSlot::paintEvent(QPaintEvent*) {
   // The meal tree brings its own ground.
   if (kind_ == Kind::ring || kind_ == Kind::table) return;
   const double z = ThemeX::zoom(this);
-  const QSizeF area(width() / z, height() / z);
+  const QRect inner = contentsRect();
+  const QSizeF area(inner.width() / z, inner.height() / z);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  p.translate(inner.topLeft());
   p.scale(z, z);
   p.setPen(Qt::NoPen);
   p.setBrush(ThemeX::c(this).line);

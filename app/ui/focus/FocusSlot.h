@@ -56,6 +56,7 @@ class FocusSlot : public KitWidget {
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void themeChanged() override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void place();

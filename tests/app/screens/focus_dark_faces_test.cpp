@@ -11,6 +11,8 @@
 #include "app/ui/focus/FocusDark.h"
 #include "app/ui/focus/FocusPills.h"
 #include "app/ui/focus/FocusRoundButton.h"
+#include "app/ui/focus/FocusSlot.h"
+#include "app/ui/tree/CourseTree.h"
 #include "app/ui/focus/KitWheel.h"
 #include "app/ui/focus/TimeWheel.h"
 #include "app/ui/kit/KitText.h"
@@ -159,6 +161,53 @@ TEST_F(DarkFaces, AnEmergencyStopShowsItsOutcomeEvenWhenTheFaceHasGone) {
   touch.emergencyDone(tap);
   EXPECT_EQ(touch.calls.back(), "show gestopt");
   EXPECT_TRUE(touch.shownOn);
+}
+
+// The visual draws in an overhang around its area, yet the tree stands on
+// the area's ground line, 18 above the clock row, on both dark faces.
+TEST_F(DarkFaces, TheTreeStandsOnTheVisualAreasGroundAboveTheClock) {
+  screen.store().setTrees(true);
+  for (bool running : {true, false}) {
+    adopt(running ? this->running() : lockMap());
+    FocusCardFrame* frame = nullptr;
+    QWidget* face = nullptr;
+    if (running) {
+      auto* page = screen.mount(new FocusRunning(screen.place()));
+      frame = page->frame();
+      face = page;
+    } else {
+      auto* page = screen.mount(new FocusRest(screen.place()));
+      frame = page->findChild<FocusCardFrame*>();
+      face = page;
+    }
+    screen.settle();
+    auto* slot = frame->findChild<FocusSlot*>();
+    ASSERT_TRUE(slot && slot->tree()) << running;
+    const FocusCardLayout& l = frame->cardLayout();
+    const QRect tree(slot->tree()->mapTo(frame->area(), QPoint()), slot->tree()->size());
+    const double foot = tree.top() + 0.94 * tree.height();
+    EXPECT_NEAR(foot, FocusCardLayout::groundIn(l.visualRect.size()) + l.visualRect.top(), 1.5) << running;
+    EXPECT_NEAR(tree.center().x(), l.visualRect.center().x(), 1.5) << running;
+    EXPECT_LT(foot, l.clockTop) << running;
+    delete face;
+  }
+}
+
+// On a phone the emergency stop keeps its words whole: the title row gives
+// it its natural width, in every language.
+TEST_F(DarkFaces, TheEmergencyStopStaysOnOneLineOnAPhone) {
+  for (const char* language : {"nl", "en", "fr", "de"}) {
+    screen.setLanguage(QString::fromUtf8(language));
+    adopt(running({{"slot", true}}));
+    auto* face = screen.mount(new FocusRunning(screen.place()));
+    screen.settle();
+    auto* stop = face->findChild<FocusQuietAction*>(QStringLiteral("noodstop"));
+    ASSERT_TRUE(stop) << language;
+    EXPECT_GE(stop->width(), stop->sizeHint().width()) << language;
+    const QWidget* title = face->frame()->findChildren<KitLabel*>().at(0);
+    EXPECT_LE(title->geometry().right(), stop->geometry().left()) << language;
+    delete face;
+  }
 }
 
 TEST_F(DarkFaces, TwoQuickModeSwitchesShowTheLastChoiceUntilBothWritesAreDone) {

@@ -124,15 +124,13 @@ void FocusLight::step() {
 void FocusLight::watchWindow() {
   QWindow* w = window() ? window()->windowHandle() : nullptr;
   if (w == window_) return;
-  if (window_) window_->removeEventFilter(this);
+  if (window_) disconnect(window_, nullptr, this, nullptr);
   window_ = w;
   if (window_) {
-    connect(window_, &QWindow::visibilityChanged, this, [this] { refresh(); }, Qt::UniqueConnection);
+    connect(window_, &QWindow::visibilityChanged, this, &FocusLight::refresh);
     connect(window_, &QObject::destroyed, this, [this] { window_ = nullptr; });
   }
 }
-
-bool FocusLight::eventFilter(QObject*, QEvent*) { return false; }
 
 void FocusLight::showEvent(QShowEvent* event) {
   KitWidget::showEvent(event);

@@ -58,7 +58,6 @@ class FocusLight : public KitWidget {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void themeChanged() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void step();
