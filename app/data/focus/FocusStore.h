@@ -42,6 +42,9 @@ class FocusStore {
   // The minutes of a course per week, keyed by the week's Monday (a local
   // date); weeks without rows are absent.
   virtual std::map<QDateTime, std::int64_t> weekMinutesOf(const QString& courseId) const = 0;
+  // The minutes of a course per local day of their start; days without
+  // rows are absent. Holds until the store changes, like `studyMinutes`.
+  virtual const std::map<QDate, std::int64_t>& dayMinutesOf(const QString& courseId) const = 0;
 
   // The own session, else the followed one.
   std::optional<FocusSession> runningSession() const {

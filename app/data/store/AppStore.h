@@ -194,6 +194,7 @@ class AppStore : public QObject, public FocusStore {
   std::int64_t minutesFor(const QString& courseId) const override;
   std::map<QDateTime, std::int64_t> weekMinutesOf(const QString& courseId) const override;
   std::map<QDateTime, std::int64_t> weekMinutesOf(const std::optional<QString>& courseId) const;
+  const std::map<QDate, std::int64_t>& dayMinutesOf(const QString& courseId) const override;
   static std::optional<std::int64_t> normMinutes(const Course& course);
   CourseStatus statusOf(const Course& course) const;
   std::optional<Period> currentPeriod() const;
@@ -403,6 +404,7 @@ class AppStore : public QObject, public FocusStore {
   // sums are stale (StudyViews.cpp).
   struct SessionFigures;
   SessionFigures& sessionFigures() const;
+  const std::map<std::optional<QString>, std::map<QDate, std::int64_t>>& daysByCourse() const;
   mutable std::shared_ptr<SessionFigures> sessionFigures_;
 
   // ==== Focus sessions ======================================================

@@ -23,6 +23,9 @@ struct AppStore::SessionFigures {
   CourseMinutes thisWeek;
   // Filled per course as asked; absent course: general time.
   std::map<std::optional<QString>, std::map<QDateTime, std::int64_t>> weeks;
+  // The minutes per local day of every course, made in one pass when first
+  // asked: each tree and each week list reads its course's days.
+  std::optional<std::map<std::optional<QString>, std::map<QDate, std::int64_t>>> days;
   // The rows as moments, made once: every tree and figure reads them, and
   // each local start is a time-zone conversion.
   std::shared_ptr<const std::vector<StudyMinutes>> minutes;
@@ -143,6 +146,7 @@ AppStore::SessionFigures& AppStore::sessionFigures() const {
     // Only the week turned: the all-time sums and the weeks still hold.
     figures->allTime = std::move(sessionFigures_->allTime);
     figures->weeks = std::move(sessionFigures_->weeks);
+    figures->days = std::move(sessionFigures_->days);
     figures->minutes = sessionFigures_->minutes;
     for (const StudySession& s : *studySessions_) {
       if (s.startedAt >= monday) figures->thisWeek[s.courseId] += s.minutes;
@@ -177,16 +181,41 @@ std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QS
   auto& known = sessionFigures().weeks;
   if (const auto it = known.find(courseId); it != known.end()) return it->second;
   // Summed per Monday's date first: the first moment of a day is dear to
-  // find, and a course has far fewer weeks than sessions.
+  // find, and a course has far fewer weeks than days.
   std::map<QDate, std::int64_t> byDate;
-  for (const StudySession& s : *studySessions_) {
-    if (s.courseId != courseId) continue;
-    const QDate day = s.startedAt.date();
-    byDate[day.addDays(1 - day.dayOfWeek())] += s.minutes;
+  const auto& all = daysByCourse();
+  if (const auto course = all.find(courseId); course != all.end()) {
+    for (const auto& [day, minutes] : course->second) byDate[day.addDays(1 - day.dayOfWeek())] += minutes;
   }
   std::map<QDateTime, std::int64_t> weeks;
   for (const auto& [monday, minutes] : byDate) weeks[at(monday)] += minutes;
   return known.emplace(courseId, std::move(weeks)).first->second;
+}
+
+const std::map<std::optional<QString>, std::map<QDate, std::int64_t>>& AppStore::daysByCourse() const {
+  SessionFigures& figures = sessionFigures();
+  if (!figures.days) {
+    std::map<std::optional<QString>, std::map<QDate, std::int64_t>> days;
+    // Rows come in runs of one course: its day list is looked up once a run.
+    std::map<QDate, std::int64_t>* current = nullptr;
+    const std::optional<QString>* currentId = nullptr;
+    for (const StudyMinutes& row : studyMinutes()) {
+      if (!currentId || *currentId != row.courseId) {
+        current = &days[row.courseId];
+        currentId = &row.courseId;
+      }
+      (*current)[localDateOf(row.start)] += row.minutes;
+    }
+    figures.days = std::move(days);
+  }
+  return *figures.days;
+}
+
+const std::map<QDate, std::int64_t>& AppStore::dayMinutesOf(const QString& courseId) const {
+  static const std::map<QDate, std::int64_t> none;
+  const auto& all = daysByCourse();
+  const auto it = all.find(std::optional<QString>(courseId));
+  return it == all.end() ? none : it->second;
 }
 
 std::optional<std::int64_t> AppStore::normMinutes(const Course& course) {

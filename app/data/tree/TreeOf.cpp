@@ -99,14 +99,25 @@ Duration TreeOf::liveFor(const QString& courseId, Moment at) const {
 }
 
 std::vector<std::int64_t> TreeOf::days(const QString& courseId, std::int64_t liveMinutes) const {
-  std::map<QDate, std::int64_t> perDay;
-  for (const StudyMinutes& row : store_.studyMinutes()) {
-    if (row.courseId == courseId) perDay[localDateOf(row.start)] += row.minutes;
-  }
-  if (liveMinutes > 0) perDay[today(store_.clock()).date()] += liveMinutes;
+  const std::map<QDate, std::int64_t>& perDay = store_.dayMinutesOf(courseId);
   std::vector<std::int64_t> minutes;
-  minutes.reserve(perDay.size());
-  for (const auto& [day, m] : perDay) minutes.push_back(m);
+  minutes.reserve(perDay.size() + 1);
+  // The running session's minutes count on today, in date order.
+  const QDate live = today(store_.clock()).date();
+  bool placed = liveMinutes <= 0;
+  for (const auto& [day, m] : perDay) {
+    if (!placed && live < day) {
+      minutes.push_back(liveMinutes);
+      placed = true;
+    }
+    if (!placed && live == day) {
+      minutes.push_back(m + liveMinutes);
+      placed = true;
+      continue;
+    }
+    minutes.push_back(m);
+  }
+  if (!placed) minutes.push_back(liveMinutes);
   return minutes;
 }
 
@@ -135,10 +146,8 @@ TreeState TreeOf::activityTree(const CourseGoal& course, std::int64_t liveMinute
 
 TreeState TreeOf::treeOf(const CourseGoal& course, Duration live) const {
   std::int64_t freshSeconds = std::max<std::int64_t>(wholeSeconds(live), 0);
-  const QDate day = today(store_.clock()).date();
-  for (const StudyMinutes& row : store_.studyMinutes()) {
-    if (row.courseId == course.id && localDateOf(row.start) == day) freshSeconds += row.minutes * 60;
-  }
+  const std::map<QDate, std::int64_t>& perDay = store_.dayMinutesOf(course.id);
+  if (const auto it = perDay.find(today(store_.clock()).date()); it != perDay.end()) freshSeconds += it->second * 60;
   return activityTree(course, std::max<std::int64_t>(wholeMinutes(live), 0), freshSeconds);
 }
 

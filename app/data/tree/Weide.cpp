@@ -10,6 +10,15 @@ namespace vamsu::app {
 namespace {
 
 constexpr Duration kGrace = std::chrono::hours(48);
+// Work that ended this long before a moment weighs nothing at that moment:
+// its next midnight lies more than the grace and a week before it.
+constexpr Duration kForgotten = std::chrono::hours(24 * 11);
+
+// A record's end within [start, at]; none for a record that does not count.
+std::optional<Moment> endOf(const MinuteRecord& r, Moment at) {
+  if (!(r.minutes > 0) || r.start > at) return std::nullopt;
+  return std::max(std::min(r.end, at), r.start);
+}
 
 double clamp01(double x) { return x > 0 ? std::min(x, 1.0) : 0.0; }
 
@@ -38,28 +47,35 @@ QString Weide::toString() const {
 }
 
 Weide weideOf(std::span<const MinuteRecord> records, Moment at) {
-  std::vector<MinuteRecord> kept;
-  for (MinuteRecord r : records) {
-    if (!(r.minutes > 0) || r.start > at) continue;
-    r.end = std::max(std::min(r.end, at), r.start);
-    kept.push_back(std::move(r));
+  std::optional<Moment> last;
+  for (const MinuteRecord& r : records) {
+    if (const auto end = endOf(r, at)) last = last ? std::max(*last, *end) : *end;
   }
-  if (kept.empty()) return {};
+  if (!last) return {};
+  const Moment latest = *last;
 
-  Moment latest = kept.front().end;
-  double sum = 0;
-  for (const MinuteRecord& r : kept) {
-    latest = std::max(latest, r.end);
-    sum += r.minutes * Weide::weight(r.end, at);
+  // Years of rows weigh nothing but their last days, both at `at` and at
+  // `latest`: only those are weighed, in their order.
+  struct Kept {
+    const MinuteRecord* record;
+    Moment end;
+  };
+  std::vector<Kept> kept;
+  const Moment from = earlier(latest, kForgotten);
+  for (const MinuteRecord& r : records) {
+    if (const auto end = endOf(r, at); end && *end >= from) kept.push_back({&r, *end});
   }
+  double sum = 0;
+  for (const Kept& k : kept) sum += k.record->minutes * Weide::weight(k.end, at);
   Weide weide;
   const Moment dryFrom = later(nextLocalMidnight(latest), kGrace);
   weide.dryDays = at > dryFrom ? double(between(dryFrom, at).count()) / 86'400'000'000.0 : 0.0;
   weide.lush = clamp01(std::sqrt(sum / 240));
   if (weide.lush > 0) {
     // Measured against the latest work, so the shares stay while the meadow fades.
-    for (const MinuteRecord& r : kept) {
-      const double w = r.minutes * Weide::weight(r.end, latest);
+    for (const Kept& k : kept) {
+      const MinuteRecord& r = *k.record;
+      const double w = r.minutes * Weide::weight(k.end, latest);
       if (!(w > 0)) continue;
       auto it = std::find_if(weide.weights.begin(), weide.weights.end(),
                              [&](const auto& entry) { return entry.first == r.courseId; });
@@ -108,12 +124,21 @@ std::optional<QString> WeideOf::existing(const std::optional<QString>& courseId)
 Weide WeideOf::weideAt(Moment at) const {
   std::vector<MinuteRecord> records;
   const QDate day = localDateOf(at);
-  for (const StudyMinutes& row : store_.studyMinutes()) {
+  const std::vector<StudyMinutes>& rows = store_.studyMinutes();
+  records.reserve(rows.size() + 1);
+  // Rows come in runs of one course: its existence is asked once a run.
+  const std::optional<QString>* askedFor = nullptr;
+  std::optional<QString> known;
+  for (const StudyMinutes& row : rows) {
     MinuteRecord r;
     r.start = row.start;
     r.end = row.end.value_or(later(row.start, times(kMinute, row.minutes)));
     r.minutes = double(row.minutes);
-    r.courseId = existing(row.courseId);
+    if (!askedFor || *askedFor != row.courseId) {
+      known = existing(row.courseId);
+      askedFor = &row.courseId;
+    }
+    r.courseId = known;
     // Work logged later today counts as work done now.
     if (row.start > at && localDateOf(row.start) == day) r.start = r.end = at;
     records.push_back(std::move(r));

@@ -43,7 +43,19 @@ class FakeFocusStore : public FocusStore {
     return weeks;
   }
 
+  const std::map<QDate, std::int64_t>& dayMinutesOf(const QString& courseId) const override {
+    std::map<QDate, std::int64_t>& days = dayCache[courseId];
+    days.clear();
+    for (const StudyMinutes& row : rows) {
+      if (row.courseId == courseId) days[localDateOf(row.start)] += row.minutes;
+    }
+    return days;
+  }
+
   void setNow(Moment now) { time.setMicros(microsOf(now)); }
+
+ private:
+  mutable std::map<QString, std::map<QDate, std::int64_t>> dayCache;
 };
 
 // A row of `minutes` from `start`, ended at start + minutes.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -115,6 +116,60 @@ TEST(Weide, FlowerSharesStayWhileTheMeadowFades) {
   EXPECT_GT(later.lush, 0);
   EXPECT_EQ(later.weights, expected);
   EXPECT_EQ(weideOf(records, wed(10) + 30 * 24h).weights, FlowerWeights{}) << "no weights without lushness";
+}
+
+// The meadow as its rule reads: every row weighed, at `at` and at the
+// latest work. The fast path weighs only the last days.
+Weide weighedWhole(std::span<const MinuteRecord> records, Moment at) {
+  std::vector<MinuteRecord> kept;
+  for (MinuteRecord r : records) {
+    if (!(r.minutes > 0) || r.start > at) continue;
+    r.end = std::max(std::min(r.end, at), r.start);
+    kept.push_back(r);
+  }
+  if (kept.empty()) return {};
+  Moment latest = kept.front().end;
+  double sum = 0;
+  for (const MinuteRecord& r : kept) {
+    latest = std::max(latest, r.end);
+    sum += r.minutes * Weide::weight(r.end, at);
+  }
+  Weide w;
+  const Moment dryFrom = nextLocalMidnight(latest) + 48h;
+  w.dryDays = at > dryFrom ? double(between(dryFrom, at).count()) / 86'400'000'000.0 : 0.0;
+  w.lush = std::clamp(std::sqrt(sum / 240), 0.0, 1.0);
+  if (w.lush > 0) {
+    for (const MinuteRecord& r : kept) {
+      const double weight = r.minutes * Weide::weight(r.end, latest);
+      if (!(weight > 0)) continue;
+      auto it = std::find_if(w.weights.begin(), w.weights.end(), [&](const auto& e) { return e.first == r.courseId; });
+      if (it == w.weights.end()) {
+        w.weights.emplace_back(r.courseId, weight);
+      } else {
+        it->second += weight;
+      }
+    }
+  }
+  return w;
+}
+
+TEST(Weide, YearsOfRowsWeighAsEveryRowWeighed) {
+  // A year and a half of daily work over three courses and none, then a
+  // pause, across both clock changes.
+  std::vector<MinuteRecord> records;
+  const char* courses[] = {"a", "b", nullptr, "c"};
+  for (int day = 0; day < 540; ++day) {
+    const Moment end = local(2023, 1, 2, 17, 0) + day * 24h + (day % 7) * 13min;
+    records.push_back(work(courses[day % 4], end, 20 + day % 90));
+  }
+  const Moment last = records.back().end;
+  for (const auto since : {0h, 5h, 30h, 3 * 24h, 9 * 24h, 10 * 24h + 5h, 11 * 24h, 40 * 24h}) {
+    const Moment at = last + since;
+    const Weide fast = weideOf(records, at);
+    const Weide whole = weighedWhole(records, at);
+    EXPECT_EQ(fast, whole) << since.count() << " h after the last work";
+    EXPECT_EQ(fast.weights, whole.weights) << since.count() << " h after the last work";
+  }
 }
 
 TEST(Weide, FlowerSlotsAreSharedInProportion) {
