@@ -109,11 +109,17 @@ std::vector<StudyMinutes> FocusMetrics::courseRows(const QString& courseId) cons
 std::vector<StudyMinutes> FocusMetrics::weekRows(Moment now) const {
   const QDate today = localDateOf(now);
   const QDate monday = mondayOf(dateOf(now)).date();
-  std::vector<StudyMinutes> rows = store_.studyMinutes();
-  std::erase_if(rows, [&](const StudyMinutes& row) {
+  // A local date is dear to find: rows days away from the week are passed
+  // over on their moment alone (no zone moves a date by two days).
+  const Moment from = earlier(localMoment(monday), std::chrono::hours(48));
+  const Moment to = later(localMoment(today), std::chrono::hours(72));
+  std::vector<StudyMinutes> rows;
+  for (const StudyMinutes& row : store_.studyMinutes()) {
+    if (row.start < from || row.start > to) continue;
     const QDate day = localDateOf(row.start);
-    return day < monday || day > today;
-  });
+    if (day < monday || day > today) continue;
+    rows.push_back(row);
+  }
   return rows;
 }
 
@@ -146,7 +152,10 @@ std::optional<std::int64_t> FocusMetrics::weekDeltaAt(Moment now) const {
   std::int64_t thisWeek = 0;
   std::int64_t lastWeek = 0;
   double share = 0;
+  const Moment from = earlier(localMoment(lastMonday), std::chrono::hours(48));
+  const Moment to = later(localMoment(today), std::chrono::hours(72));
   for (const StudyMinutes& row : store_.studyMinutes()) {
+    if (row.start < from || row.start > to) continue;
     const QDate day = localDateOf(row.start);
     if (monday <= day && day <= today) thisWeek += row.minutes;
     if (day < lastMonday || day > lastSunday) continue;

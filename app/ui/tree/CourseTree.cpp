@@ -460,6 +460,13 @@ void CourseTree::paintEvent(QPaintEvent*) {
   const double fade = off && r < 1 ? fadeIn(std::clamp(3 * r, 0.0, 1.0)) : 1.0;
   const double opacity = (config_.dim ? 0.45 : 1.0) * fade * opacity_;
   if (opacity <= 0) return;
+  // A shape under way in the background is not built again here: the tree
+  // shows as soon as it comes.
+  if (!shapeAsked_ && !TreeShape::ready(config_.code)) {
+    shapeAsked_ = true;
+    TreeShape::whenReady(config_.code, *this, [this] { update(); });
+    return;
+  }
   QPainter canvas(this);
   canvas.setRenderHint(QPainter::Antialiasing);
   canvas.setOpacity(opacity);

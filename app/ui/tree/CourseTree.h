@@ -168,6 +168,9 @@ class CourseTree : public QWidget {
   std::optional<double> flyFrom_;
   bool shown_ = false;
   double opacity_ = 1;
+  // Waited once for the shape to come from the background; a failed build
+  // is then done on first use.
+  bool shapeAsked_ = false;
 };
 
 }  // namespace vamsu::app::tree

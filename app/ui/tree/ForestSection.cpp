@@ -46,16 +46,21 @@ constexpr int kPickedHeight = 54;    // the row (44) and its space above (10)
 
 // ---- Layout ----------------------------------------------------------------
 
+ForestPlan ForestPlan::frame(int n, double width, bool wide) {
+  ForestPlan plan;
+  plan.a = wide ? 250 : 220;
+  plan.B = 1.06 * plan.a;
+  plan.d = n >= 1 ? std::min(width, std::max(std::min(width, 340.0), 0.6 * n * plan.B)) : width;
+  plan.L = (width - plan.d) / 2;
+  return plan;
+}
+
 ForestPlan ForestPlan::of(const std::vector<QString>& ids, const std::vector<TreeState>& states, double width,
                           bool wide) {
-  ForestPlan plan;
-  const double a = wide ? 250 : 220;
-  const double B = 1.06 * a;
   const auto n = static_cast<int>(ids.size());
-  plan.a = a;
-  plan.B = B;
-  plan.d = n >= 1 ? std::min(width, std::max(std::min(width, 340.0), 0.6 * n * B)) : width;
-  plan.L = (width - plan.d) / 2;
+  ForestPlan plan = frame(n, width, wide);
+  const double a = plan.a;
+  const double B = plan.B;
   if (n == 0) return plan;
 
   static constexpr int kRows[3] = {2, 1, 0};
@@ -367,12 +372,35 @@ void ForestSection::place() {
   ids.reserve(courses_.size());
   for (const Course& c : courses_) ids.push_back(c.id);
   const double width = std::max(1, this->width());
-  plan_ = ForestPlan::of(ids, states_, width, wide);
+  // The trees stand once their shapes are built in the background; until
+  // then the scene shows its sky and meadow, at its full height.
+  const auto missing = std::find_if(ids.begin(), ids.end(), [this](const QString& id) {
+    return !TreeShape::ready(id) && !awaited_.contains(id);
+  });
+  const bool waits = missing != ids.end();
+  plan_ = waits ? ForestPlan::frame(static_cast<int>(ids.size()), width, wide) : ForestPlan::of(ids, states_, width, wide);
   const double H = plan_.stackHeight(wide);
   scene_->setFixedHeight(empty_ ? 0 : static_cast<int>(std::lround(H)));
   beside_->setGeometry(scene_->rect());
   beside_->setVisible(picked_.has_value());
   beside_->lower();
+  if (waits) {
+    for (auto& [id, tree] : trees_) {
+      tree->view->hide();
+      tree->tap->hide();
+    }
+    if (!awaiting_) {
+      awaiting_ = *missing;
+      TreeShape::prepare(QStringList(ids.begin(), ids.end()));
+      TreeShape::whenReady(*missing, *this, [this, key = *missing] {
+        awaiting_.reset();
+        awaited_.insert(key);
+        place();
+        scene_->update();
+      });
+    }
+    return;
+  }
   const bool animate = courses_.size() < std::size_t(kManyTrees);
   for (const ForestSpot& spot : plan_.spots) {
     const Course& course = courses_[spot.index];

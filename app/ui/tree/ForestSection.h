@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <map>
@@ -46,6 +47,8 @@ struct ForestPlan {
 
   static ForestPlan of(const std::vector<QString>& ids, const std::vector<TreeState>& states, double width,
                        bool wide);
+  // The scene of `count` trees without their spots, which need the shapes.
+  static ForestPlan frame(int count, double width, bool wide);
   // The scene's height with the sky band above the trees.
   double stackHeight(bool wide) const { return (wide ? 60 : 52) + a; }
 };
@@ -106,6 +109,10 @@ class ForestSection : public KitWidget {
   std::vector<TreeState> states_;
   ForestPlan plan_;
   bool empty_ = true;
+  // The tree whose shape the forest waits for, and those it waited for
+  // once (a failed background build is then done on first use).
+  std::optional<QString> awaiting_;
+  QSet<QString> awaited_;
   std::optional<QString> picked_;
 
   Scene* scene_ = nullptr;

@@ -14,6 +14,7 @@
 #include "app/ui/tree/Tafel.h"
 #include "app/ui/tree/TreeMotion.h"
 #include "app/data/tree/TreeOf.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
@@ -175,6 +176,36 @@ TEST_F(Forest, AStudySessionGrowsItsTreeOnceTheBlendHasRun) {
 // The meal tree in a card's visual stands with its foot on the ground line
 // at the card's ground, as wide as the ground allows, and grows with the
 // meal's minutes.
+// Outside the test marker the shapes come from the background: the scene
+// shows its sky and meadow at its full height at once, and the trees stand
+// when their shapes have come, never built on the UI thread meanwhile.
+TEST_F(Forest, TreesStandOnceTheirShapesComeFromTheBackground) {
+  screen = std::make_unique<ScreenHarness>(ScreenSetup{{600, 844}, Brightness::Light, "nl"});
+  Json list = Json::array();
+  for (int i = 0; i < 4; ++i) list.push_back(course("bos-later-" + std::to_string(i), i + 1));
+  const Json programs{Json{{"id", "p"}, {"name", "Studie"}, {"sort", 1}}};
+  screen->study(Json{{"programs", programs}});
+  screen->start();
+  auto* forest = screen->mount(new ForestSection(std::nullopt, false, screen->place()));
+  screen->settle();
+  vamsu::testing::ScopedEnv env;
+  env.unset("VAMSU_TEST");
+  screen->changeElsewhere(Json{{"programs", programs}, {"courses", list}});
+  EXPECT_TRUE(forest->plan().spots.empty());
+  EXPECT_DOUBLE_EQ(forest->plan().d, tree::ForestPlan::frame(4, 600, false).d) << "the meadow as wide as for four";
+  for (int i = 0; i < 4; ++i) {
+    CourseTree* tree = forest->treeOf(QString::fromStdString("bos-later-" + std::to_string(i)));
+    ASSERT_TRUE(tree);
+    EXPECT_FALSE(tree->isVisible());
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return forest->plan().spots.size() == 4; }, 60000));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(tree::TreeShape::ready(QString::fromStdString("bos-later-" + std::to_string(i))));
+    EXPECT_TRUE(forest->treeOf(QString::fromStdString("bos-later-" + std::to_string(i)))->isVisible());
+  }
+  env.set("VAMSU_TEST", "true");
+}
+
 TEST(TafelSlot, TheMealTreeStandsOnTheCardsGround) {
   ScreenHarness screen;
   screen.study(studyOf(1));

@@ -15,7 +15,9 @@ const TreeShape* ShapeCache::find(const QString& key) const {
 
 const TreeShape& ShapeCache::keep(const QString& key, std::shared_ptr<TreeShape> shape) {
   const auto [it, added] = shapes_.try_emplace(key, std::move(shape));
-  return *it->second;
+  const TreeShape& kept = *it->second;
+  tell(key);
+  return kept;
 }
 
 QStringList ShapeCache::claim(const QStringList& keys) {
@@ -28,7 +30,26 @@ QStringList ShapeCache::claim(const QStringList& keys) {
   return missing;
 }
 
-void ShapeCache::release(const QString& key) { coming_.remove(key); }
+void ShapeCache::release(const QString& key) {
+  coming_.remove(key);
+  tell(key);
+}
+
+void ShapeCache::await(const QString& key, QObject& receiver, std::function<void()> then) {
+  waiting_.emplace(key, Waiter{QPointer<QObject>(&receiver), std::move(then)});
+}
+
+void ShapeCache::tell(const QString& key) {
+  const auto [from, to] = waiting_.equal_range(key);
+  if (from == to) return;
+  std::vector<Waiter> told;
+  for (auto it = from; it != to; ++it) told.push_back(std::move(it->second));
+  waiting_.erase(from, to);
+  // After the cache is whole again: a waiter may ask it for more.
+  for (Waiter& w : told) {
+    if (w.receiver) QMetaObject::invokeMethod(w.receiver.data(), std::move(w.then), Qt::QueuedConnection);
+  }
+}
 
 ShapeCache& sharedShapeCache() {
   static ShapeCache cache;
@@ -39,6 +60,20 @@ const TreeShape& TreeShape::of(const QString& key) {
   ShapeCache& cache = sharedShapeCache();
   if (const TreeShape* shape = cache.find(key)) return *shape;
   return cache.keep(key, std::shared_ptr<TreeShape>(new TreeShape(key)));
+}
+
+bool TreeShape::ready(const QString& key) {
+  return underTest() || !QCoreApplication::instance() || sharedShapeCache().find(key);
+}
+
+void TreeShape::whenReady(const QString& key, QObject& receiver, std::function<void()> then) {
+  ShapeCache& cache = sharedShapeCache();
+  if (ready(key)) {
+    QMetaObject::invokeMethod(&receiver, std::move(then), Qt::QueuedConnection);
+    return;
+  }
+  cache.await(key, receiver, std::move(then));
+  if (!cache.underWay(key)) prepare({key});
 }
 
 void TreeShape::prepare(const QStringList& keys) {

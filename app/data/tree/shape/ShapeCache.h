@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -24,12 +26,24 @@ class ShapeCache {
   // The keys, in order and each once, that are neither cached nor under way;
   // they are marked as under way.
   QStringList claim(const QStringList& keys);
+  // No longer under way; who waits for a key that has no shape then is
+  // told all the same (its shape is built on first use).
   void release(const QString& key);
   bool underWay(const QString& key) const { return coming_.contains(key); }
+  // Runs `then` once the key is cached or no longer under way, while
+  // `receiver` lives.
+  void await(const QString& key, QObject& receiver, std::function<void()> then);
 
  private:
+  void tell(const QString& key);
+
+  struct Waiter {
+    QPointer<QObject> receiver;
+    std::function<void()> then;
+  };
   std::map<QString, std::shared_ptr<TreeShape>> shapes_;
   QSet<QString> coming_;
+  std::multimap<QString, Waiter> waiting_;
 };
 
 // The cache behind `TreeShape::of` and `TreeShape::prepare`, for the whole run.

@@ -1,6 +1,11 @@
 #include "app/data/tree/shape/ShapeWorker.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <atomic>
 
 namespace vamsu::app::tree {
 namespace {
@@ -24,10 +29,15 @@ void ShapeWorker::shutdown() {
   theWorker = nullptr;
 }
 
-ShapeWorker::ShapeWorker() : inThread_(new QObject), stopping_(std::make_shared<std::atomic<bool>>(false)) {
+ShapeWorker::ShapeWorker()
+    : inThread_(new QObject), pool_(std::make_unique<QThreadPool>()), stopping_(std::make_shared<std::atomic<bool>>(false)) {
   thread_.setObjectName(QStringLiteral("tree shapes"));
   inThread_->moveToThread(&thread_);
   thread_.start(QThread::LowPriority);
+  // The shapes of one job are built side by side, leaving a core to the UI
+  // thread; the job's own thread takes a share too.
+  pool_->setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 2));
+  pool_->setThreadPriority(QThread::LowPriority);
 }
 
 ShapeWorker::~ShapeWorker() {
@@ -35,6 +45,7 @@ ShapeWorker::~ShapeWorker() {
   stopping_->store(true);
   thread_.quit();
   thread_.wait();
+  pool_->waitForDone();
   delete inThread_;
 }
 
@@ -44,21 +55,29 @@ void ShapeWorker::build(const QStringList& keys, Delivery onShape, Finish onDone
   ShapeWorker* self = this;  // dereferenced only on the UI thread
   QObject* home = &home_;
   auto stopping = stopping_;
+  QThreadPool* pool = pool_.get();
   QMetaObject::invokeMethod(
       inThread_,
-      [keys, job, self, home, stopping]() {
-        bool ok = true;
-        try {
-          for (const QString& key : keys) {
-            if (stopping->load()) return;
+      [keys, job, self, home, stopping, pool]() {
+        std::atomic<bool> ok = true;
+        const auto one = [&](const QString& key) {
+          if (stopping->load() || !ok.load()) return;
+          try {
             std::shared_ptr<TreeShape> shape(std::move(TreeShape::buildAll({key}).front()));
             QMetaObject::invokeMethod(
                 home, [self, job, key, shape]() { self->deliver(job, key, shape); }, Qt::QueuedConnection);
+          } catch (...) {
+            ok = false;
           }
-        } catch (...) {
-          ok = false;
+        };
+        QStringList each = keys;
+        if (pool->maxThreadCount() > 0) {
+          QtConcurrent::blockingMap(pool, each, one);
+        } else {
+          for (const QString& key : each) one(key);
         }
-        QMetaObject::invokeMethod(home, [self, job, ok]() { self->finish(job, ok); }, Qt::QueuedConnection);
+        if (stopping->load()) return;
+        QMetaObject::invokeMethod(home, [self, job, ok = ok.load()]() { self->finish(job, ok); }, Qt::QueuedConnection);
       },
       Qt::QueuedConnection);
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -47,6 +48,7 @@ class ShapeWorker {
   QThread thread_;
   QObject* inThread_;  // lives on the worker thread
   QObject home_;       // lives on the UI thread and receives the results
+  std::unique_ptr<QThreadPool> pool_;
   std::shared_ptr<std::atomic<bool>> stopping_;
   std::map<int, Job> jobs_;  // UI thread only
   int nextJob_ = 0;

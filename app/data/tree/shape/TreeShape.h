@@ -60,6 +60,13 @@ class TreeShape {
   // are then built on first use), and only while `receiver` lives: whoever waits may be gone by then, the shapes are cached
   // all the same. Under the test marker nothing is built.
   static void prepare(const QStringList& keys);
+  // Whether `of` answers at once: the key's shape is cached (always under
+  // the test marker, where `of` builds what it is asked).
+  static bool ready(const QString& key);
+  // Runs `then` on the UI thread once the key's shape is ready, building it
+  // in the background unless that is under way; only while `receiver`
+  // lives. A shape whose building failed counts as ready: `of` builds it.
+  static void whenReady(const QString& key, QObject& receiver, std::function<void()> then);
   static void prepare(const QStringList& keys, QObject& receiver, std::function<void(bool ok)> done);
   // One shape per key, in order, built on the calling thread without the
   // cache: the body of the background worker.

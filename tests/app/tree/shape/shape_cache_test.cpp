@@ -105,6 +105,49 @@ TEST(ShapeCache, AShapeBuiltOnDemandMeanwhileIsNeverReplaced) {
   ASSERT_TRUE(waitFor(again));
 }
 
+// A view that needs a shape waits for it instead of building it again: for
+// a key under way until the worker hands it over, for any other key after
+// building it in the background; a key released without a shape (its
+// build failed) is ready all the same, `of` builds it.
+TEST(ShapeCache, WhenReadyWaitsForTheShapeUnderWayAndBuildsOthersInTheBackground) {
+  ScopedEnv env;
+  env.unset("VAMSU_TEST");
+  const QString queued = QStringLiteral("wacht-rij"), alone = QStringLiteral("wacht-los");
+  EXPECT_FALSE(TreeShape::ready(queued));
+  TreeShape::prepare({queued});
+  QObject receiver;
+  bool queuedTold = false, aloneTold = false;
+  TreeShape::whenReady(queued, receiver, [&] { queuedTold = true; });
+  TreeShape::whenReady(alone, receiver, [&] { aloneTold = true; });
+  EXPECT_TRUE(sharedShapeCache().underWay(alone)) << "a key nobody builds is built in the background";
+  EXPECT_FALSE(queuedTold || aloneTold) << "never inside the call";
+  ASSERT_TRUE(waitFor(queuedTold));
+  EXPECT_TRUE(TreeShape::ready(queued));
+  ASSERT_TRUE(waitFor(aloneTold));
+  EXPECT_TRUE(TreeShape::ready(alone));
+
+  bool cachedTold = false;
+  TreeShape::whenReady(queued, receiver, [&] { cachedTold = true; });
+  EXPECT_FALSE(cachedTold);
+  ASSERT_TRUE(waitFor(cachedTold)) << "a cached key is told on the next turn";
+
+  ShapeCache cache;
+  bool failedTold = false;
+  cache.claim({QStringLiteral("kapot")});
+  cache.await(QStringLiteral("kapot"), receiver, [&] { failedTold = true; });
+  cache.release(QStringLiteral("kapot"));
+  ASSERT_TRUE(waitFor(failedTold));
+  {
+    QObject gone;
+    bool goneTold = false;
+    cache.claim({QStringLiteral("weg")});
+    cache.await(QStringLiteral("weg"), gone, [&] { goneTold = true; });
+    cache.keep(QStringLiteral("weg"), build("weg"));
+    EXPECT_FALSE(goneTold);
+  }
+  QCoreApplication::processEvents();
+}
+
 TEST(ShapeCache, AReceiverGoneBeforeTheWorkerEndsIsNotCalledAndTheShapesStay) {
   ScopedEnv env;
   const QStringList keys{"weg-a", "weg-b", "weg-c"};
