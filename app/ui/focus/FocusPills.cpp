@@ -191,22 +191,35 @@ void FocusPill::setLook(FocusPillLook look) {
 
 void FocusPill::setOnTap(std::function<void()> onTap) { press_->setOnTap(std::move(onTap)); }
 
+namespace {
+
+// Everything of a pill's width but its label.
+double besideLabel(const FocusPillLook& look) {
+  const double lead = look.lead == FocusPillLook::Lead::none ? 0
+                      : look.lead == FocusPillLook::Lead::glyph ? (look.leadIcon ? look.leadIcon->size : 0)
+                                                                 : kDot;
+  const double trail = look.trail ? look.trail->size : 0;
+  return look.padding + look.paddingEnd.value_or(look.padding) + lead + (lead > 0 ? kGap : 0) +
+         (trail > 0 ? kGap + trail : 0);
+}
+
+}  // namespace
+
 double FocusPill::naturalWidth() const {
   const TextStyle style = ThemeX::ty(this).button();
-  const double lead = look_.lead == FocusPillLook::Lead::none ? 0
-                      : look_.lead == FocusPillLook::Lead::glyph ? (look_.leadIcon ? look_.leadIcon->size : 0)
-                                                                  : kDot;
-  const double trail = look_.trail ? look_.trail->size : 0;
-  const double w = look_.padding + look_.paddingEnd.value_or(look_.padding) + lead + (lead > 0 ? kGap : 0) +
-                   KitText::naturalWidth(look_.label, style) + (trail > 0 ? kGap + trail : 0);
-  return std::max(w, look_.minWidth);
+  return std::max(besideLabel(look_) + KitText::naturalWidth(look_.label, style), look_.minWidth);
 }
 
 QSize FocusPill::sizeHint() const {
   const double z = ThemeX::zoom(this);
   const TextStyle style = ThemeX::ty(this).button();
   const double h = std::max(look_.minHeight, style.lineHeight() + 12);
-  return {static_cast<int>(std::ceil(naturalWidth() * z)), static_cast<int>(std::ceil(h * z))};
+  // The label measured as the face draws it, at the zoomed size: glyph
+  // advances do not scale in proportion, and a label a pixel short of its
+  // room is cut.
+  const double label = KitText::naturalWidth(look_.label, style.withScale(style.scale * z));
+  const double w = std::max(besideLabel(look_) * z + label, look_.minWidth * z);
+  return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h * z))};
 }
 
 QSize FocusPill::minimumSizeHint() const {

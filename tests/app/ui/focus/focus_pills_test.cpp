@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/focus/FocusPills.h"
+#include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
+#include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppTheme.h"
 #include "tests/support/ScreenHarness.h"
 #include "platform/json/Json.h"
@@ -99,6 +101,36 @@ TEST(FocusModeToggle, WithoutActionItIsSoftAndNotAButton) {
   EXPECT_EQ(toggle->pill()->look().labelColor(AppColors::light()), AppColors::light().text);
   clickDrawnCentre(toggle);
   EXPECT_EQ(taps, 1);
+}
+
+// At the phone frame's zoom the course pill at its natural size still has
+// room for its whole label, measured as the face draws it.
+TEST(FocusZoom, ADropdownPillAtItsSizeHoldsItsWholeLabelAtEveryZoom) {
+  ScreenHarness screen;
+  Json tables = study();
+  tables["courses"].push_back(Json{{"id", "ges"}, {"name", "Geschiedenis"}, {"sort", 3}});
+  tables["courses"].push_back(Json{{"id", "lo"}, {"name", "Lichamelijke opvoeding"}, {"sort", 4}});
+  screen.study(tables);
+  screen.start();
+  auto* page = screen.mount(new QWidget(screen.place()));
+  for (const double zoom : {1.0, 844.0 / 760, 900.0 / 760, 1.6}) {
+    AppTheme::setZoom(page, zoom);
+    for (const char* id : {"ges", "lo", "bio"}) {
+      auto* pills = new FocusCoursePills(true, QString::fromUtf8(id), [](const std::optional<QString>&) {}, page);
+      pills->show();
+      screen.settle();
+      FocusPill* pill = pills->dropdownPill();
+      ASSERT_TRUE(pill);
+      const FocusPillLook& look = pill->look();
+      TextStyle style = ThemeX::ty(pill).button();
+      style = style.withScale(style.scale * zoom);
+      const double beside = look.padding + look.paddingEnd.value_or(look.padding) + 8 + 8 +
+                            (look.trail ? 8 + look.trail->size : 0);
+      const double room = pill->sizeHint().width() - beside * zoom;
+      EXPECT_GE(room, KitText::naturalWidth(look.label, style)) << id << " at " << zoom;
+      delete pills;
+    }
+  }
 }
 
 TEST(FocusZoom, ClicksAtTheDrawnCentreOfAPillReachIt) {
