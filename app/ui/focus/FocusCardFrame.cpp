@@ -1,5 +1,7 @@
 #include "app/ui/focus/FocusCardFrame.h"
 
+#include "app/ui/focus/FocusRoundButton.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -138,7 +140,11 @@ void FocusCardFrame::setVisual(QWidget* piece) { adopt(visual_, piece); }
 void FocusCardFrame::setClock(QWidget* piece) { adopt(clock_, piece); }
 void FocusCardFrame::setPills(QWidget* piece) { adopt(pills_, piece); }
 void FocusCardFrame::setBody(QWidget* piece) { adopt(body_, piece); }
-void FocusCardFrame::setButton(QWidget* piece) { adopt(button_, piece); }
+void FocusCardFrame::setButton(QWidget* piece) {
+  // The card leaves a round button room for its glow.
+  if (auto* round = qobject_cast<FocusRoundButton*>(piece)) round->setGlowRoom(true);
+  adopt(button_, piece);
+}
 void FocusCardFrame::setPicker(QWidget* picker) { adopt(picker_, picker); }
 
 void FocusCardFrame::setSub(const std::optional<QString>& text) {
@@ -352,8 +358,22 @@ void FocusCardFrame::place() {
     sub_->hide();
   }
   if (button_) {
+    // The button's box grows by the room it asks around its disc (its
+    // glow), which lies under every other piece.
     const double side = l.buttonSize;
-    piece(button_, QRectF(card.left() + 12 + (inner - side) / 2, l.buttonTop, side, side), true);
+    // A round button is made for the row it stands in, whatever size its
+    // maker last read from a layout that has moved on since.
+    if (auto* round = qobject_cast<FocusRoundButton*>(button_); round && round->look().size != side) {
+      FocusRoundLook look = round->look();
+      look.size = side;
+      round->setLook(look);
+    }
+    const QMargins m = button_->contentsMargins();
+    piece(button_,
+          QRectF(card.left() + 12 + (inner - side) / 2, l.buttonTop, side, side)
+              .adjusted(-m.left() / z, -m.top() / z, m.right() / z, m.bottom() / z),
+          true);
+    if (!m.isNull()) button_->lower();
   }
 
   catcher_->setVisible(pickingNow);

@@ -50,21 +50,11 @@ class FocusRoundButton::Disc : public KitWidget {
     p.setRenderHint(QPainter::Antialiasing);
     p.save();
     p.scale(z, z);
-    // A glow of the button colour, faded out over its blur.
     const QRectF disc(0, 0, size, size);
     if (look.primary) {
-      QRadialGradient glow(disc.center(), size / 2 + 6 + 34);
-      QColor inner = c.button;
-      inner.setAlphaF(0.16);
-      QColor outer = c.button;
-      outer.setAlphaF(0);
-      const double edge = (size / 2) / (size / 2 + 40);
-      glow.setColorAt(0, inner);
-      glow.setColorAt(edge, inner);
-      glow.setColorAt(1, outer);
+      // With room the button paints the glow around the disc itself.
+      if (!owner_->glowRoom_) owner_->paintGlow(p, disc);
       p.setPen(Qt::NoPen);
-      p.setBrush(glow);
-      p.drawEllipse(disc.center(), size / 2 + 40, size / 2 + 40);
       p.setBrush(c.button);
       p.drawEllipse(disc);
     } else {
@@ -122,6 +112,41 @@ FocusRoundButton::FocusRoundButton(FocusRoundLook look, std::function<void()> on
   announce();
 }
 
+// A glow of the button colour, faded out over its blur, around `disc` in
+// logical units.
+void FocusRoundButton::paintGlow(QPainter& p, const QRectF& disc) const {
+  const AppColors& c = ThemeX::c(this);
+  const double r = disc.width() / 2;
+  QRadialGradient glow(disc.center(), r + kGlowRoom);
+  QColor inner = c.button;
+  inner.setAlphaF(0.16);
+  QColor outer = c.button;
+  outer.setAlphaF(0);
+  glow.setColorAt(0, inner);
+  glow.setColorAt(r / (r + kGlowRoom), inner);
+  glow.setColorAt(1, outer);
+  p.setPen(Qt::NoPen);
+  p.setBrush(glow);
+  p.drawEllipse(disc.center(), r + kGlowRoom, r + kGlowRoom);
+}
+
+void FocusRoundButton::paintEvent(QPaintEvent*) {
+  if (!glowRoom_ || !look_.primary) return;
+  const double z = ThemeX::zoom(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(contentsRect().topLeft());
+  p.scale(z, z);
+  paintGlow(p, QRectF(0, 0, look_.size, look_.size));
+}
+
+void FocusRoundButton::setGlowRoom(bool room) {
+  if (room == glowRoom_) return;
+  glowRoom_ = room;
+  resize();
+  update();
+}
+
 double FocusRoundButton::pulseScale(double value) { return 1 + 0.3 * std::sin(std::numbers::pi * value); }
 
 double FocusRoundButton::labelBoxWidth() const {
@@ -135,7 +160,7 @@ bool FocusRoundButton::tappable() const { return bool(onTap_); }
 
 void FocusRoundButton::setLook(FocusRoundLook look) {
   if (look == look_) return;
-  const bool resized = look.size != look_.size;
+  const bool resized = look.size != look_.size || look.primary != look_.primary;
   const bool renamed = look.label != look_.label;
   look_ = std::move(look);
   if (resized) resize();
@@ -159,8 +184,15 @@ void FocusRoundButton::announce() {
 }
 
 void FocusRoundButton::resize() {
-  const int side = static_cast<int>(std::round(look_.size * ThemeX::zoom(this)));
-  setFixedSize(side, side);
+  const double z = ThemeX::zoom(this);
+  const int side = static_cast<int>(std::round(look_.size * z));
+  const int room = glowRoom_ && look_.primary ? static_cast<int>(std::round(kGlowRoom * z)) : 0;
+  // A placed button that changes size keeps its centre.
+  const QPointF centre = QRectF(geometry()).center();
+  const bool placed = testAttribute(Qt::WA_Moved) || testAttribute(Qt::WA_Resized);
+  setContentsMargins(room, room, room, room);
+  setFixedSize(side + 2 * room, side + 2 * room);
+  if (placed) move(static_cast<int>(std::round(centre.x() - width() / 2.0)), static_cast<int>(std::round(centre.y() - height() / 2.0)));
 }
 
 QSize FocusRoundButton::sizeHint() const { return size(); }

@@ -47,16 +47,25 @@ class FocusRoundButton : public KitWidget {
   // The width of the label box for a label in the button's style.
   double labelBoxWidth() const;
   QSize sizeHint() const override;
+  // A primary button's glow reaches this far beyond its disc.
+  static constexpr double kGlowRoom = 40;
+  // With room, the widget holds the glow around the disc as contents
+  // margins (its placer grows its box by them); without, the glow is cut at
+  // the disc's square.
+  void setGlowRoom(bool room);
 
  protected:
   void themeChanged() override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   class Disc;
   void announce();
   void resize();
+  void paintGlow(QPainter& p, const QRectF& disc) const;
 
   FocusRoundLook look_;
+  bool glowRoom_ = false;
   std::function<void()> onTap_;
   Disc* disc_;
   Pressable* press_;

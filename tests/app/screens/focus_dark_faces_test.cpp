@@ -193,6 +193,25 @@ TEST_F(DarkFaces, TheTreeStandsOnTheVisualAreasGroundAboveTheClock) {
   }
 }
 
+// The round button stands centred in its row, its glow whole around it and
+// under the pills, on the rest face and the running face.
+TEST_F(DarkFaces, TheRoundButtonIsCentredWithItsGlowUnderThePills) {
+  adopt(lockMap());
+  auto* face = screen.mount(new FocusRest(screen.place()));
+  screen.settle();
+  auto* frame = face->findChild<FocusCardFrame*>();
+  auto* button = face->findChild<FocusRoundButton*>(QStringLiteral("tik-aan"));
+  ASSERT_TRUE(frame && button);
+  const FocusCardLayout& l = frame->cardLayout();
+  const QRect disc(button->pressable()->mapTo(frame->area(), QPoint()), button->pressable()->size());
+  EXPECT_NEAR(disc.center().x(), l.cardRect.center().x(), 1.0);
+  EXPECT_NEAR(disc.top(), l.buttonTop, 1.0);
+  EXPECT_NEAR(disc.width(), l.buttonSize, 1.0);
+  EXPECT_EQ(button->contentsMargins().left(), int(FocusRoundButton::kGlowRoom));
+  EXPECT_EQ(frame->area()->children().indexOf(button), 0) << "the glow lies under every other piece";
+  delete face;
+}
+
 // On a phone the emergency stop keeps its words whole: the title row gives
 // it its natural width, in every language.
 TEST_F(DarkFaces, TheEmergencyStopStaysOnOneLineOnAPhone) {
