@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/Chunks.h"
 #include "app/data/study/StudyFile.h"
 #include "platform/json/Json.h"
 
@@ -23,6 +24,9 @@ namespace vamsu::app {
 namespace {
 
 using Object = Json::object_t;
+
+// Fewer rows than this are read on one thread.
+constexpr std::size_t kRowsPerSlice = 4096;
 
 // Places one key's value into an object being built: appended when the key
 // is new, else over the earlier value, which keeps its place. Small objects
@@ -266,12 +270,18 @@ Study parseStudyIn(std::string_view text, std::size_t room) {
     const std::string name(field.key);
     if (!field.value.is_array()) throw StudyFormatError("Table " + name + " is not a list");
     const simdjson::dom::array items(field.value);
-    Rows rows;
-    rows.reserve(items.size());
+    std::vector<simdjson::dom::element> elements;
+    elements.reserve(items.size());
     for (const auto item : items) {
       if (!item.is_object()) throw StudyFormatError("A row of " + name + " is not an object");
-      rows.push_back(makeRow(fromElement(item)));
+      elements.push_back(item);
     }
+    // The parsed text is only read from here on: years of rows are built
+    // side by side.
+    Rows rows(elements.size());
+    inChunks(elements.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) rows[i] = makeRow(fromElement(elements[i]));
+    });
     study.put(name, std::move(rows));
   }
   return study;

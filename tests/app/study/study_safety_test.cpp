@@ -86,6 +86,40 @@ TEST(StudySafety, KeysReadAsTheGeneralLibraryReadsThemInLinearTime) {
   EXPECT_LT(took, std::chrono::seconds(10));
 }
 
+// Years of rows are read side by side: every row in its place as the
+// general library reads it, the file re-encoded byte for byte, and a row
+// that is no object refused with its table's name wherever it lies.
+TEST(StudySafety, ALongTableReadsInOrderAndRefusesABadRowAnywhere) {
+  std::string text = R"({"tables":{"study_sessions":[)";
+  constexpr int kRows = 30000;
+  for (int i = 0; i < kRows; ++i) {
+    if (i) text += ',';
+    text += R"({"id":"s)" + std::to_string(i) + R"(","minutes":)" + std::to_string(i % 97) +
+            (i % 5 == 0 ? R"(,"note":6.0)" : "") + R"(,"id":"s)" + std::to_string(i) + R"(b"})";
+  }
+  text += "]}}";
+  const Study study = parseStudy(text);
+  const Rows& rows = study.rows("study_sessions");
+  const Json general = Json::parse(text)["tables"]["study_sessions"];
+  ASSERT_EQ(rows.size(), std::size_t(kRows));
+  for (const int i : {0, 1, 4095, 4096, 12345, kRows - 1}) EXPECT_EQ(*rows[std::size_t(i)], general[std::size_t(i)]) << i;
+  EXPECT_EQ(encodeStudy(study), encodeStudy(parseStudy(encodeStudy(study))));
+
+  for (const std::size_t at : {std::size_t(3), std::size_t(kRows / 2), std::size_t(kRows - 2)}) {
+    std::string bad = text;
+    const std::string row = R"({"id":"s)" + std::to_string(at) + R"(",)";
+    const std::size_t where = bad.find(row);
+    ASSERT_NE(where, std::string::npos);
+    bad.insert(where, "7,");
+    try {
+      parseStudy(bad);
+      ADD_FAILURE() << "a number as row " << at << " was read";
+    } catch (const StudyFormatError& e) {
+      EXPECT_EQ(std::string(e.what()), "A row of study_sessions is not an object") << at;
+    }
+  }
+}
+
 TEST(StudySafety, OnlyARegularFileOfSaneSizeIsRead) {
   QTemporaryDir dir;
   const QString study = dir.filePath("vamsu.json");

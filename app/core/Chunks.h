@@ -1,0 +1,45 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace vamsu::app {
+
+// Runs `work(begin, end)` over [0, count) in slices of at least `least`
+// items, side by side on as many threads as the machine has cores: the
+// calling thread takes the first slice. Every slice ends before it returns;
+// an exception leaves from the slice that comes first, so a failure is the
+// one a single pass in order would have met first. Meant for pure work on
+// long lists (reading years of rows) where memory being touched for the
+// first time, not arithmetic, sets the pace.
+template <typename Work>
+void inChunks(std::size_t count, std::size_t least, const Work& work) {
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t slices = std::max<std::size_t>(1, std::min(cores, count / std::max<std::size_t>(least, 1)));
+  if (slices <= 1) {
+    work(std::size_t{0}, count);
+    return;
+  }
+  std::vector<std::exception_ptr> failures(slices);
+  const auto run = [&](std::size_t k) {
+    try {
+      work(count * k / slices, count * (k + 1) / slices);
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    helpers.reserve(slices - 1);
+    for (std::size_t k = 1; k < slices; ++k) helpers.emplace_back(run, k);
+    run(0);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace vamsu::app
