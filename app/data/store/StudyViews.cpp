@@ -26,6 +26,8 @@ struct AppStore::SessionFigures {
   // The minutes per local day of every course, made in one pass when first
   // asked: each tree and each week list reads its course's days.
   std::optional<std::map<std::optional<QString>, std::map<QDate, std::int64_t>>> days;
+  // The first moment of each Monday asked for: courses share their weeks.
+  std::map<QDate, QDateTime> mondays;
   // The rows as moments, made once: every tree and figure reads them, and
   // each local start is a time-zone conversion.
   std::shared_ptr<const std::vector<StudyMinutes>> minutes;
@@ -147,6 +149,7 @@ AppStore::SessionFigures& AppStore::sessionFigures() const {
     figures->allTime = std::move(sessionFigures_->allTime);
     figures->weeks = std::move(sessionFigures_->weeks);
     figures->days = std::move(sessionFigures_->days);
+    figures->mondays = std::move(sessionFigures_->mondays);
     figures->minutes = sessionFigures_->minutes;
     for (const StudySession& s : *studySessions_) {
       if (s.startedAt >= monday) figures->thisWeek[s.courseId] += s.minutes;
@@ -188,7 +191,12 @@ std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QS
     for (const auto& [day, minutes] : course->second) byDate[day.addDays(1 - day.dayOfWeek())] += minutes;
   }
   std::map<QDateTime, std::int64_t> weeks;
-  for (const auto& [monday, minutes] : byDate) weeks[at(monday)] += minutes;
+  auto& mondays = sessionFigures().mondays;
+  for (const auto& [monday, minutes] : byDate) {
+    auto found = mondays.find(monday);
+    if (found == mondays.end()) found = mondays.emplace(monday, at(monday)).first;
+    weeks[found->second] += minutes;
+  }
   return known.emplace(courseId, std::move(weeks)).first->second;
 }
 
@@ -331,8 +339,8 @@ const std::vector<StudyMinutes>& AppStore::studyMinutes() const {
     for (const StudySession& s : *studySessions_) {
       StudyMinutes m;
       m.courseId = s.courseId;
-      m.start = momentOfMicros(s.startedAt.toMSecsSinceEpoch() * 1000);
-      if (s.endedAt) m.end = momentOfMicros(s.endedAt->toMSecsSinceEpoch() * 1000);
+      m.start = momentOfMicros((s.startedMs ? *s.startedMs : s.startedAt.toMSecsSinceEpoch()) * 1000);
+      if (s.endedAt) m.end = momentOfMicros((s.endedMs ? *s.endedMs : s.endedAt->toMSecsSinceEpoch()) * 1000);
       m.minutes = s.minutes;
       m.sessionId = s.sessionId;
       out->push_back(std::move(m));

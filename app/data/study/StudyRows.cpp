@@ -132,13 +132,22 @@ std::optional<QString> anyText(const Json& v) {
 
 }  // namespace
 
-std::optional<QDateTime> parseStamp(const Json& value) {
+namespace {
+
+std::optional<std::int64_t> stampMillis(const Json& value) {
   if (value.is_null()) return std::nullopt;
   if (!value.is_string()) throw RowError("A moment is not a text");
   const auto micros = parseMoment(value.get_ref<const std::string&>());
   if (!micros) throw RowError("Not a moment: " + value.get<std::string>());
-  const std::int64_t ms = *micros >= 0 ? *micros / 1000 : -((-*micros + 999) / 1000);
-  return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+  return *micros >= 0 ? *micros / 1000 : -((-*micros + 999) / 1000);
+}
+
+}  // namespace
+
+std::optional<QDateTime> parseStamp(const Json& value) {
+  const std::optional<std::int64_t> ms = stampMillis(value);
+  if (!ms) return std::nullopt;
+  return QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime);
 }
 
 std::optional<QDate> parseDate(const Json& value) {
@@ -360,12 +369,15 @@ StudySession StudySession::fromRow(const Json& row) {
   StudySession s;
   s.id = anyText(column(row, "id"));
   s.courseId = optText(row, "course_id");
-  s.startedAt = reqStamp(row, "started_at");
+  s.startedMs = stampMillis(column(row, "started_at"));
+  if (!s.startedMs) throw RowError("Column started_at is missing");
+  s.startedAt = QDateTime::fromMSecsSinceEpoch(*s.startedMs, Qt::LocalTime);
   s.minutes = reqInt(row, "minutes");
   s.sessionId = optText(row, "session_id");
   s.source = optText(row, "source");
   s.taskId = optText(row, "task_id");
-  s.endedAt = optStamp(row, "ended_at");
+  s.endedMs = stampMillis(column(row, "ended_at"));
+  if (s.endedMs) s.endedAt = QDateTime::fromMSecsSinceEpoch(*s.endedMs, Qt::LocalTime);
   return s;
 }
 

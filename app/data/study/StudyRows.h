@@ -154,6 +154,9 @@ struct StudySession {
   int minutes = 0;
   std::optional<QString> sessionId, source, taskId;
   std::optional<QDateTime> endedAt;
+  // The two moments as read, in milliseconds since the epoch: a local
+  // QDateTime finds its own only through the C library, row by row.
+  std::optional<std::int64_t> startedMs, endedMs;
 
   static StudySession fromRow(const Json& row);
 };
