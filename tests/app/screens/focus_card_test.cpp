@@ -6,6 +6,7 @@
 #include "app/data/lock/ZuveziState.h"
 #include "app/data/store/AppStore.h"
 #include "app/ui/focus/FocusPills.h"
+#include "app/ui/theme/AppTheme.h"
 #include "app/ui/focus/FocusRoundButton.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/FocusRing.h"
@@ -119,6 +120,15 @@ TEST_F(LightCard, NarrowWithTheLockCoreABigRoundTikAanWideTheOutlinedPill) {
   ASSERT_TRUE(big);
   EXPECT_EQ(big->look().size, 112);
   EXPECT_EQ(big->look().label, QStringLiteral("Tik aan"));
+  // Its glow lies around it, whole inside the face, and takes no place in
+  // the column: the disc stands 24 under the course choice.
+  const double z = ThemeX::zoom(big);
+  const QRect disc(big->pressable()->mapTo(card->rest(), QPoint()), big->pressable()->size());
+  const QWidget* courses = card->rest()->findChild<FocusCoursePills*>();
+  ASSERT_TRUE(courses);
+  EXPECT_NEAR(disc.top() - courses->geometry().bottom() - 1, 24 * z, 1.5);
+  EXPECT_TRUE(card->rest()->rect().contains(big->geometry())) << "the glow is not cut";
+  EXPECT_GT(big->width(), disc.width());
   clickOn(big->pressable());
   EXPECT_EQ(touch.calls, std::vector<std::string>{"tikInApp"});
 

@@ -191,21 +191,29 @@ class Spacer : public QWidget {
 
 int CardColumn::lay(int x, int y, int width, double z, bool apply) const {
   int at = y;
+  int below = 0;  // the last piece's room that reaches past the column
   bool first = true;
   for (const Item& item : items) {
     if (!item.widget || item.widget->isHidden()) continue;
     if (!first) at += static_cast<int>(std::round(item.gap * z));
     first = false;
-    const QSize hint = item.widget->sizeHint();
+    // A round button's glow room takes no place in the column: it lies
+    // around its box, under the pieces beside it.
+    const auto* round = qobject_cast<const FocusRoundButton*>(item.widget);
+    const QMargins room = round ? round->contentsMargins() : QMargins();
+    const QSize hint = item.widget->sizeHint().shrunkBy(room);
     const int w = item.align == Align::stretch ? width : std::min(hint.width(), width);
     const int h = item.widget->hasHeightForWidth() ? item.widget->heightForWidth(w) : hint.height();
     if (apply) {
       const int left = item.align == Align::centre ? x + (width - w) / 2 : x;
-      item.widget->setGeometry(left, at, w, h);
+      item.widget->setGeometry(QRect(left, at, w, h).marginsAdded(room));
+      if (!room.isNull()) item.widget->lower();
     }
     at += h;
+    below = room.bottom();
   }
-  return at - y;
+  // The face holds the glow under its last piece, or the glow is cut.
+  return at - y + below;
 }
 
 // ---- rest face -------------------------------------------------------------
@@ -361,6 +369,7 @@ void FocusCard::Rest::fill(AppStore& store) {
 
 void FocusCard::Rest::setButton(QWidget* button) {
   if (button_) button_->deleteLater();
+  if (auto* round = qobject_cast<FocusRoundButton*>(button)) round->setGlowRoom(true);
   button_ = button;
   button_->setParent(this);
   button_->show();
