@@ -144,6 +144,12 @@ AppStore::SessionFigures& AppStore::sessionFigures() const {
   auto figures = std::make_shared<SessionFigures>();
   figures->sessions = studySessions_;
   figures->monday = monday;
+  // Compared as moments: a local QDateTime finds its own through the C
+  // library on every comparison.
+  const std::int64_t mondayMs = monday.toMSecsSinceEpoch();
+  const auto sinceMonday = [mondayMs](const StudySession& s) {
+    return (s.startedMs ? *s.startedMs : s.startedAt.toMSecsSinceEpoch()) >= mondayMs;
+  };
   if (sameList) {
     // Only the week turned: the all-time sums and the weeks still hold.
     figures->allTime = std::move(sessionFigures_->allTime);
@@ -152,12 +158,12 @@ AppStore::SessionFigures& AppStore::sessionFigures() const {
     figures->mondays = std::move(sessionFigures_->mondays);
     figures->minutes = sessionFigures_->minutes;
     for (const StudySession& s : *studySessions_) {
-      if (s.startedAt >= monday) figures->thisWeek[s.courseId] += s.minutes;
+      if (sinceMonday(s)) figures->thisWeek[s.courseId] += s.minutes;
     }
   } else {
     for (const StudySession& s : *studySessions_) {
       figures->allTime[s.courseId] += s.minutes;
-      if (s.startedAt >= monday) figures->thisWeek[s.courseId] += s.minutes;
+      if (sinceMonday(s)) figures->thisWeek[s.courseId] += s.minutes;
     }
   }
   sessionFigures_ = std::move(figures);
