@@ -1,5 +1,7 @@
 #include "app/data/tree/Weide.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -126,19 +128,18 @@ Weide WeideOf::weideAt(Moment at) const {
   const QDate day = localDateOf(at);
   const std::vector<StudyMinutes>& rows = store_.studyMinutes();
   records.reserve(rows.size() + 1);
-  // Rows come in runs of one course: its existence is asked once a run.
-  const std::optional<QString>* askedFor = nullptr;
-  std::optional<QString> known;
+  // A study has few courses and many rows: each course is asked for once.
+  QHash<QString, bool> exists;
   for (const StudyMinutes& row : rows) {
     MinuteRecord r;
     r.start = row.start;
     r.end = row.end.value_or(later(row.start, times(kMinute, row.minutes)));
     r.minutes = double(row.minutes);
-    if (!askedFor || *askedFor != row.courseId) {
-      known = existing(row.courseId);
-      askedFor = &row.courseId;
+    if (row.courseId) {
+      auto found = exists.find(*row.courseId);
+      if (found == exists.end()) found = exists.insert(*row.courseId, existing(row.courseId).has_value());
+      if (*found) r.courseId = row.courseId;
     }
-    r.courseId = known;
     // Work logged later today counts as work done now.
     if (row.start > at && localDateOf(row.start) == day) r.start = r.end = at;
     records.push_back(std::move(r));

@@ -9,6 +9,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/theme/AppColors.h"
+#include "app/data/tree/shape/ShapeCache.h"
 #include "app/ui/tree/CourseTree.h"
 #include "app/ui/tree/ForestSection.h"
 #include "app/ui/tree/Tafel.h"
@@ -178,31 +179,40 @@ TEST_F(Forest, AStudySessionGrowsItsTreeOnceTheBlendHasRun) {
 // meal's minutes.
 // Outside the test marker the shapes come from the background: the scene
 // shows its sky and meadow at its full height at once, and the trees stand
-// when their shapes have come, never built on the UI thread meanwhile.
+// when their shapes have come, never built on the UI thread meanwhile. The
+// test holds the shapes as under way and hands them over itself.
 TEST_F(Forest, TreesStandOnceTheirShapesComeFromTheBackground) {
   screen = std::make_unique<ScreenHarness>(ScreenSetup{{600, 844}, Brightness::Light, "nl"});
   Json list = Json::array();
-  for (int i = 0; i < 4; ++i) list.push_back(course("bos-later-" + std::to_string(i), i + 1));
+  QStringList keys;
+  for (int i = 0; i < 4; ++i) {
+    list.push_back(course("bos-later-" + std::to_string(i), i + 1));
+    keys << QString::fromStdString("bos-later-" + std::to_string(i));
+  }
   const Json programs{Json{{"id", "p"}, {"name", "Studie"}, {"sort", 1}}};
   screen->study(Json{{"programs", programs}});
   screen->start();
   auto* forest = screen->mount(new ForestSection(std::nullopt, false, screen->place()));
   screen->settle();
+  tree::ShapeCache& cache = tree::sharedShapeCache();
+  ASSERT_EQ(cache.claim(keys), keys);
   vamsu::testing::ScopedEnv env;
   env.unset("VAMSU_TEST");
   screen->changeElsewhere(Json{{"programs", programs}, {"courses", list}});
   EXPECT_TRUE(forest->plan().spots.empty());
   EXPECT_DOUBLE_EQ(forest->plan().d, tree::ForestPlan::frame(4, 600, false).d) << "the meadow as wide as for four";
-  for (int i = 0; i < 4; ++i) {
-    CourseTree* tree = forest->treeOf(QString::fromStdString("bos-later-" + std::to_string(i)));
-    ASSERT_TRUE(tree);
-    EXPECT_FALSE(tree->isVisible());
+  for (const QString& key : keys) {
+    ASSERT_TRUE(forest->treeOf(key));
+    EXPECT_FALSE(forest->treeOf(key)->isVisible());
+    EXPECT_FALSE(cache.find(key)) << "not built on the UI thread";
   }
-  ASSERT_TRUE(QTest::qWaitFor([&] { return forest->plan().spots.size() == 4; }, 60000));
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_TRUE(tree::TreeShape::ready(QString::fromStdString("bos-later-" + std::to_string(i))));
-    EXPECT_TRUE(forest->treeOf(QString::fromStdString("bos-later-" + std::to_string(i)))->isVisible());
+  for (const QString& key : keys) {
+    cache.keep(key, std::shared_ptr<tree::TreeShape>(std::move(tree::TreeShape::buildAll({key}).front())));
+    cache.release(key);
   }
+  screen->settle();
+  ASSERT_EQ(forest->plan().spots.size(), 4u);
+  for (const QString& key : keys) EXPECT_TRUE(forest->treeOf(key)->isVisible());
   env.set("VAMSU_TEST", "true");
 }
 
