@@ -12,6 +12,7 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/kit/MenuRow.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Wrap.h"
 #include "app/ui/root/StoreScope.h"
@@ -45,52 +46,6 @@ void paintDot(QPainter& p, QPointF centre, double d, const QColor& color, const 
 QColor generalBorder(const QWidget* w) {
   return ThemeX::brightness(w) == Brightness::Light ? ThemeX::c(w).textSoft : QColor(Qt::transparent);
 }
-
-// A row of the course menu, 48 high: a dot of 8 in the course's colour, 10,
-// the label; hovered rows are tinted.
-class MenuRow : public KitWidget {
- public:
-  MenuRow(QAction* action, QColor dot, QString label, bool current, double zoom)
-      : action_(action), dot_(dot), label_(std::move(label)), current_(current), zoom_(zoom) {
-    setMouseTracking(true);
-    setFixedHeight(static_cast<int>(std::round(48 * zoom)));
-    setCursor(Qt::PointingHandCursor);
-  }
-  QSize sizeHint() const override {
-    const double w = 16 + 8 + 10 + KitText::naturalWidth(label_, style()) / zoom_ + 24;
-    return {static_cast<int>(std::ceil(std::max(w, 180.0) * zoom_)), static_cast<int>(std::round(48 * zoom_))};
-  }
-
- protected:
-  void enterEvent(QEnterEvent*) override { update(); }
-  void leaveEvent(QEvent*) override { update(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (rect().contains(e->position().toPoint())) action_->trigger();
-  }
-  void paintEvent(QPaintEvent*) override {
-    const AppColors& c = ThemeX::c(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse()) p.fillRect(rect(), c.track);
-    paintDot(p, QPointF(16 * zoom_ + 4 * zoom_, height() / 2.0), 8 * zoom_, dot_, Qt::transparent);
-    const TextStyle st = style();
-    const double x = (16 + 8 + 10) * zoom_;
-    const KitText::Block block = KitText::layout(label_, st, width() - x - 8 * zoom_, 1);
-    KitText::draw(p, QPointF(x, (height() - block.height) / 2), width() - x - 8 * zoom_, block,
-                  current_ ? st.withWeight(600) : st, Qt::AlignLeft, c.text);
-  }
-
- private:
-  TextStyle style() const {
-    const TextStyle s = ThemeX::ty(this).button();
-    return s.withScale(s.scale * zoom_);
-  }
-  QAction* action_;
-  QColor dot_;
-  QString label_;
-  bool current_;
-  double zoom_;
-};
 
 }  // namespace
 
@@ -335,7 +290,7 @@ void FocusCoursePills::openMenu() {
     action->setCheckable(true);
     action->setChecked(course.id == selectedId_);
     action->setDefaultWidget(
-        new MenuRow(action, colors.course(course.color), labelOf(course), course.id == selectedId_, z));
+        new MenuRow(action, labelOf(course), course.id == selectedId_, colors.course(course.color), z));
     menu_->addAction(action);
     connect(action, &QAction::triggered, this, [this, id = course.id] {
       if (menu_) menu_->close();

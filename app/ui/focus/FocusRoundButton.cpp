@@ -187,12 +187,8 @@ void FocusRoundButton::resize() {
   const double z = ThemeX::zoom(this);
   const int side = static_cast<int>(std::round(look_.size * z));
   const int room = glowRoom_ && look_.primary ? static_cast<int>(std::round(kGlowRoom * z)) : 0;
-  // A placed button that changes size keeps its centre.
-  const QPointF centre = QRectF(geometry()).center();
-  const bool placed = testAttribute(Qt::WA_Moved) || testAttribute(Qt::WA_Resized);
   setContentsMargins(room, room, room, room);
   setFixedSize(side + 2 * room, side + 2 * room);
-  if (placed) move(static_cast<int>(std::round(centre.x() - width() / 2.0)), static_cast<int>(std::round(centre.y() - height() / 2.0)));
 }
 
 QSize FocusRoundButton::sizeHint() const { return size(); }

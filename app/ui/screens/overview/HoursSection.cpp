@@ -23,6 +23,7 @@
 #include "app/ui/kit/Dot.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/kit/MenuRow.h"
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/nav/Navigation.h"
@@ -68,41 +69,6 @@ double baselineOf(const TextStyle& style) {
   const QFontMetricsF fm(style.font());
   return (style.lineHeight() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
 }
-
-// One item of the choice's menu: 48 high, its title, the current one
-// semibold.
-class MenuItem : public KitWidget {
- public:
-  MenuItem(QAction* action, QString label, bool current) : action_(action), label_(std::move(label)), current_(current) {
-    setMouseTracking(true);
-    setFixedHeight(48);
-    setCursor(Qt::PointingHandCursor);
-  }
-  QSize sizeHint() const override {
-    return {static_cast<int>(std::ceil(std::max(16 + KitText::naturalWidth(label_, style()) + 24, 180.0))), 48};
-  }
-
- protected:
-  void enterEvent(QEnterEvent*) override { update(); }
-  void leaveEvent(QEvent*) override { update(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (rect().contains(e->position().toPoint())) action_->trigger();
-  }
-  void paintEvent(QPaintEvent*) override {
-    const AppColors& c = ThemeX::c(this);
-    QPainter p(this);
-    if (underMouse()) p.fillRect(rect(), c.track);
-    const TextStyle st = current_ ? style().withWeight(600) : style();
-    const KitText::Block block = KitText::layout(label_, st, width() - 24, 1);
-    KitText::draw(p, QPointF(16, (height() - block.height) / 2), width() - 24, block, st, Qt::AlignLeft, c.text);
-  }
-
- private:
-  TextStyle style() const { return ThemeX::ty(this).button(); }
-  QAction* action_;
-  QString label_;
-  bool current_;
-};
 
 }  // namespace
 
@@ -440,7 +406,7 @@ void HoursSection::openMenu() {
     action->setCheckable(true);
     action->setChecked(value == all);
     action->setObjectName(key);
-    auto* face = new MenuItem(action, label, value == all);
+    auto* face = new MenuRow(action, label, value == all);
     face->setObjectName(key);
     action->setDefaultWidget(face);
     menu_->addAction(action);
