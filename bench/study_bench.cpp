@@ -108,9 +108,15 @@ BackendServices servicesFor(const QString& folder, TimerSource& timers) {
   return s;
 }
 
+// Runs the deletions the last pass of events posted, as the app's event
+// loop would right away: left for the next pass, they and whatever they
+// hold would be freed in the middle of some later measurement.
+void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 template <typename T>
 void finish(const Future<T>& f) {
   while (!f.isDone()) QCoreApplication::processEvents();
+  settle();
 }
 
 void writeAndRename(const QString& folder, const std::string& bytes) {
@@ -340,6 +346,7 @@ void runUntil(Done done) {
   }
   // The answers' last signals.
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  settle();
 }
 
 BackendServices appServices(const QString& folder, TimerSource& timers) {

@@ -4,6 +4,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
+
 namespace vamsu::app {
 
 void runInPool(QObject& receiver, std::function<void()> work, std::function<void()> then) {
@@ -12,12 +14,17 @@ void runInPool(QObject& receiver, std::function<void()> work, std::function<void
   // told under the future's own lock, and stops being told when it is
   // destroyed, so a watcher owned by the receiver can never outlive it.
   auto* watcher = new QFutureWatcher<void>(&receiver);
-  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, then = std::move(then)] {
+  auto hand = std::make_shared<std::function<void()>>(std::move(then));
+  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, hand] {
     // The receiver is alive here; `then` may destroy it, which must not take
     // the watcher along while it is still handling its own event.
     watcher->setParent(nullptr);
     watcher->deleteLater();
-    then();
+    // What `then` holds goes with it now, not with the watcher's deferred
+    // deletion: an answer it kept alive could be a whole study.
+    const std::function<void()> run = std::move(*hand);
+    *hand = nullptr;
+    run();
   });
   watcher->setFuture(QtConcurrent::run(std::move(work)));
 }

@@ -159,5 +159,26 @@ TEST(PoolRelease, TheLastOwnerLetGoOnThePoolFreesThere) {
   EXPECT_NE(freedOn.load(), QThread::currentThread());
 }
 
+// What the hand-back holds (an answer may hold a whole study) goes when it
+// has run, not with the watcher's deferred deletion in some later pass of
+// the event loop.
+TEST(PoolRelease, TheHandBackLetsGoOfWhatItHoldsWhenItHasRun) {
+  QObject receiver;
+  auto held = std::make_shared<int>(5);
+  const std::weak_ptr<int> watch = held;
+  bool ran = false;
+  runInPool(receiver, [] {}, [held = std::move(held), &ran] { ran = *held == 5; });
+  QElapsedTimer waited;
+  waited.start();
+  // One pass at a time, so that the deletion the hand-back posts has not
+  // run yet when `ran` is first seen.
+  while (!ran && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents();
+    if (!ran) QThread::msleep(1);
+  }
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(watch.expired());
+}
+
 }  // namespace
 }  // namespace vamsu::app
