@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace vamsu::app::tree {
 
@@ -73,7 +76,24 @@ SkyPair skyAt(const QDateTime& local) {
 
 SkyPair skyAt(Moment moment) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
-  return skyAt(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
+  // Every tree of a forest and its landscape ask for the same moment in one
+  // frame, and each answer costs two local-time conversions (tens of
+  // microseconds). The last answer is kept with the zone it was read in.
+  struct Last {
+    bool set = false;
+    qint64 ms = 0;
+    std::string zone;
+    SkyPair pair;
+  };
+  thread_local Last last;
+  const char* zone = std::getenv("TZ");
+  const std::string_view zoneNow = zone ? std::string_view(zone) : std::string_view("\x01");
+  if (last.set && last.ms == ms && last.zone == zoneNow) return last.pair;
+  last.pair = skyAt(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
+  last.ms = ms;
+  last.zone = zoneNow;
+  last.set = true;
+  return last.pair;
 }
 
 Moment testSkyMoment() { return localMoment(QDate(2026, 6, 21), 13, 0, 0); }
