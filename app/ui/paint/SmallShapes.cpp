@@ -1,6 +1,7 @@
 #include "app/ui/paint/SmallShapes.h"
 
 #include <QColor>
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -175,6 +176,25 @@ void fillStroke(QPainter& canvas, QPointF from, QPointF to, double width, const 
   if (width <= 0) return;
   const QPolygonF& outline = strokeOutline(from, to, width, deviceScale(canvas));
   if (!outline.isEmpty()) fillPolygon(canvas, outline, colour);
+}
+
+void fillStrokes(QPainter& canvas, const QLineF* lines, int count, double width, const QColor& colour) {
+  if (width <= 0 || count <= 0) return;
+  const double scale = deviceScale(canvas);
+  thread_local QPainterPath path;
+  path.clear();
+  path.setFillRule(Qt::WindingFill);
+  for (int k = 0; k < count; ++k) {
+    // Every outline turns the same way, so overlaps count once.
+    const QPolygonF& outline = strokeOutline(lines[k].p1(), lines[k].p2(), width, scale);
+    if (outline.isEmpty()) continue;
+    path.addPolygon(outline);
+    path.closeSubpath();
+  }
+  if (path.isEmpty()) return;
+  canvas.setPen(Qt::NoPen);
+  canvas.setBrush(colour);
+  canvas.drawPath(path);
 }
 
 void fillCurveStroke(QPainter& canvas, QPointF from, QPointF control, QPointF to, double width,

@@ -3,6 +3,7 @@
 #include <QPointF>
 
 class QColor;
+class QLineF;
 class QPainter;
 class QPainterPath;
 class QPolygonF;
@@ -26,6 +27,11 @@ void fillRing(QPainter& canvas, QPointF centre, double radius, double width, con
 // A straight stroke from `from` to `to`, `width` wide with round caps, in
 // `colour`: what a round-capped pen draws for the line.
 void fillStroke(QPainter& canvas, QPointF from, QPointF to, double width, const QColor& colour);
+
+// Round-capped strokes of one width and colour filled as one shape: where
+// they cross, the colour is laid once. For an opaque colour that is what
+// drawing them one by one shows, at a fraction of the cost.
+void fillStrokes(QPainter& canvas, const QLineF* lines, int count, double width, const QColor& colour);
 
 // A round-capped stroke along the quadratic curve from `from` through the
 // control point `control` to `to`.

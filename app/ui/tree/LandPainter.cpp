@@ -1,6 +1,7 @@
 #include "app/ui/tree/LandPainter.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPaintEngine>
 #include <QPainter>
@@ -438,6 +439,11 @@ void LandPainter::paintBlades(QPainter& canvas, int r, const RowFrame& f) const 
     const double L = tuft->tall * S;
     if (m > 0) {
       const QColor blade = faded(always ? alwaysGrass : grass, E * std::min(2.5 * m, 1.0));
+      // An opaque tuft is one shape; translucent blades darken where they
+      // cross, so those are laid one by one.
+      const bool asOne = blade.alpha() == 255;
+      std::array<QLineF, 5> lines;
+      int drawn = 0;
       for (int j = 0; j < 5; ++j) {
         double G;
         if (j == 2) {
@@ -449,8 +455,14 @@ void LandPainter::paintBlades(QPainter& canvas, int r, const RowFrame& f) const 
         if (G <= 0) continue;
         const double angle = kBladeOffset[j] + sway;
         const double len = G * L * (always ? 0.7 : 1.0) * kBladeLength[j];
-        fillStroke(canvas, P, P + QPointF(std::sin(angle), -std::cos(angle)) * len, bladeWidth, blade);
+        const QPointF end = P + QPointF(std::sin(angle), -std::cos(angle)) * len;
+        if (asOne) {
+          lines[drawn++] = QLineF(P, end);
+        } else {
+          fillStroke(canvas, P, end, bladeWidth, blade);
+        }
       }
+      if (drawn > 0) fillStrokes(canvas, lines.data(), drawn, bladeWidth, blade);
     }
     if (o > 0) {
       const double F =

@@ -119,22 +119,28 @@ TEST(LandPainter, AnEmptyMeadowShowsOnlyTheAlwaysTuftsAtSevenTenths) {
   LandPainter::Params p = landParams(false, noonSky());
   p.meadow = {};
   const auto items = record(LandPainter(p));
-  // Blades are filled as round-capped outlines of straight edges in one
-  // colour; the sun and the clouds have curves, hills and fade gradients.
+  // Blades are round-capped outlines of straight edges in one colour, an
+  // opaque tuft's five in one fill; the sun and the clouds have curves,
+  // hills and fade gradients.
   std::vector<double> spans;
   for (const Drawn& d : items) {
     if (d.kind != Drawn::Fill || d.brush.style() != Qt::SolidPattern) continue;
     bool straight = d.path.elementCount() > 0;
-    double span = 0;
+    std::vector<double> blades;
+    int start = 0;
     for (int i = 0; i < d.path.elementCount(); ++i) {
       const QPainterPath::Element e = d.path.elementAt(i);
       if (e.isCurveTo() || e.type == QPainterPath::CurveToDataElement) straight = false;
-      for (int j = 0; j < i; ++j) {
+      if (e.isMoveTo()) {
+        start = i;
+        blades.push_back(0);
+      }
+      for (int j = start; j < i; ++j) {
         const QPainterPath::Element f = d.path.elementAt(j);
-        span = std::max(span, std::hypot(e.x - f.x, e.y - f.y));
+        blades.back() = std::max(blades.back(), std::hypot(e.x - f.x, e.y - f.y));
       }
     }
-    if (straight) spans.push_back(span);
+    if (straight) spans.insert(spans.end(), blades.begin(), blades.end());
   }
   // Rows 1 and 2, tufts 1 and 4, five blades each.
   ASSERT_EQ(spans.size(), 20u);

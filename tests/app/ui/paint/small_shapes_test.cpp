@@ -1,9 +1,11 @@
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -148,6 +150,25 @@ TEST(SmallShapes, AddedDiscsJoinAWindingOutline) {
   const QImage ours = filled(true);
   EXPECT_EQ(qAlpha(ours.pixel(38, 32)), 255) << "the overlap stays filled";
   EXPECT_EQ(compare(ours, filled(false)).stray, 0);
+}
+
+// Strokes filled as one shape cover what they cover one by one, whichever
+// way each runs: a stroke turned the other way would cancel the crossing
+// out into a hole. Where an opaque colour is laid once or twice only the
+// antialiased edges where the strokes cross may differ.
+TEST(SmallShapes, StrokesFilledAsOneCoverTheirCrossing) {
+  const std::array<QLineF, 4> lines = {QLineF(8, 8, 56, 56), QLineF(56, 8, 8, 56), QLineF(44, 60, 44, 4),
+                                       QLineF(20, 20, 20, 20)};
+  const QImage once = draw(1, [&](QPainter& p) { fillStrokes(p, lines.data(), 4, 5, Qt::black); });
+  const QImage each = draw(1, [&](QPainter& p) {
+    for (const QLineF& line : lines) fillStroke(p, line.p1(), line.p2(), 5, Qt::black);
+  });
+  for (const QPoint crossing : {QPoint(32, 32), QPoint(44, 44), QPoint(44, 20)}) {
+    EXPECT_EQ(qAlpha(once.pixel(crossing)), 255) << "the crossing stays filled";
+  }
+  const Difference d = compare(once, each);
+  EXPECT_EQ(d.stray, 0);
+  EXPECT_NEAR(d.ours, d.theirs, 2);
 }
 
 TEST(SmallShapes, CornersFollowTheSizeOnTheDevice) {
