@@ -369,10 +369,14 @@ void TreeFrame::wood() {
       right.push_back(c + normal * half);
       left.push_back(c - normal * half);
     }
+    // Up the left side and back down the right: the same polygon as up the
+    // right and down the left, turning the way the tip's disc does
+    // (clockwise on screen), so that where the disc overlaps the outline in
+    // the winding fill nothing cancels out into a hole.
     QPainterPath outline;
-    outline.moveTo(right[0]);
-    for (std::size_t kk = 1; kk < right.size(); ++kk) outline.lineTo(right[kk]);
-    for (std::size_t kk = left.size(); kk-- > 0;) outline.lineTo(left[kk]);
+    outline.moveTo(left[0]);
+    for (std::size_t kk = 1; kk < left.size(); ++kk) outline.lineTo(left[kk]);
+    for (std::size_t kk = right.size(); kk-- > 0;) outline.lineTo(right[kk]);
     outline.closeSubpath();
     const double tipHalf = std::max(widthAt(i, 1), 0.9) / 2;
     addDisc(outline, px(i, 1), tipHalf, deviceScale(canvas));

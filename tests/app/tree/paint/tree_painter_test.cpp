@@ -271,6 +271,32 @@ TEST(TreePainter, FootPartsNeedTheirTrunkWidth) {
   EXPECT_GT(withoutHole, 0);
 }
 
+// Each piece of wood is its outline and the disc that rounds its tip, in
+// one winding fill: the disc must add to the outline, never cancel it out
+// where they overlap (which showed as a pale seam across every branch end).
+TEST(TreePainter, TheTipDiscsRoundTheWoodWithoutCuttingIt) {
+  const TreePainter::Params p = treeParams(grown(0.5));
+  int discs = 0;
+  for (const Drawn& d : record(TreePainter(p), 600)) {
+    if (d.kind != Drawn::Fill || d.colour().rgb() != p.wood.rgb()) continue;
+    const QList<QPolygonF> parts = d.path.toSubpathPolygons();
+    if (parts.size() < 2) continue;
+    const QPolygonF& disc = parts.last();
+    const QRectF box = disc.boundingRect();
+    const QPointF centre = box.center();
+    const double radius = box.width() / 2;
+    ++discs;
+    for (int gx = -3; gx <= 3; ++gx) {
+      for (int gy = -3; gy <= 3; ++gy) {
+        const QPointF at = centre + QPointF(gx, gy) * (0.25 * radius);
+        if (std::hypot(at.x() - centre.x(), at.y() - centre.y()) > 0.8 * radius) continue;
+        ASSERT_TRUE(d.path.contains(at)) << "a hole in the wood at " << at.x() << "," << at.y();
+      }
+    }
+  }
+  EXPECT_GT(discs, 10);
+}
+
 TEST(TreePainter, MidribFromThirteenPixels) {
   TreePainter::Params p = treeParams(grown());
   // A leaf length of a power of two keeps size x length exact.
