@@ -25,6 +25,7 @@
 #include "app/data/study/LocalBackend.h"
 #include "app/ui/chart/StudyChart.h"
 #include "app/ui/chart/StudyChartPainter.h"
+#include "bench/BenchSupport.h"
 #include "bench/TenYearStudy.h"
 #include "platform/files/FileSystem.h"
 #include "platform/time/Clock.h"
@@ -32,31 +33,15 @@
 
 using namespace vamsu;
 using namespace vamsu::app;
+using namespace vamsu::bench;
 
 namespace {
-
-class StillTimers final : public TimerSource {
- public:
-  TimerId start(std::chrono::milliseconds, std::function<void()>) override { return ++last_; }
-  void cancel(TimerId) override {}
-
- private:
-  TimerId last_ = 0;
-};
 
 // Noon on the study's last day.
 class FixedClock final : public Clock {
  public:
   std::int64_t nowMicros() const override { return 1'735'646'400'000'000; }  // 2024-12-31 12:00 UTC
 };
-
-template <typename T>
-void finish(const Future<T>& f) {
-  while (!f.isDone()) QCoreApplication::processEvents();
-}
-
-using Ticks = std::chrono::steady_clock;
-double msSince(Ticks::time_point t) { return std::chrono::duration<double, std::milli>(Ticks::now() - t).count(); }
 
 struct Loaded {
   QTemporaryDir dir;
@@ -71,15 +56,7 @@ Loaded& loaded() {
   static Loaded* l = [] {
     auto* l = new Loaded;
     FileSystem::real().writeFlushed(l->dir.filePath("vamsu.json"), bench::tenYearStudy());
-    BackendServices services;
-    services.files = &FileSystem::real();
-    services.clock = &l->clock;
-    services.timers = &l->timers;
-    services.nudge = &DownloadNudge::processWide();
-    services.dataFolder = l->dir.path();
-    services.support = l->dir.path();
-    services.cloudAllowed = false;
-    auto opened = LocalBackend::open(services);
+    auto opened = LocalBackend::open(localServices(l->dir.path(), l->timers, l->clock));
     finish(opened);
     l->backend = opened.value();
     l->memory = std::make_unique<FileMemory>([l] { return l->dir.path(); });

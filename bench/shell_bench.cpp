@@ -20,30 +20,15 @@
 #include "app/ui/root/StoreScope.h"
 #include "app/ui/screens/shell/Shell.h"
 #include "app/ui/theme/AppTheme.h"
+#include "bench/BenchSupport.h"
 #include "bench/TenYearStudy.h"
 #include "platform/files/FileSystem.h"
 
 using namespace vamsu;
 using namespace vamsu::app;
+using namespace vamsu::bench;
 
 namespace {
-
-class StillTimers final : public TimerSource {
- public:
-  TimerId start(std::chrono::milliseconds, std::function<void()>) override { return ++last_; }
-  void cancel(TimerId) override {}
-
- private:
-  TimerId last_ = 0;
-};
-
-template <typename T>
-void finish(const Future<T>& f) {
-  while (!f.isDone()) QCoreApplication::processEvents();
-}
-
-using Ticks = std::chrono::steady_clock;
-double msSince(Ticks::time_point t) { return std::chrono::duration<double, std::milli>(Ticks::now() - t).count(); }
 
 QImage target() {
   QImage image(QSize(1200, 800) * 2, QImage::Format_ARGB32_Premultiplied);
@@ -60,15 +45,7 @@ struct Study {
 
   bool open() {
     FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), bench::tenYearStudy());
-    BackendServices services;
-    services.files = &FileSystem::real();
-    services.clock = &Clock::system();
-    services.timers = &timers;
-    services.nudge = &DownloadNudge::processWide();
-    services.dataFolder = dir.path();
-    services.support = dir.path();
-    services.cloudAllowed = false;
-    auto opened = LocalBackend::open(services);
+    auto opened = LocalBackend::open(localServices(dir.path(), timers));
     finish(opened);
     if (!opened.hasValue()) return false;
     backend = opened.value();

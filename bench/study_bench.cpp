@@ -23,6 +23,7 @@
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/study/FileStorage.h"
+#include "bench/BenchSupport.h"
 #include "bench/TenYearStudy.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/data/study/StudyFile.h"
@@ -34,19 +35,11 @@
 
 using namespace vamsu;
 using namespace vamsu::app;
+using namespace vamsu::bench;
 
 namespace {
 
 // Timers that never fire: the benchmark measures work, not waiting.
-class StillTimers final : public TimerSource {
- public:
-  TimerId start(std::chrono::milliseconds, std::function<void()>) override { return ++last_; }
-  void cancel(TimerId) override {}
-
- private:
-  TimerId last_ = 0;
-};
-
 std::string tenYears(int sessionCount) {
   Study s;
   const std::int64_t start = 1'420'070'400'000'000;  // 2015
@@ -96,29 +89,6 @@ const std::string& studyText(int sessionCount) {
   return it->second;
 }
 
-BackendServices servicesFor(const QString& folder, TimerSource& timers) {
-  BackendServices s;
-  s.files = &FileSystem::real();
-  s.clock = &Clock::system();
-  s.timers = &timers;
-  s.nudge = &DownloadNudge::processWide();
-  s.dataFolder = folder;
-  s.support = folder;
-  s.cloudAllowed = false;
-  return s;
-}
-
-// Runs the deletions the last pass of events posted, as the app's event
-// loop would right away: left for the next pass, they and whatever they
-// hold would be freed in the middle of some later measurement.
-void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-template <typename T>
-void finish(const Future<T>& f) {
-  while (!f.isDone()) QCoreApplication::processEvents();
-  settle();
-}
-
 void writeAndRename(const QString& folder, const std::string& bytes) {
   const QByteArray tmp = QFile::encodeName(folder + "/bare.tmp");
   const QByteArray target = QFile::encodeName(folder + "/bare.json");
@@ -148,7 +118,7 @@ void BM_OpenStudy(benchmark::State& state) {
   FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), studyText(static_cast<int>(state.range(0))));
   StillTimers timers;
   for (auto _ : state) {
-    auto opened = LocalBackend::open(servicesFor(dir.path(), timers));
+    auto opened = LocalBackend::open(localServices(dir.path(), timers));
     finish(opened);
     if (!opened.hasValue() || opened.value()->readError()) state.SkipWithError("open failed");
     benchmark::DoNotOptimize(opened.value()->tables().rowCount());
@@ -173,7 +143,7 @@ void BM_CommitOneRow(benchmark::State& state) {
   QTemporaryDir dir;
   FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), studyText(static_cast<int>(state.range(0))));
   StillTimers timers;
-  auto opened = LocalBackend::open(servicesFor(dir.path(), timers));
+  auto opened = LocalBackend::open(localServices(dir.path(), timers));
   finish(opened);
   auto backend = opened.value();
   int n = 0;
@@ -215,11 +185,6 @@ int main(int argc, char** argv) {
 
 namespace {
 
-using Ticks = std::chrono::steady_clock;
-double msSince(Ticks::time_point t) {
-  return std::chrono::duration<double, std::milli>(Ticks::now() - t).count();
-}
-
 // The same work and its baseline, one right after the other in every
 // round, so that a busy machine slows both alike: the ratio is the figure.
 void BM_OpenAgainstBareParse(benchmark::State& state) {
@@ -237,7 +202,7 @@ void BM_OpenAgainstBareParse(benchmark::State& state) {
     bare += msSince(t);
     t = Ticks::now();
     {
-      auto opened = LocalBackend::open(servicesFor(dir.path(), timers));
+      auto opened = LocalBackend::open(localServices(dir.path(), timers));
       finish(opened);
       if (!opened.hasValue() || opened.value()->readError()) state.SkipWithError("open failed");
     }
@@ -256,7 +221,7 @@ void BM_CommitAgainstBareSerialiseAndWrite(benchmark::State& state) {
   FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), text);
   const Json parsed = Json::parse(text);
   StillTimers timers;
-  auto opened = LocalBackend::open(servicesFor(dir.path(), timers));
+  auto opened = LocalBackend::open(localServices(dir.path(), timers));
   finish(opened);
   auto backend = opened.value();
   double bare = 0, ours = 0;
@@ -350,7 +315,7 @@ void runUntil(Done done) {
 }
 
 BackendServices appServices(const QString& folder, TimerSource& timers) {
-  BackendServices s = servicesFor(folder, timers);
+  BackendServices s = localServices(folder, timers);
   s.offThread = true;  // as BackendServices::standard() runs the app
   return s;
 }
@@ -446,7 +411,7 @@ void BM_TenYearStalls(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     FileSystem::real().writeFlushed(file, text);
-    BackendServices services = servicesFor(dir.path(), timers);
+    BackendServices services = localServices(dir.path(), timers);
     services.offThread = offThread;
     meter.start();
     auto opened = LocalBackend::open(services);

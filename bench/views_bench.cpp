@@ -13,6 +13,7 @@
 #include "app/data/store/AppStore.h"
 #include "app/data/study/FileStorage.h"
 #include "app/data/study/LocalBackend.h"
+#include "bench/BenchSupport.h"
 #include "bench/TenYearStudy.h"
 #include "platform/files/FileSystem.h"
 #include "platform/time/Clock.h"
@@ -20,32 +21,16 @@
 
 using namespace vamsu;
 using namespace vamsu::app;
+using namespace vamsu::bench;
 
 namespace {
 
 // Timers that never fire: the benchmark measures work, not waiting.
-class StillTimers final : public TimerSource {
- public:
-  TimerId start(std::chrono::milliseconds, std::function<void()>) override { return ++last_; }
-  void cancel(TimerId) override {}
-
- private:
-  TimerId last_ = 0;
-};
-
 // In the study's last year, so that this week has sessions and a period.
 class FixedClock final : public Clock {
  public:
   std::int64_t nowMicros() const override { return 1'734'000'000'000'000; }  // 2024-12-12
 };
-
-template <typename T>
-void finish(const Future<T>& f) {
-  while (!f.isDone()) QCoreApplication::processEvents();
-}
-
-using Ticks = std::chrono::steady_clock;
-double msSince(Ticks::time_point t) { return std::chrono::duration<double, std::milli>(Ticks::now() - t).count(); }
 
 // What the overview reads to draw itself once.
 std::int64_t overview(const AppStore& store) {
@@ -71,15 +56,7 @@ void BM_OverviewViewsAgainstOnePassOverTheSessions(benchmark::State& state) {
   FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), bench::tenYearStudy(static_cast<int>(state.range(0))));
   StillTimers timers;
   FixedClock clock;
-  BackendServices services;
-  services.files = &FileSystem::real();
-  services.clock = &clock;
-  services.timers = &timers;
-  services.nudge = &DownloadNudge::processWide();
-  services.dataFolder = dir.path();
-  services.support = dir.path();
-  services.cloudAllowed = false;
-  auto opened = LocalBackend::open(services);
+  auto opened = LocalBackend::open(localServices(dir.path(), timers, clock));
   finish(opened);
   if (!opened.hasValue()) {
     state.SkipWithError("open failed");
