@@ -57,10 +57,19 @@ void TreeFrame::drawLeaf(QPointF at, double angle, double size, const QColor& co
     local.scale(d * e, d * kw);
     rib = d * L * e >= 13 && kw > 0.5;
   }
+  bool filled = false;
+  if (!path) {
+    if (!direct) direct.emplace(canvas);
+    filled = direct->fill(leafCorners.data(), static_cast<int>(leafCorners.size()), local,
+                          qPremultiply(colour.rgba()));
+    if (filled && !rib) return;
+  }
   canvas.setWorldTransform(local);
-  canvas.setPen(Qt::NoPen);
-  canvas.setBrush(colour);
-  canvas.drawPath(outline);
+  if (!filled) {
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(colour);
+    canvas.drawPath(outline);
+  }
   if (rib) {
     QPen vein(p.shade, std::max(0.045 * L, 0.8));
     vein.setCapStyle(Qt::RoundCap);

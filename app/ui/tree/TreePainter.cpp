@@ -307,6 +307,9 @@ bool TreeFrame::setUp() {
   // Leaf outline of this frame's leaf form, in pixels.
   const double ratio = leafWidthOf(shape.leafForm);
   leafPath = leafOutline(ratio);
+  leafCorners.clear();
+  leafCorners.reserve(static_cast<std::size_t>(leafPath.elementCount()));
+  for (int e = 0; e < leafPath.elementCount(); ++e) leafCorners.emplace_back(leafPath.elementAt(e));
   return true;
 }
 
