@@ -106,7 +106,7 @@ void addLine(Cells& cells, int width, int height, float ax, float ay, float bx, 
 
 }  // namespace
 
-DirectFill::DirectFill(QPainter& canvas) {
+DirectFill::DirectFill(QPainter& canvas) : canvas_(&canvas) {
   QPaintEngine* engine = canvas.paintEngine();
   if (!engine || engine->type() != QPaintEngine::Raster) return;
   QPaintDevice* device = engine->paintDevice();
@@ -115,10 +115,6 @@ DirectFill::DirectFill(QPainter& canvas) {
   // An opaque image keeps its alpha at 255 under source-over, so the same
   // arithmetic serves both.
   if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32) return;
-  if (!canvas.testRenderHint(QPainter::Antialiasing) || canvas.hasClipping() || canvas.opacity() != 1.0 ||
-      canvas.compositionMode() != QPainter::CompositionMode_SourceOver) {
-    return;
-  }
   const QRegion system = engine->systemClip();
   QRect clip = image->rect();
   if (!system.isEmpty()) {
@@ -133,8 +129,20 @@ DirectFill::DirectFill(QPainter& canvas) {
   image_ = image;
 }
 
+bool DirectFill::readyNow() const {
+  return image_ && !canvas_->hasClipping() && canvas_->opacity() == 1.0 &&
+         canvas_->compositionMode() == QPainter::CompositionMode_SourceOver &&
+         canvas_->testRenderHint(QPainter::Antialiasing);
+}
+
 bool DirectFill::fill(const QPointF* points, int count, const QTransform& toWorld, QRgb colour) {
-  if (!image_ || count < 3) return false;
+  return fill(points, &count, 1, toWorld, colour);
+}
+
+bool DirectFill::fill(const QPointF* points, const int* ends, int polygons, const QTransform& toWorld,
+                      QRgb colour) {
+  const int count = polygons > 0 ? ends[polygons - 1] : 0;
+  if (count < 3 || !readyNow()) return false;
   const QTransform t = toWorld * worldToDevice_;
   if (!t.isAffine()) return false;
   thread_local std::vector<QPointF> mapped;
@@ -163,11 +171,16 @@ bool DirectFill::fill(const QPointF* points, int count, const QTransform& toWorl
 
   thread_local Cells cells;
   cells.fit(width, height);
-  for (int i = 0; i < count; ++i) {
-    const QPointF& a = mapped[i];
-    const QPointF& b = mapped[(i + 1) % count];
-    addLine(cells, width, height, static_cast<float>(a.x() - x0), static_cast<float>(a.y() - y0),
-            static_cast<float>(b.x() - x0), static_cast<float>(b.y() - y0));
+  int start = 0;
+  for (int k = 0; k < polygons; ++k) {
+    const int end = ends[k];
+    for (int i = start; i < end; ++i) {
+      const QPointF& a = mapped[i];
+      const QPointF& b = mapped[i + 1 < end ? i + 1 : start];
+      addLine(cells, width, height, static_cast<float>(a.x() - x0), static_cast<float>(a.y() - y0),
+              static_cast<float>(b.x() - x0), static_cast<float>(b.y() - y0));
+    }
+    start = end;
   }
 
   const quint32 source = colour;
@@ -179,23 +192,43 @@ bool DirectFill::fill(const QPointF* points, int count, const QTransform& toWorl
     float* row = cells.area.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     auto* line = reinterpret_cast<quint32*>(image_->scanLine(y0 + y)) + x0;
     float sum = 0;
+    quint32 coverage = 0;
+    quint32 laid = 0;
     for (int x = from; x <= to; ++x) {
-      sum += row[x];
-      row[x] = 0;
+      // Only the cells an edge crosses change the sum; between them the
+      // coverage, and the colour laid, stay as they are.
+      if (const float cell = row[x]; cell != 0) {
+        row[x] = 0;
+        sum += cell;
+        coverage = static_cast<quint32>(std::min(std::fabs(sum), 1.0f) * 255.0f + 0.5f);
+        laid = coverage == 255 ? source : byteMul(source, coverage);
+      }
       // The cell past the right edge only brings the sum back to nothing.
-      if (x == width - 1) break;
-      const float covered = std::min(std::fabs(sum), 1.0f);
-      const auto coverage = static_cast<quint32>(covered * 255.0f + 0.5f);
-      if (coverage == 0) continue;
+      if (coverage == 0 || x == width - 1) continue;
       if (coverage == 255 && opaque) {
         line[x] = source;
-        continue;
+      } else {
+        line[x] = laid + byteMul(line[x], 255 - qAlpha(laid));
       }
-      const quint32 laid = coverage == 255 ? source : byteMul(source, coverage);
-      line[x] = laid + byteMul(line[x], 255 - qAlpha(laid));
     }
   }
   return true;
+}
+
+namespace {
+thread_local DirectScope* innermost = nullptr;
+}  // namespace
+
+DirectScope::DirectScope(QPainter& canvas) : canvas_(canvas), fill_(canvas), outer_(innermost) { innermost = this; }
+
+DirectScope::~DirectScope() { innermost = outer_; }
+
+DirectFill* DirectScope::of(QPainter& canvas) {
+  for (DirectScope* scope = innermost; scope; scope = scope->outer_) {
+    if (&scope->canvas_ != &canvas) continue;
+    return scope->fill_.readyNow() ? &scope->fill_ : nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace vamsu::app

@@ -10,35 +10,63 @@ class QPointF;
 
 namespace vamsu::app {
 
-// Small antialiased polygons in one solid colour, filled straight into the
+// Small antialiased shapes in one solid colour, filled straight into the
 // image a painter draws on. A tree draws its leaves by the hundred each
-// frame, a few dozen pixels each, and QPainter's work around each fill
-// (state, outline conversion, span set-up) costs more than those pixels.
-// The coverage of every pixel is the exact area the polygon covers in it,
-// as QPainter's antialiasing computes it, and it is laid over the pixel as
-// QPainter's source-over does.
+// frame and the meadow its blades, a few dozen pixels each, and QPainter's
+// work around each fill (state, outline conversion, span set-up) costs more
+// than those pixels. The coverage of every pixel is the exact area the
+// shape covers in it, as QPainter's antialiasing computes it, and it is
+// laid over the pixel as QPainter's source-over does.
 //
 // It only takes a painter that draws onto a premultiplied ARGB or an
-// opaque RGB image through Qt's raster engine, with antialiasing on, full opacity,
-// source-over, no clip of its own and a device clip of one rectangle at
-// most; anything else (a recording device, a dimmed layer, a clipped
-// repaint) is left to QPainter.
+// opaque RGB image through Qt's raster engine, with antialiasing on, full
+// opacity, source-over, no clip of its own and a device clip of one
+// rectangle at most; anything else (a recording device, a dimmed layer, a
+// clipped repaint) is left to QPainter.
 class DirectFill {
  public:
   explicit DirectFill(QPainter& canvas);
 
+  // Whether the painter's device can be drawn on directly at all, and
+  // whether the painter's state allows it now (clip, opacity, composition
+  // and antialiasing change while a frame is drawn).
   bool ready() const { return image_ != nullptr; }
+  bool readyNow() const;
 
   // Fills the closed polygon `points`, given in the coordinates `toWorld`
-  // maps to the painter's world coordinates, in `colour`. False, with
-  // nothing drawn, when it is not ready or the polygon reaches outside the
-  // clip: then the caller draws it with QPainter.
+  // maps to the painter's world coordinates, in the premultiplied `colour`.
+  // False, with nothing drawn, when it is not ready or the polygon reaches
+  // outside the clip: then the caller draws it with QPainter.
   bool fill(const QPointF* points, int count, const QTransform& toWorld, QRgb colour);
+  // The same for several closed polygons filled as one shape with the
+  // winding rule, all turning the same way: `ends[k]` is one past the last
+  // point of polygon k.
+  bool fill(const QPointF* points, const int* ends, int polygons, const QTransform& toWorld, QRgb colour);
 
  private:
+  QPainter* canvas_ = nullptr;
   QImage* image_ = nullptr;
   QTransform worldToDevice_;
   QRect clip_;
+};
+
+// While a scope lives, the small shapes (SmallShapes) drawn with its
+// painter on this thread are filled with a DirectFill where they can be.
+class DirectScope {
+ public:
+  explicit DirectScope(QPainter& canvas);
+  ~DirectScope();
+  DirectScope(const DirectScope&) = delete;
+  DirectScope& operator=(const DirectScope&) = delete;
+
+  // The fill of the innermost scope of `canvas`, when its state allows one
+  // now; else null.
+  static DirectFill* of(QPainter& canvas);
+
+ private:
+  QPainter& canvas_;
+  DirectFill fill_;
+  DirectScope* outer_;
 };
 
 }  // namespace vamsu::app

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "app/ui/paint/DirectFill.h"
 
 namespace vamsu::app {
 namespace {
@@ -57,6 +60,12 @@ QPolygonF& scratch(int capacity) {
 void fillPolygon(QPainter& canvas, const QPolygonF& polygon, const QColor& colour) {
   canvas.setPen(Qt::NoPen);
   canvas.setBrush(colour);
+  if (DirectFill* direct = DirectScope::of(canvas)) {
+    if (direct->fill(polygon.constData(), static_cast<int>(polygon.size()), canvas.worldTransform(),
+                     qPremultiply(colour.rgba()))) {
+      return;
+    }
+  }
   canvas.drawPolygon(polygon, Qt::WindingFill);
 }
 
@@ -84,6 +93,13 @@ void fillDisc(QPainter& canvas, QPointF centre, double radius) {
   QPolygonF& polygon = scratch(corners + 1);
   appendArc(polygon, centre, radius, 0, 2 * kPi, corners);
   polygon.removeLast();
+  const QBrush& brush = canvas.brush();
+  if (DirectFill* direct = brush.style() == Qt::SolidPattern ? DirectScope::of(canvas) : nullptr) {
+    if (direct->fill(polygon.constData(), static_cast<int>(polygon.size()), canvas.worldTransform(),
+                     qPremultiply(brush.color().rgba()))) {
+      return;
+    }
+  }
   canvas.drawPolygon(polygon);
 }
 
@@ -149,6 +165,17 @@ void addDisc(QPainterPath& path, QPointF centre, double radius, double scale) {
   path.closeSubpath();
 }
 
+int appendDisc(std::vector<QPointF>& corners, QPointF centre, double radius, double scale) {
+  if (radius <= 0) return 0;
+  const int count = cornersFor(radius * scale);
+  if (count > kMostCorners) return 0;
+  QPolygonF& polygon = scratch(count + 1);
+  appendArc(polygon, centre, radius, 0, 2 * kPi, count);
+  polygon.removeLast();
+  corners.insert(corners.end(), polygon.begin(), polygon.end());
+  return static_cast<int>(polygon.size());
+}
+
 namespace {
 
 // How many straight pieces keep a quadratic curve within the tolerance:
@@ -181,19 +208,36 @@ void fillStroke(QPainter& canvas, QPointF from, QPointF to, double width, const 
 void fillStrokes(QPainter& canvas, const QLineF* lines, int count, double width, const QColor& colour) {
   if (width <= 0 || count <= 0) return;
   const double scale = deviceScale(canvas);
+  canvas.setPen(Qt::NoPen);
+  canvas.setBrush(colour);
+  // Every outline turns the same way, so overlaps count once.
+  thread_local std::vector<QPointF> points;
+  thread_local std::vector<int> ends;
+  points.clear();
+  ends.clear();
+  for (int k = 0; k < count; ++k) {
+    const QPolygonF& outline = strokeOutline(lines[k].p1(), lines[k].p2(), width, scale);
+    if (outline.isEmpty()) continue;
+    points.insert(points.end(), outline.begin(), outline.end());
+    ends.push_back(static_cast<int>(points.size()));
+  }
+  if (ends.empty()) return;
+  if (DirectFill* direct = DirectScope::of(canvas)) {
+    if (direct->fill(points.data(), ends.data(), static_cast<int>(ends.size()), canvas.worldTransform(),
+                     qPremultiply(colour.rgba()))) {
+      return;
+    }
+  }
   thread_local QPainterPath path;
   path.clear();
   path.setFillRule(Qt::WindingFill);
-  for (int k = 0; k < count; ++k) {
-    // Every outline turns the same way, so overlaps count once.
-    const QPolygonF& outline = strokeOutline(lines[k].p1(), lines[k].p2(), width, scale);
-    if (outline.isEmpty()) continue;
-    path.addPolygon(outline);
+  int start = 0;
+  for (const int end : ends) {
+    path.moveTo(points[start]);
+    for (int i = start + 1; i < end; ++i) path.lineTo(points[i]);
     path.closeSubpath();
+    start = end;
   }
-  if (path.isEmpty()) return;
-  canvas.setPen(Qt::NoPen);
-  canvas.setBrush(colour);
   canvas.drawPath(path);
 }
 

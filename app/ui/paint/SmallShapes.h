@@ -2,6 +2,8 @@
 
 #include <QPointF>
 
+#include <vector>
+
 class QColor;
 class QLineF;
 class QPainter;
@@ -41,6 +43,11 @@ void fillCurveStroke(QPainter& canvas, QPointF from, QPointF control, QPointF to
 // Adds a disc to a path as a closed polygon, turning the way
 // `QPainterPath::addEllipse` does; `scale` is the painter's `deviceScale`.
 void addDisc(QPainterPath& path, QPointF centre, double radius, double scale);
+
+// Appends the same disc as `addDisc` to a list of corners and returns how
+// many it appended: none when the disc is too large for a polygon to keep
+// within a tenth of a pixel of it (addDisc then uses QPainter's ellipse).
+int appendDisc(std::vector<QPointF>& corners, QPointF centre, double radius, double scale);
 
 // Continues a path with the quadratic curve through `control` to `to` as
 // straight pieces within the tolerance at `scale`.

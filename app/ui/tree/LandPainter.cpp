@@ -19,6 +19,7 @@
 #include "app/data/tree/scene/Tones.h"
 #include "app/data/tree/shape/TreeMath.h"
 #include "app/data/tree/shape/TreeRandom.h"
+#include "app/ui/paint/DirectFill.h"
 #include "app/ui/paint/SmallShapes.h"
 #include "app/ui/tree/TreeColors.h"
 
@@ -59,6 +60,7 @@ void LandPainter::paint(QPainter& canvas, const QSize& size) const {
   const double top = std::max(h - p_.height, 0.0);
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing, true);
+  const DirectScope direct(canvas);
   paintSky(canvas, w, h, top);
   paintClouds(canvas, top);
   paintRows(canvas, w, h);

@@ -9,6 +9,7 @@
 #include "app/data/tree/scene/Curves.h"
 #include "app/data/tree/scene/Tones.h"
 #include "app/ui/tree/TreeColors.h"
+#include "app/ui/paint/DirectFill.h"
 #include "app/ui/paint/SmallShapes.h"
 #include "app/ui/tree/TreeFrame.h"
 
@@ -58,8 +59,7 @@ void TreeFrame::drawLeaf(QPointF at, double angle, double size, const QColor& co
     rib = d * L * e >= 13 && kw > 0.5;
   }
   bool filled = false;
-  if (!path) {
-    if (!direct) direct.emplace(canvas);
+  if (DirectFill* direct = path ? nullptr : DirectScope::of(canvas)) {
     filled = direct->fill(leafCorners.data(), static_cast<int>(leafCorners.size()), local,
                           qPremultiply(colour.rgba()));
     if (filled && !rib) return;

@@ -20,7 +20,6 @@
 #include "app/data/tree/scene/Sky.h"
 #include "app/data/tree/shape/GrowthFilm.h"
 #include "app/data/tree/shape/TreeShape.h"
-#include "app/ui/paint/DirectFill.h"
 #include "app/ui/tree/TreePainter.h"
 
 class QImage;
@@ -145,8 +144,6 @@ class TreeFrame {
   QPainterPath leafPath;
   // The corners of leafPath, for leaves filled without QPainter.
   std::vector<QPointF> leafCorners;
-  // Made at the first leaf, with the painter as the leaves find it.
-  std::optional<DirectFill> direct;
   // The leaf's outline at this frame's leaf length, for the width `ratio`.
   QPainterPath leafOutline(double ratio) const;
   std::optional<QPointF> tip;

@@ -10,6 +10,7 @@
 #include "app/data/tree/scene/Curves.h"
 #include "app/data/tree/scene/FirstMinuteFilm.h"
 #include "app/data/tree/scene/Tones.h"
+#include "app/ui/paint/DirectFill.h"
 #include "app/ui/paint/SmallShapes.h"
 #include "app/ui/tree/TreeColors.h"
 #include "app/ui/tree/TreeFrame.h"
@@ -58,6 +59,7 @@ void TreePainter::paint(QPainter& canvas, const QSizeF& size) const {
   const QPointF origin(size.width() / 2, size.height() - 0.06 * side);
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing, true);
+  const DirectScope direct(canvas);
   if (p_.ground) {
     QPen pen(p_.line, std::max(0.008 * side, 1.0));
     pen.setCapStyle(Qt::RoundCap);
@@ -352,6 +354,7 @@ void TreeFrame::paintScene() {
 
 void TreeFrame::wood() {
   const std::size_t n = shape.branches.size();
+  const double scale = deviceScale(canvas);
   canvas.setPen(Qt::NoPen);
   canvas.setBrush(p.wood);
   for (std::size_t bi = 0; bi < n; ++bi) {
@@ -372,17 +375,36 @@ void TreeFrame::wood() {
       right.push_back(c + normal * half);
       left.push_back(c - normal * half);
     }
-    // Up the left side and back down the right: the same polygon as up the
-    // right and down the left, turning the way the tip's disc does
-    // (clockwise on screen), so that where the disc overlaps the outline in
-    // the winding fill nothing cancels out into a hole.
+    const double tipHalf = std::max(widthAt(i, 1), 0.9) / 2;
+    // A disc over a branch's base hides the joint.
+    const auto joint = [&] {
+      if (b.depth >= 1) fillDisc(canvas, (right[0] + left[0]) / 2, lengthOf(right[0] - left[0]) / 2);
+    };
+    // The outline goes up the left side and back down the right: the same
+    // polygon as up the right and down the left, turning the way the tip's
+    // disc does (clockwise on screen), so that where the disc overlaps the
+    // outline in the winding fill nothing cancels out into a hole. A branch
+    // (the trunk has a clip of its own) is filled past QPainter where it
+    // can be.
+    if (DirectFill* direct = i != 0 ? DirectScope::of(canvas) : nullptr) {
+      thread_local std::vector<QPointF> corners;
+      corners.assign(left.begin(), left.end());
+      corners.insert(corners.end(), right.rbegin(), right.rend());
+      const int outlineEnd = static_cast<int>(corners.size());
+      const int discCorners = appendDisc(corners, px(i, 1), tipHalf, scale);
+      const int ends[2] = {outlineEnd, outlineEnd + discCorners};
+      if (discCorners > 0 &&
+          direct->fill(corners.data(), ends, 2, canvas.worldTransform(), qPremultiply(p.wood.rgba()))) {
+        joint();
+        continue;
+      }
+    }
     QPainterPath outline;
     outline.moveTo(left[0]);
     for (std::size_t kk = 1; kk < left.size(); ++kk) outline.lineTo(left[kk]);
     for (std::size_t kk = right.size(); kk-- > 0;) outline.lineTo(right[kk]);
     outline.closeSubpath();
-    const double tipHalf = std::max(widthAt(i, 1), 0.9) / 2;
-    addDisc(outline, px(i, 1), tipHalf, deviceScale(canvas));
+    addDisc(outline, px(i, 1), tipHalf, scale);
     outline.setFillRule(Qt::WindingFill);
     if (i == 0) {
       trunkPath = outline;
@@ -400,11 +422,7 @@ void TreeFrame::wood() {
       continue;
     }
     canvas.drawPath(outline);
-    if (b.depth >= 1) {
-      const QPointF joint = (right[0] + left[0]) / 2;
-      const double radius = lengthOf(right[0] - left[0]) / 2;
-      fillDisc(canvas, joint, radius);
-    }
+    joint();
   }
   if (holeRect) hole(*holeRect);
   if (A > 0) {

@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QWidget>
 
@@ -104,6 +105,39 @@ TEST(DirectFill, LandsAsQPaintersAntialiasedFill) {
   }
 }
 
+// Several polygons turning the same way fill as one shape with the winding
+// rule: where they overlap the colour is laid once, as QPainter's winding
+// fill of the same path lays it.
+TEST(DirectFill, SeveralPolygonsFillAsOneWindingShape) {
+  std::vector<QPointF> points = {QPointF(10.3, 20.1), QPointF(40.7, 20.1), QPointF(40.7, 34.6), QPointF(10.3, 34.6)};
+  const int square = static_cast<int>(points.size());
+  for (int k = 0; k < 48; ++k) {
+    const double a = 2 * 3.14159265358979323846 * k / 48;
+    points.emplace_back(38.2 + 11 * std::cos(a), 30.5 + 11 * std::sin(a));
+  }
+  const int ends[2] = {square, static_cast<int>(points.size())};
+  const QColor colour(90, 60, 50, 200);
+  QImage ours = blank(QImage::Format_ARGB32_Premultiplied);
+  QImage theirs = ours;
+  {
+    QPainter canvas(&ours);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    ASSERT_TRUE(DirectFill(canvas).fill(points.data(), ends, 2, QTransform(), qPremultiply(colour.rgba())));
+  }
+  {
+    QPainter canvas(&theirs);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addPolygon(QPolygonF(QList<QPointF>(points.begin(), points.begin() + square)));
+    path.closeSubpath();
+    path.addPolygon(QPolygonF(QList<QPointF>(points.begin() + square, points.end())));
+    path.closeSubpath();
+    canvas.fillPath(path, colour);
+  }
+  EXPECT_LE(largestDifference(ours, theirs), 4);
+}
+
 // What it cannot lay exactly as QPainter would is left to QPainter: a
 // painter that clips, dims or composes otherwise, an image of another
 // kind, and a shape that reaches past the image.
@@ -119,7 +153,9 @@ TEST(DirectFill, LeavesToQPainterWhatItCannotLayExactly) {
     QPainter canvas(&image);
     canvas.setRenderHint(QPainter::Antialiasing);
     set(canvas);
-    EXPECT_FALSE(DirectFill(canvas).ready()) << name;
+    DirectFill direct(canvas);
+    EXPECT_TRUE(direct.ready()) << name;
+    EXPECT_FALSE(direct.readyNow()) << name;
   }
   QImage straight = blank(QImage::Format_ARGB32);
   QPainter onStraight(&straight);
