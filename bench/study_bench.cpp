@@ -365,16 +365,19 @@ void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
   for (auto _ : state) {
     bare += simdjson.parse();
     cold += BareSimdjson::parseCold(text);
-    auto t = Ticks::now();
+    // Each reader is timed until its tables are there; letting go of them
+    // afterwards is not part of opening.
     {
+      const auto t = Ticks::now();
       auto opened = LocalBackend::open(appServices(dir.path(), timers));
       finish(opened);
       if (!opened.hasValue() || opened.value()->readError()) state.SkipWithError("open failed");
       benchmark::DoNotOptimize(opened.value()->tables().rowCount());
+      ours += msSince(t);
     }
-    ours += msSince(t);
-    t = Ticks::now();
+    settle();
     {
+      const auto t = Ticks::now();
       Json document = Json::parse(text);
       Study study;
       for (auto& [name, list] : document["tables"].get_ref<Json::object_t&>()) {
@@ -383,8 +386,8 @@ void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
         study.put(name, std::move(rows));
       }
       benchmark::DoNotOptimize(study.rowCount());
+      landed += msSince(t);
     }
-    landed += msSince(t);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["simdjson_ms"] = bare / n;
