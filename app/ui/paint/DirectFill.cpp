@@ -13,6 +13,8 @@
 namespace vamsu::app {
 namespace {
 
+constexpr double kMostCells = 1 << 20;
+
 // x × a / 255 on each of the four channels at once, rounded as QPainter
 // rounds it.
 inline quint32 byteMul(quint32 x, quint32 a) {
@@ -157,7 +159,9 @@ bool DirectFill::fill(const QPointF* points, const int* ends, int polygons, cons
     minY = std::min(minY, y);
     maxY = std::max(maxY, y);
   }
-  if (!(maxX - minX < 4096 && maxY - minY < 4096)) return false;
+  // Large shapes cost QPainter little beside their pixels, and keep the
+  // cells this keeps small (at most a million, 4 MB).
+  if (!((maxX - minX + 3) * (maxY - minY + 1) < kMostCells)) return false;
   const int x0 = static_cast<int>(std::floor(minX));
   const int y0 = static_cast<int>(std::floor(minY));
   const int x1 = static_cast<int>(std::ceil(maxX));
