@@ -1,6 +1,7 @@
 // The foot of an old tree, the animals and lights that live in it, and the
 // seed of the growth film.
 #include <QImage>
+#include <QLineF>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
@@ -8,9 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "app/data/tree/scene/Curves.h"
 #include "app/data/tree/scene/Tones.h"
+#include "app/ui/paint/DirectFill.h"
+#include "app/ui/paint/SmallShapes.h"
 #include "app/ui/tree/TreeColors.h"
 #include "app/ui/tree/TreeFrame.h"
 
@@ -159,27 +164,38 @@ std::optional<HoleOf> TreeFrame::foot(const std::vector<QPointF>& right, const s
         {{-0.6, 0, 13}, {-0.22, 1, 15}, {0.14, 0, 11}, {0.5, 2, 14}, {0.78, 0, 7}}};
     const double grow = hollow ? 0.06 * wTrunk + hollow->rim : 0.0;
     const QRectF avoid = hollow ? hollow->rect.adjusted(-grow, -grow, grow, grow) : QRectF();
+    // Where the painter allows direct fills, a line is the union of its
+    // round-capped pieces, filled at once (QPainter's stroke of these long
+    // paths hands its spans to other threads, which costs more than them).
+    const bool direct = DirectScope::of(canvas) != nullptr;
+    std::vector<QLineF> pieces;
     for (const Line& line : kLines) {
       const int first = moss ? std::max(line.first, 2) : line.first;
       const int last = std::min(line.last, 16);
       QPainterPath path;
-      bool down = false;
+      pieces.clear();
+      std::optional<QPointF> down;
       for (int i = first; i <= last; ++i) {
         const double F = line.across - 0.5 * i / 16;
         const QPointF centre = (right[i] + left[i]) / 2;
         const QPointF point = centre + (right[i] - centre) * F;
         if (std::abs(F) > 0.82 || (hollow && avoid.contains(point))) {
-          down = false;
+          down.reset();
           continue;
         }
         if (down) {
           path.lineTo(point);
+          pieces.emplace_back(*down, point);
         } else {
           path.moveTo(point);
-          down = true;
         }
+        down = point;
       }
-      canvas.drawPath(path);
+      if (direct) {
+        fillStrokes(canvas, pieces.data(), static_cast<int>(pieces.size()), pen.widthF(), pen.color());
+      } else {
+        canvas.drawPath(path);
+      }
     }
     canvas.setPen(Qt::NoPen);
   }
