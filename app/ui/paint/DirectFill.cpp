@@ -129,6 +129,9 @@ DirectFill::DirectFill(QPainter& canvas) : canvas_(&canvas) {
   worldToDevice_ = fromWorld * canvas.deviceTransform();
   clip_ = clip;
   image_ = image;
+  // Taken once: every scanLine() would ask the image whether to detach.
+  bits_ = image->bits();
+  stride_ = image->bytesPerLine();
 }
 
 bool DirectFill::readyNow() const {
@@ -194,7 +197,7 @@ bool DirectFill::fill(const QPointF* points, const int* ends, int polygons, cons
     const int to = cells.last[y];
     if (to < from) continue;
     float* row = cells.area.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    auto* line = reinterpret_cast<quint32*>(image_->scanLine(y0 + y)) + x0;
+    auto* line = reinterpret_cast<quint32*>(bits_ + static_cast<qsizetype>(y0 + y) * stride_) + x0;
     float sum = 0;
     quint32 coverage = 0;
     quint32 laid = 0;

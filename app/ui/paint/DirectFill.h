@@ -46,6 +46,8 @@ class DirectFill {
  private:
   QPainter* canvas_ = nullptr;
   QImage* image_ = nullptr;
+  uchar* bits_ = nullptr;
+  qsizetype stride_ = 0;
   QTransform worldToDevice_;
   QRect clip_;
 };
