@@ -129,8 +129,10 @@ DirectFill::DirectFill(QPainter& canvas) : canvas_(&canvas) {
   worldToDevice_ = fromWorld * canvas.deviceTransform();
   clip_ = clip;
   image_ = image;
-  // Taken once: every scanLine() would ask the image whether to detach.
-  bits_ = image->bits();
+  // Taken once, and without detaching: the raster engine draws into the
+  // buffer the image had when the painter began, and so must this (every
+  // scanLine() would also ask the image whether to detach).
+  bits_ = const_cast<uchar*>(image->constBits());
   stride_ = image->bytesPerLine();
 }
 
