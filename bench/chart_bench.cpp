@@ -99,7 +99,7 @@ void BM_CourseSeriesAgainstABarePass(benchmark::State& state) {
     t = Ticks::now();
     std::int64_t days = 0;
     for (const StudySession& s : rows) {
-      if (s.courseId == course) days += s.startedAt.date().day();
+      if (s.courseId == course) days += s.startedOn().day();
     }
     benchmark::DoNotOptimize(days);
     dates += msSince(t);

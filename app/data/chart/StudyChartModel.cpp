@@ -133,10 +133,7 @@ DaySeries daySeries(std::span<const StudySession> rows, std::span<const Course> 
   for (const StudySession& s : rows) {
     if (courseId && s.courseId != courseId) continue;
     series.any = true;
-    // The study's moments are local date-times, which hold their local date:
-    // no zone arithmetic per row.
-    const QDate date =
-        s.startedAt.timeSpec() == Qt::LocalTime ? s.startedAt.date() : s.startedAt.toLocalTime().date();
+    const QDate date = s.startedOn();
     const qint64 offset = lo.daysTo(date);
     if (offset < 0) {
       earliest = 0;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/core/Chunks.h"
 #include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
 #include "app/data/store/StoreTables.h"
@@ -37,11 +38,17 @@ std::shared_ptr<const Rows> tableOf(const Study& study, std::string_view name) {
   return std::make_shared<const Rows>();
 }
 
+// Fewer rows than this are read on one thread.
+constexpr std::size_t kRowsPerSlice = 4096;
+
+// Years of study sessions are read side by side; a bad row fails the read
+// with the error the first bad row in order gives.
 template <typename T>
 StoreList<T> readRows(const Rows& rows) {
-  auto list = std::make_shared<std::vector<T>>();
-  list->reserve(rows.size());
-  for (const Row& row : rows) list->push_back(T::fromRow(*row));
+  auto list = std::make_shared<std::vector<T>>(rows.size());
+  inChunks(rows.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) (*list)[i] = T::fromRow(*rows[i]);
+  });
   return list;
 }
 

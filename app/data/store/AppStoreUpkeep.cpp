@@ -245,9 +245,9 @@ void AppStore::settleOldChoice() {
   }
   const StudySession* newest = nullptr;
   for (const StudySession& s : *studySessions_) {
-    if (!newest || s.startedAt > newest->startedAt) newest = &s;
+    if (!newest || s.startedMs > newest->startedMs) newest = &s;
   }
-  if (newest && newest->startedAt.toMSecsSinceEpoch() > chosenAt && newest->courseId != id) {
+  if (newest && newest->startedMs > chosenAt && newest->courseId != id) {
     memory_.write("focusvak", std::nullopt);
     return;
   }

@@ -178,7 +178,7 @@ Future<bool> AppStore::saveOnce(const Json& row) {
 
   const StudySession* existing = nullptr;
   for (const StudySession& stored : *studySessions_) {
-    const std::int64_t storedMillis = stored.startedAt.toMSecsSinceEpoch();
+    const std::int64_t storedMillis = stored.startedMs;
     if (sessionId) {
       if (stored.sessionId == sessionId && std::abs(storedMillis - startMillis) < 1000) {
         existing = &stored;

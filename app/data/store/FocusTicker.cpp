@@ -142,7 +142,7 @@ bool AppStore::endedInStudy(const FocusSession& session) const {
   for (const StudySession& row : *studySessions_) {
     if (row.sessionId != session.id) continue;
     if (row.source && *row.source != session.device) continue;
-    if (row.endedAt && momentOfMicros(row.endedAt->toMSecsSinceEpoch() * 1000) > after) return true;
+    if (row.endedMs && momentOfMicros(*row.endedMs * 1000) > after) return true;
   }
   return false;
 }

@@ -148,7 +148,7 @@ AppStore::SessionFigures& AppStore::sessionFigures() const {
   // library on every comparison.
   const std::int64_t mondayMs = monday.toMSecsSinceEpoch();
   const auto sinceMonday = [mondayMs](const StudySession& s) {
-    return (s.startedMs ? *s.startedMs : s.startedAt.toMSecsSinceEpoch()) >= mondayMs;
+    return s.startedMs >= mondayMs;
   };
   if (sameList) {
     // Only the week turned: the all-time sums and the weeks still hold.
@@ -345,8 +345,8 @@ const std::vector<StudyMinutes>& AppStore::studyMinutes() const {
     for (const StudySession& s : *studySessions_) {
       StudyMinutes m;
       m.courseId = s.courseId;
-      m.start = momentOfMicros((s.startedMs ? *s.startedMs : s.startedAt.toMSecsSinceEpoch()) * 1000);
-      if (s.endedAt) m.end = momentOfMicros((s.endedMs ? *s.endedMs : s.endedAt->toMSecsSinceEpoch()) * 1000);
+      m.start = momentOfMicros(s.startedMs * 1000);
+      if (s.endedMs) m.end = momentOfMicros(*s.endedMs * 1000);
       m.minutes = s.minutes;
       m.sessionId = s.sessionId;
       out->push_back(std::move(m));

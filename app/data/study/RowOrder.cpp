@@ -45,13 +45,28 @@ void sortRows(Rows& rows, const std::string& column, bool ascending) {
     const auto it = r->find(column);
     keyed.push_back({it == r->end() || it->is_null() ? nullptr : &*it, std::move(r)});
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed& a, const Keyed& b) {
+  const auto before = [ascending](const Keyed& a, const Keyed& b) {
     const Json* x = a.value;
     const Json* y = b.value;
     if (!x || !y) return x != nullptr && y == nullptr;  // absent values last
     const int c = compareValues(*x, *y);
     return ascending ? c < 0 : c > 0;
-  });
+  };
+  // A table is mostly stored in the order its rows were made, so a list
+  // asked for newest first is often exactly the file's order reversed: a
+  // pass to see it saves the sort. Reversing is only the stable order when
+  // no two keys are equal.
+  const auto inOrder = [&](auto precedes) {
+    for (std::size_t i = 1; i < keyed.size(); ++i) {
+      if (!precedes(keyed[i - 1], keyed[i])) return false;
+    }
+    return true;
+  };
+  if (inOrder([&](const Keyed& a, const Keyed& b) { return before(b, a); })) {
+    std::reverse(keyed.begin(), keyed.end());
+  } else if (!inOrder([&](const Keyed& a, const Keyed& b) { return !before(b, a); })) {
+    std::stable_sort(keyed.begin(), keyed.end(), before);
+  }
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = std::move(keyed[i].row);
 }
 

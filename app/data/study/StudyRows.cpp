@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/data/focus/Moment.h"
 #include "app/data/study/StudyJson.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/json/Json.h"
@@ -369,17 +370,25 @@ StudySession StudySession::fromRow(const Json& row) {
   StudySession s;
   s.id = anyText(column(row, "id"));
   s.courseId = optText(row, "course_id");
-  s.startedMs = stampMillis(column(row, "started_at"));
-  if (!s.startedMs) throw RowError("Column started_at is missing");
-  s.startedAt = QDateTime::fromMSecsSinceEpoch(*s.startedMs, Qt::LocalTime);
+  const std::optional<std::int64_t> started = stampMillis(column(row, "started_at"));
+  if (!started) throw RowError("Column started_at is missing");
+  s.startedMs = *started;
   s.minutes = reqInt(row, "minutes");
   s.sessionId = optText(row, "session_id");
   s.source = optText(row, "source");
   s.taskId = optText(row, "task_id");
   s.endedMs = stampMillis(column(row, "ended_at"));
-  if (s.endedMs) s.endedAt = QDateTime::fromMSecsSinceEpoch(*s.endedMs, Qt::LocalTime);
   return s;
 }
+
+QDateTime StudySession::startedAt() const { return QDateTime::fromMSecsSinceEpoch(startedMs, Qt::LocalTime); }
+
+std::optional<QDateTime> StudySession::endedAt() const {
+  if (!endedMs) return std::nullopt;
+  return QDateTime::fromMSecsSinceEpoch(*endedMs, Qt::LocalTime);
+}
+
+QDate StudySession::startedOn() const { return localDateOf(momentOfMicros(startedMs * 1000)); }
 
 Goal Goal::fromRow(const Json& row) {
   Goal g;

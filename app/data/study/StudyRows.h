@@ -150,13 +150,19 @@ struct Doc {
 struct StudySession {
   std::optional<QString> id;
   std::optional<QString> courseId;
-  QDateTime startedAt;
   int minutes = 0;
   std::optional<QString> sessionId, source, taskId;
-  std::optional<QDateTime> endedAt;
-  // The two moments as read, in milliseconds since the epoch: a local
-  // QDateTime finds its own only through the C library, row by row.
-  std::optional<std::int64_t> startedMs, endedMs;
+  // The two moments as read, in milliseconds since the epoch. A local
+  // QDateTime is made only when asked for: with no TZ set, Qt has the C
+  // library look at the system's zone file again for every one, and a
+  // study of years holds a hundred thousand of them.
+  std::int64_t startedMs = 0;
+  std::optional<std::int64_t> endedMs;
+
+  QDateTime startedAt() const;
+  std::optional<QDateTime> endedAt() const;
+  // The local calendar day the session started on.
+  QDate startedOn() const;
 
   static StudySession fromRow(const Json& row);
 };

@@ -22,7 +22,7 @@ const QDate kMonday(2025, 3, 31);
 StudySession session(const char* course, QDate day, int minutes, int hour = 10) {
   StudySession s;
   if (course) s.courseId = QString::fromLatin1(course);
-  s.startedAt = QDateTime::fromMSecsSinceEpoch(microsOf(local(day, hour)) / 1000, Qt::LocalTime);
+  s.startedMs = microsOf(local(day, hour)) / 1000;
   s.minutes = minutes;
   s.sessionId = QStringLiteral("s");
   return s;

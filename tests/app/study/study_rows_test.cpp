@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/data/study/RowOrder.h"
 #include "app/data/study/StudyRows.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/json/Json.h"
@@ -94,6 +95,81 @@ TEST(StudyRows, GradeItemsAndTasks) {
 
   EXPECT_EQ(attemptName(2), "Herkansing");
   EXPECT_EQ(attemptName(7), "7e kans");
+}
+
+}  // namespace
+}  // namespace vamsu::app
+
+namespace vamsu::app {
+namespace {
+
+// Rows of {"id", "k"}; a key of "-" leaves "k" out.
+Rows keyedRows(const std::vector<std::pair<const char*, Json>>& rows) {
+  Rows out;
+  for (const auto& [id, k] : rows) {
+    Json row = Json::object();
+    row["id"] = id;
+    if (!(k.is_string() && k.get<std::string>() == "-")) row["k"] = k;
+    out.push_back(makeRow(std::move(row)));
+  }
+  return out;
+}
+
+std::string idsOf(const Rows& rows) {
+  std::string out;
+  for (const Row& row : rows) out += (*row)["id"].get<std::string>();
+  return out;
+}
+
+TEST(RowOrder, SortsStablyWhateverOrderTheRowsComeIn) {
+  struct Case {
+    std::vector<std::pair<const char*, Json>> rows;
+    bool ascending;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      // Stored oldest first, asked newest first: the file's order reversed.
+      {{{"a", "2020"}, {"b", "2021"}, {"c", "2022"}}, false, "cba"},
+      {{{"a", "2020"}, {"b", "2021"}, {"c", "2022"}}, true, "abc"},
+      // Equal keys keep the order they were stored in, in both directions.
+      {{{"a", "2020"}, {"b", "2021"}, {"c", "2021"}, {"d", "2022"}}, false, "dbca"},
+      {{{"d", "2022"}, {"c", "2021"}, {"b", "2021"}, {"a", "2020"}}, true, "acbd"},
+      {{{"a", "2021"}, {"b", "2021"}}, false, "ab"},
+      // Already in the order asked for, and out of any order.
+      {{{"c", "2022"}, {"b", "2021"}, {"a", "2020"}}, false, "cba"},
+      {{{"b", "2021"}, {"a", "2020"}, {"c", "2022"}, {"d", "2019"}}, false, "cbad"},
+      // Absent values last either way; numbers before texts.
+      {{{"a", "-"}, {"b", 3}, {"c", "x"}, {"d", 1}}, true, "dbca"},
+      {{{"a", "-"}, {"b", 3}, {"c", "x"}, {"d", 1}}, false, "cbda"},
+      {{{"a", 1}, {"b", 2}, {"c", "-"}}, false, "bac"},
+  };
+  for (const Case& c : cases) {
+    Rows rows = keyedRows(c.rows);
+    sortRows(rows, "k", c.ascending);
+    EXPECT_EQ(idsOf(rows), c.expected) << idsOf(keyedRows(c.rows)) << (c.ascending ? " ascending" : " descending");
+  }
+}
+
+}  // namespace
+}  // namespace vamsu::app
+
+namespace vamsu::app {
+namespace {
+
+// A session keeps its moments as read and finds its local day itself; that
+// day is the one Qt's local date-time gives, through both clock changes of
+// a year and around midnight.
+TEST(StudyRows, ASessionsLocalDayIsQtsLocalDate) {
+  const std::int64_t from = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+  for (std::int64_t ms = from; ms < from + 366LL * 24 * 3600 * 1000; ms += 37 * 60 * 1000 + 1) {
+    const QString text = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+    const StudySession s = StudySession::fromRow(Json{{"started_at", text.toStdString()}, {"minutes", 5}});
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    ASSERT_EQ(s.startedMs, ms);
+    ASSERT_EQ(s.startedOn(), local.date()) << text.toStdString();
+    ASSERT_EQ(s.startedAt(), local);
+    ASSERT_FALSE(s.endedAt());
+  }
 }
 
 }  // namespace
