@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/memory/LargePages.h"
+
 namespace vamsu {
 namespace {
 
@@ -91,6 +93,7 @@ class RealFileSystem final : public FileSystem {
     // parser) take the bytes where they lie instead of copying them.
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(st.st_size) + 1 + kReadRoom);
+    adviseLargePages(bytes.data(), bytes.capacity());
     bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t filled = 0;
     for (;;) {

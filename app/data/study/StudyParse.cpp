@@ -14,6 +14,7 @@
 #include "app/core/Chunks.h"
 #include "app/data/study/StudyFile.h"
 #include "platform/json/Json.h"
+#include "platform/memory/LargePages.h"
 
 // Reading stored documents: simdjson validates and splits the text, the
 // values are built from its tape in one pass. Whole numbers beyond 64 bits,
@@ -194,6 +195,12 @@ Parsed parseFast(simdjson::dom::parser& parser, std::string_view text, std::size
                  simdjson::dom::element& out) {
   if (parser.max_depth() != static_cast<std::size_t>(kMaxJsonDepth) || parser.capacity() < text.size()) {
     if (parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return Parsed::refused;
+    // The parser's buffers are new and untouched: a long study fills tens of
+    // megabytes of them. Each holds at least this much for that capacity.
+    const std::size_t capacity = parser.capacity();
+    adviseLargePages(parser.implementation->structural_indexes.get(), capacity * sizeof(std::uint32_t));
+    adviseLargePages(parser.doc.tape.get(), capacity * sizeof(std::uint64_t));
+    adviseLargePages(parser.doc.string_buf.get(), capacity);
   }
   // The element points into the parser, not into the bytes.
   simdjson::error_code error;
