@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <thread>
 #include <vector>
 
 namespace vamsu::app {
+
+namespace detail {
+// Runs slice(0) on the calling thread and every other slice on a helper
+// thread of its own; returns when all have ended.
+void runSlices(std::size_t slices, const std::function<void(std::size_t)>& slice);
+}  // namespace detail
 
 // Runs `work(begin, end)` over [0, count) in slices of at least `least`
 // items, side by side on as many threads as the machine has cores: the
@@ -24,19 +31,13 @@ void inChunks(std::size_t count, std::size_t least, const Work& work) {
     return;
   }
   std::vector<std::exception_ptr> failures(slices);
-  const auto run = [&](std::size_t k) {
+  detail::runSlices(slices, [&](std::size_t k) {
     try {
       work(count * k / slices, count * (k + 1) / slices);
     } catch (...) {
       failures[k] = std::current_exception();
     }
-  };
-  {
-    std::vector<std::jthread> helpers;
-    helpers.reserve(slices - 1);
-    for (std::size_t k = 1; k < slices; ++k) helpers.emplace_back(run, k);
-    run(0);
-  }
+  });
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
