@@ -197,7 +197,9 @@ Parsed parseFast(simdjson::dom::parser& parser, std::string_view text, std::size
     if (parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return Parsed::refused;
     // The parser's buffers are new and untouched: a long study fills tens of
     // megabytes of them. Each holds at least this much for that capacity.
+    // The document's own are otherwise made only once the parse has begun.
     const std::size_t capacity = parser.capacity();
+    if (parser.doc.allocate(capacity) != simdjson::SUCCESS) return Parsed::refused;
     adviseLargePages(parser.implementation->structural_indexes.get(), capacity * sizeof(std::uint32_t));
     adviseLargePages(parser.doc.tape.get(), capacity * sizeof(std::uint64_t));
     adviseLargePages(parser.doc.string_buf.get(), capacity);
