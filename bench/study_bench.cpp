@@ -354,7 +354,11 @@ class BareSimdjson {
 
 // Opening the ten-year study until its tables are in memory, against a bare
 // simdjson parse of the same bytes in the same round; and, for the figures
-// before, the landed reader (the general JSON library, then the rows).
+// before, a simdjson parse with a new parser and the landed reader (the
+// general JSON library, then the rows). Those two take and let go of
+// hundreds of megabytes, which the system takes back: they run in a loop of
+// their own after the timed one, so that no opening starts in memory one of
+// them has just handed back.
 void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
   const std::string& text = tenYearText();
   QTemporaryDir dir;
@@ -364,7 +368,6 @@ void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
   double bare = 0, cold = 0, ours = 0, landed = 0;
   for (auto _ : state) {
     bare += simdjson.parse();
-    cold += BareSimdjson::parseCold(text);
     // Each reader is timed until its tables are there; letting go of them
     // afterwards is not part of opening.
     {
@@ -376,20 +379,21 @@ void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
       ours += msSince(t);
     }
     settle();
-    {
-      const auto t = Ticks::now();
-      Json document = Json::parse(text);
-      Study study;
-      for (auto& [name, list] : document["tables"].get_ref<Json::object_t&>()) {
-        Rows rows;
-        for (Json& row : list.get_ref<Json::array_t&>()) rows.push_back(makeRow(std::move(row)));
-        study.put(name, std::move(rows));
-      }
-      benchmark::DoNotOptimize(study.rowCount());
-      landed += msSince(t);
-    }
   }
   const double n = static_cast<double>(state.iterations());
+  for (std::int64_t i = 0; i < state.iterations(); ++i) {
+    cold += BareSimdjson::parseCold(text);
+    const auto t = Ticks::now();
+    Json document = Json::parse(text);
+    Study study;
+    for (auto& [name, list] : document["tables"].get_ref<Json::object_t&>()) {
+      Rows rows;
+      for (Json& row : list.get_ref<Json::array_t&>()) rows.push_back(makeRow(std::move(row)));
+      study.put(name, std::move(rows));
+    }
+    benchmark::DoNotOptimize(study.rowCount());
+    landed += msSince(t);
+  }
   state.counters["simdjson_ms"] = bare / n;
   state.counters["simdjson_cold_ms"] = cold / n;
   state.counters["open_ms"] = ours / n;
