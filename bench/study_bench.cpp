@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -365,20 +366,33 @@ void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
   FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), text);
   StillTimers timers;
   BareSimdjson simdjson(text);
-  double bare = 0, cold = 0, ours = 0, landed = 0;
+  // Each opening is timed until its tables are there; letting go of them
+  // afterwards is not part of opening.
+  const auto openOnce = [&] {
+    auto opened = LocalBackend::open(appServices(dir.path(), timers));
+    finish(opened);
+    if (!opened.hasValue() || opened.value()->readError()) state.SkipWithError("open failed");
+    benchmark::DoNotOptimize(opened.value()->tables().rowCount());
+    return opened.value();
+  };
+  // One untimed round first: the first touch of every page belongs to a new
+  // process, which the benchmark below of that name measures.
+  simdjson.parse();
+  openOnce();
+  settle();
+  QThreadPool::globalInstance()->waitForDone();
+  double bare = 0, cold = 0, ours = 0, landed = 0, fastest = 1e9;
   for (auto _ : state) {
     bare += simdjson.parse();
-    // Each reader is timed until its tables are there; letting go of them
-    // afterwards is not part of opening.
-    {
-      const auto t = Ticks::now();
-      auto opened = LocalBackend::open(appServices(dir.path(), timers));
-      finish(opened);
-      if (!opened.hasValue() || opened.value()->readError()) state.SkipWithError("open failed");
-      benchmark::DoNotOptimize(opened.value()->tables().rowCount());
-      ours += msSince(t);
-    }
+    const auto t = Ticks::now();
+    const auto backend = openOnce();
+    const double took = msSince(t);
+    ours += took;
+    fastest = std::min(fastest, took);
+    // What an opening leaves to the pool (its first back-up) ends before the
+    // next begins.
     settle();
+    QThreadPool::globalInstance()->waitForDone();
   }
   const double n = static_cast<double>(state.iterations());
   for (std::int64_t i = 0; i < state.iterations(); ++i) {
@@ -397,6 +411,7 @@ void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
   state.counters["simdjson_ms"] = bare / n;
   state.counters["simdjson_cold_ms"] = cold / n;
   state.counters["open_ms"] = ours / n;
+  state.counters["open_fastest_ms"] = fastest;
   state.counters["ratio"] = ours / bare;
   state.counters["landed_reader_ms"] = landed / n;
   state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
