@@ -1,7 +1,12 @@
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app/data/store/AppStore.h"
 #include "app/l10n/Formats.h"
@@ -190,11 +195,19 @@ std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QS
   auto& known = sessionFigures().weeks;
   if (const auto it = known.find(courseId); it != known.end()) return it->second;
   // Summed per Monday's date first: the first moment of a day is dear to
-  // find, and a course has far fewer weeks than days.
-  std::map<QDate, std::int64_t> byDate;
+  // find, and a course has far fewer weeks than days. The days come in date
+  // order, so their Mondays do too.
+  std::vector<std::pair<QDate, std::int64_t>> byDate;
   const auto& all = daysByCourse();
   if (const auto course = all.find(courseId); course != all.end()) {
-    for (const auto& [day, minutes] : course->second) byDate[day.addDays(1 - day.dayOfWeek())] += minutes;
+    for (const auto& [day, minutes] : course->second) {
+      const QDate monday = day.addDays(1 - day.dayOfWeek());
+      if (byDate.empty() || byDate.back().first != monday) {
+        byDate.emplace_back(monday, minutes);
+      } else {
+        byDate.back().second += minutes;
+      }
+    }
   }
   std::map<QDateTime, std::int64_t> weeks;
   auto& mondays = sessionFigures().mondays;
@@ -209,16 +222,47 @@ std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QS
 const std::map<std::optional<QString>, std::map<QDate, std::int64_t>>& AppStore::daysByCourse() const {
   SessionFigures& figures = sessionFigures();
   if (!figures.days) {
-    std::map<std::optional<QString>, std::map<QDate, std::int64_t>> days;
-    // Rows come in runs of one course: its day list is looked up once a run.
-    std::map<QDate, std::int64_t>* current = nullptr;
-    const std::optional<QString>* currentId = nullptr;
+    // The rows of years alternate between courses: each row's course is
+    // found by the hash of its id, its day goes on that course's list, and
+    // each list, put in date order, becomes its map from the end.
+    std::vector<std::optional<QString>> courses;
+    std::vector<std::vector<std::pair<qint64, std::int64_t>>> lists;
+    QHash<QString, std::size_t> listOf;
+    std::optional<std::size_t> general;
     for (const StudyMinutes& row : studyMinutes()) {
-      if (!currentId || *currentId != row.courseId) {
-        current = &days[row.courseId];
-        currentId = &row.courseId;
+      std::size_t k = 0;
+      if (!row.courseId) {
+        if (!general) {
+          general = lists.size();
+          courses.emplace_back();
+          lists.emplace_back();
+        }
+        k = *general;
+      } else {
+        auto it = listOf.constFind(*row.courseId);
+        if (it == listOf.constEnd()) {
+          it = listOf.insert(*row.courseId, lists.size());
+          courses.push_back(row.courseId);
+          lists.emplace_back();
+        }
+        k = *it;
       }
-      (*current)[localDateOf(row.start)] += row.minutes;
+      lists[k].emplace_back(localDateOf(row.start).toJulianDay(), row.minutes);
+    }
+    std::map<std::optional<QString>, std::map<QDate, std::int64_t>> days;
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+      auto& list = lists[k];
+      std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::map<QDate, std::int64_t> perDay;
+      for (const auto& [julian, minutes] : list) {
+        const QDate day = QDate::fromJulianDay(julian);
+        if (!perDay.empty() && std::prev(perDay.end())->first == day) {
+          std::prev(perDay.end())->second += minutes;
+        } else {
+          perDay.emplace_hint(perDay.end(), day, minutes);
+        }
+      }
+      days.emplace(std::move(courses[k]), std::move(perDay));
     }
     figures.days = std::move(days);
   }

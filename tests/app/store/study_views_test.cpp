@@ -207,3 +207,38 @@ TEST_F(ViewsTest, TheActiveProgrammeItsPeriodsAndTheOverviewOrder) {
 
 }  // namespace
 }  // namespace vamsu::app
+
+namespace vamsu::app {
+namespace {
+
+// Years of rows alternate between courses: each course's days and weeks are
+// summed from its own rows only, in date order, whatever order they come in.
+TEST_F(ViewsTest, DaysAndWeeksOfInterleavedCoursesAreSummedPerCourse) {
+  setToday(2024, 6, 19);  // a Wednesday
+  int n = 0;
+  const auto session = [&n](std::optional<const char*> course, const char* start, int minutes) {
+    Json row{{"id", "s" + std::to_string(++n)}, {"started_at", start}, {"minutes", minutes}};
+    if (course) row["course_id"] = *course;
+    return row;
+  };
+  AppStore& s = open(Json{
+      {"programs", {programRow("p")}},
+      {"courses", {courseRow("a", 10), courseRow("b", 20)}},
+      {"study_sessions",
+       {session("a", "2024-06-18T12:00:00Z", 10), session("b", "2024-06-18T12:30:00Z", 7),
+        session(std::nullopt, "2024-06-18T13:00:00Z", 3), session("a", "2024-06-18T14:00:00Z", 5),
+        session("b", "2024-06-11T12:00:00Z", 20), session("a", "2024-06-12T12:00:00Z", 1),
+        session("a", "2024-06-10T12:00:00Z", 2), session("b", "2024-06-18T15:00:00Z", 4)}}});
+  using Days = std::map<QDate, std::int64_t>;
+  EXPECT_EQ(s.dayMinutesOf("a"), (Days{{QDate(2024, 6, 10), 2}, {QDate(2024, 6, 12), 1}, {QDate(2024, 6, 18), 15}}));
+  EXPECT_EQ(s.dayMinutesOf("b"), (Days{{QDate(2024, 6, 11), 20}, {QDate(2024, 6, 18), 11}}));
+  EXPECT_TRUE(s.dayMinutesOf("c").empty());
+  using Weeks = std::map<QDateTime, std::int64_t>;
+  const QDateTime june10(QDate(2024, 6, 10), QTime(0, 0)), june17(QDate(2024, 6, 17), QTime(0, 0));
+  EXPECT_EQ(s.weekMinutesOf(QString("a")), (Weeks{{june10, 3}, {june17, 15}}));
+  EXPECT_EQ(s.weekMinutesOf(QString("b")), (Weeks{{june10, 20}, {june17, 11}}));
+  EXPECT_EQ(s.weekMinutesOf(std::optional<QString>()), (Weeks{{june17, 3}}));
+}
+
+}  // namespace
+}  // namespace vamsu::app
