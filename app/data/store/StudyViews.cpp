@@ -209,12 +209,13 @@ std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QS
       }
     }
   }
+  // Later Mondays start later: each week goes at the end of the map.
   std::map<QDateTime, std::int64_t> weeks;
   auto& mondays = sessionFigures().mondays;
   for (const auto& [monday, minutes] : byDate) {
     auto found = mondays.find(monday);
     if (found == mondays.end()) found = mondays.emplace(monday, at(monday)).first;
-    weeks[found->second] += minutes;
+    weeks.emplace_hint(weeks.end(), found->second, 0)->second += minutes;
   }
   return known.emplace(courseId, std::move(weeks)).first->second;
 }
