@@ -124,31 +124,50 @@ std::optional<QString> WeideOf::existing(const std::optional<QString>& courseId)
 }
 
 Weide WeideOf::weideAt(Moment at) const {
-  std::vector<MinuteRecord> records;
   const QDate day = localDateOf(at);
-  const std::vector<StudyMinutes>& rows = store_.studyMinutes();
-  records.reserve(rows.size() + 1);
-  // A study has few courses and many rows: each course is asked for once.
-  QHash<QString, bool> exists;
-  for (const StudyMinutes& row : rows) {
+  // A row's moments as it is weighed, its course aside.
+  const auto timesOf = [&](const StudyMinutes& row) {
     MinuteRecord r;
     r.start = row.start;
     r.end = row.end.value_or(later(row.start, times(kMinute, row.minutes)));
     r.minutes = double(row.minutes);
-    if (row.courseId) {
-      auto found = exists.find(*row.courseId);
-      if (found == exists.end()) found = exists.insert(*row.courseId, existing(row.courseId).has_value());
-      if (*found) r.courseId = row.courseId;
-    }
     // Work logged later today counts as work done now.
     if (row.start > at && localDateOf(row.start) == day) r.start = r.end = at;
-    records.push_back(std::move(r));
-  }
+    return r;
+  };
+  std::optional<MinuteRecord> running;
   if (const auto session = store_.runningSession()) {
     const Duration sincePart = between(session->partStart.value_or(session->start), at);
     const Duration d = std::min(sincePart, session->focusAt(at));
-    records.push_back({existing(session->courseId), earlier(at, d), at, double(wholeMinutes(d))});
+    running = MinuteRecord{existing(session->courseId), earlier(at, d), at, double(wholeMinutes(d))};
   }
+  // Years of rows weigh nothing but their last days (see weideOf): only the
+  // rows that end within those are handed on, in their order, which weighs
+  // them exactly as all rows would be.
+  const std::vector<StudyMinutes>& rows = store_.studyMinutes();
+  std::optional<Moment> last;
+  const auto note = [&](const MinuteRecord& r) {
+    if (const auto end = endOf(r, at)) last = last ? std::max(*last, *end) : *end;
+  };
+  for (const StudyMinutes& row : rows) note(timesOf(row));
+  if (running) note(*running);
+  std::vector<MinuteRecord> records;
+  if (last) {
+    const Moment from = earlier(*last, kForgotten);
+    // A study has few courses and many rows: each course is asked for once.
+    QHash<QString, bool> exists;
+    for (const StudyMinutes& row : rows) {
+      MinuteRecord r = timesOf(row);
+      if (const auto end = endOf(r, at); !end || *end < from) continue;
+      if (row.courseId) {
+        auto found = exists.find(*row.courseId);
+        if (found == exists.end()) found = exists.insert(*row.courseId, existing(row.courseId).has_value());
+        if (*found) r.courseId = row.courseId;
+      }
+      records.push_back(std::move(r));
+    }
+  }
+  if (running) records.push_back(std::move(*running));
   return weideOf(records, at);
 }
 

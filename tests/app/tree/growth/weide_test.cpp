@@ -206,6 +206,47 @@ TEST(Weide, FlowerPlacesInvertTheSeededShuffle) {
   EXPECT_NE(weidePlaces(40, 11), weidePlaces(40, 12));
 }
 
+// The store's meadow hands weideOf only the rows of the last days; it must
+// weigh exactly as every row handed on, whatever the moment: before, among
+// and long after the rows, with rows later today and on later days.
+TEST(Weide, TheStoreMeadowWeighsAsEveryRowWould) {
+  FakeFocusStore store;
+  store.courses = {{QStringLiteral("a"), std::nullopt}, {QStringLiteral("b"), std::nullopt}};
+  const char* courses[] = {"a", "b", "gone", nullptr};
+  for (int i = 0; i < 400; ++i) {
+    StudyMinutes r = row(courses[i % 4], local(2024, 1, 1, 8) + std::chrono::minutes(i * 211), (i * 37) % 90);
+    if (i % 7 == 0) r.end.reset();
+    store.rows.push_back(r);
+  }
+  FocusSession own;
+  own.id = QStringLiteral("s");
+  own.courseId = QStringLiteral("b");
+  const Moment lastStart = store.rows.back().start;
+  for (const Moment at : {local(2023, 12, 31, 12), local(2024, 1, 20, 9), lastStart - 3h, lastStart + 1min,
+                          lastStart + 50h, lastStart + 24h * 6, lastStart + 24h * 12, lastStart + 24h * 40}) {
+    for (const bool running : {false, true}) {
+      store.setNow(at);
+      store.own.reset();
+      std::vector<MinuteRecord> all;
+      for (const StudyMinutes& r : store.rows) {
+        MinuteRecord m;
+        if (r.courseId && store.course(*r.courseId)) m.courseId = r.courseId;
+        m.start = r.start;
+        m.end = r.end.value_or(r.start + std::chrono::minutes(r.minutes));
+        m.minutes = double(r.minutes);
+        if (r.start > at && localDateOf(r.start) == localDateOf(at)) m.start = m.end = at;
+        all.push_back(m);
+      }
+      if (running) {
+        own.start = own.partStart.emplace(at - 25min);
+        store.own = own;
+        all.push_back({QStringLiteral("b"), at - 25min, at, 25});
+      }
+      EXPECT_EQ(WeideOf(store).weideAt(at), weideOf(all, at)) << microsOf(at) << (running ? " running" : "");
+    }
+  }
+}
+
 TEST(Weide, TheStoreMeadowTakesRowsAndTheRunningSession) {
   FakeFocusStore store;
   store.setNow(wed(12));
