@@ -9,6 +9,9 @@
 
 namespace vamsu::app {
 
+// Rows of a table read on one thread before others help.
+inline constexpr std::size_t kRowsPerSlice = 4096;
+
 namespace detail {
 // Runs slice(0) on the calling thread and every other slice on a helper
 // thread of its own; returns when all have ended.

@@ -38,9 +38,6 @@ std::shared_ptr<const Rows> tableOf(const Study& study, std::string_view name) {
   return std::make_shared<const Rows>();
 }
 
-// Fewer rows than this are read on one thread.
-constexpr std::size_t kRowsPerSlice = 4096;
-
 // Years of study sessions are read side by side; a bad row fails the read
 // with the error the first bad row in order gives.
 template <typename T>

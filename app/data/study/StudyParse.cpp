@@ -26,9 +26,6 @@ namespace {
 
 using Object = Json::object_t;
 
-// Fewer rows than this are read on one thread.
-constexpr std::size_t kRowsPerSlice = 4096;
-
 // Places one key's value into an object being built: appended when the key
 // is new, else over the earlier value, which keeps its place. Small objects
 // are searched, larger ones indexed, so a row of many keys stays linear.

@@ -381,13 +381,6 @@ StudySession StudySession::fromRow(const Json& row) {
   return s;
 }
 
-QDateTime StudySession::startedAt() const { return QDateTime::fromMSecsSinceEpoch(startedMs, Qt::LocalTime); }
-
-std::optional<QDateTime> StudySession::endedAt() const {
-  if (!endedMs) return std::nullopt;
-  return QDateTime::fromMSecsSinceEpoch(*endedMs, Qt::LocalTime);
-}
-
 QDate StudySession::startedOn() const { return localDateOf(momentOfMicros(startedMs * 1000)); }
 
 Goal Goal::fromRow(const Json& row) {

@@ -152,15 +152,13 @@ struct StudySession {
   std::optional<QString> courseId;
   int minutes = 0;
   std::optional<QString> sessionId, source, taskId;
-  // The two moments as read, in milliseconds since the epoch. A local
-  // QDateTime is made only when asked for: with no TZ set, Qt has the C
-  // library look at the system's zone file again for every one, and a
-  // study of years holds a hundred thousand of them.
+  // The two moments as read, in milliseconds since the epoch, not as local
+  // QDateTimes: with no TZ set, Qt has the C library look at the system's
+  // zone file again for every one, and a study of years holds a hundred
+  // thousand of them.
   std::int64_t startedMs = 0;
   std::optional<std::int64_t> endedMs;
 
-  QDateTime startedAt() const;
-  std::optional<QDateTime> endedAt() const;
   // The local calendar day the session started on.
   QDate startedOn() const;
 

@@ -167,8 +167,7 @@ TEST(StudyRows, ASessionsLocalDayIsQtsLocalDate) {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
     ASSERT_EQ(s.startedMs, ms);
     ASSERT_EQ(s.startedOn(), local.date()) << text.toStdString();
-    ASSERT_EQ(s.startedAt(), local);
-    ASSERT_FALSE(s.endedAt());
+    ASSERT_FALSE(s.endedMs);
   }
 }
 
