@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "app/core/Chunks.h"
@@ -192,6 +193,7 @@ Future<Done> AppStore::readInto(const StoreTable& watched, std::shared_ptr<const
     std::shared_ptr<const Rows> shown;
     bool same = false;
     StoreList<T> list;
+    std::shared_ptr<SessionDays> days;  // of a sessions list
     std::exception_ptr failure;
   };
   const std::string table(watched.name);
@@ -218,6 +220,9 @@ Future<Done> AppStore::readInto(const StoreTable& watched, std::shared_ptr<const
           read->same = sameRows(read->shown ? *read->shown : Rows(), *read->rows);
           read->shown.reset();
           if (!read->same) read->list = readRows<T>(*read->rows);
+          if constexpr (std::is_same_v<T, StudySession>) {
+            if (!read->same) read->days = sessionDaysOf(read->list);
+          }
         } catch (...) {
           read->failure = std::current_exception();
         }
@@ -230,10 +235,12 @@ Future<Done> AppStore::readInto(const StoreTable& watched, std::shared_ptr<const
         if (readsStarted_[table] == generation && !read->same) {
           releaseInPool(std::exchange(this->*list, std::move(read->list)));
           releaseInPool(std::exchange(rowsShown_[table], std::move(read->rows)));
+          if constexpr (std::is_same_v<T, StudySession>) sessionDays_ = std::move(read->days);
           if (signal) tell(signal);
         } else {
           releaseInPool(std::move(read->list));
           releaseInPool(std::move(read->rows));
+          releaseInPool(std::move(read->days));
         }
         loaded.complete(Done{});
       });

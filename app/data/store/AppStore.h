@@ -406,6 +406,12 @@ class AppStore : public QObject, public FocusStore {
   SessionFigures& sessionFigures() const;
   const std::map<std::optional<QString>, std::map<QDate, std::int64_t>>& daysByCourse() const;
   mutable std::shared_ptr<SessionFigures> sessionFigures_;
+  // A sessions list's minutes as moments and its days per course, which do
+  // not change with the week: made beside the list on the store's worker,
+  // taken by the list's first figures.
+  struct SessionDays;
+  static std::shared_ptr<SessionDays> sessionDaysOf(const StoreList<StudySession>& sessions);
+  mutable std::shared_ptr<SessionDays> sessionDays_;
 
   // ==== Focus sessions ======================================================
   // Starting, moving and stopping a session, the choice of its course and

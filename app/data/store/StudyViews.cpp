@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/Chunks.h"
 #include "app/data/store/AppStore.h"
 #include "app/l10n/Formats.h"
 
@@ -37,6 +38,93 @@ struct AppStore::SessionFigures {
   // each local start is a time-zone conversion.
   std::shared_ptr<const std::vector<StudyMinutes>> minutes;
 };
+
+struct AppStore::SessionDays {
+  StoreList<StudySession> sessions;
+  std::shared_ptr<const std::vector<StudyMinutes>> minutes;
+  std::map<std::optional<QString>, std::map<QDate, std::int64_t>> days;
+};
+
+namespace {
+
+// The rows as moments. Years of them are made side by side.
+std::shared_ptr<const std::vector<StudyMinutes>> minutesOf(const std::vector<StudySession>& sessions) {
+  auto out = std::make_shared<std::vector<StudyMinutes>>(sessions.size());
+  inChunks(sessions.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const StudySession& s = sessions[i];
+      StudyMinutes& m = (*out)[i];
+      m.courseId = s.courseId;
+      m.start = momentOfMicros(s.startedMs * 1000);
+      if (s.endedMs) m.end = momentOfMicros(*s.endedMs * 1000);
+      m.minutes = s.minutes;
+      m.sessionId = s.sessionId;
+    }
+  });
+  return out;
+}
+
+// The minutes per local day of every course. The rows of years alternate
+// between courses: each row's day is found side by side, its course by the
+// hash of its id, and each course's list, put in date order, becomes its map
+// from the end.
+std::map<std::optional<QString>, std::map<QDate, std::int64_t>> daysOf(const std::vector<StudyMinutes>& rows) {
+  std::vector<qint64> julian(rows.size());
+  inChunks(rows.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) julian[i] = localDateOf(rows[i].start).toJulianDay();
+  });
+  std::vector<std::optional<QString>> courses;
+  std::vector<std::vector<std::pair<qint64, std::int64_t>>> lists;
+  QHash<QString, std::size_t> listOf;
+  std::optional<std::size_t> general;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const StudyMinutes& row = rows[i];
+    std::size_t k = 0;
+    if (!row.courseId) {
+      if (!general) {
+        general = lists.size();
+        courses.emplace_back();
+        lists.emplace_back();
+      }
+      k = *general;
+    } else {
+      auto it = listOf.constFind(*row.courseId);
+      if (it == listOf.constEnd()) {
+        it = listOf.insert(*row.courseId, lists.size());
+        courses.push_back(row.courseId);
+        lists.emplace_back();
+      }
+      k = *it;
+    }
+    lists[k].emplace_back(julian[i], row.minutes);
+  }
+  std::map<std::optional<QString>, std::map<QDate, std::int64_t>> days;
+  for (std::size_t k = 0; k < lists.size(); ++k) {
+    auto& list = lists[k];
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::map<QDate, std::int64_t> perDay;
+    for (const auto& [day, minutes] : list) {
+      const QDate date = QDate::fromJulianDay(day);
+      if (!perDay.empty() && std::prev(perDay.end())->first == date) {
+        std::prev(perDay.end())->second += minutes;
+      } else {
+        perDay.emplace_hint(perDay.end(), date, minutes);
+      }
+    }
+    days.emplace(std::move(courses[k]), std::move(perDay));
+  }
+  return days;
+}
+
+}  // namespace
+
+std::shared_ptr<AppStore::SessionDays> AppStore::sessionDaysOf(const StoreList<StudySession>& sessions) {
+  auto prepared = std::make_shared<SessionDays>();
+  prepared->sessions = sessions;
+  prepared->minutes = minutesOf(*sessions);
+  prepared->days = daysOf(*prepared->minutes);
+  return prepared;
+}
 
 namespace {
 
@@ -170,6 +258,11 @@ AppStore::SessionFigures& AppStore::sessionFigures() const {
       figures->allTime[s.courseId] += s.minutes;
       if (sinceMonday(s)) figures->thisWeek[s.courseId] += s.minutes;
     }
+    if (sessionDays_ && sessionDays_->sessions == studySessions_) {
+      figures->minutes = std::move(sessionDays_->minutes);
+      figures->days = std::move(sessionDays_->days);
+    }
+    sessionDays_.reset();
   }
   sessionFigures_ = std::move(figures);
   return *sessionFigures_;
@@ -222,51 +315,7 @@ std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QS
 
 const std::map<std::optional<QString>, std::map<QDate, std::int64_t>>& AppStore::daysByCourse() const {
   SessionFigures& figures = sessionFigures();
-  if (!figures.days) {
-    // The rows of years alternate between courses: each row's course is
-    // found by the hash of its id, its day goes on that course's list, and
-    // each list, put in date order, becomes its map from the end.
-    std::vector<std::optional<QString>> courses;
-    std::vector<std::vector<std::pair<qint64, std::int64_t>>> lists;
-    QHash<QString, std::size_t> listOf;
-    std::optional<std::size_t> general;
-    for (const StudyMinutes& row : studyMinutes()) {
-      std::size_t k = 0;
-      if (!row.courseId) {
-        if (!general) {
-          general = lists.size();
-          courses.emplace_back();
-          lists.emplace_back();
-        }
-        k = *general;
-      } else {
-        auto it = listOf.constFind(*row.courseId);
-        if (it == listOf.constEnd()) {
-          it = listOf.insert(*row.courseId, lists.size());
-          courses.push_back(row.courseId);
-          lists.emplace_back();
-        }
-        k = *it;
-      }
-      lists[k].emplace_back(localDateOf(row.start).toJulianDay(), row.minutes);
-    }
-    std::map<std::optional<QString>, std::map<QDate, std::int64_t>> days;
-    for (std::size_t k = 0; k < lists.size(); ++k) {
-      auto& list = lists[k];
-      std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      std::map<QDate, std::int64_t> perDay;
-      for (const auto& [julian, minutes] : list) {
-        const QDate day = QDate::fromJulianDay(julian);
-        if (!perDay.empty() && std::prev(perDay.end())->first == day) {
-          std::prev(perDay.end())->second += minutes;
-        } else {
-          perDay.emplace_hint(perDay.end(), day, minutes);
-        }
-      }
-      days.emplace(std::move(courses[k]), std::move(perDay));
-    }
-    figures.days = std::move(days);
-  }
+  if (!figures.days) figures.days = daysOf(studyMinutes());
   return *figures.days;
 }
 
@@ -384,20 +433,7 @@ bool AppStore::trees() const {
 
 const std::vector<StudyMinutes>& AppStore::studyMinutes() const {
   SessionFigures& figures = sessionFigures();
-  if (!figures.minutes) {
-    auto out = std::make_shared<std::vector<StudyMinutes>>();
-    out->reserve(studySessions_->size());
-    for (const StudySession& s : *studySessions_) {
-      StudyMinutes m;
-      m.courseId = s.courseId;
-      m.start = momentOfMicros(s.startedMs * 1000);
-      if (s.endedMs) m.end = momentOfMicros(*s.endedMs * 1000);
-      m.minutes = s.minutes;
-      m.sessionId = s.sessionId;
-      out->push_back(std::move(m));
-    }
-    figures.minutes = std::move(out);
-  }
+  if (!figures.minutes) figures.minutes = minutesOf(*studySessions_);
   return *figures.minutes;
 }
 
