@@ -65,14 +65,13 @@ std::shared_ptr<const std::vector<StudyMinutes>> minutesOf(const std::vector<Stu
 }
 
 // The minutes per local day of every course. The rows of years alternate
-// between courses: each row's day is found side by side, its course by the
-// hash of its id, and each course's list, put in date order, becomes its map
-// from the end.
+// between courses: each row's course is found by the hash of its id, and
+// each course's list, put in date order, becomes its map from the end. The
+// days are found on one thread: the C library's local time takes a lock,
+// and threads side by side only wait for each other there.
 std::map<std::optional<QString>, std::map<QDate, std::int64_t>> daysOf(const std::vector<StudyMinutes>& rows) {
   std::vector<qint64> julian(rows.size());
-  inChunks(rows.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) julian[i] = localDateOf(rows[i].start).toJulianDay();
-  });
+  for (std::size_t i = 0; i < rows.size(); ++i) julian[i] = localDateOf(rows[i].start).toJulianDay();
   std::vector<std::optional<QString>> courses;
   std::vector<std::vector<std::pair<qint64, std::int64_t>>> lists;
   QHash<QString, std::size_t> listOf;
