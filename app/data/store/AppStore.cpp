@@ -235,7 +235,9 @@ Future<Done> AppStore::readInto(const StoreTable& watched, std::shared_ptr<const
         if (readsStarted_[table] == generation && !read->same) {
           releaseInPool(std::exchange(this->*list, std::move(read->list)));
           releaseInPool(std::exchange(rowsShown_[table], std::move(read->rows)));
-          if constexpr (std::is_same_v<T, StudySession>) sessionDays_ = std::move(read->days);
+          if constexpr (std::is_same_v<T, StudySession>) {
+            releaseInPool(std::exchange(sessionDays_, std::move(read->days)));
+          }
           if (signal) tell(signal);
         } else {
           releaseInPool(std::move(read->list));

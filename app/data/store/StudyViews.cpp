@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/Chunks.h"
+#include "app/core/PoolTask.h"
 #include "app/data/store/AppStore.h"
 #include "app/l10n/Formats.h"
 
@@ -261,9 +262,10 @@ AppStore::SessionFigures& AppStore::sessionFigures() const {
       figures->minutes = std::move(sessionDays_->minutes);
       figures->days = std::move(sessionDays_->days);
     }
-    sessionDays_.reset();
+    // Years of rows take the UI thread milliseconds to free.
+    releaseInPool(std::move(sessionDays_));
   }
-  sessionFigures_ = std::move(figures);
+  releaseInPool(std::exchange(sessionFigures_, std::move(figures)));
   return *sessionFigures_;
 }
 
