@@ -1,7 +1,7 @@
 // The study-time chart on the study of ten years, the clock at its last day:
 // the day series of its busiest course (default axis) beside a bare pass
 // over the same typed rows that keeps that course's rows and adds their
-// minutes, and beside a QDateTime local date per row; the all-courses series
+// minutes, and beside a local date per row; the all-courses series
 // of the year; one paint at pixel ratio 2 of the course chart (700 × 124)
 // and of the all-courses year chart (1200 × 148, unzoomed and at its
 // largest zoom); one pan step with its repaint. Targets: the series within
@@ -108,7 +108,7 @@ void BM_CourseSeriesAgainstABarePass(benchmark::State& state) {
   state.counters["bare_ms"] = bare / n;
   state.counters["series_ms"] = ours / n;
   state.counters["ratio"] = ours / bare;
-  state.counters["qdatetime_dates_ratio"] = dates / bare;
+  state.counters["local_dates_ratio"] = dates / bare;
 }
 BENCHMARK(BM_CourseSeriesAgainstABarePass)->Unit(benchmark::kMillisecond);
 
