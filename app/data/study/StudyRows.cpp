@@ -151,10 +151,12 @@ std::optional<QDateTime> parseStamp(const Json& value) {
   return QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime);
 }
 
+// The local day of the moment, found as a study session finds its own: no
+// local QDateTime is made for it.
 std::optional<QDate> parseDate(const Json& value) {
-  const auto moment = parseStamp(value);
-  if (!moment) return std::nullopt;
-  return moment->date();
+  const std::optional<std::int64_t> ms = stampMillis(value);
+  if (!ms) return std::nullopt;
+  return localDateOf(momentOfMicros(*ms * 1000));
 }
 
 std::optional<int> parseTime(const Json& value) {

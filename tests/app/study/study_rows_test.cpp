@@ -156,10 +156,10 @@ TEST(RowOrder, SortsStablyWhateverOrderTheRowsComeIn) {
 namespace vamsu::app {
 namespace {
 
-// A session keeps its moments as read and finds its local day itself; that
-// day is the one Qt's local date-time gives, through both clock changes of
-// a year and around midnight.
-TEST(StudyRows, ASessionsLocalDayIsQtsLocalDate) {
+// A session keeps its moments as read and finds its local day itself, as a
+// date column does; that day is the one Qt's local date-time gives, through
+// both clock changes of a year and around midnight.
+TEST(StudyRows, LocalDaysOfRowsAreQtsLocalDates) {
   const std::int64_t from = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
   for (std::int64_t ms = from; ms < from + 366LL * 24 * 3600 * 1000; ms += 37 * 60 * 1000 + 1) {
     const QString text = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
@@ -167,7 +167,23 @@ TEST(StudyRows, ASessionsLocalDayIsQtsLocalDate) {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
     ASSERT_EQ(s.startedMs, ms);
     ASSERT_EQ(s.startedOn(), local.date()) << text.toStdString();
+    ASSERT_EQ(parseDate(Json(text.toStdString())), local.date()) << text.toStdString();
     ASSERT_FALSE(s.endedMs);
+  }
+  // Dates and local times without a zone: the day of the moment they name.
+  for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
+    for (const char* time : {"", "T00:30:00", "T02:30:00", "T23:59:59"}) {
+      const Json text(day.toString(Qt::ISODate).toStdString() + time);
+      std::optional<QDate> expected;
+      try {
+        expected = parseStamp(text)->date();
+      } catch (const RowError&) {
+        // A time the clock skips names no moment: refused both ways.
+        ASSERT_THROW(parseDate(text), RowError) << text.get<std::string>();
+        continue;
+      }
+      ASSERT_EQ(parseDate(text), expected) << text.get<std::string>();
+    }
   }
 }
 
