@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -252,8 +253,35 @@ std::optional<Json> parseDocument(std::string_view text) {
 
 namespace {
 
+// The study is read again each time another device changes it, and the
+// parser's buffers are tens of megabytes for years of rows: one parser is
+// kept between reads, so that a read does not take the system's fresh
+// pages (each one zeroed, large ones compacted for) all over again. Reads
+// at the same time each have their own; one of them is kept.
+constexpr std::size_t kKeptCapacity = std::size_t{64} << 20;
+
+class KeptParser {
+ public:
+  KeptParser() : parser_(kept_.exchange(nullptr)) {
+    if (!parser_) parser_ = std::make_unique<simdjson::dom::parser>();
+  }
+  ~KeptParser() {
+    // A document far beyond any study's size is not worth its memory.
+    if (parser_->capacity() <= kKeptCapacity) delete kept_.exchange(parser_.release());
+  }
+  KeptParser(const KeptParser&) = delete;
+  KeptParser& operator=(const KeptParser&) = delete;
+
+  simdjson::dom::parser& operator*() { return *parser_; }
+
+ private:
+  static inline std::atomic<simdjson::dom::parser*> kept_{nullptr};
+  std::unique_ptr<simdjson::dom::parser> parser_;
+};
+
 Study parseStudyIn(std::string_view text, std::size_t room) {
-  simdjson::dom::parser parser;
+  KeptParser kept;
+  simdjson::dom::parser& parser = *kept;
   simdjson::dom::element root;
   const Parsed parsed = parseFast(parser, text, room, root);
   if (parsed == Parsed::refused) throw StudyFormatError("Not JSON, or nested too deep");
@@ -271,25 +299,30 @@ Study parseStudyIn(std::string_view text, std::size_t room) {
   Study study;
   if (!tables || tables->is_null()) return study;
   if (!tables->is_object()) throw StudyFormatError("Geen tabellen");
-  // A table named twice keeps its first place and its last rows.
+  // Every row of every table is found first, then built side by side in one
+  // pass: the parsed text is only read from here on, and a study's short
+  // tables are too short to share out alone.
+  std::vector<std::pair<std::string, Rows>> read;
+  std::vector<simdjson::dom::element> elements;
+  std::vector<Row*> places;
   for (const auto field : simdjson::dom::object(*tables)) {
-    const std::string name(field.key);
+    std::string name(field.key);
     if (!field.value.is_array()) throw StudyFormatError("Table " + name + " is not a list");
     const simdjson::dom::array items(field.value);
-    std::vector<simdjson::dom::element> elements;
-    elements.reserve(items.size());
+    read.emplace_back(std::move(name), Rows(items.size()));
     for (const auto item : items) {
-      if (!item.is_object()) throw StudyFormatError("A row of " + name + " is not an object");
+      if (!item.is_object()) throw StudyFormatError("A row of " + read.back().first + " is not an object");
       elements.push_back(item);
     }
-    // The parsed text is only read from here on: years of rows are built
-    // side by side.
-    Rows rows(elements.size());
-    inChunks(elements.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to; ++i) rows[i] = makeRow(fromElement(elements[i]));
-    });
-    study.put(name, std::move(rows));
   }
+  places.reserve(elements.size());
+  for (auto& [name, rows] : read) {
+    for (Row& row : rows) places.push_back(&row);
+  }
+  inChunks(elements.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) *places[i] = makeRow(fromElement(elements[i]));
+  });
+  for (auto& [name, rows] : read) study.put(name, std::move(rows));
   return study;
 }
 

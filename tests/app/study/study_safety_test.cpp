@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +120,61 @@ TEST(StudySafety, ALongTableReadsInOrderAndRefusesABadRowAnywhere) {
       EXPECT_EQ(std::string(e.what()), "A row of study_sessions is not an object") << at;
     }
   }
+}
+
+// All tables are read in one pass over their rows, shared out in slices
+// that cross from one table into the next: each table keeps its place and
+// its rows, a table named twice its first place and its last rows, as the
+// general library reads the file. Two threads reading at once each get
+// their own answer.
+TEST(StudySafety, TablesReadSideBySideKeepTheirPlacesAndRows) {
+  const std::vector<std::pair<std::string, int>> tables = {
+      {"tasks", 5000}, {"courses", 3}, {"events", 0}, {"study_sessions", 9001}, {"activity", 4097}, {"tasks", 2}};
+  const auto textOf = [&](const std::string& mark) {
+    std::string text = R"({"version":1,"tables":{)";
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+      if (t) text += ',';
+      text += '"' + tables[t].first + R"(":[)";
+      for (int i = 0; i < tables[t].second; ++i) {
+        if (i) text += ',';
+        text += R"({"id":")" + mark + std::to_string(t) + "-" + std::to_string(i) + R"(","n":)" + std::to_string(i) +
+                "}";
+      }
+      text += ']';
+    }
+    return text + "}}";
+  };
+  const auto check = [&](const Study& study, const std::string& mark) {
+    EXPECT_EQ(study.names(), (std::vector<std::string>{"tasks", "courses", "events", "study_sessions", "activity"}));
+    const Json general = Json::parse(textOf(mark))["tables"];
+    for (const std::string name : {"tasks", "courses", "events", "study_sessions", "activity"}) {
+      const Rows& rows = study.rows(name);
+      const Json& expected = general[name];
+      ASSERT_EQ(rows.size(), expected.size()) << name;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (*rows[i] != expected[i]) {
+          ADD_FAILURE() << name << " row " << i << ": " << rows[i]->dump();
+          return;
+        }
+      }
+    }
+  };
+  check(parseStudy(textOf("a")), "a");
+
+  const std::string first = textOf("a");
+  const std::string second = textOf("b");
+  std::vector<Study> read(2);
+  {
+    std::vector<std::jthread> readers;
+    readers.emplace_back([&] {
+      for (int round = 0; round < 4; ++round) read[0] = parseStudy(first);
+    });
+    readers.emplace_back([&] {
+      for (int round = 0; round < 4; ++round) read[1] = parseStudy(second);
+    });
+  }
+  check(read[0], "a");
+  check(read[1], "b");
 }
 
 TEST(StudySafety, OnlyARegularFileOfSaneSizeIsRead) {
