@@ -28,6 +28,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/TenYearStudy.h"
 #include "platform/files/FileSystem.h"
+#include "platform/memory/HeapTuning.h"
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
 
@@ -233,6 +234,8 @@ BENCHMARK(BM_TrendAsOnePathAgainstSegments)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the app runs.
+  vamsu::tuneHeaps();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);

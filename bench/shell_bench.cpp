@@ -23,6 +23,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/TenYearStudy.h"
 #include "platform/files/FileSystem.h"
+#include "platform/memory/HeapTuning.h"
 
 using namespace vamsu;
 using namespace vamsu::app;
@@ -129,6 +130,8 @@ BENCHMARK(BM_ShellFirstFrameAndTabSwitch)->Unit(benchmark::kMillisecond)->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the app runs.
+  vamsu::tuneHeaps();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

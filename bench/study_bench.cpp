@@ -33,6 +33,7 @@
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
 #include "platform/json/Json.h"
+#include "platform/memory/HeapTuning.h"
 
 using namespace vamsu;
 using namespace vamsu::app;
@@ -174,6 +175,8 @@ BENCHMARK(BM_EncodeStudy)->Arg(50'000)->Arg(22'000)->Unit(benchmark::kMillisecon
 int measureOnce(const std::string& what, const QString& folder);
 
 int main(int argc, char** argv) {
+  // As the app runs.
+  vamsu::tuneHeaps();
   QCoreApplication application(argc, argv);
   if (argc == 3 && std::string(argv[1]).rfind("--once-", 0) == 0) {
     return measureOnce(std::string(argv[1]).substr(7), QString::fromLocal8Bit(argv[2]));

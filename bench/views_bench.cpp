@@ -16,6 +16,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/TenYearStudy.h"
 #include "platform/files/FileSystem.h"
+#include "platform/memory/HeapTuning.h"
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
 
@@ -89,6 +90,8 @@ BENCHMARK(BM_OverviewViewsAgainstOnePassOverTheSessions)->Arg(50'000)->Unit(benc
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the app runs.
+  vamsu::tuneHeaps();
   QCoreApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

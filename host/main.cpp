@@ -6,6 +6,7 @@
 #include "host/PhotoMode.h"
 #include "host/SingleInstance.h"
 #include "platform/channels/Messenger.h"
+#include "platform/memory/HeapTuning.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/secrets/SecretStore.h"
@@ -15,6 +16,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  vamsu::tuneHeaps();
   // A screenshot run draws off screen: it must not need a display.
   if (qEnvironmentVariableIsSet("VAMSU_FOTO") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
       qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
