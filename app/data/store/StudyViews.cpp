@@ -21,6 +21,17 @@ namespace vamsu::app {
 
 using CourseMinutes = std::map<std::optional<QString>, std::int64_t>;
 
+// The first moment of every Monday any course studied in, in order, as
+// the keys of a map. A local QDateTime finds its moment through the C
+// library on every comparison, so years of weeks took the UI thread
+// milliseconds to put in order for each course; a course's weeks are a copy
+// of this map with the other Mondays taken out, and neither a copy nor an
+// erase compares keys.
+struct WeekFrame {
+  std::vector<QDate> dates;
+  std::map<QDateTime, std::int64_t> weeks;
+};
+
 struct AppStore::SessionFigures {
   // Held, not just compared: while it lives, no other list can take its
   // address.
@@ -33,8 +44,8 @@ struct AppStore::SessionFigures {
   // The minutes per local day of every course, made in one pass when first
   // asked: each tree and each week list reads its course's days.
   std::optional<std::map<std::optional<QString>, std::map<QDate, std::int64_t>>> days;
-  // The first moment of each Monday asked for: courses share their weeks.
-  std::map<QDate, QDateTime> mondays;
+  // Every Monday of any course's days, made when weeks are first asked for.
+  std::shared_ptr<const WeekFrame> weekFrame;
   // The rows as moments, made once: every tree and figure reads them, and
   // each local start is a time-zone conversion.
   std::shared_ptr<const std::vector<StudyMinutes>> minutes;
@@ -44,6 +55,7 @@ struct AppStore::SessionDays {
   StoreList<StudySession> sessions;
   std::shared_ptr<const std::vector<StudyMinutes>> minutes;
   std::map<std::optional<QString>, std::map<QDate, std::int64_t>> days;
+  CourseMinutes allTime;
 };
 
 namespace {
@@ -70,7 +82,8 @@ std::shared_ptr<const std::vector<StudyMinutes>> minutesOf(const std::vector<Stu
 // each course's list, put in date order, becomes its map from the end. The
 // days are found on one thread: the C library's local time takes a lock,
 // and threads side by side only wait for each other there.
-std::map<std::optional<QString>, std::map<QDate, std::int64_t>> daysOf(const std::vector<StudyMinutes>& rows) {
+std::map<std::optional<QString>, std::map<QDate, std::int64_t>> daysOf(const std::vector<StudyMinutes>& rows,
+                                                                      CourseMinutes* totals = nullptr) {
   std::vector<qint64> julian(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) julian[i] = localDateOf(rows[i].start).toJulianDay();
   std::vector<std::optional<QString>> courses;
@@ -103,7 +116,9 @@ std::map<std::optional<QString>, std::map<QDate, std::int64_t>> daysOf(const std
     auto& list = lists[k];
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::map<QDate, std::int64_t> perDay;
+    std::int64_t total = 0;
     for (const auto& [day, minutes] : list) {
+      total += minutes;
       const QDate date = QDate::fromJulianDay(day);
       if (!perDay.empty() && std::prev(perDay.end())->first == date) {
         std::prev(perDay.end())->second += minutes;
@@ -111,9 +126,22 @@ std::map<std::optional<QString>, std::map<QDate, std::int64_t>> daysOf(const std
         perDay.emplace_hint(perDay.end(), date, minutes);
       }
     }
+    if (totals) totals->emplace(courses[k], total);
     days.emplace(std::move(courses[k]), std::move(perDay));
   }
   return days;
+}
+
+std::shared_ptr<const WeekFrame> weekFrameOf(
+    const std::map<std::optional<QString>, std::map<QDate, std::int64_t>>& days) {
+  std::set<QDate> mondays;
+  for (const auto& [course, perDay] : days) {
+    for (const auto& [day, minutes] : perDay) mondays.insert(mondays.end(), day.addDays(1 - day.dayOfWeek()));
+  }
+  auto frame = std::make_shared<WeekFrame>();
+  frame->dates.assign(mondays.begin(), mondays.end());
+  for (const QDate& monday : frame->dates) frame->weeks.emplace_hint(frame->weeks.end(), monday.startOfDay(), 0);
+  return frame;
 }
 
 }  // namespace
@@ -122,7 +150,7 @@ std::shared_ptr<AppStore::SessionDays> AppStore::sessionDaysOf(const StoreList<S
   auto prepared = std::make_shared<SessionDays>();
   prepared->sessions = sessions;
   prepared->minutes = minutesOf(*sessions);
-  prepared->days = daysOf(*prepared->minutes);
+  prepared->days = daysOf(*prepared->minutes, &prepared->allTime);
   return prepared;
 }
 
@@ -248,20 +276,32 @@ AppStore::SessionFigures& AppStore::sessionFigures() const {
     figures->allTime = std::move(sessionFigures_->allTime);
     figures->weeks = std::move(sessionFigures_->weeks);
     figures->days = std::move(sessionFigures_->days);
-    figures->mondays = std::move(sessionFigures_->mondays);
+    figures->weekFrame = std::move(sessionFigures_->weekFrame);
     figures->minutes = sessionFigures_->minutes;
-    for (const StudySession& s : *studySessions_) {
-      if (sinceMonday(s)) figures->thisWeek[s.courseId] += s.minutes;
-    }
+  } else if (sessionDays_ && sessionDays_->sessions == studySessions_) {
+    figures->minutes = std::move(sessionDays_->minutes);
+    figures->days = std::move(sessionDays_->days);
+    figures->allTime = std::move(sessionDays_->allTime);
   } else {
+    // Grouped through a hash first: a map looks each of years of rows up
+    // by comparing texts.
+    QHash<QString, std::int64_t> perCourse;
+    std::optional<std::int64_t> general;
     for (const StudySession& s : *studySessions_) {
-      figures->allTime[s.courseId] += s.minutes;
-      if (sinceMonday(s)) figures->thisWeek[s.courseId] += s.minutes;
+      if (s.courseId) {
+        perCourse[*s.courseId] += s.minutes;
+      } else {
+        general = general.value_or(0) + s.minutes;
+      }
     }
-    if (sessionDays_ && sessionDays_->sessions == studySessions_) {
-      figures->minutes = std::move(sessionDays_->minutes);
-      figures->days = std::move(sessionDays_->days);
-    }
+    for (auto it = perCourse.cbegin(); it != perCourse.cend(); ++it) figures->allTime.emplace(it.key(), it.value());
+    if (general) figures->allTime.emplace(std::nullopt, *general);
+  }
+  // This week's rows are few: only they are looked up.
+  for (const StudySession& s : *studySessions_) {
+    if (sinceMonday(s)) figures->thisWeek[s.courseId] += s.minutes;
+  }
+  if (!sameList) {
     // Years of rows take the UI thread milliseconds to free.
     releaseInPool(std::move(sessionDays_));
   }
@@ -303,13 +343,26 @@ std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QS
       }
     }
   }
-  // Later Mondays start later: each week goes at the end of the map.
   std::map<QDateTime, std::int64_t> weeks;
-  auto& mondays = sessionFigures().mondays;
-  for (const auto& [monday, minutes] : byDate) {
-    auto found = mondays.find(monday);
-    if (found == mondays.end()) found = mondays.emplace(monday, at(monday)).first;
-    weeks.emplace_hint(weeks.end(), found->second, 0)->second += minutes;
+  SessionFigures& figures = sessionFigures();
+  if (!figures.weekFrame) figures.weekFrame = weekFrameOf(all);
+  if (byDate.size() * 4 < figures.weekFrame->dates.size()) {
+    // A few weeks are quicker to put in order than years to take out.
+    for (const auto& [monday, minutes] : byDate) weeks.emplace_hint(weeks.end(), monday.startOfDay(), minutes);
+    return known.emplace(courseId, std::move(weeks)).first->second;
+  }
+  // The frame's Mondays and this course's both come in date order, and
+  // every one of the course's is in the frame.
+  weeks = figures.weekFrame->weeks;
+  auto node = weeks.begin();
+  std::size_t k = 0;
+  for (const QDate& monday : figures.weekFrame->dates) {
+    if (k < byDate.size() && byDate[k].first == monday) {
+      node->second = byDate[k++].second;
+      ++node;
+    } else {
+      node = weeks.erase(node);
+    }
   }
   return known.emplace(courseId, std::move(weeks)).first->second;
 }

@@ -240,5 +240,49 @@ TEST_F(ViewsTest, DaysAndWeeksOfInterleavedCoursesAreSummedPerCourse) {
   EXPECT_EQ(s.weekMinutesOf(std::optional<QString>()), (Weeks{{june17, 3}}));
 }
 
+// Over months, a course's weeks are taken from every course's Mondays, or
+// put in order one by one when it has few: both give each week it studied
+// in, keyed by the local start of its Monday, and no other.
+TEST_F(ViewsTest, WeeksOfBusyAndRareCoursesOverMonths) {
+  setToday(2024, 6, 12);
+  int n = 0;
+  const auto session = [&n](const char* course, const QDate& day, int minutes) {
+    return Json{{"id", "s" + std::to_string(++n)}, {"course_id", course},
+                {"started_at", day.toString(Qt::ISODate).toStdString() + "T10:00:00Z"}, {"minutes", minutes}};
+  };
+  const QDate first(2024, 1, 1);  // a Monday
+  Json sessions = Json::array();
+  using Weeks = std::map<QDateTime, std::int64_t>;
+  Weeks a, b, c;
+  for (int week = 0; week < 20; ++week) {
+    const QDate monday = first.addDays(7 * week);
+    sessions.push_back(session("a", monday.addDays(2), week + 1));
+    sessions.push_back(session("a", monday.addDays(3), 1));
+    a[monday.startOfDay()] = week + 2;
+    if (week == 4 || week == 15) {
+      sessions.push_back(session("b", monday.addDays(6), 9));
+      b[monday.startOfDay()] = 9;
+    }
+    if (week % 4 == 1) {
+      sessions.push_back(session("c", monday, 0));
+      c[monday.startOfDay()] = 0;
+    }
+  }
+  AppStore& s = open(Json{{"programs", {programRow("p")}},
+                          {"courses", {courseRow("a", 10), courseRow("b", 20), courseRow("c", 30)}},
+                          {"study_sessions", sessions}});
+  EXPECT_EQ(s.weekMinutesOf(QString("b")), b);
+  EXPECT_EQ(s.weekMinutesOf(QString("a")), a);
+  EXPECT_EQ(s.weekMinutesOf(QString("c")), c);
+  EXPECT_EQ(s.weekMinutesOf(QString("d")), Weeks{});
+  for (const auto& [monday, minutes] : s.weekMinutesOf(QString("c"))) {
+    EXPECT_EQ(monday.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(monday.time(), QTime(0, 0));
+  }
+  EXPECT_EQ(s.minutesFor("a"), 20 * 21 / 2 + 20);
+  EXPECT_EQ(s.minutesAllTime().count(QString("c")), 1u) << "a course studied for no minutes still has its sum";
+  EXPECT_EQ(s.minutesAllTime()[QString("b")], 18);
+}
+
 }  // namespace
 }  // namespace vamsu::app
