@@ -340,7 +340,8 @@ void HoursSection::fill() {
   if (!same) rebuildRows(courses);
   for (std::size_t i = 0; i < courses.size(); ++i) {
     rows_[i]->set(courses[i], of(courses[i].id), !all);
-    rows_[i]->growTree(true);
+    // A new row's tree was grown from the store as it is now.
+    if (same) rows_[i]->growTree(true);
   }
   empty_->setVisible(courses.empty());
   headerMinute_ = -1;
