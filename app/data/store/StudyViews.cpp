@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <set>
 #include <tuple>
@@ -78,56 +79,77 @@ std::shared_ptr<const std::vector<StudyMinutes>> minutesOf(const std::vector<Stu
 }
 
 // The minutes per local day of every course. The rows of years alternate
-// between courses: each row's course is found by the hash of its id, and
-// each course's list, put in date order, becomes its map from the end. The
-// days are found on one thread: the C library's local time takes a lock,
-// and threads side by side only wait for each other there.
+// between courses: each row's course is found by the hash of its id, the
+// rows are laid out course after course in one list, and each course's
+// part, put in date order, becomes its map from the end, courses side by
+// side. The days are found on one thread: the C library's local time takes
+// a lock, and threads side by side only wait for each other there.
 std::map<std::optional<QString>, std::map<QDate, std::int64_t>> daysOf(const std::vector<StudyMinutes>& rows,
                                                                       CourseMinutes* totals = nullptr) {
-  std::vector<qint64> julian(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) julian[i] = localDateOf(rows[i].start).toJulianDay();
   std::vector<std::optional<QString>> courses;
-  std::vector<std::vector<std::pair<qint64, std::int64_t>>> lists;
-  QHash<QString, std::size_t> listOf;
-  std::optional<std::size_t> general;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const StudyMinutes& row = rows[i];
-    std::size_t k = 0;
-    if (!row.courseId) {
-      if (!general) {
-        general = lists.size();
-        courses.emplace_back();
-        lists.emplace_back();
-      }
-      k = *general;
-    } else {
-      auto it = listOf.constFind(*row.courseId);
-      if (it == listOf.constEnd()) {
-        it = listOf.insert(*row.courseId, lists.size());
-        courses.push_back(row.courseId);
-        lists.emplace_back();
-      }
-      k = *it;
-    }
-    lists[k].emplace_back(julian[i], row.minutes);
-  }
-  std::map<std::optional<QString>, std::map<QDate, std::int64_t>> days;
-  for (std::size_t k = 0; k < lists.size(); ++k) {
-    auto& list = lists[k];
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::map<QDate, std::int64_t> perDay;
-    std::int64_t total = 0;
-    for (const auto& [day, minutes] : list) {
-      total += minutes;
-      const QDate date = QDate::fromJulianDay(day);
-      if (!perDay.empty() && std::prev(perDay.end())->first == date) {
-        std::prev(perDay.end())->second += minutes;
+  std::vector<std::uint32_t> courseOf(rows.size());
+  std::vector<std::size_t> starts;  // per course its row count, then where its part starts
+  {
+    QHash<QString, std::uint32_t> index;
+    std::optional<std::uint32_t> general;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const StudyMinutes& row = rows[i];
+      std::uint32_t k = 0;
+      if (!row.courseId) {
+        if (!general) {
+          general = static_cast<std::uint32_t>(courses.size());
+          courses.emplace_back();
+          starts.push_back(0);
+        }
+        k = *general;
       } else {
-        perDay.emplace_hint(perDay.end(), date, minutes);
+        auto it = index.constFind(*row.courseId);
+        if (it == index.constEnd()) {
+          it = index.insert(*row.courseId, static_cast<std::uint32_t>(courses.size()));
+          courses.push_back(row.courseId);
+          starts.push_back(0);
+        }
+        k = *it;
+      }
+      courseOf[i] = k;
+      ++starts[k];
+    }
+  }
+  std::size_t at = 0;
+  for (std::size_t& start : starts) at += std::exchange(start, at);
+  starts.push_back(rows.size());
+  std::vector<std::pair<qint64, std::int64_t>> laid(rows.size());
+  {
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      laid[next[courseOf[i]]++] = {localDateOf(rows[i].start).toJulianDay(), rows[i].minutes};
+    }
+  }
+  std::vector<std::map<QDate, std::int64_t>> perCourse(courses.size());
+  std::vector<std::int64_t> sums(courses.size(), 0);
+  // A short list is done before helpers would have woken.
+  const std::size_t least = rows.size() < kRowsPerSlice ? std::max<std::size_t>(courses.size(), 1) : 1;
+  inChunks(courses.size(), least, [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const auto first = laid.begin() + static_cast<std::ptrdiff_t>(starts[k]);
+      const auto last = laid.begin() + static_cast<std::ptrdiff_t>(starts[k + 1]);
+      std::sort(first, last, [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::map<QDate, std::int64_t>& perDay = perCourse[k];
+      for (auto it = first; it != last; ++it) {
+        const auto& [day, minutes] = *it;
+        sums[k] += minutes;
+        if (!perDay.empty() && std::prev(perDay.end())->first.toJulianDay() == day) {
+          std::prev(perDay.end())->second += minutes;
+        } else {
+          perDay.emplace_hint(perDay.end(), QDate::fromJulianDay(day), minutes);
+        }
       }
     }
-    if (totals) totals->emplace(courses[k], total);
-    days.emplace(std::move(courses[k]), std::move(perDay));
+  });
+  std::map<std::optional<QString>, std::map<QDate, std::int64_t>> days;
+  for (std::size_t k = 0; k < courses.size(); ++k) {
+    if (totals) totals->emplace(courses[k], sums[k]);
+    days.emplace(std::move(courses[k]), std::move(perCourse[k]));
   }
   return days;
 }
