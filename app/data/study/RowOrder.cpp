@@ -1,9 +1,12 @@
 #include "app/data/study/RowOrder.h"
-#include "platform/json/Json.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
+
+#include "app/core/Chunks.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {
@@ -34,17 +37,20 @@ int compareValues(const Json& a, const Json& b) {
 
 void sortRows(Rows& rows, const std::string& column, bool ascending) {
   // Each row's value is looked up once, not on every comparison: a lookup
-  // walks the row's keys.
+  // walks the row's keys. Years of rows lie all over memory, and the
+  // lookups and the passes below wait on it more than they compute: they
+  // are shared out over the cores.
   struct Keyed {
-    const Json* value;
+    const Json* value = nullptr;
     Row row;
   };
-  std::vector<Keyed> keyed;
-  keyed.reserve(rows.size());
-  for (Row& r : rows) {
-    const auto it = r->find(column);
-    keyed.push_back({it == r->end() || it->is_null() ? nullptr : &*it, std::move(r)});
-  }
+  std::vector<Keyed> keyed(rows.size());
+  inChunks(rows.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const auto it = rows[i]->find(column);
+      keyed[i] = {it == rows[i]->end() || it->is_null() ? nullptr : &*it, std::move(rows[i])};
+    }
+  });
   const auto before = [ascending](const Keyed& a, const Keyed& b) {
     const Json* x = a.value;
     const Json* y = b.value;
@@ -57,10 +63,14 @@ void sortRows(Rows& rows, const std::string& column, bool ascending) {
   // pass to see it saves the sort. Reversing is only the stable order when
   // no two keys are equal.
   const auto inOrder = [&](auto precedes) {
-    for (std::size_t i = 1; i < keyed.size(); ++i) {
-      if (!precedes(keyed[i - 1], keyed[i])) return false;
-    }
-    return true;
+    if (keyed.size() < 2) return true;
+    std::atomic<bool> ordered = true;
+    inChunks(keyed.size() - 1, kRowsPerSlice, [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to && ordered.load(std::memory_order_relaxed); ++i) {
+        if (!precedes(keyed[i], keyed[i + 1])) ordered.store(false, std::memory_order_relaxed);
+      }
+    });
+    return ordered.load();
   };
   if (inOrder([&](const Keyed& a, const Keyed& b) { return before(b, a); })) {
     std::reverse(keyed.begin(), keyed.end());

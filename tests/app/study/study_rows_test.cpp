@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/core/Chunks.h"
 #include "app/data/study/RowOrder.h"
 #include "app/data/study/StudyRows.h"
 #include "app/data/study/StudyTime.h"
@@ -147,6 +148,29 @@ TEST(RowOrder, SortsStablyWhateverOrderTheRowsComeIn) {
     Rows rows = keyedRows(c.rows);
     sortRows(rows, "k", c.ascending);
     EXPECT_EQ(idsOf(rows), c.expected) << idsOf(keyedRows(c.rows)) << (c.ascending ? " ascending" : " descending");
+  }
+}
+
+// Years of rows are looked at side by side in parts: one pair out of order
+// where one part ends and the next begins still makes a sort, and a list
+// that is wholly in the opposite order is reversed.
+TEST(RowOrder, ALongListOutOfOrderOnlyWherePartsMeetIsSorted) {
+  const int n = 3 * static_cast<int>(kRowsPerSlice) + 17;
+  // Where the parts of n - 1 neighbour pairs meet, on two or more cores.
+  std::vector<int> places = {-1, 0, n / 2, n - 2};
+  for (const int parts : {2, 3}) {
+    for (int k = 1; k < parts; ++k) places.push_back((n - 1) * k / parts - 1);
+  }
+  for (const int swapped : places) {
+    Rows rows;
+    std::vector<int> keys(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) keys[static_cast<std::size_t>(i)] = i;
+    if (swapped >= 0) std::swap(keys[static_cast<std::size_t>(swapped)], keys[static_cast<std::size_t>(swapped + 1)]);
+    for (const int k : keys) rows.push_back(makeRow(Json{{"id", k}, {"k", k}}));
+    sortRows(rows, "k", false);
+    bool descending = true;
+    for (int i = 0; i < n; ++i) descending = descending && (*rows[static_cast<std::size_t>(i)])["k"] == n - 1 - i;
+    EXPECT_TRUE(descending) << "swapped at " << swapped;
   }
 }
 
