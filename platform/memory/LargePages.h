@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace vamsu {
 
@@ -11,5 +12,17 @@ namespace vamsu {
 // megabytes at once. Best effort; nothing changes where the system keeps
 // large pages off.
 void adviseLargePages(void* begin, std::size_t bytes);
+
+// `count` value-initialised elements in storage that asked for large pages
+// before it was first touched: the elements are made one after the other,
+// and a list of years of rows is megabytes of new pages.
+template <typename T>
+std::vector<T> largeVector(std::size_t count) {
+  std::vector<T> out;
+  out.reserve(count);
+  adviseLargePages(out.data(), count * sizeof(T));
+  out.resize(count);
+  return out;
+}
 
 }  // namespace vamsu

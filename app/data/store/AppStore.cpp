@@ -12,6 +12,7 @@
 #include "app/data/study/RowOrder.h"
 #include "app/data/study/LocalBackend.h"
 #include "platform/json/Json.h"
+#include "platform/memory/LargePages.h"
 
 namespace vamsu::app {
 namespace {
@@ -43,7 +44,7 @@ std::shared_ptr<const Rows> tableOf(const Study& study, std::string_view name) {
 // with the error the first bad row in order gives.
 template <typename T>
 StoreList<T> readRows(const Rows& rows) {
-  auto list = std::make_shared<std::vector<T>>(rows.size());
+  auto list = std::make_shared<std::vector<T>>(largeVector<T>(rows.size()));
   inChunks(rows.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) (*list)[i] = T::fromRow(*rows[i]);
   });
@@ -209,8 +210,14 @@ Future<Done> AppStore::readInto(const StoreTable& watched, std::shared_ptr<const
           if (!orderBy && (!limit || *limit >= read->table->size())) {
             read->rows = std::move(read->table);
           } else {
-            // The order the backend's select gives, computed here.
-            Rows ordered = *read->table;
+            // The order the backend's select gives, computed here. Each
+            // copy counts a row's owners up, in memory of its own.
+            const Rows& table = *read->table;
+            Rows ordered(table.size());
+            inChunks(table.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
+              std::copy(table.begin() + static_cast<std::ptrdiff_t>(from),
+                        table.begin() + static_cast<std::ptrdiff_t>(to), ordered.begin() + static_cast<std::ptrdiff_t>(from));
+            });
             if (orderBy) sortRows(ordered, *orderBy, ascending);
             if (limit && *limit < ordered.size()) ordered.resize(*limit);
             read->rows = std::make_shared<const Rows>(std::move(ordered));

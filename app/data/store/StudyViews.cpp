@@ -13,6 +13,7 @@
 #include "app/core/PoolTask.h"
 #include "app/data/store/AppStore.h"
 #include "app/l10n/Formats.h"
+#include "platform/memory/LargePages.h"
 
 // Read-only views of the loaded tables. Each view is computed from the lists
 // as they are and today's local date, so it is right after every reload and
@@ -63,7 +64,7 @@ namespace {
 
 // The rows as moments. Years of them are made side by side.
 std::shared_ptr<const std::vector<StudyMinutes>> minutesOf(const std::vector<StudySession>& sessions) {
-  auto out = std::make_shared<std::vector<StudyMinutes>>(sessions.size());
+  auto out = std::make_shared<std::vector<StudyMinutes>>(largeVector<StudyMinutes>(sessions.size()));
   inChunks(sessions.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const StudySession& s = sessions[i];
