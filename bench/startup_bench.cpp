@@ -1,11 +1,14 @@
 // How soon the executable shows its first frame, on an empty data folder
 // and on a study of ten years of daily use; the second should stay within
 // 1.5 times the first. Each run is the real executable, timed by Qt's own
-// painting log against the start of its process. Beside the first frame,
+// painting log against the moment it was started. (Qt's "process" time
+// counts from the first message logged, not from the start: the log's
+// "boot" time is the monotonic clock, read here too.) Beside the first frame,
 // the figures show when App's first page and App's first screen with the
 // study's data were drawn.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -46,12 +49,12 @@ struct Run {
   std::optional<double> firstScreen; // App's first screen with the study's data
 };
 
-// Seconds since the process started, from the log's own time stamps.
+// Seconds since the process was started, from the log's own time stamps.
 Run launch(bool tenYears) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("QT_LOGGING_RULES", "qt.widgets.painting=true");
-  env.insert("QT_MESSAGE_PATTERN", "%{time process} %{message}");
+  env.insert("QT_MESSAGE_PATTERN", "%{time boot} %{message}");
   env.insert("XDG_DATA_HOME", home().filePath("data"));
   env.insert("XDG_CONFIG_HOME", home().filePath("config"));
   env.insert("VAMSU_DATA", dataFolder(tenYears));
@@ -60,6 +63,9 @@ Run launch(bool tenYears) {
   QProcess process;
   process.setProcessEnvironment(env);
   process.setProcessChannelMode(QProcess::MergedChannels);
+  QElapsedTimer clock;
+  clock.start();
+  const double started = static_cast<double>(clock.msecsSinceReference()) / 1000;
   process.start(TIRLU_BINARY, {});
   process.waitForStarted();
 
@@ -74,7 +80,7 @@ Run launch(bool tenYears) {
       pending.remove(0, end + 1);
       const auto m = line.match(text);
       if (!m.hasMatch()) continue;
-      const double at = m.captured(1).toDouble();
+      const double at = m.captured(1).toDouble() - started;
       const QString what = m.captured(2);
       if (!run.firstFrame && what.startsWith("Flushing top level")) run.firstFrame = at;
       if (!what.startsWith("Drawing")) continue;
