@@ -6,12 +6,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 namespace vamsu::app::detail {
 namespace {
 
-// The helpers take every core, the UI thread's too: a little less weight
-// lets the scheduler hand the UI thread its core back as soon as it wakes,
+// The helpers share the cores with the pool's other work: a little less
+// weight lets the scheduler hand the UI thread a core as soon as it wakes,
 // so a frame or a timer is not kept waiting.
 void lighten() { (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5); }
 
@@ -80,11 +81,16 @@ class Crew {
 
 Crew& crew() {
   // Never destroyed: its threads wait for work until the process ends.
-  static Crew* const shared = new Crew(std::max(1u, std::thread::hardware_concurrency()) - 1);
+  static Crew* const shared = new Crew(sharedCores() - 1);
   return *shared;
 }
 
 }  // namespace
+
+std::size_t sharedCores() {
+  static const std::size_t cores = std::max(2u, std::thread::hardware_concurrency()) - 1;
+  return cores;
+}
 
 void runSlices(std::size_t slices, const std::function<void(std::size_t)>& slice) {
   Crew& helpers = crew();

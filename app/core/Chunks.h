@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace vamsu::app {
@@ -13,22 +12,27 @@ namespace vamsu::app {
 inline constexpr std::size_t kRowsPerSlice = 4096;
 
 namespace detail {
+// The cores work is shared out over: all but one, which stays the UI
+// thread's while years of rows are read, so that a frame or a timer never
+// waits for a core. The other work of the process (the pool's reads of the
+// other tables) still runs beside it.
+std::size_t sharedCores();
 // Runs slice(0) on the calling thread and every other slice on a helper
 // thread of its own; returns when all have ended.
 void runSlices(std::size_t slices, const std::function<void(std::size_t)>& slice);
 }  // namespace detail
 
 // Runs `work(begin, end)` over [0, count) in slices of at least `least`
-// items, side by side on as many threads as the machine has cores: the
-// calling thread takes the first slice. Every slice ends before it returns;
+// items, side by side on all cores but one (`sharedCores`): the calling
+// thread takes the first slice. Every slice ends before it returns;
 // an exception leaves from the slice that comes first, so a failure is the
 // one a single pass in order would have met first. Meant for pure work on
 // long lists (reading years of rows) where memory being touched for the
 // first time, not arithmetic, sets the pace.
 template <typename Work>
 void inChunks(std::size_t count, std::size_t least, const Work& work) {
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t slices = std::max<std::size_t>(1, std::min(cores, count / std::max<std::size_t>(least, 1)));
+  const std::size_t slices =
+      std::max<std::size_t>(1, std::min(detail::sharedCores(), count / std::max<std::size_t>(least, 1)));
   if (slices <= 1) {
     work(std::size_t{0}, count);
     return;
