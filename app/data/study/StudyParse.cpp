@@ -305,6 +305,11 @@ Study parseStudyIn(std::string_view text, std::size_t room) {
   std::vector<std::pair<std::string, Rows>> read;
   std::vector<simdjson::dom::element> elements;
   std::vector<Row*> places;
+  std::size_t rowCount = 0;
+  for (const auto field : simdjson::dom::object(*tables)) {
+    if (field.value.is_array()) rowCount += simdjson::dom::array(field.value).size();
+  }
+  elements.reserve(rowCount);
   for (const auto field : simdjson::dom::object(*tables)) {
     std::string name(field.key);
     if (!field.value.is_array()) throw StudyFormatError("Table " + name + " is not a list");
