@@ -8,20 +8,23 @@ namespace vamsu {
 // it, does. Called once, first thing in main.
 //
 // - A heap grows in large steps and keeps that much free room at its top.
-//   By default it grows and shrinks a few hundred kilobytes at a time, and
-//   every step takes the process's memory map for writing, which stalls the
-//   page faults of all other threads; what was handed back is faulted in
-//   again, page by page, at the next read.
+//   By default it grows a few hundred kilobytes at a time, and every step
+//   takes the process's memory map for writing, which stalls the page
+//   faults of all other threads.
 // - Small blocks that are let go of merge with their free neighbours at
 //   once. Kept apart on the side (the default for blocks up to 128 bytes,
 //   which is nearly every part of a row), a study's hundreds of thousands
 //   of them came back to the next read one by one, in the reverse order of
 //   their freeing and spread over all the memory the study had held; merged,
-//   they form long runs that the next read fills front to back. The thread's
-//   own cache of recently freed blocks stays as it is.
+//   they form long runs that the next read fills front to back.
+// - A heap hands free memory back to the system only beyond a large
+//   threshold. With blocks merged at once, a pool thread letting go of a
+//   long study handed memory back time and again while it held its heap's
+//   lock, and the UI thread, freeing a small block of that heap, now and
+//   then waited 15 to 26 ms.
 //
-// The price is memory: a heap keeps up to the room below free after a long
-// study was let go of, rather than handing it back to the system.
+// The price is memory: after a long study was let go of, its memory stays
+// with the process for the next read rather than going back to the system.
 void tuneHeaps();
 
 }  // namespace vamsu
