@@ -18,10 +18,11 @@ namespace vamsu {
 //   their freeing and spread over all the memory the study had held; merged,
 //   they form long runs that the next read fills front to back.
 // - A heap hands free memory back to the system only beyond a large
-//   threshold. With blocks merged at once, a pool thread letting go of a
-//   long study handed memory back time and again while it held its heap's
-//   lock, and the UI thread, freeing a small block of that heap, now and
-//   then waited 15 to 26 ms.
+//   threshold. With blocks merged at once, a small block freed on the UI
+//   thread takes its heap's lock, and a pool thread letting go of a long
+//   study would hand memory back time and again while it holds that lock:
+//   with the default threshold the UI thread now and then stalled for 15
+//   to 26 ms.
 //
 // The price is memory: after a long study was let go of, its memory stays
 // with the process for the next read rather than going back to the system.
