@@ -305,7 +305,7 @@ Study parseStudyIn(std::string_view text, std::size_t room) {
   std::vector<std::pair<std::string, Rows>> read;
   std::vector<simdjson::dom::element> elements;
   std::vector<Row*> places;
-  std::size_t rowCount = 0;
+  std::size_t rowCount = 0;  // a guess: see below
   for (const auto field : simdjson::dom::object(*tables)) {
     if (field.value.is_array()) rowCount += simdjson::dom::array(field.value).size();
   }
@@ -313,12 +313,13 @@ Study parseStudyIn(std::string_view text, std::size_t room) {
   for (const auto field : simdjson::dom::object(*tables)) {
     std::string name(field.key);
     if (!field.value.is_array()) throw StudyFormatError("Table " + name + " is not a list");
-    const simdjson::dom::array items(field.value);
-    read.emplace_back(std::move(name), Rows(items.size()));
-    for (const auto item : items) {
-      if (!item.is_object()) throw StudyFormatError("A row of " + read.back().first + " is not an object");
+    // Counted as found: an array's own size stops counting at 16,777,215.
+    const std::size_t first = elements.size();
+    for (const auto item : simdjson::dom::array(field.value)) {
+      if (!item.is_object()) throw StudyFormatError("A row of " + name + " is not an object");
       elements.push_back(item);
     }
+    read.emplace_back(std::move(name), Rows(elements.size() - first));
   }
   places.reserve(elements.size());
   for (auto& [name, rows] : read) {
