@@ -374,7 +374,10 @@ void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
   const auto openOnce = [&] {
     auto opened = LocalBackend::open(appServices(dir.path(), timers));
     finish(opened);
-    if (!opened.hasValue() || opened.value()->readError()) state.SkipWithError("open failed");
+    if (!opened.hasValue() || opened.value()->readError()) {
+      state.SkipWithError("open failed");
+      return std::shared_ptr<LocalBackend>();
+    }
     benchmark::DoNotOptimize(opened.value()->tables().rowCount());
     return opened.value();
   };

@@ -306,19 +306,8 @@ AppStore::SessionFigures& AppStore::sessionFigures() const {
     figures->days = std::move(sessionDays_->days);
     figures->allTime = std::move(sessionDays_->allTime);
   } else {
-    // Grouped through a hash first: a map looks each of years of rows up
-    // by comparing texts.
-    QHash<QString, std::int64_t> perCourse;
-    std::optional<std::int64_t> general;
-    for (const StudySession& s : *studySessions_) {
-      if (s.courseId) {
-        perCourse[*s.courseId] += s.minutes;
-      } else {
-        general = general.value_or(0) + s.minutes;
-      }
-    }
-    for (auto it = perCourse.cbegin(); it != perCourse.cend(); ++it) figures->allTime.emplace(it.key(), it.value());
-    if (general) figures->allTime.emplace(std::nullopt, *general);
+    // A list the worker did not sum (read in the call).
+    for (const StudySession& s : *studySessions_) figures->allTime[s.courseId] += s.minutes;
   }
   // This week's rows are few: only they are looked up.
   for (const StudySession& s : *studySessions_) {
@@ -349,7 +338,8 @@ std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const QString& courseI
 }
 
 std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QString>& courseId) const {
-  auto& known = sessionFigures().weeks;
+  SessionFigures& figures = sessionFigures();
+  auto& known = figures.weeks;
   if (const auto it = known.find(courseId); it != known.end()) return it->second;
   // Summed per Monday's date first: the first moment of a day is dear to
   // find, and a course has far fewer weeks than days. The days come in date
@@ -367,7 +357,6 @@ std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QS
     }
   }
   std::map<QDateTime, std::int64_t> weeks;
-  SessionFigures& figures = sessionFigures();
   if (!figures.weekFrame) figures.weekFrame = weekFrameOf(all);
   if (byDate.size() * 4 < figures.weekFrame->dates.size()) {
     // A few weeks are quicker to put in order than years to take out.
