@@ -7,6 +7,7 @@
 #include "app/data/focus/Moment.h"
 #include "app/data/tree/scene/Tones.h"
 #include "app/data/tree/shape/TreeShape.h"
+#include "app/ui/paint/DirectFill.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/tree/LandPainter.h"
 #include "app/ui/tree/TreeColors.h"
@@ -106,6 +107,53 @@ void BM_OldMovingTree(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OldMovingTree)->Unit(benchmark::kMicrosecond);
+
+// 172 leaves of a front-row tree, 22 px long, at turns all round: filled
+// directly against QPainter's own fill of the same outlines.
+std::vector<QPointF> leafOutline(double length, double ratio) {
+  std::vector<QPointF> out{QPointF(0, 0)};
+  for (int k = 1; k <= 5; ++k) {
+    const double t = k / 5.0;
+    out.emplace_back(2 * (1 - t) * t * 0.46 * length + t * t * length, -2 * (1 - t) * t * ratio * length);
+  }
+  for (int k = 1; k < 5; ++k) {
+    const double t = k / 5.0;
+    out.emplace_back((1 - t) * (1 - t) * length + 2 * (1 - t) * t * 0.46 * length, 2 * (1 - t) * t * ratio * length);
+  }
+  return out;
+}
+
+template <bool direct>
+void leaves(benchmark::State& state) {
+  QImage image(265, 265, QImage::Format_ARGB32_Premultiplied);
+  image.fill(AppColors::light().background);
+  const std::vector<QPointF> outline = leafOutline(22, 0.35);
+  const QPolygonF polygon(QList<QPointF>(outline.begin(), outline.end()));
+  const QColor colour(0x4F, 0x7A, 0x3A);
+  double turn = 0;
+  for (auto _ : state) {
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(colour);
+    DirectFill fill(canvas);
+    for (int i = 0; i < 172; ++i) {
+      QTransform where;
+      where.translate(40 + (i % 13) * 15, 40 + (i / 13) * 14);
+      where.rotate(turn += 7.3);
+      if (direct) {
+        fill.fill(outline.data(), static_cast<int>(outline.size()), where, qPremultiply(colour.rgba()));
+      } else {
+        canvas.setWorldTransform(where);
+        canvas.drawPolygon(polygon);
+      }
+    }
+  }
+}
+void BM_LeavesWithQPainter(benchmark::State& state) { leaves<false>(state); }
+BENCHMARK(BM_LeavesWithQPainter)->Unit(benchmark::kMicrosecond);
+void BM_LeavesFilledDirectly(benchmark::State& state) { leaves<true>(state); }
+BENCHMARK(BM_LeavesFilledDirectly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vamsu::app {
 namespace {
@@ -25,6 +30,80 @@ inline quint32 byteMul(quint32 x, quint32 a) {
   x = x + ((x >> 8) & 0xff00ff) + 0x800080;
   x &= 0xff00ff00;
   return x | t;
+}
+
+// The coverage out of 255 of each of `count` pixels, the running sum of
+// their cells, which are left zeroed.
+void coverageOf(float* cells, quint8* coverage, int count) {
+  int x = 0;
+  float sum = 0;
+#ifdef __SSE2__
+  __m128 carry = _mm_setzero_ps();
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 scale = _mm_set1_ps(255.0f);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 zero = _mm_setzero_ps();
+  for (; x + 4 <= count; x += 4) {
+    // The running sum of four cells: each plus its left neighbour, then
+    // plus the pair two to the left, then plus all cells before the four.
+    __m128 v = _mm_loadu_ps(cells + x);
+    v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
+    v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
+    v = _mm_add_ps(v, carry);
+    carry = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+    _mm_storeu_ps(cells + x, zero);
+    const __m128 level = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_andnot_ps(sign, v), one), scale), half);
+    const __m128i words = _mm_cvttps_epi32(level);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), _mm_setzero_si128());
+    const int four = _mm_cvtsi128_si32(bytes);
+    std::memcpy(coverage + x, &four, sizeof four);
+  }
+  sum = _mm_cvtss_f32(carry);
+#endif
+  for (; x < count; ++x) {
+    sum += cells[x];
+    cells[x] = 0;
+    coverage[x] = static_cast<quint8>(std::min(std::fabs(sum), 1.0f) * 255.0f + 0.5f);
+  }
+}
+
+// Lays `colour` (premultiplied) over `count` pixels, each at its own
+// coverage out of 255, as QPainter's source-over does: the colour scaled
+// by the coverage, plus the pixel scaled by what that leaves uncovered.
+void layOver(quint32* pixels, const quint8* coverage, int count, quint32 colour) {
+  int x = 0;
+#ifdef __SSE2__
+  const __m128i source = _mm_set1_epi32(static_cast<int>(colour));
+  const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+  const __m128i half = _mm_set1_epi16(0x80);
+  const __m128i full = _mm_set1_epi32(255);
+  const __m128i zero = _mm_setzero_si128();
+  // x × a / 255 on every channel of four pixels, rounded as byteMul rounds;
+  // `a` holds each pixel's factor in both 16-bit halves of its lane.
+  const auto mul = [&](__m128i pixels4, __m128i a) {
+    __m128i rb = _mm_mullo_epi16(_mm_and_si128(pixels4, lowBytes), a);
+    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(pixels4, 8), a);
+    rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+    ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half);
+    return _mm_or_si128(_mm_andnot_si128(lowBytes, ag), rb);
+  };
+  for (; x + 4 <= count; x += 4) {
+    int four;
+    std::memcpy(&four, coverage + x, sizeof four);
+    __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+    a = _mm_unpacklo_epi16(a, a);
+    const __m128i laid = mul(source, a);
+    __m128i rest = _mm_sub_epi32(full, _mm_srli_epi32(laid, 24));
+    rest = _mm_or_si128(rest, _mm_slli_epi32(rest, 16));
+    auto* at = reinterpret_cast<__m128i*>(pixels + x);
+    _mm_storeu_si128(at, _mm_add_epi32(laid, mul(_mm_loadu_si128(at), rest)));
+  }
+#endif
+  for (; x < count; ++x) {
+    const quint32 laid = byteMul(colour, coverage[x]);
+    pixels[x] = laid + byteMul(pixels[x], 255 - qAlpha(laid));
+  }
 }
 
 // The signed area each edge leaves in the cells of its rows; summed along
@@ -47,9 +126,32 @@ struct Cells {
   }
 };
 
-// Adds the line from (ax, ay) to (bx, by), in cell coordinates, to rows
-// [0, height): the area to its right in each cell it crosses, signed by
-// its direction, and a step after it.
+// floor and ceil of a coordinate that is never negative: a conversion that
+// truncates instead of the library's calls, which without SSE4.1 cost a
+// dozen instructions each and are taken several times for every row an
+// edge crosses.
+inline int floorOf(float v) { return static_cast<int>(v); }
+inline int ceilOf(float v) {
+  const int i = static_cast<int>(v);
+  return i + (static_cast<float>(i) < v ? 1 : 0);
+}
+
+// What a fill works in, kept between fills on each thread.
+struct Scratch {
+  std::vector<QPointF> mapped;  // the corners in device coordinates
+  Cells cells;
+  std::vector<quint8> coverage;  // of the pixels of the row being laid
+};
+
+Scratch& scratchOfThread() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
+// Adds the line from (ax, ay) to (bx, by), in cell coordinates (never
+// negative: they are taken from the shape's own top left corner), to rows
+// [0, height): the area to its right in each cell it crosses, signed by its
+// direction, and a step after it.
 void addLine(Cells& cells, int width, int height, float ax, float ay, float bx, float by) {
   if (ay == by) return;
   float dir = 1;
@@ -60,20 +162,19 @@ void addLine(Cells& cells, int width, int height, float ax, float ay, float bx, 
   }
   const float dxdy = (bx - ax) / (by - ay);
   float x = ax;
-  const int top = std::max(0, static_cast<int>(ay));
-  const int bottom = std::min(height, static_cast<int>(std::ceil(by)));
-  if (ay < 0) x -= ay * dxdy;
+  const int top = floorOf(ay);
+  const int bottom = std::min(height, ceilOf(by));
   for (int y = top; y < bottom; ++y) {
     float* row = cells.area.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     const float dy = std::min(static_cast<float>(y + 1), by) - std::max(static_cast<float>(y), ay);
-    const float next = x + dxdy * dy;
+    // Rounding as x steps down the rows may not take it below 0.
+    const float next = std::max(x + dxdy * dy, 0.0f);
     const float d = dy * dir;
     const float left = std::min(x, next);
     const float right = std::max(x, next);
-    const float leftFloor = std::floor(left);
-    const int l = static_cast<int>(leftFloor);
-    const float rightCeil = std::ceil(right);
-    const int r = static_cast<int>(rightCeil);
+    const int l = floorOf(left);
+    const int r = ceilOf(right);
+    const float leftFloor = static_cast<float>(l);
     int lastCell;
     if (r <= l + 1) {
       // Within one cell: the part right of the line's middle.
@@ -85,7 +186,7 @@ void addLine(Cells& cells, int width, int height, float ax, float ay, float bx, 
       const float s = 1.0f / (right - left);
       const float lf = left - leftFloor;
       const float a0 = 0.5f * s * (1 - lf) * (1 - lf);
-      const float rf = right - rightCeil + 1;
+      const float rf = right - static_cast<float>(r) + 1;
       const float am = 0.5f * s * rf * rf;
       row[l] += d * a0;
       if (r == l + 2) {
@@ -152,7 +253,10 @@ bool DirectFill::fill(const QPointF* points, const int* ends, int polygons, cons
   if (count < 3 || !readyNow()) return false;
   const QTransform t = toWorld * worldToDevice_;
   if (!t.isAffine()) return false;
-  thread_local std::vector<QPointF> mapped;
+  // One look-up of the thread's scratch space: in a shared library every
+  // use of a thread-local variable is a call.
+  Scratch& scratch = scratchOfThread();
+  std::vector<QPointF>& mapped = scratch.mapped;
   mapped.resize(static_cast<std::size_t>(count));
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   for (int i = 0; i < count; ++i) {
@@ -178,7 +282,7 @@ bool DirectFill::fill(const QPointF* points, const int* ends, int polygons, cons
   const int height = y1 - y0;
   if (height <= 0) return true;
 
-  thread_local Cells cells;
+  Cells& cells = scratch.cells;
   cells.fit(width, height);
   int start = 0;
   for (int k = 0; k < polygons; ++k) {
@@ -192,34 +296,87 @@ bool DirectFill::fill(const QPointF* points, const int* ends, int polygons, cons
     start = end;
   }
 
-  const quint32 source = colour;
-  const bool opaque = qAlpha(colour) == 255;
+  // Each row in two passes: its coverage first, the sum of the cells up to
+  // each pixel, and then the colour laid over every pixel in that row's
+  // reach, four at a time. Blending a fully covered pixel or an uncovered
+  // one gives what storing the colour or leaving the pixel gives, so no
+  // pixel needs a branch of its own.
+  std::vector<quint8>& coverage = scratch.coverage;
+  if (coverage.size() < static_cast<std::size_t>(width)) coverage.resize(static_cast<std::size_t>(width));
+  quint8* cover = coverage.data();
   for (int y = 0; y < height; ++y) {
     const int from = cells.first[y];
-    const int to = cells.last[y];
+    // The cell past the right edge only brings the sum back to nothing.
+    const int to = std::min(cells.last[y], width - 2);
     if (to < from) continue;
     float* row = cells.area.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    coverageOf(row + from, cover + from, to - from + 1);
+    row[width - 1] = 0;
     auto* line = reinterpret_cast<quint32*>(bits_ + static_cast<qsizetype>(y0 + y) * stride_) + x0;
-    float sum = 0;
-    quint32 coverage = 0;
-    quint32 laid = 0;
-    for (int x = from; x <= to; ++x) {
-      // Only the cells an edge crosses change the sum; between them the
-      // coverage, and the colour laid, stay as they are.
-      if (const float cell = row[x]; cell != 0) {
-        row[x] = 0;
-        sum += cell;
-        coverage = static_cast<quint32>(std::min(std::fabs(sum), 1.0f) * 255.0f + 0.5f);
-        laid = coverage == 255 ? source : byteMul(source, coverage);
-      }
-      // The cell past the right edge only brings the sum back to nothing.
-      if (coverage == 0 || x == width - 1) continue;
-      if (coverage == 255 && opaque) {
-        line[x] = source;
-      } else {
-        line[x] = laid + byteMul(line[x], 255 - qAlpha(laid));
-      }
-    }
+    layOver(line + from, cover + from, to - from + 1, colour);
+  }
+  return true;
+}
+
+bool DirectFill::line(QPointF from, QPointF to, double width, const QTransform& toWorld, QRgb colour) {
+  if (!readyNow()) return false;
+  const QTransform t = toWorld * worldToDevice_;
+  if (!t.isAffine()) return false;
+  // Only under a transform that keeps shapes (turns and scales alike in
+  // every direction) is the pen's width on the device one number; a leaf
+  // squeezed while it opens is left to the outline of its stroke.
+  const double across = t.m11() * t.m11() + t.m12() * t.m12();
+  const double down = t.m21() * t.m21() + t.m22() * t.m22();
+  const double skew = t.m11() * t.m21() + t.m12() * t.m22();
+  if (std::abs(across - down) > 1e-9 * across || std::abs(skew) > 1e-9 * across) return false;
+  const double ink = width * std::sqrt(across);
+  if (!(ink > 0) || ink > 1) return false;
+  double x1 = t.m11() * from.x() + t.m21() * from.y() + t.dx();
+  double y1 = t.m12() * from.x() + t.m22() * from.y() + t.dy();
+  double x2 = t.m11() * to.x() + t.m21() * to.y() + t.dx();
+  double y2 = t.m12() * to.x() + t.m22() * to.y() + t.dy();
+  // Every pixel the line may touch, a pixel beyond its capped ends, must be
+  // in the clip.
+  const QRect reach(QPoint(static_cast<int>(std::floor(std::min(x1, x2))) - 2, static_cast<int>(std::floor(std::min(y1, y2))) - 2),
+                    QPoint(static_cast<int>(std::ceil(std::max(x1, x2))) + 2, static_cast<int>(std::ceil(std::max(y1, y2))) + 2));
+  if (!clip_.contains(reach)) return false;
+  // The line walks its longer axis pixel by pixel and shares each step's
+  // ink between the two pixels across it that its centre falls between.
+  const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+  if (steep) {
+    std::swap(x1, y1);
+    std::swap(x2, y2);
+  }
+  if (x1 == x2) return true;
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const double slope = (y2 - y1) / (x2 - x1);
+  // The round caps reach half a pixel past either end. Each step's centre
+  // is where QPainter's raster engine puts it: the line's height at the
+  // pixel edge nearest the start's, moved half a pixel up.
+  const double start = x1 - 0.5;
+  const double end = x2 + 0.5;
+  const int first = static_cast<int>(std::floor(start));
+  const int last = static_cast<int>(std::floor(end));
+  double centre = y1 - 0.5 - (x1 - std::floor(x1)) * slope;
+  const quint32 inked = byteMul(colour, static_cast<quint32>(std::lround(255 * ink)));
+  const auto lay = [&](int along, int across, double share) {
+    const auto coverage = static_cast<quint32>(share * 255 + 0.5);
+    if (coverage == 0) return;
+    const int px = steep ? across : along;
+    const int py = steep ? along : across;
+    auto* pixel = reinterpret_cast<quint32*>(bits_ + static_cast<qsizetype>(py) * stride_) + px;
+    const quint32 laid = byteMul(inked, coverage);
+    *pixel = laid + byteMul(*pixel, 255 - qAlpha(laid));
+  };
+  for (int c = first; c <= last; ++c, centre += slope) {
+    const double share = std::min(end, c + 1.0) - std::max(start, static_cast<double>(c));
+    const double row = std::floor(centre);
+    const double below = centre - row;
+    lay(c, static_cast<int>(row), (1 - below) * share);
+    lay(c, static_cast<int>(row) + 1, below * share);
   }
   return true;
 }

@@ -43,6 +43,14 @@ class DirectFill {
   // point of polygon k.
   bool fill(const QPointF* points, const int* ends, int polygons, const QTransform& toWorld, QRgb colour);
 
+  // A round-capped line from `from` to `to`, `width` wide, drawn as
+  // QPainter's raster engine draws a pen no wider than one device pixel: a
+  // line one pixel across, antialiased along its length and reaching half
+  // a pixel past either end, laid in `colour` (premultiplied) scaled by the
+  // width. False, with nothing drawn, when the pen is wider than a pixel
+  // there, when it is not ready, or when the line reaches outside the clip.
+  bool line(QPointF from, QPointF to, double width, const QTransform& toWorld, QRgb colour);
+
  private:
   QPainter* canvas_ = nullptr;
   QImage* image_ = nullptr;

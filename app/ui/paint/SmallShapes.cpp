@@ -165,6 +165,13 @@ void addDisc(QPainterPath& path, QPointF centre, double radius, double scale) {
   path.closeSubpath();
 }
 
+int appendStroke(std::vector<QPointF>& corners, QPointF from, QPointF to, double width, double scale) {
+  if (width <= 0) return 0;
+  const QPolygonF& outline = strokeOutline(from, to, width, scale);
+  corners.insert(corners.end(), outline.begin(), outline.end());
+  return static_cast<int>(outline.size());
+}
+
 int appendDisc(std::vector<QPointF>& corners, QPointF centre, double radius, double scale) {
   if (radius <= 0) return 0;
   const int count = cornersFor(radius * scale);

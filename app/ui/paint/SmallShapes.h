@@ -49,6 +49,10 @@ void addDisc(QPainterPath& path, QPointF centre, double radius, double scale);
 // within a tenth of a pixel of it (addDisc then uses QPainter's ellipse).
 int appendDisc(std::vector<QPointF>& corners, QPointF centre, double radius, double scale);
 
+// Appends the outline of `fillStroke`'s stroke to a list of corners and
+// returns how many it appended (none for a line without length).
+int appendStroke(std::vector<QPointF>& corners, QPointF from, QPointF to, double width, double scale);
+
 // Continues a path with the quadratic curve through `control` to `to` as
 // straight pieces within the tolerance at `scale`.
 void addQuadTo(QPainterPath& path, QPointF control, QPointF to, double scale);

@@ -62,7 +62,15 @@ void TreeFrame::drawLeaf(QPointF at, double angle, double size, const QColor& co
   if (DirectFill* direct = path ? nullptr : DirectScope::of(canvas)) {
     filled = direct->fill(leafCorners.data(), static_cast<int>(leafCorners.size()), local,
                           qPremultiply(colour.rgba()));
-    if (filled && !rib) return;
+    // The midrib is drawn as QPainter draws it: a pen no wider than a pixel
+    // as a thin line of that much ink, a wider one as the outline of its
+    // round-capped stroke.
+    if (filled && (!rib || direct->line(QPointF(0.08 * L, 0), QPointF(0.84 * L, 0), ribWidth(), local,
+                                        qPremultiply(p.shade.rgba())) ||
+                   direct->fill(ribCorners.data(), static_cast<int>(ribCorners.size()), local,
+                                qPremultiply(p.shade.rgba())))) {
+      return;
+    }
   }
   canvas.setWorldTransform(local);
   if (!filled) {
@@ -71,7 +79,7 @@ void TreeFrame::drawLeaf(QPointF at, double angle, double size, const QColor& co
     canvas.drawPath(outline);
   }
   if (rib) {
-    QPen vein(p.shade, std::max(0.045 * L, 0.8));
+    QPen vein(p.shade, ribWidth());
     vein.setCapStyle(Qt::RoundCap);
     canvas.setPen(vein);
     canvas.drawLine(QPointF(0.08 * L, 0), QPointF(0.84 * L, 0));

@@ -144,6 +144,9 @@ class TreeFrame {
   QPainterPath leafPath;
   // The corners of leafPath, for leaves filled without QPainter.
   std::vector<QPointF> leafCorners;
+  // The midrib's round-capped stroke as corners in the same coordinates.
+  std::vector<QPointF> ribCorners;
+  double ribWidth() const { return std::max(0.045 * L, 0.8); }
   // The leaf's outline at this frame's leaf length, for the width `ratio`.
   QPainterPath leafOutline(double ratio) const;
   std::optional<QPointF> tip;

@@ -312,6 +312,8 @@ bool TreeFrame::setUp() {
   leafCorners.clear();
   leafCorners.reserve(static_cast<std::size_t>(leafPath.elementCount()));
   for (int e = 0; e < leafPath.elementCount(); ++e) leafCorners.emplace_back(leafPath.elementAt(e));
+  ribCorners.clear();
+  appendStroke(ribCorners, QPointF(0.08 * L, 0), QPointF(0.84 * L, 0), ribWidth(), 2 * deviceScale(canvas));
   return true;
 }
 

@@ -138,6 +138,62 @@ TEST(DirectFill, SeveralPolygonsFillAsOneWindingShape) {
   EXPECT_LE(largestDifference(ours, theirs), 4);
 }
 
+// A round-capped pen no wider than a pixel on the device is drawn as
+// QPainter's raster engine draws it: a one-pixel line of that much ink.
+// Lines at every slope, both ways round, through a leaf's turned and
+// scaled transform, opaque and translucent; a wider pen is refused.
+TEST(DirectFill, ThinLinesLandAsQPaintersThinPen) {
+  struct Line {
+    std::string name;
+    QPointF from, to;
+    double width;
+    QTransform where;
+    QColor colour;
+  };
+  std::vector<Line> lines;
+  for (double turn : {0.0, 9.0, 45.0, 80.0, 90.0, 161.0, 233.0, 300.0}) {
+    lines.push_back({"rib " + std::to_string(turn) + "°", QPointF(1.4, 0), QPointF(14.8, 0), 0.8,
+                     placed(QPointF(31.3, 30.6), turn, 0.93), QColor(0xF2, 0xEF, 0xE8, 72)});
+  }
+  QTransform halfOpen = placed(QPointF(30.2, 29.7), 25, 1);
+  halfOpen.scale(0.9, 0.9);
+  lines.push_back({"scaled", QPointF(1.4, 0), QPointF(14.8, 0), 0.8, halfOpen, QColor(40, 40, 60)});
+  lines.push_back({"backwards steep", QPointF(40.2, 50.7), QPointF(37.9, 12.2), 0.5, QTransform(),
+                   QColor(0x4B, 0x40, 0x3B)});
+  lines.push_back({"short", QPointF(20.3, 20.6), QPointF(22.9, 21.8), 1.0, QTransform(), QColor(10, 80, 30)});
+  for (const Line& l : lines) {
+    QImage ours = blank(QImage::Format_ARGB32_Premultiplied);
+    QImage theirs = ours;
+    {
+      QPainter canvas(&ours);
+      canvas.setRenderHint(QPainter::Antialiasing);
+      DirectFill direct(canvas);
+      ASSERT_TRUE(direct.line(l.from, l.to, l.width, l.where, qPremultiply(l.colour.rgba()))) << l.name;
+    }
+    {
+      QPainter canvas(&theirs);
+      canvas.setRenderHint(QPainter::Antialiasing);
+      canvas.setWorldTransform(l.where);
+      QPen pen(l.colour, l.width);
+      pen.setCapStyle(Qt::RoundCap);
+      canvas.setPen(pen);
+      canvas.drawLine(l.from, l.to);
+    }
+    EXPECT_LE(largestDifference(ours, theirs), 4) << l.name;
+  }
+
+  QImage image = blank(QImage::Format_ARGB32_Premultiplied);
+  QPainter canvas(&image);
+  canvas.setRenderHint(QPainter::Antialiasing);
+  DirectFill direct(canvas);
+  EXPECT_FALSE(direct.line(QPointF(10, 10), QPointF(40, 20), 0.8, placed(QPointF(0, 0), 0, 1.5), 0xff000000));
+  // A leaf squeezed as it opens is left to the outline of its stroke.
+  QTransform squeezed = placed(QPointF(30.2, 29.7), 25, 1);
+  squeezed.scale(0.9, 0.4);
+  EXPECT_FALSE(direct.line(QPointF(1.4, 0), QPointF(14.8, 0), 0.8, squeezed, 0xff000000));
+  EXPECT_FALSE(direct.line(QPointF(-3, 10), QPointF(40, 20), 0.8, QTransform(), 0xff000000));
+}
+
 // What it cannot lay exactly as QPainter would is left to QPainter: a
 // painter that clips, dims or composes otherwise, an image of another
 // kind, and a shape that reaches past the image.
