@@ -32,9 +32,13 @@ inline quint32 byteMul(quint32 x, quint32 a) {
   return x | t;
 }
 
-// The coverage out of 255 of each of `count` pixels, the running sum of
-// their cells, which are left zeroed.
-void coverageOf(float* cells, quint8* coverage, int count) {
+// Lays `colour` (premultiplied) over `count` pixels as QPainter's
+// source-over does, each at its coverage out of 255: the running sum of the
+// cells up to it, which are left zeroed. The colour scaled by the coverage
+// goes on top of the pixel scaled by what that leaves uncovered; a fully
+// covered pixel or an uncovered one gives what storing the colour or
+// leaving the pixel gives, so no pixel needs a branch of its own.
+void layRow(float* cells, quint32* pixels, int count, quint32 colour) {
   int x = 0;
   float sum = 0;
 #ifdef __SSE2__
@@ -42,9 +46,34 @@ void coverageOf(float* cells, quint8* coverage, int count) {
   const __m128 sign = _mm_set1_ps(-0.0f);
   const __m128 one = _mm_set1_ps(1.0f);
   const __m128 scale = _mm_set1_ps(255.0f);
-  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 halfLevel = _mm_set1_ps(0.5f);
   const __m128 zero = _mm_setzero_ps();
+  const __m128i source = _mm_set1_epi32(static_cast<int>(colour));
+  const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+  const __m128i half = _mm_set1_epi16(0x80);
+  const __m128i full = _mm_set1_epi32(255);
+  // x × a / 255 on every channel of four pixels, rounded as byteMul rounds;
+  // `a` holds each pixel's factor in both 16-bit halves of its lane.
+  const auto mul = [&](__m128i four, __m128i a) {
+    __m128i rb = _mm_mullo_epi16(_mm_and_si128(four, lowBytes), a);
+    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(four, 8), a);
+    rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+    ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half);
+    return _mm_or_si128(_mm_andnot_si128(lowBytes, ag), rb);
+  };
+  // Inside a shape and outside it, between the cells an edge crosses, the
+  // coverage stays whole or nothing: an opaque colour is stored there and
+  // nothing is laid at all.
+  const bool opaque = qAlpha(colour) == 255;
+  int level = 0;  // of the pixels before the four: 0 none, 1 whole, else some
   for (; x + 4 <= count; x += 4) {
+    if (level != 2 && _mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(cells + x), zero)) == 0) {
+      if (level == 0) continue;
+      if (opaque) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), source);
+        continue;
+      }
+    }
     // The running sum of four cells: each plus its left neighbour, then
     // plus the pair two to the left, then plus all cells before the four.
     __m128 v = _mm_loadu_ps(cells + x);
@@ -53,55 +82,24 @@ void coverageOf(float* cells, quint8* coverage, int count) {
     v = _mm_add_ps(v, carry);
     carry = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
     _mm_storeu_ps(cells + x, zero);
-    const __m128 level = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_andnot_ps(sign, v), one), scale), half);
-    const __m128i words = _mm_cvttps_epi32(level);
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), _mm_setzero_si128());
-    const int four = _mm_cvtsi128_si32(bytes);
-    std::memcpy(coverage + x, &four, sizeof four);
-  }
-  sum = _mm_cvtss_f32(carry);
-#endif
-  for (; x < count; ++x) {
-    sum += cells[x];
-    cells[x] = 0;
-    coverage[x] = static_cast<quint8>(std::min(std::fabs(sum), 1.0f) * 255.0f + 0.5f);
-  }
-}
-
-// Lays `colour` (premultiplied) over `count` pixels, each at its own
-// coverage out of 255, as QPainter's source-over does: the colour scaled
-// by the coverage, plus the pixel scaled by what that leaves uncovered.
-void layOver(quint32* pixels, const quint8* coverage, int count, quint32 colour) {
-  int x = 0;
-#ifdef __SSE2__
-  const __m128i source = _mm_set1_epi32(static_cast<int>(colour));
-  const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
-  const __m128i half = _mm_set1_epi16(0x80);
-  const __m128i full = _mm_set1_epi32(255);
-  const __m128i zero = _mm_setzero_si128();
-  // x × a / 255 on every channel of four pixels, rounded as byteMul rounds;
-  // `a` holds each pixel's factor in both 16-bit halves of its lane.
-  const auto mul = [&](__m128i pixels4, __m128i a) {
-    __m128i rb = _mm_mullo_epi16(_mm_and_si128(pixels4, lowBytes), a);
-    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(pixels4, 8), a);
-    rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
-    ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half);
-    return _mm_or_si128(_mm_andnot_si128(lowBytes, ag), rb);
-  };
-  for (; x + 4 <= count; x += 4) {
-    int four;
-    std::memcpy(&four, coverage + x, sizeof four);
-    __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
-    a = _mm_unpacklo_epi16(a, a);
+    const float last = std::fabs(_mm_cvtss_f32(carry));
+    level = last >= 1.0f ? 1 : (last * 255.0f + 0.5f < 1.0f ? 0 : 2);
+    const __m128 level = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_andnot_ps(sign, v), one), scale), halfLevel);
+    __m128i a = _mm_cvttps_epi32(level);
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
     const __m128i laid = mul(source, a);
     __m128i rest = _mm_sub_epi32(full, _mm_srli_epi32(laid, 24));
     rest = _mm_or_si128(rest, _mm_slli_epi32(rest, 16));
     auto* at = reinterpret_cast<__m128i*>(pixels + x);
     _mm_storeu_si128(at, _mm_add_epi32(laid, mul(_mm_loadu_si128(at), rest)));
   }
+  sum = _mm_cvtss_f32(carry);
 #endif
   for (; x < count; ++x) {
-    const quint32 laid = byteMul(colour, coverage[x]);
+    sum += cells[x];
+    cells[x] = 0;
+    const auto coverage = static_cast<quint32>(std::min(std::fabs(sum), 1.0f) * 255.0f + 0.5f);
+    const quint32 laid = byteMul(colour, coverage);
     pixels[x] = laid + byteMul(pixels[x], 255 - qAlpha(laid));
   }
 }
@@ -140,7 +138,6 @@ inline int ceilOf(float v) {
 struct Scratch {
   std::vector<QPointF> mapped;  // the corners in device coordinates
   Cells cells;
-  std::vector<quint8> coverage;  // of the pixels of the row being laid
 };
 
 Scratch& scratchOfThread() {
@@ -296,24 +293,15 @@ bool DirectFill::fill(const QPointF* points, const int* ends, int polygons, cons
     start = end;
   }
 
-  // Each row in two passes: its coverage first, the sum of the cells up to
-  // each pixel, and then the colour laid over every pixel in that row's
-  // reach, four at a time. Blending a fully covered pixel or an uncovered
-  // one gives what storing the colour or leaving the pixel gives, so no
-  // pixel needs a branch of its own.
-  std::vector<quint8>& coverage = scratch.coverage;
-  if (coverage.size() < static_cast<std::size_t>(width)) coverage.resize(static_cast<std::size_t>(width));
-  quint8* cover = coverage.data();
   for (int y = 0; y < height; ++y) {
     const int from = cells.first[y];
     // The cell past the right edge only brings the sum back to nothing.
     const int to = std::min(cells.last[y], width - 2);
     if (to < from) continue;
     float* row = cells.area.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    coverageOf(row + from, cover + from, to - from + 1);
-    row[width - 1] = 0;
     auto* line = reinterpret_cast<quint32*>(bits_ + static_cast<qsizetype>(y0 + y) * stride_) + x0;
-    layOver(line + from, cover + from, to - from + 1, colour);
+    layRow(row + from, line + from, to - from + 1, colour);
+    row[width - 1] = 0;
   }
   return true;
 }

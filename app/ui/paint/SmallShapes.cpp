@@ -4,6 +4,7 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -210,6 +211,22 @@ void fillStroke(QPainter& canvas, QPointF from, QPointF to, double width, const 
   if (width <= 0) return;
   const QPolygonF& outline = strokeOutline(from, to, width, deviceScale(canvas));
   if (!outline.isEmpty()) fillPolygon(canvas, outline, colour);
+}
+
+void penLine(QPainter& canvas, QPointF from, QPointF to, double width, const QColor& colour) {
+  if (width <= 0) return;
+  if (DirectFill* direct = DirectScope::of(canvas)) {
+    if (direct->line(from, to, width, canvas.worldTransform(), qPremultiply(colour.rgba()))) return;
+    const QPolygonF& outline = strokeOutline(from, to, width, deviceScale(canvas));
+    if (outline.isEmpty() || direct->fill(outline.constData(), static_cast<int>(outline.size()),
+                                          canvas.worldTransform(), qPremultiply(colour.rgba()))) {
+      return;
+    }
+  }
+  QPen pen(colour, width);
+  pen.setCapStyle(Qt::RoundCap);
+  canvas.setPen(pen);
+  canvas.drawLine(from, to);
 }
 
 void fillStrokes(QPainter& canvas, const QLineF* lines, int count, double width, const QColor& colour) {

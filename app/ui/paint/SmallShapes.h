@@ -30,6 +30,12 @@ void fillRing(QPainter& canvas, QPointF centre, double radius, double width, con
 // `colour`: what a round-capped pen draws for the line.
 void fillStroke(QPainter& canvas, QPointF from, QPointF to, double width, const QColor& colour);
 
+// What QPainter draws for a round-capped pen of `width` in `colour` along
+// the line, drawn past QPainter where the painter allows: a thin line for a
+// pen no wider than a device pixel, else the outline of the stroke. With
+// QPainter it is the pen's own line, and the pen is left set.
+void penLine(QPainter& canvas, QPointF from, QPointF to, double width, const QColor& colour);
+
 // Round-capped strokes of one width and colour filled as one shape: where
 // they cross, the colour is laid once. For an opaque colour that is what
 // drawing them one by one shows, at a fraction of the cost.

@@ -362,8 +362,7 @@ void TreeFrame::fruitsOf(bool stems) {
     }
   }
 
-  QPen stem(p.wood, std::max(0.18 * b, 0.7));
-  stem.setCapStyle(Qt::RoundCap);
+  const double stemWidth = std::max(0.18 * b, 0.7);
   const QColor shine = [&] {
     QColor c = mix(p.fruit, QColor(Qt::white), 0.55);
     c.setAlphaF(0.85f * c.alphaF());
@@ -392,20 +391,17 @@ void TreeFrame::fruitsOf(bool stems) {
     }
     const QPointF stemEnd = top + dir * stemLength;
     if (stems) {
-      if (stemLength > 0) {
-        canvas.setPen(stem);
-        canvas.drawLine(top, stemEnd);
-      }
+      if (stemLength > 0) penLine(canvas, top, stemEnd, stemWidth, p.wood);
       continue;
     }
     if (berryRadius <= 0) continue;
     const QPointF centre = stemEnd + dir * beyond;
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(p.fruit);
-    canvas.drawEllipse(centre, berryRadius, berryRadius);
+    fillDisc(canvas, centre, berryRadius);
     if (berryRadius >= 3) {
       canvas.setBrush(shine);
-      canvas.drawEllipse(centre + QPointF(-0.32, -0.32) * berryRadius, 0.3 * berryRadius, 0.3 * berryRadius);
+      fillDisc(canvas, centre + QPointF(-0.32, -0.32) * berryRadius, 0.3 * berryRadius);
     }
   }
 }
