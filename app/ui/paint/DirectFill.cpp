@@ -246,10 +246,16 @@ bool DirectFill::fill(const QPointF* points, int count, const QTransform& toWorl
 
 bool DirectFill::fill(const QPointF* points, const int* ends, int polygons, const QTransform& toWorld,
                       QRgb colour) {
-  const int count = polygons > 0 ? ends[polygons - 1] : 0;
-  if (count < 3 || !readyNow()) return false;
+  if (!readyNow()) return false;
   const QTransform t = toWorld * worldToDevice_;
   if (!t.isAffine()) return false;
+  return fillOnDevice(points, ends, polygons, t, colour);
+}
+
+bool DirectFill::fillOnDevice(const QPointF* points, const int* ends, int polygons, const QTransform& t,
+                              QRgb colour) {
+  const int count = polygons > 0 ? ends[polygons - 1] : 0;
+  if (count < 3) return false;
   // One look-up of the thread's scratch space: in a shared library every
   // use of a thread-local variable is a call.
   Scratch& scratch = scratchOfThread();
@@ -310,6 +316,10 @@ bool DirectFill::line(QPointF from, QPointF to, double width, const QTransform& 
   if (!readyNow()) return false;
   const QTransform t = toWorld * worldToDevice_;
   if (!t.isAffine()) return false;
+  return lineOnDevice(from, to, width, t, colour);
+}
+
+bool DirectFill::lineOnDevice(QPointF from, QPointF to, double width, const QTransform& t, QRgb colour) {
   // Only under a transform that keeps shapes (turns and scales alike in
   // every direction) is the pen's width on the device one number; a leaf
   // squeezed while it opens is left to the outline of its stroke.
@@ -350,21 +360,24 @@ bool DirectFill::line(QPointF from, QPointF to, double width, const QTransform& 
   const int last = static_cast<int>(std::floor(end));
   double centre = y1 - 0.5 - (x1 - std::floor(x1)) * slope;
   const quint32 inked = byteMul(colour, static_cast<quint32>(std::lround(255 * ink)));
-  const auto lay = [&](int along, int across, double share) {
+  // Along the line a pixel is one step in x, across it one row (and the
+  // other way round for a steep line).
+  const qsizetype alongStep = steep ? stride_ : 4;
+  const qsizetype acrossStep = steep ? 4 : stride_;
+  const auto lay = [inked](uchar* at, double share) {
     const auto coverage = static_cast<quint32>(share * 255 + 0.5);
-    if (coverage == 0) return;
-    const int px = steep ? across : along;
-    const int py = steep ? along : across;
-    auto* pixel = reinterpret_cast<quint32*>(bits_ + static_cast<qsizetype>(py) * stride_) + px;
+    auto* pixel = reinterpret_cast<quint32*>(at);
     const quint32 laid = byteMul(inked, coverage);
     *pixel = laid + byteMul(*pixel, 255 - qAlpha(laid));
   };
   for (int c = first; c <= last; ++c, centre += slope) {
     const double share = std::min(end, c + 1.0) - std::max(start, static_cast<double>(c));
-    const double row = std::floor(centre);
+    // Positive: the line keeps two pixels inside the clip.
+    const int row = static_cast<int>(centre);
     const double below = centre - row;
-    lay(c, static_cast<int>(row), (1 - below) * share);
-    lay(c, static_cast<int>(row) + 1, below * share);
+    uchar* at = bits_ + c * alongStep + row * acrossStep;
+    lay(at, (1 - below) * share);
+    lay(at + acrossStep, below * share);
   }
   return true;
 }

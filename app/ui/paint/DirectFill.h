@@ -51,6 +51,14 @@ class DirectFill {
   // there, when it is not ready, or when the line reaches outside the clip.
   bool line(QPointF from, QPointF to, double width, const QTransform& toWorld, QRgb colour);
 
+  // For shapes drawn by the hundred under transforms of their own: the
+  // transform from the painter's world coordinates to the device, once,
+  // and the fill and line given a transform straight to the device. Only
+  // while `readyNow()` holds and for an affine transform.
+  QTransform worldToDevice() const { return worldToDevice_; }
+  bool fillOnDevice(const QPointF* points, const int* ends, int polygons, const QTransform& toDevice, QRgb colour);
+  bool lineOnDevice(QPointF from, QPointF to, double width, const QTransform& toDevice, QRgb colour);
+
  private:
   QPainter* canvas_ = nullptr;
   QImage* image_ = nullptr;

@@ -40,38 +40,56 @@ void TreeFrame::drawLeaf(QPointF at, double angle, double size, const QColor& co
   const double d = size;
   if (d <= 0 || open <= 0) return;
   const QPainterPath& outline = path ? *path : leafPath;
-  // Hundreds of leaves a frame: only the transform, pen and brush change,
-  // so they are set and put back directly instead of saving the whole state.
-  const QTransform saved = canvas.worldTransform();
-  QTransform local = saved;
-  local.translate(at.x(), at.y());
+  // The leaf's own turn and scale: its length and width when it is still
+  // opening.
+  double turn = angle;
+  double sx = d;
+  double sy = d;
   bool rib = false;
   if (open >= 1) {
-    local.rotate(-angle * kDegrees);
-    local.scale(d, d);
     rib = d * L >= 13;
   } else {
     const double e = leafLength(open);
     double kw = leafWidth(open);
     if (narrow) kw = std::max(kw, std::min(0.85 * e, 1.0));
-    local.rotate(-(angle - bend * (1 - smooth(open))) * kDegrees);
-    local.scale(d * e, d * kw);
+    turn = angle - bend * (1 - smooth(open));
+    sx = d * e;
+    sy = d * kw;
     rib = d * L * e >= 13 && kw > 0.5;
   }
+  const QTransform saved = canvas.worldTransform();
   bool filled = false;
   if (DirectFill* direct = path ? nullptr : DirectScope::of(canvas)) {
-    filled = direct->fill(leafCorners.data(), static_cast<int>(leafCorners.size()), local,
-                          qPremultiply(colour.rgba()));
-    // The midrib is drawn as QPainter draws it: a pen no wider than a pixel
-    // as a thin line of that much ink, a wider one as the outline of its
-    // round-capped stroke.
-    if (filled && (!rib || direct->line(QPointF(0.08 * L, 0), QPointF(0.84 * L, 0), ribWidth(), local,
-                                        qPremultiply(p.shade.rgba())) ||
-                   direct->fill(ribCorners.data(), static_cast<int>(ribCorners.size()), local,
-                                qPremultiply(p.shade.rgba())))) {
-      return;
+    // Hundreds of leaves a frame: the leaf's transform to the device is
+    // put together here, a translation, turn and scale on top of the
+    // painter's, instead of through the painter.
+    const QTransform base = saved * direct->worldToDevice();
+    if (base.isAffine()) {
+      const double c = std::cos(turn);
+      const double sn = -std::sin(turn);
+      const double tx = at.x() * base.m11() + at.y() * base.m21() + base.dx();
+      const double ty = at.x() * base.m12() + at.y() * base.m22() + base.dy();
+      const QTransform device(sx * (c * base.m11() + sn * base.m21()), sx * (c * base.m12() + sn * base.m22()),
+                              sy * (c * base.m21() - sn * base.m11()), sy * (c * base.m22() - sn * base.m12()), tx,
+                              ty);
+      const int corners = static_cast<int>(leafCorners.size());
+      filled = direct->fillOnDevice(leafCorners.data(), &corners, 1, device, qPremultiply(colour.rgba()));
+      // The midrib is drawn as QPainter draws it: a pen no wider than a
+      // pixel as a thin line of that much ink, a wider one as the outline
+      // of its round-capped stroke.
+      const int ribEnd = static_cast<int>(ribCorners.size());
+      if (filled && (!rib ||
+                     direct->lineOnDevice(QPointF(0.08 * L, 0), QPointF(0.84 * L, 0), ribWidth(), device,
+                                          qPremultiply(p.shade.rgba())) ||
+                     direct->fillOnDevice(ribCorners.data(), &ribEnd, 1, device, qPremultiply(p.shade.rgba())))) {
+        return;
+      }
     }
   }
+  QTransform local = saved;
+  local.translate(at.x(), at.y());
+  local.rotate(-turn * kDegrees);
+  local.scale(sx, sy);
   canvas.setWorldTransform(local);
   if (!filled) {
     canvas.setPen(Qt::NoPen);
