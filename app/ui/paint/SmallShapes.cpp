@@ -104,6 +104,28 @@ void fillDisc(QPainter& canvas, QPointF centre, double radius) {
   canvas.drawPolygon(polygon);
 }
 
+void fillEllipse(QPainter& canvas, QPointF centre, double rx, double ry) {
+  if (rx <= 0 || ry <= 0) return;
+  const int corners = cornersFor(std::max(rx, ry) * deviceScale(canvas));
+  canvas.setPen(Qt::NoPen);
+  if (corners > kMostCorners) {
+    canvas.drawEllipse(centre, rx, ry);
+    return;
+  }
+  QPolygonF& polygon = scratch(corners + 1);
+  appendArc(polygon, QPointF(0, 0), 1, 0, 2 * kPi, corners);
+  polygon.removeLast();
+  for (QPointF& corner : polygon) corner = QPointF(centre.x() + rx * corner.x(), centre.y() + ry * corner.y());
+  const QBrush& brush = canvas.brush();
+  if (DirectFill* direct = brush.style() == Qt::SolidPattern ? DirectScope::of(canvas) : nullptr) {
+    if (direct->fill(polygon.constData(), static_cast<int>(polygon.size()), canvas.worldTransform(),
+                     qPremultiply(brush.color().rgba()))) {
+      return;
+    }
+  }
+  canvas.drawPolygon(polygon);
+}
+
 void fillRing(QPainter& canvas, QPointF centre, double radius, double width, const QColor& colour) {
   if (width <= 0) return;
   const double outer = radius + width / 2;

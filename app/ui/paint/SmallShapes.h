@@ -23,6 +23,10 @@ namespace vamsu::app {
 // A disc in the painter's brush, without outline.
 void fillDisc(QPainter& canvas, QPointF centre, double radius);
 
+// An ellipse of radii `rx` and `ry` in the painter's brush, without
+// outline, its corners chosen for the larger radius.
+void fillEllipse(QPainter& canvas, QPointF centre, double rx, double ry);
+
 // A ring of `width` around `radius` (a circle's outline) in `colour`.
 void fillRing(QPainter& canvas, QPointF centre, double radius, double width, const QColor& colour);
 

@@ -394,10 +394,14 @@ void TreeFrame::wood() {
       corners.insert(corners.end(), right.rbegin(), right.rend());
       const int outlineEnd = static_cast<int>(corners.size());
       const int discCorners = appendDisc(corners, px(i, 1), tipHalf, scale);
-      const int ends[2] = {outlineEnd, outlineEnd + discCorners};
-      if (discCorners > 0 &&
-          direct->fill(corners.data(), ends, 2, canvas.worldTransform(), qPremultiply(p.wood.rgba()))) {
-        joint();
+      // The joint's disc goes into the same fill: in one colour that is
+      // what laying it on top shows, for one fill instead of two.
+      const int jointCorners =
+          b.depth >= 1 ? appendDisc(corners, (right[0] + left[0]) / 2, lengthOf(right[0] - left[0]) / 2, scale) : 0;
+      const int ends[3] = {outlineEnd, outlineEnd + discCorners, outlineEnd + discCorners + jointCorners};
+      if (discCorners > 0 && (b.depth < 1 || jointCorners > 0) &&
+          direct->fill(corners.data(), ends, b.depth >= 1 ? 3 : 2, canvas.worldTransform(),
+                       qPremultiply(p.wood.rgba()))) {
         continue;
       }
     }
@@ -458,7 +462,7 @@ void TreeFrame::knots() {
     canvas.rotate(std::atan2(d.y(), d.x()) * 180 / kPi);
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(colour);
-    canvas.drawEllipse(QPointF(0, 0), 0.18 * W * l, 0.065 * W * l);
+    fillEllipse(canvas, QPointF(0, 0), 0.18 * W * l, 0.065 * W * l);
     canvas.restore();
   }
 }
@@ -508,7 +512,7 @@ void TreeFrame::stubs() {
       canvas.translate(R + u * (0.25 * P));
       canvas.rotate(screenAngle * 180 / kPi);
       canvas.setBrush(mix(p.wood, opaqueBg(), 0.12));
-      canvas.drawEllipse(QPointF(0, 0), 0.35 * P, 0.85 * P);
+      fillEllipse(canvas, QPointF(0, 0), 0.35 * P, 0.85 * P);
       canvas.restore();
     }
     if (P >= 2.5) {

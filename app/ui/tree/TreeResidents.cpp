@@ -208,9 +208,9 @@ void TreeFrame::hole(const HoleOf& h) {
   const QRectF rim = h.rect.adjusted(-grow, -grow, grow, grow).translated(0, 0.5 * h.rim);
   canvas.setPen(Qt::NoPen);
   canvas.setBrush(mix(p.wood, opaqueBg(), darkWood ? 0.42 : 0.25));
-  canvas.drawEllipse(rim);
+  fillEllipse(canvas, rim.center(), rim.width() / 2, rim.height() / 2);
   canvas.setBrush(darkWood ? mix(p.wood, QColor(Qt::black), 0.6) : mix(opaqueBg(), QColor(Qt::black), 0.35));
-  canvas.drawEllipse(h.rect);
+  fillEllipse(canvas, h.rect.center(), h.rect.width() / 2, h.rect.height() / 2);
 }
 
 void TreeFrame::owl(const QRectF& R, double amount, double clockValue) {
@@ -416,7 +416,7 @@ void TreeFrame::squirrel(int limb, std::optional<double> clockValue, double amou
   canvas.setPen(Qt::NoPen);
   canvas.setBrush(bg(opacity));
   const double eye = std::max(0.035 * F, 0.5);
-  canvas.drawEllipse(local(hx + 0.07, hy + 0.03), eye, eye);
+  fillEllipse(canvas, local(hx + 0.07, hy + 0.03), eye, eye);
   canvas.restore();
 }
 
@@ -444,24 +444,24 @@ void TreeFrame::nest(QPointF tipPoint, double amount, double fly, double clockVa
   canvas.translate(P);
   canvas.rotate(-0.22 * facing * kDegrees);
   canvas.setBrush(at(bird));
-  canvas.drawEllipse(QPointF(0, 0), 0.43 * a, 0.65 * a);
+  fillEllipse(canvas, QPointF(0, 0), 0.43 * a, 0.65 * a);
   canvas.setBrush(at(breast));
-  canvas.drawEllipse(QPointF(0.28 * mm, 0.1 * a), 0.28 * a, 0.31 * a);
+  fillEllipse(canvas, QPointF(0.28 * mm, 0.1 * a), 0.28 * a, 0.31 * a);
   canvas.setBrush(at(wing));
-  canvas.drawEllipse(QPointF(-0.12 * a * facing, -0.06 * a), 0.2 * a, 0.35 * a);
+  fillEllipse(canvas, QPointF(-0.12 * a * facing, -0.06 * a), 0.2 * a, 0.35 * a);
   canvas.restore();
   const QPointF h = P + QPointF((0.5 + 0.1 * turnHead) * mm, -(0.5 - 0.16 * turnHead) * a);
   canvas.setBrush(at(bird));
-  canvas.drawEllipse(h, 0.28 * a, 0.28 * a);
+  fillEllipse(canvas, h, 0.28 * a, 0.28 * a);
   canvas.setBrush(at(breast));
-  canvas.drawEllipse(h + QPointF(0.1 * mm, 0.1 * a), 0.15 * a, 0.15 * a);
+  fillEllipse(canvas, h + QPointF(0.1 * mm, 0.1 * a), 0.15 * a, 0.15 * a);
   canvas.setBrush(at(beak));
   const QPointF beakPoints[3] = {h + QPointF(0.24 * mm, -0.07 * a), h + QPointF(0.46 * mm, 0),
                                  h + QPointF(0.24 * mm, 0.07 * a)};
   canvas.drawPolygon(beakPoints, 3);
   canvas.setBrush(bg(amount));
   const double eye = std::max(0.06 * a, 0.5);
-  canvas.drawEllipse(h + QPointF(0.1 * mm, -0.05 * a), eye, eye);
+  fillEllipse(canvas, h + QPointF(0.1 * mm, -0.05 * a), eye, eye);
   if (fly > 0 && fly < 1) {
     canvas.setBrush(at(mix(bird, opaqueBg(), 0.15)));
     for (double side : {1.0, -1.0}) {
