@@ -4,6 +4,7 @@
 #include <QLineF>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -63,6 +64,35 @@ QPointF edgeAt(const std::vector<QPointF>& points, double y) {
     }
   }
   return points.back();
+}
+
+// Where the ellipse in `box` and the same ellipse moved down by `drop`
+// overlap, as one outline of straight pieces within a tenth of a device
+// pixel: the lower arc of the upper ellipse, then the upper arc of the
+// lower one. Worked out directly, it costs a fraction of intersecting the
+// two paths.
+QPainterPath lensOf(const QRectF& box, double drop, double scale) {
+  const double a = box.width() / 2;
+  const double b = box.height() / 2;
+  const QPointF c = box.center();
+  QPainterPath lens;
+  if (!(a > 0) || !(b > 0) || drop >= 2 * b) return lens;
+  const double t0 = std::asin(drop / (2 * b));
+  const int steps = std::max(
+      4, static_cast<int>(std::ceil(cornersFor(std::max(a, b) * scale) * (kPi - 2 * t0) / (2 * kPi))));
+  QPolygonF outline;
+  outline.reserve(2 * steps + 2);
+  for (int k = 0; k <= steps; ++k) {
+    const double t = t0 + (kPi - 2 * t0) * k / steps;
+    outline << QPointF(c.x() + a * std::cos(t), c.y() + b * std::sin(t));
+  }
+  for (int k = 0; k <= steps; ++k) {
+    const double t = kPi + t0 + (kPi - 2 * t0) * k / steps;
+    outline << QPointF(c.x() + a * std::cos(t), c.y() + drop + b * std::sin(t));
+  }
+  lens.addPolygon(outline);
+  lens.closeSubpath();
+  return lens;
 }
 
 }  // namespace
@@ -217,11 +247,7 @@ void TreeFrame::owl(const QRectF& R, double amount, double clockValue) {
   const double H = R.height();
   const double W = R.width();
   canvas.save();
-  QPainterPath clip;
-  clip.addEllipse(R);
-  QPainterPath lower;
-  lower.addEllipse(R.translated(0, 0.16 * H));
-  canvas.setClipPath(clip.intersected(lower), Qt::IntersectClip);
+  canvas.setClipPath(lensOf(R, 0.16 * H, deviceScale(canvas)), Qt::IntersectClip);
   const QColor body = withAlpha(mix(p.ink, p.accent, 0.35), amount);
   const QPointF c = R.center() + QPointF(0, 0.2 * H);
   canvas.setPen(Qt::NoPen);
