@@ -38,10 +38,17 @@ inline quint32 byteMul(quint32 x, quint32 a) {
 // goes on top of the pixel scaled by what that leaves uncovered; a fully
 // covered pixel or an uncovered one gives what storing the colour or
 // leaving the pixel gives, so no pixel needs a branch of its own.
-void layRow(float* cells, quint32* pixels, int count, quint32 colour) {
+//
+// `reach` (at least `count`) is how many cells and pixels from the first
+// may be read and written: past the last covered one the cells are zero or
+// bring the sum back to nothing, so laying them leaves their pixels as
+// they are, and the last few pixels are laid four at a time too when the
+// reach allows.
+void layRow(float* cells, quint32* pixels, int count, int reach, quint32 colour) {
   int x = 0;
   float sum = 0;
 #ifdef __SSE2__
+  if (const int whole = (count + 3) & ~3; whole <= reach) count = whole;
   __m128 carry = _mm_setzero_ps();
   const __m128 sign = _mm_set1_ps(-0.0f);
   const __m128 one = _mm_set1_ps(1.0f);
@@ -306,7 +313,7 @@ bool DirectFill::fillOnDevice(const QPointF* points, const int* ends, int polygo
     if (to < from) continue;
     float* row = cells.area.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     auto* line = reinterpret_cast<quint32*>(bits_ + static_cast<qsizetype>(y0 + y) * stride_) + x0;
-    layRow(row + from, line + from, to - from + 1, colour);
+    layRow(row + from, line + from, to - from + 1, std::min(width, clip_.right() - x0 + 1) - from, colour);
     row[width - 1] = 0;
   }
   return true;
