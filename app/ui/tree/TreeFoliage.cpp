@@ -23,11 +23,11 @@ constexpr double kDegrees = 180 / kPi;
 
 }  // namespace
 
-QPainterPath TreeFrame::leafOutline(double ratio) const {
-  // Straight pieces fine enough for the largest leaf a tree draws (twice
-  // the base length): leaves are filled by the hundred, and QPainter would
-  // flatten the curves again for every one.
-  const double scale = 2 * deviceScale(canvas);
+QPainterPath TreeFrame::leafOutline(double ratio, double largest) const {
+  // Straight pieces fine enough for the largest leaf drawn with them:
+  // leaves are filled by the hundred, and QPainter would flatten the curves
+  // again for every one.
+  const double scale = largest * deviceScale(canvas);
   QPainterPath outline;
   outline.moveTo(0, 0);
   addQuadTo(outline, QPointF(0.46 * L, -ratio * L), QPointF(L, 0), scale);
@@ -72,8 +72,11 @@ void TreeFrame::drawLeaf(QPointF at, double angle, double size, const QColor& co
       const QTransform device(sx * (c * base.m11() + sn * base.m21()), sx * (c * base.m12() + sn * base.m22()),
                               sy * (c * base.m21() - sn * base.m11()), sy * (c * base.m22() - sn * base.m12()), tx,
                               ty);
-      const int corners = static_cast<int>(leafCorners.size());
-      filled = direct->fillOnDevice(leafCorners.data(), &corners, 1, device, qPremultiply(colour.rgba()));
+      // Most leaves are at most the base size, and their outline needs
+      // fewer corners.
+      const std::vector<QPointF>& outlineCorners = std::max(sx, sy) <= 1 ? smallLeafCorners : leafCorners;
+      const int corners = static_cast<int>(outlineCorners.size());
+      filled = direct->fillOnDevice(outlineCorners.data(), &corners, 1, device, qPremultiply(colour.rgba()));
       // The midrib is drawn as QPainter draws it: a pen no wider than a
       // pixel as a thin line of that much ink, a wider one as the outline
       // of its round-capped stroke.
@@ -453,7 +456,7 @@ void TreeFrame::seedLeaves() {
     const QPainterPath* outline = &leafPath;
     if (goneNow > 0) {
       const double ratio = leafWidthOf(shape.leafForm) * (1 - 0.55 * smooth(goneNow / 0.6));
-      narrowPath = leafOutline(ratio);
+      narrowPath = leafOutline(ratio, 2);
       outline = &narrowPath;
     }
     for (double sideSign : {1.0, -1.0}) {

@@ -144,11 +144,15 @@ class TreeFrame {
   QPainterPath leafPath;
   // The corners of leafPath, for leaves filled without QPainter.
   std::vector<QPointF> leafCorners;
+  // The same outline for leaves at most the base size, within the same
+  // tolerance with fewer corners.
+  std::vector<QPointF> smallLeafCorners;
   // The midrib's round-capped stroke as corners in the same coordinates.
   std::vector<QPointF> ribCorners;
   double ribWidth() const { return std::max(0.045 * L, 0.8); }
   // The leaf's outline at this frame's leaf length, for the width `ratio`.
-  QPainterPath leafOutline(double ratio) const;
+  // `largest` is the largest scale of the base leaf it is drawn at.
+  QPainterPath leafOutline(double ratio, double largest) const;
   std::optional<QPointF> tip;
   double tipAngle = 0;
   std::map<int, double> fresh;

@@ -308,10 +308,15 @@ bool TreeFrame::setUp() {
 
   // Leaf outline of this frame's leaf form, in pixels.
   const double ratio = leafWidthOf(shape.leafForm);
-  leafPath = leafOutline(ratio);
+  // Fine enough for the largest leaf a tree draws, twice the base length.
+  leafPath = leafOutline(ratio, 2);
   leafCorners.clear();
   leafCorners.reserve(static_cast<std::size_t>(leafPath.elementCount()));
   for (int e = 0; e < leafPath.elementCount(); ++e) leafCorners.emplace_back(leafPath.elementAt(e));
+  const QPainterPath small = leafOutline(ratio, 1);
+  smallLeafCorners.clear();
+  smallLeafCorners.reserve(static_cast<std::size_t>(small.elementCount()));
+  for (int e = 0; e < small.elementCount(); ++e) smallLeafCorners.emplace_back(small.elementAt(e));
   ribCorners.clear();
   appendStroke(ribCorners, QPointF(0.08 * L, 0), QPointF(0.84 * L, 0), ribWidth(), 2 * deviceScale(canvas));
   return true;
