@@ -89,10 +89,11 @@ void layRow(float* cells, quint32* pixels, int count, int reach, quint32 colour)
     v = _mm_add_ps(v, carry);
     carry = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
     _mm_storeu_ps(cells + x, zero);
-    const float last = std::fabs(_mm_cvtss_f32(carry));
-    level = last >= 1.0f ? 1 : (last * 255.0f + 0.5f < 1.0f ? 0 : 2);
-    const __m128 level = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_andnot_ps(sign, v), one), scale), halfLevel);
-    __m128i a = _mm_cvttps_epi32(level);
+    // As the coverage rounds: a sum a hair under 1 is still whole.
+    const float last = std::min(std::fabs(_mm_cvtss_f32(carry)), 1.0f) * 255.0f + 0.5f;
+    level = last >= 255.0f ? 1 : (last < 1.0f ? 0 : 2);
+    const __m128 levels = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_andnot_ps(sign, v), one), scale), halfLevel);
+    __m128i a = _mm_cvttps_epi32(levels);
     a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
     const __m128i laid = mul(source, a);
     __m128i rest = _mm_sub_epi32(full, _mm_srli_epi32(laid, 24));
