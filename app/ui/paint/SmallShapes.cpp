@@ -83,6 +83,22 @@ int cornersFor(double deviceRadius) {
   return std::clamp(static_cast<int>(std::ceil(kPi / turn)), 4, kMostCorners + 1);
 }
 
+namespace {
+
+// Fills a polygon in the painter's brush, past QPainter where it can.
+void fillInBrush(QPainter& canvas, const QPolygonF& polygon) {
+  const QBrush& brush = canvas.brush();
+  if (DirectFill* direct = brush.style() == Qt::SolidPattern ? DirectScope::of(canvas) : nullptr) {
+    if (direct->fill(polygon.constData(), static_cast<int>(polygon.size()), canvas.worldTransform(),
+                     qPremultiply(brush.color().rgba()))) {
+      return;
+    }
+  }
+  canvas.drawPolygon(polygon);
+}
+
+}  // namespace
+
 void fillDisc(QPainter& canvas, QPointF centre, double radius) {
   if (radius <= 0) return;
   const int corners = cornersFor(radius * deviceScale(canvas));
@@ -94,14 +110,7 @@ void fillDisc(QPainter& canvas, QPointF centre, double radius) {
   QPolygonF& polygon = scratch(corners + 1);
   appendArc(polygon, centre, radius, 0, 2 * kPi, corners);
   polygon.removeLast();
-  const QBrush& brush = canvas.brush();
-  if (DirectFill* direct = brush.style() == Qt::SolidPattern ? DirectScope::of(canvas) : nullptr) {
-    if (direct->fill(polygon.constData(), static_cast<int>(polygon.size()), canvas.worldTransform(),
-                     qPremultiply(brush.color().rgba()))) {
-      return;
-    }
-  }
-  canvas.drawPolygon(polygon);
+  fillInBrush(canvas, polygon);
 }
 
 void fillEllipse(QPainter& canvas, QPointF centre, double rx, double ry) {
@@ -116,14 +125,7 @@ void fillEllipse(QPainter& canvas, QPointF centre, double rx, double ry) {
   appendArc(polygon, QPointF(0, 0), 1, 0, 2 * kPi, corners);
   polygon.removeLast();
   for (QPointF& corner : polygon) corner = QPointF(centre.x() + rx * corner.x(), centre.y() + ry * corner.y());
-  const QBrush& brush = canvas.brush();
-  if (DirectFill* direct = brush.style() == Qt::SolidPattern ? DirectScope::of(canvas) : nullptr) {
-    if (direct->fill(polygon.constData(), static_cast<int>(polygon.size()), canvas.worldTransform(),
-                     qPremultiply(brush.color().rgba()))) {
-      return;
-    }
-  }
-  canvas.drawPolygon(polygon);
+  fillInBrush(canvas, polygon);
 }
 
 void fillRing(QPainter& canvas, QPointF centre, double radius, double width, const QColor& colour) {
