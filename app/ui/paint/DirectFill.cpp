@@ -261,7 +261,7 @@ bool DirectFill::fill(const QPointF* points, const int* ends, int polygons, cons
 }
 
 bool DirectFill::fillOnDevice(const QPointF* points, const int* ends, int polygons, const QTransform& t,
-                              QRgb colour) {
+                              QRgb colour, int rowLimit) {
   const int count = polygons > 0 ? ends[polygons - 1] : 0;
   if (count < 3) return false;
   // One look-up of the thread's scratch space: in a shared library every
@@ -313,6 +313,12 @@ bool DirectFill::fillOnDevice(const QPointF* points, const int* ends, int polygo
     const int to = std::min(cells.last[y], width - 2);
     if (to < from) continue;
     float* row = cells.area.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    if (y0 + y >= rowLimit) {
+      // Each row's coverage is its own: the rows above are laid as if the
+      // shape ended here.
+      std::fill(row + from, row + width, 0.0f);
+      continue;
+    }
     auto* line = reinterpret_cast<quint32*>(bits_ + static_cast<qsizetype>(y0 + y) * stride_) + x0;
     layRow(row + from, line + from, to - from + 1, std::min(width, clip_.right() - x0 + 1) - from, colour);
     row[width - 1] = 0;

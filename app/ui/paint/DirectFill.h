@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+
 #include <QRect>
 #include <QRgb>
 #include <QTransform>
@@ -56,7 +58,10 @@ class DirectFill {
   // and the fill and line given a transform straight to the device. Only
   // while `readyNow()` holds and for an affine transform.
   QTransform worldToDevice() const { return worldToDevice_; }
-  bool fillOnDevice(const QPointF* points, const int* ends, int polygons, const QTransform& toDevice, QRgb colour);
+  // `rowLimit` lays only the device rows above it: what a painter clipped
+  // to a rectangle whose bottom edge maps to that row shows.
+  bool fillOnDevice(const QPointF* points, const int* ends, int polygons, const QTransform& toDevice, QRgb colour,
+                    int rowLimit = INT_MAX);
   bool lineOnDevice(QPointF from, QPointF to, double width, const QTransform& toDevice, QRgb colour);
 
  private:

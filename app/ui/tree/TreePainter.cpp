@@ -419,15 +419,35 @@ void TreeFrame::wood() {
     outline.setFillRule(Qt::WindingFill);
     if (i == 0) {
       trunkPath = outline;
+      // The trunk is cut off at the ground. Under a transform that only
+      // scales, QPainter's clip to the ground is whole device rows, the
+      // ground's height rounded, and the trunk is filled past it above them.
+      bool filled = false;
+      if (DirectFill* direct = DirectScope::of(canvas)) {
+        const QTransform toDevice = canvas.worldTransform() * direct->worldToDevice();
+        if (toDevice.type() <= QTransform::TxScale) {
+          const int ground = A > 0 ? qRound(toDevice.map(QPointF(0, origin.y() + 0.5)).y()) : INT_MAX;
+          thread_local std::vector<QPointF> corners;
+          corners.assign(left.begin(), left.end());
+          corners.insert(corners.end(), right.rbegin(), right.rend());
+          const int outlineEnd = static_cast<int>(corners.size());
+          const int discCorners = appendDisc(corners, px(i, 1), tipHalf, scale);
+          const int ends[2] = {outlineEnd, outlineEnd + discCorners};
+          filled = discCorners > 0 &&
+                   direct->fillOnDevice(corners.data(), ends, 2, toDevice, qPremultiply(p.wood.rgba()), ground);
+        }
+      }
       if (A > 0) {
-        canvas.save();
-        canvas.setClipRect(QRectF(QPointF(-1e5, -1e5), QPointF(1e5, origin.y() + 0.5)));
-        canvas.drawPath(outline);
-        canvas.restore();
+        if (!filled) {
+          canvas.save();
+          canvas.setClipRect(QRectF(QPointF(-1e5, -1e5), QPointF(1e5, origin.y() + 0.5)));
+          canvas.drawPath(outline);
+          canvas.restore();
+        }
         holeRect = foot(right, left);
         canvas.setPen(Qt::NoPen);
         canvas.setBrush(p.wood);
-      } else {
+      } else if (!filled) {
         canvas.drawPath(outline);
       }
       continue;

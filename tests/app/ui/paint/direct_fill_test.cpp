@@ -140,6 +140,39 @@ TEST(DirectFill, SeveralPolygonsFillAsOneWindingShape) {
   EXPECT_LE(largestDifference(ours, theirs), 4);
 }
 
+// Laid only above a device row, a shape shows what QPainter shows of it
+// under a clip whose bottom edge maps to that row: the clip of a painter
+// that only scales is whole rows, its edge rounded.
+TEST(DirectFill, AboveARowAsUnderAClipToTheRowsAbove) {
+  const QPolygonF shape({QPointF(8.3, 4.1), QPointF(30.6, 6.2), QPointF(26.2, 38.7), QPointF(11.4, 35.3)});
+  for (double edge : {20.3, 20.5, 21.7}) {
+    QTransform where;
+    where.translate(2.25, 1.5);
+    where.scale(1.5, 1.5);
+    QImage ours = blank(QImage::Format_ARGB32_Premultiplied);
+    QImage theirs = ours;
+    {
+      QPainter canvas(&ours);
+      canvas.setRenderHint(QPainter::Antialiasing);
+      DirectFill direct(canvas);
+      const int row = qRound(where.map(QPointF(0, edge)).y());
+      const int count = static_cast<int>(shape.size());
+      ASSERT_TRUE(direct.fillOnDevice(shape.constData(), &count, 1, where * direct.worldToDevice(),
+                                      qPremultiply(QColor(0x4B, 0x40, 0x3B).rgba()), row));
+    }
+    {
+      QPainter canvas(&theirs);
+      canvas.setRenderHint(QPainter::Antialiasing);
+      canvas.setWorldTransform(where);
+      canvas.setClipRect(QRectF(QPointF(-1e5, -1e5), QPointF(1e5, edge)));
+      canvas.setPen(Qt::NoPen);
+      canvas.setBrush(QColor(0x4B, 0x40, 0x3B));
+      canvas.drawPolygon(shape, Qt::WindingFill);
+    }
+    EXPECT_LE(largestDifference(ours, theirs), 4) << edge;
+  }
+}
+
 // A round-capped pen no wider than a pixel on the device is drawn as
 // QPainter's raster engine draws it: a one-pixel line of that much ink.
 // Lines at every slope, both ways round, through a leaf's turned and
