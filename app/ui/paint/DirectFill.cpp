@@ -359,7 +359,8 @@ bool DirectFill::lineOnDevice(QPointF from, QPointF to, double width, const QTra
     std::swap(x1, y1);
     std::swap(x2, y2);
   }
-  if (x1 == x2) return true;
+  // A line without length is a dot to QPainter.
+  if (x1 == x2) return false;
   if (x1 > x2) {
     std::swap(x1, x2);
     std::swap(y1, y2);

@@ -50,7 +50,8 @@ class DirectFill {
   // line one pixel across, antialiased along its length and reaching half
   // a pixel past either end, laid in `colour` (premultiplied) scaled by the
   // width. False, with nothing drawn, when the pen is wider than a pixel
-  // there, when it is not ready, or when the line reaches outside the clip.
+  // there, when the line has no length (QPainter draws a dot), when it is
+  // not ready, or when the line reaches outside the clip.
   bool line(QPointF from, QPointF to, double width, const QTransform& toWorld, QRgb colour);
 
   // For shapes drawn by the hundred under transforms of their own: the

@@ -390,23 +390,29 @@ void TreeFrame::wood() {
     // The outline goes up the left side and back down the right: the same
     // polygon as up the right and down the left, turning the way the tip's
     // disc does (clockwise on screen), so that where the disc overlaps the
-    // outline in the winding fill nothing cancels out into a hole. A branch
-    // (the trunk has a clip of its own) is filled past QPainter where it
-    // can be.
-    if (DirectFill* direct = i != 0 ? DirectScope::of(canvas) : nullptr) {
-      thread_local std::vector<QPointF> corners;
+    // outline in the winding fill nothing cancels out into a hole. The
+    // joint's disc goes into the same fill: in one colour that is what
+    // laying it on top shows, for one fill instead of two. Returns how many
+    // polygons the corners hold, none when a disc is too large for them.
+    thread_local std::vector<QPointF> corners;
+    int ends[3] = {};
+    const auto outlineCorners = [&]() -> int {
       corners.assign(left.begin(), left.end());
       corners.insert(corners.end(), right.rbegin(), right.rend());
-      const int outlineEnd = static_cast<int>(corners.size());
+      ends[0] = static_cast<int>(corners.size());
       const int discCorners = appendDisc(corners, px(i, 1), tipHalf, scale);
-      // The joint's disc goes into the same fill: in one colour that is
-      // what laying it on top shows, for one fill instead of two.
-      const int jointCorners =
-          b.depth >= 1 ? appendDisc(corners, (right[0] + left[0]) / 2, lengthOf(right[0] - left[0]) / 2, scale) : 0;
-      const int ends[3] = {outlineEnd, outlineEnd + discCorners, outlineEnd + discCorners + jointCorners};
-      if (discCorners > 0 && (b.depth < 1 || jointCorners > 0) &&
-          direct->fill(corners.data(), ends, b.depth >= 1 ? 3 : 2, canvas.worldTransform(),
-                       qPremultiply(p.wood.rgba()))) {
+      ends[1] = ends[0] + discCorners;
+      if (discCorners == 0) return 0;
+      if (b.depth < 1) return 2;
+      const int jointCorners = appendDisc(corners, (right[0] + left[0]) / 2, lengthOf(right[0] - left[0]) / 2, scale);
+      ends[2] = ends[1] + jointCorners;
+      return jointCorners > 0 ? 3 : 0;
+    };
+    // A branch is filled past QPainter where it can be; the trunk below.
+    if (DirectFill* direct = i != 0 ? DirectScope::of(canvas) : nullptr) {
+      const int polygons = outlineCorners();
+      if (polygons > 0 &&
+          direct->fill(corners.data(), ends, polygons, canvas.worldTransform(), qPremultiply(p.wood.rgba()))) {
         continue;
       }
     }
@@ -427,14 +433,9 @@ void TreeFrame::wood() {
         const QTransform toDevice = canvas.worldTransform() * direct->worldToDevice();
         if (toDevice.type() <= QTransform::TxScale) {
           const int ground = A > 0 ? qRound(toDevice.map(QPointF(0, origin.y() + 0.5)).y()) : INT_MAX;
-          thread_local std::vector<QPointF> corners;
-          corners.assign(left.begin(), left.end());
-          corners.insert(corners.end(), right.rbegin(), right.rend());
-          const int outlineEnd = static_cast<int>(corners.size());
-          const int discCorners = appendDisc(corners, px(i, 1), tipHalf, scale);
-          const int ends[2] = {outlineEnd, outlineEnd + discCorners};
-          filled = discCorners > 0 &&
-                   direct->fillOnDevice(corners.data(), ends, 2, toDevice, qPremultiply(p.wood.rgba()), ground);
+          const int polygons = outlineCorners();
+          filled = polygons > 0 &&
+                   direct->fillOnDevice(corners.data(), ends, polygons, toDevice, qPremultiply(p.wood.rgba()), ground);
         }
       }
       if (A > 0) {
