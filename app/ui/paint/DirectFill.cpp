@@ -379,20 +379,31 @@ bool DirectFill::lineOnDevice(QPointF from, QPointF to, double width, const QTra
   // other way round for a steep line).
   const qsizetype alongStep = steep ? stride_ : 4;
   const qsizetype acrossStep = steep ? 4 : stride_;
-  const auto lay = [inked](uchar* at, double share) {
-    const auto coverage = static_cast<quint32>(share * 255 + 0.5);
+  const auto lay = [inked](uchar* at, quint32 coverage) {
     auto* pixel = reinterpret_cast<quint32*>(at);
     const quint32 laid = byteMul(inked, coverage);
     *pixel = laid + byteMul(*pixel, 255 - qAlpha(laid));
   };
-  for (int c = first; c <= last; ++c, centre += slope) {
+  // The centre in 1/65536 pixel: its whole part is the row, the next eight
+  // bits the share of ink that falls below (positive: the line keeps two
+  // pixels inside the clip).
+  qint64 at16 = std::llround(centre * 65536);
+  const qint64 step16 = std::llround(slope * 65536);
+  for (int c = first; c <= last; ++c, at16 += step16) {
+    const int row = static_cast<int>(at16 >> 16);
+    const auto below = static_cast<quint32>((at16 >> 8) & 0xff);
+    uchar* pixel = bits_ + c * alongStep + row * acrossStep;
+    if (c > first && c < last) {
+      lay(pixel, 255 - below);
+      lay(pixel + acrossStep, below);
+      continue;
+    }
+    // The two end pixels carry the share of their column the capped line
+    // covers.
     const double share = std::min(end, c + 1.0) - std::max(start, static_cast<double>(c));
-    // Positive: the line keeps two pixels inside the clip.
-    const int row = static_cast<int>(centre);
-    const double below = centre - row;
-    uchar* at = bits_ + c * alongStep + row * acrossStep;
-    lay(at, (1 - below) * share);
-    lay(at + acrossStep, below * share);
+    const auto part = static_cast<quint32>(share * 256);
+    lay(pixel, (255 - below) * part >> 8);
+    lay(pixel + acrossStep, below * part >> 8);
   }
   return true;
 }
