@@ -349,8 +349,9 @@ bool DirectFill::lineOnDevice(QPointF from, QPointF to, double width, const QTra
   double y2 = t.m12() * to.x() + t.m22() * to.y() + t.dy();
   // Every pixel the line may touch, a pixel beyond its capped ends, must be
   // in the clip.
-  const QRect reach(QPoint(static_cast<int>(std::floor(std::min(x1, x2))) - 2, static_cast<int>(std::floor(std::min(y1, y2))) - 2),
-                    QPoint(static_cast<int>(std::ceil(std::max(x1, x2))) + 2, static_cast<int>(std::ceil(std::max(y1, y2))) + 2));
+  const QPoint low(static_cast<int>(std::floor(std::min(x1, x2))), static_cast<int>(std::floor(std::min(y1, y2))));
+  const QPoint high(static_cast<int>(std::ceil(std::max(x1, x2))), static_cast<int>(std::ceil(std::max(y1, y2))));
+  const QRect reach(low - QPoint(2, 2), high + QPoint(2, 2));
   if (!clip_.contains(reach)) return false;
   // The line walks its longer axis pixel by pixel and shares each step's
   // ink between the two pixels across it that its centre falls between.

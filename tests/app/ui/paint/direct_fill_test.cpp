@@ -78,8 +78,9 @@ TEST(DirectFill, LandsAsQPaintersAntialiasedFill) {
   cases.push_back({"sliver", QPolygonF({QPointF(5, 10.2), QPointF(58, 13.7), QPointF(58, 14.1)}), QTransform(),
                    QColor(0x20, 0x20, 0x30)});
   cases.push_back({"grid square", QPolygonF(QRectF(10, 10, 20, 12)), QTransform(), QColor(0x90, 0x30, 0x30)});
-  cases.push_back({"in the bottom right corner", QPolygonF({QPointF(50.3, 40.2), QPointF(62.9, 52.1), QPointF(51.1, 62.9)}),
-                   QTransform(), QColor(0x30, 0x60, 0x90)});
+  cases.push_back({"in the bottom right corner",
+                   QPolygonF({QPointF(50.3, 40.2), QPointF(62.9, 52.1), QPointF(51.1, 62.9)}), QTransform(),
+                   QColor(0x30, 0x60, 0x90)});
   cases.push_back({"translucent leaf", leaf(), placed(QPointF(20, 40), 40, 30), QColor(40, 90, 200, 120)});
   for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
     for (const Case& c : cases) {
