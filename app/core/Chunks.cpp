@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/memory/HeapTuning.h"
+
 namespace vamsu::app::detail {
 namespace {
 
@@ -52,6 +54,8 @@ class Crew {
  private:
   void serve(std::size_t k) {
     lighten();
+    // Each helper fills megabytes of its own heap with every long study.
+    adviseThreadHeap();
     std::uint64_t seen = 0;
     for (;;) {
       const std::function<void(std::size_t)>* slice = nullptr;
@@ -102,6 +106,7 @@ void runSlices(std::size_t slices, const std::function<void(std::size_t)>& slice
   for (std::size_t k = 1; k < slices; ++k) {
     own.emplace_back([&slice, k] {
       lighten();
+      adviseThreadHeap();
       slice(k);
     });
   }

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "platform/memory/HeapTuning.h"
+
 namespace vamsu::app {
 
 void runInPool(QObject& receiver, std::function<void()> work, std::function<void()> then) {
@@ -26,7 +28,12 @@ void runInPool(QObject& receiver, std::function<void()> work, std::function<void
     *hand = nullptr;
     run();
   });
-  watcher->setFuture(QtConcurrent::run(std::move(work)));
+  // A pool thread reads and parses whole studies: its heap asks for large
+  // pages before its first task fills it.
+  watcher->setFuture(QtConcurrent::run([work = std::move(work)] {
+    adviseThreadHeap();
+    work();
+  }));
 }
 
 void releaseInPool(std::shared_ptr<const void> held) {

@@ -24,8 +24,19 @@ namespace vamsu {
 //   with the default threshold the UI thread now and then stalled for 15
 //   to 26 ms.
 //
+// - The room the main heap grows into next asks for large pages before it
+//   is first touched. On a virtual machine the first touch of each 4 KB
+//   page is dear (about 10 µs here), and the UI thread builds its windows
+//   and a study's lists in that room.
+//
 // The price is memory: after a long study was let go of, its memory stays
 // with the process for the next read rather than going back to the system.
 void tuneHeaps();
+
+// Asks for large pages on the heap the C library gave the calling thread,
+// once per thread; a thread on the main heap is left as `tuneHeaps` set it.
+// Helper threads that build years of rows call it before their first slice:
+// each of them fills tens of megabytes of its own heap.
+void adviseThreadHeap();
 
 }  // namespace vamsu
