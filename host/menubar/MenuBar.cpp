@@ -331,6 +331,11 @@ void MenuBar::setFloating(bool show) {
       placePanel();
       connect(panel_.get(), &FloatingPanel::moved, this, &MenuBar::saveFrameSoon);
     }
+    // Pinned both ways the window manager reads it: the property of a
+    // window not yet mapped, read when it is taken in, and the request for a
+    // mapped one. Qt's show() waits for the X server, and the manager may
+    // take the window in meanwhile, before a property set only afterwards.
+    services_.pin.onAllDesktops(panel_.get());
     panel_->show();
     // Shown without being activated: the user's window keeps the focus.
     services_.pin.onAllDesktops(panel_.get());

@@ -229,7 +229,10 @@ TEST_F(MenuBarTest, LookFloatingPanelAndTheEndOfABlock) {
   ASSERT_TRUE(bar().panel());
   EXPECT_TRUE(bar().panel()->isVisible());
   EXPECT_TRUE(bar().item(menutag::kFloating)->isChecked());
-  EXPECT_EQ(pin.pinned, std::vector<QWidget*>{bar().panel()});
+  // Before it is mapped, for the manager to read as it takes it in, and
+  // after, as a request.
+  EXPECT_EQ(pin.pinned, (std::vector<QWidget*>{bar().panel(), bar().panel()}));
+  EXPECT_EQ(pin.visibleWhenPinned, (std::vector<bool>{false, true}));
   call("zweef");
   EXPECT_FALSE(bar().panel()->isVisible());
   EXPECT_FALSE(bar().item(menutag::kFloating)->isChecked());

@@ -21,7 +21,11 @@ class FakeStatusTray final : public StatusTray {
 class FakeDesktopPin final : public DesktopPin {
  public:
   std::vector<QWidget*> pinned;
-  void onAllDesktops(QWidget* window) override { pinned.push_back(window); }
+  std::vector<bool> visibleWhenPinned;
+  void onAllDesktops(QWidget* window) override {
+    pinned.push_back(window);
+    visibleWhenPinned.push_back(window->isVisible());
+  }
 };
 
 class FakeUserAttention final : public UserAttention {
