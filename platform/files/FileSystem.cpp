@@ -68,6 +68,12 @@ class RealFileSystem final : public FileSystem {
   }
 
   std::string read(const QString& path) override {
+    std::string bytes;
+    readInto(path, bytes);
+    return bytes;
+  }
+
+  void readInto(const QString& path, std::string& bytes) override {
     // Without blocking, so that a FIFO in the file's place cannot hold the
     // open; it is refused below with every other file that is not regular
     // (a device such as /dev/zero would never end).
@@ -91,9 +97,14 @@ class RealFileSystem final : public FileSystem {
     // Sized by fstat, grown only when the file grew meanwhile. The room past
     // the end lets a reader that looks ahead in wide steps (a SIMD JSON
     // parser) take the bytes where they lie instead of copying them.
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size) + 1 + kReadRoom);
-    adviseLargePages(bytes.data(), bytes.capacity());
+    // A buffer read into before is used as it is, not cleared: its length
+    // is the last file's, so that resizing it writes few zeros or none.
+    const std::size_t wanted = static_cast<std::size_t>(st.st_size) + 1 + kReadRoom;
+    if (bytes.capacity() < wanted) {
+      bytes = std::string();
+      bytes.reserve(wanted);
+      adviseLargePages(bytes.data(), bytes.capacity());
+    }
     bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t filled = 0;
     for (;;) {
@@ -116,7 +127,6 @@ class RealFileSystem final : public FileSystem {
     }
     ::close(fd);
     bytes.resize(filled);
-    return bytes;
   }
 
   void writeFlushed(const QString& path, std::string_view bytes) override {
@@ -191,6 +201,8 @@ class RealFileSystem final : public FileSystem {
 }  // namespace
 
 std::shared_ptr<void> FileSystem::lockExclusive(const QString&) { return nullptr; }
+
+void FileSystem::readInto(const QString& path, std::string& bytes) { bytes = read(path); }
 
 FileError::FileError(const QString& what, const QString& path, int code)
     : std::runtime_error((what + QStringLiteral(" ") + path + QStringLiteral(": ") +

@@ -54,6 +54,9 @@ class FileSystem {
   // Reads a regular file of at most kMaxReadBytes; anything else (a FIFO, a
   // device, a folder, a larger file) is refused without waiting.
   virtual std::string read(const QString& path) = 0;
+  // The same into `bytes`, whose memory is used again where it is large
+  // enough: a long study read again need not touch fresh pages.
+  virtual void readInto(const QString& path, std::string& bytes);
   static constexpr std::int64_t kMaxReadBytes = std::int64_t{1} << 30;
   // Creates or truncates the file, writes every byte and flushes it to disk.
   // The folder must exist (ENOENT otherwise).

@@ -77,3 +77,43 @@ TEST(AtomicFile, TargetThatIsAFolderFails) {
 
 }  // namespace
 }  // namespace vamsu
+
+namespace vamsu {
+namespace {
+
+// A buffer read into before gives exactly the file, whatever it held, and
+// a large enough one is filled where it lies.
+TEST(FileSystemRead, IntoABufferThatHeldAnotherFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("vamsu.json");
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"empty buffer", "", "{\"tables\": {}}"},
+      {"longer file before", std::string(100'000, 'x'), "{\"a\": 1}"},
+      {"shorter file before", "{}", std::string(300'000, 'y')},
+      {"empty file", "{\"a\": 1}", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileSystem::real().writeFlushed(path, c.file);
+    std::string bytes = c.before;
+    FileSystem::real().readInto(path, bytes);
+    EXPECT_EQ(bytes, c.file);
+  }
+
+  FileSystem::real().writeFlushed(path, std::string(200'000, 'z'));
+  std::string bytes;
+  FileSystem::real().readInto(path, bytes);
+  const char* memory = bytes.data();
+  FileSystem::real().writeFlushed(path, std::string(150'000, 'w'));
+  FileSystem::real().readInto(path, bytes);
+  EXPECT_EQ(bytes, std::string(150'000, 'w'));
+  EXPECT_EQ(bytes.data(), memory);
+}
+
+}  // namespace
+}  // namespace vamsu

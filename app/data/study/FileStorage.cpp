@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "app/core/KeptOne.h"
 #include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
 #include "app/data/study/StudyFile.h"
@@ -20,6 +21,13 @@ namespace vamsu::app {
 namespace {
 
 QString join(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+// The study's bytes are kept between reads as the parser is: a study read
+// again after another device changed it fills the same memory. Kept up to
+// a size far beyond any real study.
+struct KeepReadBytes {
+  bool operator()(const std::string& bytes) const { return bytes.capacity() <= (std::size_t{64} << 20); }
+};
 
 template <typename T, typename F>
 Future<T> attempt(F f) {
@@ -154,7 +162,9 @@ Future<std::optional<Study>> FileStorage::readStudy() {
   }
   return run<std::optional<Study>>([files = &files_, file = studyFile()]() -> std::optional<Study> {
     if (!files->status(file)) return std::nullopt;
-    return parseStudyBytes(files->read(file));
+    KeptOne<std::string, KeepReadBytes> bytes;
+    files->readInto(file, *bytes);
+    return parseStudyBytes(*bytes);
   });
 }
 

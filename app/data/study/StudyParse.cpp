@@ -3,7 +3,6 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "app/core/Chunks.h"
+#include "app/core/KeptOne.h"
 #include "app/data/study/StudyFile.h"
 #include "platform/json/Json.h"
 #include "platform/memory/LargePages.h"
@@ -255,32 +255,14 @@ namespace {
 
 // The study is read again each time another device changes it, and the
 // parser's buffers are tens of megabytes for years of rows: one parser is
-// kept between reads, so that a read does not take the system's fresh
-// pages (each one zeroed, large ones compacted for) all over again. Reads
-// at the same time each have their own; one of them is kept.
-constexpr std::size_t kKeptCapacity = std::size_t{64} << 20;
-
-class KeptParser {
- public:
-  KeptParser() : parser_(kept_.exchange(nullptr)) {
-    if (!parser_) parser_ = std::make_unique<simdjson::dom::parser>();
-  }
-  ~KeptParser() {
-    // A document far beyond any study's size is not worth its memory.
-    if (parser_->capacity() <= kKeptCapacity) delete kept_.exchange(parser_.release());
-  }
-  KeptParser(const KeptParser&) = delete;
-  KeptParser& operator=(const KeptParser&) = delete;
-
-  simdjson::dom::parser& operator*() { return *parser_; }
-
- private:
-  static inline std::atomic<simdjson::dom::parser*> kept_{nullptr};
-  std::unique_ptr<simdjson::dom::parser> parser_;
+// kept between reads. A document far beyond any study's size is not worth
+// its memory.
+struct KeepParser {
+  bool operator()(const simdjson::dom::parser& parser) const { return parser.capacity() <= (std::size_t{64} << 20); }
 };
 
 Study parseStudyIn(std::string_view text, std::size_t room) {
-  KeptParser kept;
+  KeptOne<simdjson::dom::parser, KeepParser> kept;
   simdjson::dom::parser& parser = *kept;
   simdjson::dom::element root;
   const Parsed parsed = parseFast(parser, text, room, root);
