@@ -7,6 +7,7 @@
 #include "host/SingleInstance.h"
 #include "platform/channels/Messenger.h"
 #include "platform/memory/HeapTuning.h"
+#include "platform/motion/ReducedMotion.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/secrets/SecretStore.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
 
   host::SingleInstance instance(AppPaths::dataFolder());
   if (!host::photoMode(env) && !instance.becomePrimary()) return 0;
+  platform::DesktopMotion::readAhead();
 
   PreferenceStore standard(AppPaths::standardPreferencesFile());
   auto secrets = SecretStore::create();

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 namespace vamsu::platform {
 
@@ -51,6 +52,10 @@ void ReducedMotion::install(const ReducedMotion* motion) { installed = motion; }
 bool DesktopMotion::animationsOff() const {
   static const bool off = offFrom(gnomeAnimations(), kdeGlobals());
   return off;
+}
+
+void DesktopMotion::readAhead() {
+  QThreadPool::globalInstance()->start([] { (void)DesktopMotion().animationsOff(); });
 }
 
 bool DesktopMotion::offFrom(const std::optional<QString>& gnome, const std::optional<QString>& kde) {

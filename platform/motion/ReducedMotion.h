@@ -26,6 +26,13 @@ class DesktopMotion : public ReducedMotion {
  public:
   bool animationsOff() const override;
 
+  // Reads the setting on a pool thread now, while the process is small:
+  // asking GNOME runs `gsettings`, and starting a process from one that
+  // holds years of rows and a dozen threads kept the UI thread waiting for
+  // about 30 ms in the middle of building the first screen. A question
+  // asked before the answer is in waits for it.
+  static void readAhead();
+
   // The rule on what was read: GNOME's value as `gsettings` prints it
   // ("false"), and the text of kdeglobals.
   static bool offFrom(const std::optional<QString>& gnomeAnimations, const std::optional<QString>& kdeGlobals);
