@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -22,13 +23,17 @@ std::size_t sharedCores();
 void runSlices(std::size_t slices, const std::function<void(std::size_t)>& slice);
 }  // namespace detail
 
-// Runs `work(begin, end)` over [0, count) in slices of at least `least`
-// items, side by side on all cores but one (`sharedCores`): the calling
-// thread takes the first slice. Every slice ends before it returns;
-// an exception leaves from the slice that comes first, so a failure is the
-// one a single pass in order would have met first. Meant for pure work on
-// long lists (reading years of rows) where memory being touched for the
-// first time, not arithmetic, sets the pace.
+// Runs `work(begin, end)` over [0, count) side by side on all cores but one
+// (`sharedCores`), on as many threads as there are slices of at least
+// `least` items: the calling thread is one of them. The items go out in
+// pieces of a few per thread, each thread taking the next piece as it
+// finishes one, so that a core held back (by the rest of the machine, or
+// by memory it touches for the first time, which on a virtual machine is
+// slow and uneven) takes fewer. Every piece ends before it returns; an
+// exception leaves from the piece that comes first, so a failure is the one
+// a single pass in order would have met first. Meant for pure work on long
+// lists (reading years of rows) where memory being touched for the first
+// time, not arithmetic, sets the pace.
 template <typename Work>
 void inChunks(std::size_t count, std::size_t least, const Work& work) {
   const std::size_t slices =
@@ -37,12 +42,18 @@ void inChunks(std::size_t count, std::size_t least, const Work& work) {
     work(std::size_t{0}, count);
     return;
   }
-  std::vector<std::exception_ptr> failures(slices);
-  detail::runSlices(slices, [&](std::size_t k) {
-    try {
-      work(count * k / slices, count * (k + 1) / slices);
-    } catch (...) {
-      failures[k] = std::current_exception();
+  constexpr std::size_t kPiecesPerSlice = 8;
+  const std::size_t pieces = std::min(count, slices * kPiecesPerSlice);
+  std::vector<std::exception_ptr> failures(pieces);
+  std::atomic<std::size_t> next = 0;
+  detail::runSlices(slices, [&](std::size_t) {
+    for (std::size_t p = next.fetch_add(1, std::memory_order_relaxed); p < pieces;
+         p = next.fetch_add(1, std::memory_order_relaxed)) {
+      try {
+        work(count * p / pieces, count * (p + 1) / pieces);
+      } catch (...) {
+        failures[p] = std::current_exception();
+      }
     }
   });
   for (const std::exception_ptr& failure : failures) {

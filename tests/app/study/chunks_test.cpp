@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -80,6 +81,34 @@ TEST(Chunks, TheFailureASinglePassMeetsFirstLeaves) {
   }
   // The helpers are still there for the next run.
   EXPECT_TRUE(eachOnce(visits(count, 1)));
+}
+
+// A thread held back takes fewer items: while the calling thread waits in
+// its first piece, the helpers take every other item, where slices fixed in
+// advance would leave the caller a seventh of them.
+TEST(Chunks, AThreadHeldBackTakesFewerItems) {
+  if (detail::sharedCores() < 2) GTEST_SKIP() << "one core to share";
+  const std::size_t count = 1000;
+  const auto caller = std::this_thread::get_id();
+  std::atomic<std::size_t> doneByOthers = 0;
+  std::size_t doneByCaller = 0;
+  bool waited = false;
+  inChunks(count, 1, [&](std::size_t from, std::size_t to) {
+    if (std::this_thread::get_id() != caller) {
+      doneByOthers += to - from;
+      return;
+    }
+    if (!waited) {
+      waited = true;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (doneByOthers.load() < count - (to - from) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+    }
+    doneByCaller += to - from;
+  });
+  EXPECT_EQ(doneByCaller + doneByOthers.load(), count);
+  EXPECT_LE(doneByCaller, count / (2 * detail::sharedCores()));
 }
 
 }  // namespace
