@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace vamsu::app {
@@ -60,5 +61,19 @@ void inChunks(std::size_t count, std::size_t least, const Work& work) {
     if (failure) std::rethrow_exception(failure);
   }
 }
+
+// A stretch of memory about to be written for the first time, whose
+// contents do not matter yet.
+struct FreshMemory {
+  void* begin = nullptr;
+  std::size_t bytes = 0;
+};
+
+// Writes a zero into every page of the stretches, side by side as
+// `inChunks` shares work out. The first touch of each page is a fault, and
+// on a virtual machine a dear and uneven one: a single-threaded writer about
+// to fill tens of megabytes (a parser's buffers) finds them ready instead of
+// taking every fault in turn.
+void touchFresh(std::initializer_list<FreshMemory> stretches);
 
 }  // namespace vamsu::app
