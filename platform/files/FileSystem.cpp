@@ -1,5 +1,6 @@
 #include "platform/files/FileSystem.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 
@@ -19,11 +20,63 @@ namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-// Bytes a read leaves free past the end of what it read (simdjson's padding).
-constexpr std::size_t kReadRoom = 64;
-
 [[noreturn]] void fail(const char* what, const QString& path, int code) {
   throw FileError(QString::fromLatin1(what), path, code);
+}
+
+// Opens a regular file of at most kMaxReadBytes, without blocking, so that
+// a FIFO in the file's place cannot hold the open; it is refused with every
+// other file that is not regular (a device such as /dev/zero would never
+// end). Answers the descriptor and the size fstat gives.
+int openRegular(const QString& path, std::size_t& size) {
+  const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) fail("Cannot open", path, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int code = errno;
+    ::close(fd);
+    fail("Cannot read", path, code);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) fail("Cannot read a folder", path, EISDIR);
+    fail("Cannot read what is not a regular file", path, EINVAL);
+  }
+  if (st.st_size > FileSystem::kMaxReadBytes) {
+    ::close(fd);
+    fail("Cannot read a file larger than 1 GB", path, EFBIG);
+  }
+  size = static_cast<std::size_t>(st.st_size);
+  return fd;
+}
+
+// Reads `fd` to its end into `memory`, closing it, and answers how many
+// bytes were read. The last FileBytes::kRoom bytes of the memory stay free;
+// the memory doubles when the file grew past it meanwhile. Sized one byte
+// beyond the file, its end is seen in the same pass.
+template <typename Bytes>
+std::size_t readAll(int fd, const QString& path, Bytes& memory) {
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled + FileBytes::kRoom >= memory.size()) {
+      if (filled > static_cast<std::size_t>(FileSystem::kMaxReadBytes)) {
+        ::close(fd);
+        fail("Cannot read a file larger than 1 GB", path, EFBIG);
+      }
+      memory.resize(std::max<std::size_t>(memory.size() * 2, filled + FileBytes::kRoom + 4096));
+    }
+    const ssize_t n = ::read(fd, memory.data() + filled, memory.size() - FileBytes::kRoom - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      fail("Cannot read", path, code);
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return filled;
 }
 
 FileKind kindOf(mode_t mode) {
@@ -68,65 +121,32 @@ class RealFileSystem final : public FileSystem {
   }
 
   std::string read(const QString& path) override {
+    std::size_t size = 0;
+    const int fd = openRegular(path, size);
+    // The room past the end stays in the string's capacity, so that a
+    // reader looking ahead in wide steps (a SIMD JSON parser) can take the
+    // bytes where they lie.
     std::string bytes;
-    readInto(path, bytes);
+    bytes.reserve(size + 1 + FileBytes::kRoom);
+    adviseLargePages(bytes.data(), bytes.capacity());
+    bytes.resize(size + 1 + FileBytes::kRoom);
+    bytes.resize(readAll(fd, path, bytes));
     return bytes;
   }
 
-  void readInto(const QString& path, std::string& bytes) override {
-    // Without blocking, so that a FIFO in the file's place cannot hold the
-    // open; it is refused below with every other file that is not regular
-    // (a device such as /dev/zero would never end).
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) fail("Cannot open", path, errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-      const int code = errno;
-      ::close(fd);
-      fail("Cannot read", path, code);
+  void readInto(const QString& path, FileBytes& bytes) override {
+    std::size_t size = 0;
+    const int fd = openRegular(path, size);
+    auto& memory = bytes.memory;
+    const std::size_t wanted = size + 1 + FileBytes::kRoom;
+    if (memory.size() < wanted) {
+      memory = {};
+      memory.reserve(wanted);
+      adviseLargePages(memory.data(), wanted);
+      memory.resize(wanted);
     }
-    if (!S_ISREG(st.st_mode)) {
-      ::close(fd);
-      if (S_ISDIR(st.st_mode)) fail("Cannot read a folder", path, EISDIR);
-      fail("Cannot read what is not a regular file", path, EINVAL);
-    }
-    if (st.st_size > kMaxReadBytes) {
-      ::close(fd);
-      fail("Cannot read a file larger than 1 GB", path, EFBIG);
-    }
-    // Sized by fstat, grown only when the file grew meanwhile. The room past
-    // the end lets a reader that looks ahead in wide steps (a SIMD JSON
-    // parser) take the bytes where they lie instead of copying them.
-    // A buffer read into before is used as it is, not cleared: its length
-    // is the last file's, so that resizing it writes few zeros or none.
-    const std::size_t wanted = static_cast<std::size_t>(st.st_size) + 1 + kReadRoom;
-    if (bytes.capacity() < wanted) {
-      bytes = std::string();
-      bytes.reserve(wanted);
-      adviseLargePages(bytes.data(), bytes.capacity());
-    }
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t filled = 0;
-    for (;;) {
-      if (filled == bytes.size()) {
-        if (filled > static_cast<std::size_t>(kMaxReadBytes)) {
-          ::close(fd);
-          fail("Cannot read a file larger than 1 GB", path, EFBIG);
-        }
-        bytes.resize(bytes.size() * 2);
-      }
-      const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int code = errno;
-        ::close(fd);
-        fail("Cannot read", path, code);
-      }
-      if (n == 0) break;
-      filled += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(filled);
+    bytes.size = readAll(fd, path, memory);
+    std::fill_n(memory.begin() + static_cast<std::ptrdiff_t>(bytes.size), FileBytes::kRoom, '\0');
   }
 
   void writeFlushed(const QString& path, std::string_view bytes) override {
@@ -202,7 +222,13 @@ class RealFileSystem final : public FileSystem {
 
 std::shared_ptr<void> FileSystem::lockExclusive(const QString&) { return nullptr; }
 
-void FileSystem::readInto(const QString& path, std::string& bytes) { bytes = read(path); }
+void FileSystem::readInto(const QString& path, FileBytes& bytes) {
+  const std::string text = read(path);
+  bytes.memory.resize(text.size() + FileBytes::kRoom);
+  std::copy(text.begin(), text.end(), bytes.memory.begin());
+  std::fill(bytes.memory.begin() + static_cast<std::ptrdiff_t>(text.size()), bytes.memory.end(), '\0');
+  bytes.size = text.size();
+}
 
 FileError::FileError(const QString& what, const QString& path, int code)
     : std::runtime_error((what + QStringLiteral(" ") + path + QStringLiteral(": ") +

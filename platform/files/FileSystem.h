@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/FileBytes.h"
+
 namespace vamsu {
 
 // A failed file operation: what was tried, on which path, and the system's
@@ -56,7 +58,7 @@ class FileSystem {
   virtual std::string read(const QString& path) = 0;
   // The same into `bytes`, whose memory is used again where it is large
   // enough: a long study read again need not touch fresh pages.
-  virtual void readInto(const QString& path, std::string& bytes);
+  virtual void readInto(const QString& path, FileBytes& bytes);
   static constexpr std::int64_t kMaxReadBytes = std::int64_t{1} << 30;
   // Creates or truncates the file, writes every byte and flushes it to disk.
   // The folder must exist (ENOENT otherwise).

@@ -81,11 +81,16 @@ TEST(AtomicFile, TargetThatIsAFolderFails) {
 namespace vamsu {
 namespace {
 
-// A buffer read into before gives exactly the file, whatever it held, and
-// a large enough one is filled where it lies.
+// A buffer read into before gives exactly the file, whatever it held,
+// with zeros after it; a large enough one is filled where it lies.
 TEST(FileSystemRead, IntoABufferThatHeldAnotherFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath("vamsu.json");
+  const auto check = [](const FileBytes& bytes, const std::string& file) {
+    EXPECT_EQ(bytes.view(), file);
+    ASSERT_GE(bytes.room(), FileBytes::kRoom);
+    EXPECT_EQ(std::string(bytes.memory.data() + bytes.size, FileBytes::kRoom), std::string(FileBytes::kRoom, '\0'));
+  };
   struct Case {
     const char* name;
     std::string before;
@@ -99,20 +104,28 @@ TEST(FileSystemRead, IntoABufferThatHeldAnotherFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FileSystem::real().writeFlushed(path, c.file);
-    std::string bytes = c.before;
+    FileSystem::real().writeFlushed(path, c.before);
+    FileBytes bytes;
     FileSystem::real().readInto(path, bytes);
-    EXPECT_EQ(bytes, c.file);
+    FileSystem::real().writeFlushed(path, c.file);
+    FileSystem::real().readInto(path, bytes);
+    check(bytes, c.file);
   }
 
   FileSystem::real().writeFlushed(path, std::string(200'000, 'z'));
-  std::string bytes;
+  FileBytes bytes;
   FileSystem::real().readInto(path, bytes);
-  const char* memory = bytes.data();
+  const char* memory = bytes.memory.data();
   FileSystem::real().writeFlushed(path, std::string(150'000, 'w'));
   FileSystem::real().readInto(path, bytes);
-  EXPECT_EQ(bytes, std::string(150'000, 'w'));
-  EXPECT_EQ(bytes.data(), memory);
+  check(bytes, std::string(150'000, 'w'));
+  EXPECT_EQ(bytes.memory.data(), memory);
+
+  // A file system without a read of its own into kept memory.
+  testing::FailingFileSystem fake;
+  FileBytes copied;
+  fake.readInto(path, copied);
+  check(copied, std::string(150'000, 'w'));
 }
 
 }  // namespace

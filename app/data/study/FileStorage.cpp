@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "app/core/Chunks.h"
 #include "app/core/KeptOne.h"
 #include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
@@ -15,6 +16,7 @@
 #include "app/data/study/StudyParse.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/files/FileSystem.h"
+#include "platform/memory/LargePages.h"
 #include "platform/time/Clock.h"
 
 namespace vamsu::app {
@@ -26,8 +28,21 @@ QString join(const QString& folder, const QString& name) { return folder + QLati
 // again after another device changed it fills the same memory. Kept up to
 // a size far beyond any real study.
 struct KeepReadBytes {
-  bool operator()(const std::string& bytes) const { return bytes.capacity() <= (std::size_t{64} << 20); }
+  bool operator()(const FileBytes& bytes) const { return bytes.memory.capacity() <= (std::size_t{64} << 20); }
 };
+
+// Memory for a file of `size` bytes, made ready side by side: a first read
+// of years of rows would otherwise take the faults of every fresh page of
+// it one by one, on the thread that reads.
+void makeRoom(FileBytes& bytes, std::int64_t size) {
+  const std::size_t wanted = static_cast<std::size_t>(size) + 1 + FileBytes::kRoom;
+  if (size < 0 || bytes.memory.size() >= wanted) return;
+  bytes.memory = {};
+  bytes.memory.reserve(wanted);
+  adviseLargePages(bytes.memory.data(), wanted);
+  bytes.memory.resize(wanted);
+  touchFresh({{bytes.memory.data(), wanted}});
+}
 
 template <typename T, typename F>
 Future<T> attempt(F f) {
@@ -161,8 +176,11 @@ Future<std::optional<Study>> FileStorage::readStudy() {
     }
   }
   return run<std::optional<Study>>([files = &files_, file = studyFile()]() -> std::optional<Study> {
-    if (!files->status(file)) return std::nullopt;
-    KeptOne<std::string, KeepReadBytes> bytes;
+    const std::optional<FileStatus> status = files->status(file);
+    if (!status) return std::nullopt;
+    KeptOne<FileBytes, KeepReadBytes> bytes;
+    // Far beyond any study: the read refuses it without its memory made.
+    if (status->size <= FileSystem::kMaxReadBytes) makeRoom(*bytes, status->size);
     files->readInto(file, *bytes);
     return parseStudyBytes(*bytes);
   });

@@ -14,6 +14,7 @@
 #include "app/core/Chunks.h"
 #include "app/core/KeptOne.h"
 #include "app/data/study/StudyFile.h"
+#include "platform/files/FileBytes.h"
 #include "platform/json/Json.h"
 #include "platform/memory/LargePages.h"
 
@@ -329,5 +330,7 @@ Study parseStudyIn(std::string_view text, std::size_t room) {
 Study parseStudy(std::string_view text) { return parseStudyIn(text, 0); }
 
 Study parseStudyBytes(const std::string& bytes) { return parseStudyIn(bytes, bytes.capacity() - bytes.size()); }
+
+Study parseStudyBytes(const FileBytes& bytes) { return parseStudyIn(bytes.view(), bytes.room()); }
 
 }  // namespace vamsu::app

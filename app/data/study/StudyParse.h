@@ -6,6 +6,10 @@
 
 #include "platform/json/JsonFwd.h"
 
+namespace vamsu {
+struct FileBytes;
+}
+
 namespace vamsu::app {
 
 class Study;
@@ -23,8 +27,9 @@ std::optional<Json> parseDocument(std::string_view text);
 
 // The study file's reader (`parseStudy`) for bytes read whole: when the
 // string has room past its end for the parser's wide reads, as
-// FileSystem::read leaves it, the bytes are parsed where they lie instead
-// of in a padded copy.
+// FileSystem::read leaves it, or they are `FileBytes`, the bytes are parsed
+// where they lie instead of in a padded copy.
 Study parseStudyBytes(const std::string& bytes);
+Study parseStudyBytes(const FileBytes& bytes);
 
 }  // namespace vamsu::app
