@@ -26,6 +26,7 @@ class KeptOne {
   KeptOne& operator=(const KeptOne&) = delete;
 
   T& operator*() { return *item_; }
+  T* operator->() { return item_.get(); }
 
  private:
   static inline std::atomic<T*> shelf_{nullptr};

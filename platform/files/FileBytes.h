@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/memory/LargePages.h"
+
 namespace vamsu {
 
 // An allocator that leaves new chars as they are where std::allocator
@@ -43,6 +45,20 @@ struct FileBytes {
 
   std::string_view view() const { return {memory.data(), size}; }
   std::size_t room() const { return memory.size() - size; }
+
+  // Makes the memory hold a file of `fileSize` bytes (one more, so that a
+  // read sees the end in the same pass) and the room: new memory, asking
+  // for large pages, when it is too small. Answers whether it is new, and
+  // so not touched yet.
+  bool fit(std::size_t fileSize) {
+    const std::size_t wanted = fileSize + 1 + kRoom;
+    if (memory.size() >= wanted) return false;
+    memory = {};
+    memory.reserve(wanted);
+    adviseLargePages(memory.data(), wanted);
+    memory.resize(wanted);
+    return true;
+  }
 };
 
 }  // namespace vamsu

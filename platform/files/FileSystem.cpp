@@ -1,9 +1,9 @@
 #include "platform/files/FileSystem.h"
 
-#include <algorithm>
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,16 +137,9 @@ class RealFileSystem final : public FileSystem {
   void readInto(const QString& path, FileBytes& bytes) override {
     std::size_t size = 0;
     const int fd = openRegular(path, size);
-    auto& memory = bytes.memory;
-    const std::size_t wanted = size + 1 + FileBytes::kRoom;
-    if (memory.size() < wanted) {
-      memory = {};
-      memory.reserve(wanted);
-      adviseLargePages(memory.data(), wanted);
-      memory.resize(wanted);
-    }
-    bytes.size = readAll(fd, path, memory);
-    std::fill_n(memory.begin() + static_cast<std::ptrdiff_t>(bytes.size), FileBytes::kRoom, '\0');
+    bytes.fit(size);
+    bytes.size = readAll(fd, path, bytes.memory);
+    std::fill_n(bytes.memory.begin() + static_cast<std::ptrdiff_t>(bytes.size), FileBytes::kRoom, '\0');
   }
 
   void writeFlushed(const QString& path, std::string_view bytes) override {

@@ -16,7 +16,6 @@
 #include "app/data/study/StudyParse.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/files/FileSystem.h"
-#include "platform/memory/LargePages.h"
 #include "platform/time/Clock.h"
 
 namespace vamsu::app {
@@ -30,19 +29,6 @@ QString join(const QString& folder, const QString& name) { return folder + QLati
 struct KeepReadBytes {
   bool operator()(const FileBytes& bytes) const { return bytes.memory.capacity() <= (std::size_t{64} << 20); }
 };
-
-// Memory for a file of `size` bytes, made ready side by side: a first read
-// of years of rows would otherwise take the faults of every fresh page of
-// it one by one, on the thread that reads.
-void makeRoom(FileBytes& bytes, std::int64_t size) {
-  const std::size_t wanted = static_cast<std::size_t>(size) + 1 + FileBytes::kRoom;
-  if (size < 0 || bytes.memory.size() >= wanted) return;
-  bytes.memory = {};
-  bytes.memory.reserve(wanted);
-  adviseLargePages(bytes.memory.data(), wanted);
-  bytes.memory.resize(wanted);
-  touchFresh({{bytes.memory.data(), wanted}});
-}
 
 template <typename T, typename F>
 Future<T> attempt(F f) {
@@ -179,8 +165,13 @@ Future<std::optional<Study>> FileStorage::readStudy() {
     const std::optional<FileStatus> status = files->status(file);
     if (!status) return std::nullopt;
     KeptOne<FileBytes, KeepReadBytes> bytes;
-    // Far beyond any study: the read refuses it without its memory made.
-    if (status->size <= FileSystem::kMaxReadBytes) makeRoom(*bytes, status->size);
+    // New memory is made ready side by side: a first read of years of rows
+    // would otherwise take the faults of every fresh page one by one. A
+    // file far beyond any study is refused by the read without its memory.
+    if (status->size >= 0 && status->size <= FileSystem::kMaxReadBytes &&
+        bytes->fit(static_cast<std::size_t>(status->size))) {
+      touchFresh({{bytes->memory.data(), bytes->memory.size()}});
+    }
     files->readInto(file, *bytes);
     return parseStudyBytes(*bytes);
   });
