@@ -16,7 +16,13 @@ namespace {
 // The helpers share the cores with the pool's other work: a little less
 // weight lets the scheduler hand the UI thread a core as soon as it wakes,
 // so a frame or a timer is not kept waiting.
-void lighten() { (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5); }
+//
+// Each helper also fills megabytes of its own heap with every long study:
+// that heap asks for large pages before it does.
+void startHelper() {
+  (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
+  adviseThreadHeap();
+}
 
 // Helper threads that stay between runs. Starting seven threads took up to
 // 4 ms before the last began its slice, longer than its slice; and a
@@ -53,9 +59,7 @@ class Crew {
 
  private:
   void serve(std::size_t k) {
-    lighten();
-    // Each helper fills megabytes of its own heap with every long study.
-    adviseThreadHeap();
+    startHelper();
     std::uint64_t seen = 0;
     for (;;) {
       const std::function<void(std::size_t)>* slice = nullptr;
@@ -105,8 +109,7 @@ void runSlices(std::size_t slices, const std::function<void(std::size_t)>& slice
   own.reserve(slices - 1);
   for (std::size_t k = 1; k < slices; ++k) {
     own.emplace_back([&slice, k] {
-      lighten();
-      adviseThreadHeap();
+      startHelper();
       slice(k);
     });
   }
