@@ -22,6 +22,9 @@ class TouchCamera {
  public:
   virtual ~TouchCamera() = default;
   virtual void run(std::function<void(const QString& result)> done) = 0;
+  // Whether a printed touchpoint has been paired with this camera: the lock
+  // core's test for a camera touchpoint.
+  virtual bool paired() const = 0;
 };
 
 // One installed app as "macApps" lists it: its desktop id without ".desktop",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/HostTexts.h"
+#include "host/lock/MacText.h"
 
 namespace vamsu::host {
 namespace {
@@ -15,6 +16,17 @@ TEST(HostTexts, FirstKnownPreferredLanguageElseEnglish) {
       {{}, Language::English},              {{"en-GB", "nl"}, Language::English},
   };
   for (const auto& c : cases) EXPECT_EQ(languageFrom(c.preferred), c.language) << c.preferred.join(",").toStdString();
+}
+
+TEST(HostTexts, LockTextsTakeTheFirstTwoLettersOfTheFirstKnownLanguage) {
+  struct Case {
+    QStringList preferred;
+    const char* language;
+  } cases[] = {
+      {{"fr-CA", "en-GB"}, "fr"}, {{"es-ES"}, "en"}, {{"NL-BE"}, "nl"},
+      {{"es-ES", "de-DE"}, "de"}, {{}, "en"},        {{"nld"}, "nl"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MacText::languageOf(c.preferred), c.language) << c.preferred.join(",").toStdString();
 }
 
 }  // namespace
