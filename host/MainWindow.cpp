@@ -18,6 +18,8 @@
 #include "host/channels/FileChannel.h"
 #include "host/channels/LiveFocusChannel.h"
 #include "host/cloud/FocusCloud.h"
+#include "host/lock/LoginItem.h"
+#include "host/lock/MacZuvezi.h"
 #include "host/menubar/MenuBar.h"
 #include "lock/core/ZuveziCore.h"
 #include "lock/planning/LockStart.h"
@@ -93,11 +95,18 @@ void MainWindow::registerChannels(const QProcessEnvironment& env) {
   if (!services_.sleep) services_.sleep = &SleepClock::system();
 
   // The lock first: a session that ran when the process ended gets its
-  // shield and its timers back before anything else can ask about it. Apps
-  // are not hidden nor websites blanked on this platform yet.
-  // Its signals go to the desktop's notification server.
+  // shield and its timers back before anything else can ask about it. Its
+  // signals go to the desktop's notification server. Apps are not hidden nor
+  // websites blanked on this platform yet, no camera touch can be made, and
+  // the app and website pickers answer as cancelled.
   lock::sharedPlanning().setNotifications(&FreedesktopNotifications::system());
-  lock::registerLockPlanning(lock::ZuveziCore::shared(), lock::sharedPlanning(), nullptr);
+  loginItem_ = std::make_unique<LoginItem>(LoginItem::forThisApp(services_.bundleId));
+  lockChannel_ = std::make_unique<MacZuvezi>(MacZuveziServices{lock::ZuveziCore::shared(),
+                                                               services_.standardPreferences,
+                                                               FreedesktopNotifications::system(), *loginItem_,
+                                                               *services_.clock});
+  lockChannel_->registerChannel(services_.messenger, lock::sharedPlanning(), /*blocker=*/nullptr,
+                                /*camera=*/nullptr, /*pickers=*/nullptr);
 
   // Files and facts about the application.
   if (!services_.files) {
@@ -160,6 +169,7 @@ MainWindow::~MainWindow() {
   services_.messenger.setHandler(channels::kAppInfo, nullptr);
   liveFocus_.reset();
   cloud_.reset();
+  lockChannel_.reset();
 }
 
 void MainWindow::buildMenus() {

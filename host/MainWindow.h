@@ -28,6 +28,8 @@ namespace vamsu::host {
 class ComeBackSignal;
 class FocusCloud;
 class LiveFocusChannel;
+class LoginItem;
+class MacZuvezi;
 class MenuBar;
 
 // What the window's start-up wires itself to.
@@ -105,6 +107,8 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<StatusTray> ownTray_;
   std::unique_ptr<DesktopPin> ownPin_;
   std::unique_ptr<UserAttention> ownAttention_;
+  std::unique_ptr<LoginItem> loginItem_;
+  std::unique_ptr<MacZuvezi> lockChannel_;
   std::unique_ptr<FocusCloud> cloud_;
   std::unique_ptr<LiveFocusChannel> liveFocus_;
   std::unique_ptr<ComeBackSignal> comeBack_;

@@ -23,7 +23,8 @@ class TouchCamera {
   virtual ~TouchCamera() = default;
   virtual void run(std::function<void(const QString& result)> done) = 0;
   // Whether a printed touchpoint has been paired with this camera: the lock
-  // core's test for a camera touchpoint.
+  // core's test for a camera touchpoint. Asked from any thread: the lock's
+  // notification planning asks it from its own.
   virtual bool paired() const = 0;
 };
 

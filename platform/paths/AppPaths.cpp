@@ -49,4 +49,6 @@ QString groupPreferencesFile() {
          QStringLiteral("/groep.json");
 }
 
+QString autostartFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/autostart"); }
+
 }  // namespace vamsu::AppPaths

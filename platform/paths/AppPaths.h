@@ -25,5 +25,9 @@ QString cloudContainer();
 QString standardPreferencesFile();
 QString groupPreferencesFile();
 
+// The user's autostart folder, $XDG_CONFIG_HOME/autostart (~/.config/
+// autostart). Not created here.
+QString autostartFolder();
+
 }  // namespace AppPaths
 }  // namespace vamsu

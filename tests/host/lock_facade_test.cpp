@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/data/focus/Moment.h"
 #include "app/data/lock/Zuvezi.h"
 #include "app/data/lock/ZuveziTaps.h"
 #include "host/MainWindow.h"
+#include "lock/core/ZuveziCore.h"
 #include "platform/channels/ChannelNames.h"
 #include "platform/channels/Messenger.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -25,13 +27,22 @@ std::vector<QString>& heard() {
 
 void listen(QtMsgType, const QMessageLogContext&, const QString& message) { heard().push_back(message); }
 
-// App's side of the lock channel on the window's messenger, as the
-// executable starts today: nothing serves the lock methods yet.
+// App's side of the lock channel on the window's messenger, with the test
+// marker off: the executable's lock core answers.
 class LockFacadeOnTheWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    env.unset("VAMSU_TEST");
+    env.unset("VAMSU_TEST").set("XDG_CONFIG_HOME", config.path().toUtf8());
     Messenger::setCurrent(&messenger);
+    // The process's one engine, wherever it was first made: it starts
+    // without a session.
+    group = lock::ZuveziCore::shared().defaults.file();
+    PreferenceStore stored(group);
+    std::vector<PreferenceStore::Change> cleared;
+    for (const std::string& key : stored.keys()) {
+      if (key.starts_with("zuvezi.")) cleared.emplace_back(key, std::nullopt);
+    }
+    ASSERT_TRUE(stored.setMany(std::move(cleared)));
     QProcessEnvironment trial;
     trial.insert("VAMSU_DATA", dataDir.path());
     window = std::make_unique<MainWindow>(HostServices{messenger, prefs, *secrets, "nl.vamsu.tirlu"}, trial);
@@ -42,19 +53,21 @@ class LockFacadeOnTheWindow : public ::testing::Test {
     app::ZuveziState::resetPlatform();
   }
 
+  bool active() const { return PreferenceStore(group).boolValue("zuvezi.actief").value_or(false); }
+
   testing::ScopedEnv env;
-  QTemporaryDir dataDir, prefsDir;
+  QTemporaryDir dataDir, prefsDir, config;
+  QString group;
   Messenger messenger;
   PreferenceStore prefs{prefsDir.filePath("voorkeuren.json")};
   std::unique_ptr<SecretStore> secrets = SecretStore::create();
   std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(LockFacadeOnTheWindow, TouchesArriveAndEveryMemberGivesItsDefaultQuietly) {
+TEST_F(LockFacadeOnTheWindow, TouchesArriveBesideTheExecutablesLockChannel) {
   app::ZuveziTaps& taps = app::Zuvezi::taps();
   EXPECT_TRUE(messenger.hasHandler(channels::kLock, ChannelEnd::App));
-  EXPECT_TRUE(messenger.hasHandler(channels::kLiveFocus)) << "beside the executable's handlers";
-  EXPECT_FALSE(messenger.hasHandler(channels::kLock)) << "no lock channel on this platform yet";
+  EXPECT_TRUE(messenger.hasHandler(channels::kLock));
 
   QSignalSpy spy(&taps, &app::ZuveziTaps::tapped);
   std::optional<MethodResult> reply;
@@ -65,11 +78,37 @@ TEST_F(LockFacadeOnTheWindow, TouchesArriveAndEveryMemberGivesItsDefaultQuietly)
   ASSERT_EQ(spy.count(), 1);
   EXPECT_EQ(spy.at(0).at(0).value<app::ZuveziTap>().outcome, "aan");
   EXPECT_EQ(reply, MethodResult(Json()));
+}
 
+TEST_F(LockFacadeOnTheWindow, ALockSessionRunsThroughTheFacadeIntoTheGroupPreferences) {
+  const auto state = testing::settle(app::Zuvezi::state());
+  ASSERT_TRUE(state.isDone());
+  ASSERT_TRUE(state.value().has_value());
+  EXPECT_TRUE(state.value()->onMac);
+
+  // Begun five minutes ago, so that stopping leaves a counted stretch.
+  const app::Moment begin = app::momentOfMicros(QDateTime::currentMSecsSinceEpoch() * 1000 - 5 * 60'000'000LL);
+  const auto started = testing::settle(app::Zuvezi::start({}, true, false, {}, std::nullopt, begin));
+  ASSERT_TRUE(started.isDone());
+  EXPECT_EQ(started.value().outcome, "aan");
+  EXPECT_TRUE(active());
+
+  const auto stopped = testing::settle(app::Zuvezi::stop());
+  ASSERT_TRUE(stopped.isDone());
+  EXPECT_EQ(stopped.value().outcome, "gestopt");
+  EXPECT_EQ(stopped.value().minutes, 5);
+  EXPECT_FALSE(active());
+  const auto sessions = PreferenceStore(group).listValue("zuvezi.sessies");
+  ASSERT_TRUE(sessions.has_value());
+  EXPECT_EQ(sessions->size(), 1u);
+}
+
+TEST_F(LockFacadeOnTheWindow, EveryMemberIsAnsweredInAFormAppReads) {
   heard().clear();
   const QtMessageHandler before = qInstallMessageHandler(listen);
   for (const auto& m : testing::allMembers()) {
-    EXPECT_EQ(testing::nameOf(m.run(true)), testing::nameOf(testing::Got::Default)) << m.name;
+    const testing::Got got = m.run(true);
+    EXPECT_TRUE(got == testing::Got::Value || got == testing::Got::Default) << m.name << ": " << testing::nameOf(got);
   }
   qInstallMessageHandler(before);
   EXPECT_TRUE(heard().empty()) << heard().front().toStdString();

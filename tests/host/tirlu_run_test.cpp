@@ -198,6 +198,29 @@ TEST_F(TirluRun, AFocusOnlyStudyGetsItsGeneralActivityOnTheFirstLoad) {
   EXPECT_TRUE(tables["programs"].toArray()[0].toObject()["general_moved"].toBool());
 }
 
+// App asks for the touch that launched it as it starts; the executable hands
+// it over once and forgets it.
+TEST_F(TirluRun, TheLastTouchIsTakenAtTheStart) {
+  const QString standard = home.filePath("config/TIRLU/voorkeuren.json");
+  ASSERT_TRUE(QDir().mkpath(home.filePath("config/TIRLU")));
+  const double tenSecondsAgo = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - 10'000);
+  {
+    vamsu::PreferenceStore prefs(standard);
+    ASSERT_TRUE(prefs.set("vamsu.zuvezi.laatsteTik",
+                          vamsu::PrefValue(vamsu::PrefMap{
+                              {"uitkomst", "aan"}, {"vak", ""}, {"slot", false}, {"op", tenSecondsAgo}})));
+    ASSERT_TRUE(prefs.set("VamsuZwevendOpen", false));
+  }
+  QProcessEnvironment env = baseEnv();
+  env.insert("VAMSU_FOTO", home.filePath("tik.png"));
+  env.insert("VAMSU_SCHERP", "1");
+  const Outcome r = launch(env);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  vamsu::PreferenceStore prefs(standard);
+  EXPECT_FALSE(prefs.value("vamsu.zuvezi.laatsteTik").has_value());
+  EXPECT_EQ(prefs.boolValue("VamsuZwevendOpen"), false) << "the rest of the file stays";
+}
+
 TEST_F(TirluRun, ScreenshotRunNeedsNoDisplay) {
   QProcessEnvironment env = baseEnv();
   for (const char* k : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(k);

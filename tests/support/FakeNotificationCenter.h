@@ -42,6 +42,8 @@ class FakeNotificationCenter final : public NotificationCenter {
     done(status);
   }
   void requestAuthorization(std::function<void(bool)> done) override {
+    ++requests;
+    if (userAnswer) status = *userAnswer;
     done(status == NotificationAuthorization::authorized);
   }
 
@@ -68,6 +70,9 @@ class FakeNotificationCenter final : public NotificationCenter {
   bool failAdds = false;
   int adds = 0;
   int statusReads = 0;
+  // The user's answer to the centre's own question; none leaves the status.
+  std::optional<NotificationAuthorization> userAnswer;
+  int requests = 0;
   std::function<void(const NotificationRequest&)> onAdd;
 
  private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <exception>
 #include <functional>
@@ -42,10 +43,14 @@ class FakeLock {
   Messenger& messenger_;
 };
 
-// Runs the event loop until the future settles (a reply is always queued).
+// Runs the event loop until the future settles, for at most 10 s: a reply
+// is always queued, and the executable's own end may first wait for its
+// planning on another thread.
 template <typename T>
 app::Future<T> settle(app::Future<T> future) {
-  for (int i = 0; i < 100 && !future.isDone(); ++i) QCoreApplication::processEvents();
+  QElapsedTimer waited;
+  waited.start();
+  while (!future.isDone() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   return future;
 }
 

@@ -84,6 +84,8 @@ class RecordingPlanning final : public LockPlanning {
   bool refuseMonitoring = false;
   Shielded shieldedNow;
   Json routines = Json::object();
+  // The planning task a run hands back; none: one that has already ended.
+  std::function<QFuture<void>()> planningRun;
 
   void stopMonitoring() override {
     note("stopMonitoring", {});
@@ -108,6 +110,7 @@ class RecordingPlanning final : public LockPlanning {
   void cancelSignals() override { note("cancelSignals", {}); }
   QFuture<void> nextPlanning() override {
     note("nextPlanning", {});
+    if (planningRun) return planningRun();
     QFutureInterface<void> done(QFutureInterfaceBase::Started);
     done.reportFinished();
     return done.future();
