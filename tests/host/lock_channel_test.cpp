@@ -380,13 +380,17 @@ TEST_F(LockChannel, ABreakTakesTheMinutesCutToWholeOnesOrTen) {
     Json args;
     double minutes;
   } cases[] = {{Json::object(), 10}, {Json{{"minuten", 15.7}}, 15}, {Json{{"minuten", "5"}}, 10}};
+  select(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());
-    const lock::Date start = core.trustedNow();
-    ASSERT_TRUE(core.startFromApp(std::nullopt, std::nullopt, std::nullopt, start, false, true, start));
+    // A locked session offers a break at a touch after its first minute.
+    ASSERT_TRUE(core.tap(core.trustedNow()).is<Outcome::Started>());
+    pass(minutes(10));
+    const lock::Date at = core.trustedNow();
+    ASSERT_EQ(core.tap(at), Outcome::choose());
     const Json reply = value("pauze", c.args);
     EXPECT_EQ(reply["uitkomst"], "pauze");
-    EXPECT_EQ(reply["tot"], channel_args::millis(start + minutes(c.minutes)));
+    EXPECT_EQ(reply["tot"], channel_args::millis(at + minutes(c.minutes)));
     EXPECT_EQ(reply["actief"], true) << "merged into the state";
     core.finish(core.trustedNow(), false, false);
   }
