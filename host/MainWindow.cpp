@@ -99,14 +99,16 @@ void MainWindow::registerChannels(const QProcessEnvironment& env) {
   // signals go to the desktop's notification server. Apps are not hidden nor
   // websites blanked on this platform yet, no camera touch can be made, and
   // the app and website pickers answer as cancelled.
-  lock::sharedPlanning().setNotifications(&FreedesktopNotifications::system());
+  lock::ZuveziCore& core = services_.lockCore ? *services_.lockCore : lock::ZuveziCore::shared();
+  lock::ZuveziPlanning& planning = services_.lockPlanning ? *services_.lockPlanning : lock::sharedPlanning();
+  if (!services_.notifications) services_.notifications = &FreedesktopNotifications::system();
+  planning.setNotifications(services_.notifications);
   loginItem_ = std::make_unique<LoginItem>(LoginItem::forThisApp(services_.bundleId));
-  lockChannel_ = std::make_unique<MacZuvezi>(MacZuveziServices{lock::ZuveziCore::shared(),
-                                                               services_.standardPreferences,
-                                                               FreedesktopNotifications::system(), *loginItem_,
+  lockChannel_ = std::make_unique<MacZuvezi>(MacZuveziServices{core, services_.standardPreferences,
+                                                               *services_.notifications, *loginItem_,
                                                                *services_.clock});
-  lockChannel_->registerChannel(services_.messenger, lock::sharedPlanning(), /*blocker=*/nullptr,
-                                /*camera=*/nullptr, /*pickers=*/nullptr);
+  lockChannel_->registerChannel(services_.messenger, planning, /*blocker=*/nullptr, /*camera=*/nullptr,
+                                /*pickers=*/nullptr);
 
   // Files and facts about the application.
   if (!services_.files) {

@@ -15,6 +15,7 @@ class Clock;
 class DesktopPin;
 class FileManager;
 class Messenger;
+class NotificationCenter;
 class PreferenceStore;
 class RecordStore;
 class SecretStore;
@@ -22,6 +23,11 @@ class SleepClock;
 class StatusTray;
 class UserAttention;
 }  // namespace vamsu
+
+namespace vamsu::lock {
+class ZuveziCore;
+class ZuveziPlanning;
+}  // namespace vamsu::lock
 
 namespace vamsu::host {
 
@@ -48,6 +54,11 @@ struct HostServices {
   StatusTray* tray = nullptr;
   DesktopPin* pin = nullptr;
   UserAttention* attention = nullptr;
+  // The lock engine, its planning and the notification centre of its
+  // signals; the process's own and the desktop's when none.
+  lock::ZuveziCore* lockCore = nullptr;
+  lock::ZuveziPlanning* lockPlanning = nullptr;
+  NotificationCenter* notifications = nullptr;
 };
 
 // The one main window. It hosts App in its content view and, when it is made,

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -9,11 +10,16 @@
 #include "app/data/lock/ZuveziTaps.h"
 #include "host/MainWindow.h"
 #include "lock/core/ZuveziCore.h"
+#include "lock/planning/ZuveziPlanning.h"
+#include "platform/boot/BootClock.h"
+#include "platform/time/Clock.h"
+#include "platform/time/MomentTimers.h"
 #include "platform/channels/ChannelNames.h"
 #include "platform/channels/Messenger.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/secrets/SecretStore.h"
 #include "tests/app/lock/FakeLock.h"
+#include "tests/support/FakeNotificationCenter.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace vamsu::host {
@@ -34,18 +40,13 @@ class LockFacadeOnTheWindow : public ::testing::Test {
   void SetUp() override {
     env.unset("VAMSU_TEST").set("XDG_CONFIG_HOME", config.path().toUtf8());
     Messenger::setCurrent(&messenger);
-    // The process's one engine, wherever it was first made: it starts
-    // without a session.
-    group = lock::ZuveziCore::shared().defaults.file();
-    PreferenceStore stored(group);
-    std::vector<PreferenceStore::Change> cleared;
-    for (const std::string& key : stored.keys()) {
-      if (key.starts_with("zuvezi.")) cleared.emplace_back(key, std::nullopt);
-    }
-    ASSERT_TRUE(stored.setMany(std::move(cleared)));
     QProcessEnvironment trial;
     trial.insert("VAMSU_DATA", dataDir.path());
-    window = std::make_unique<MainWindow>(HostServices{messenger, prefs, *secrets, "nl.vamsu.tirlu"}, trial);
+    HostServices services{messenger, prefs, *secrets, "nl.vamsu.tirlu"};
+    services.lockCore = &core;
+    services.lockPlanning = &planning;
+    services.notifications = &center;
+    window = std::make_unique<MainWindow>(services, trial);
   }
   void TearDown() override {
     window.reset();
@@ -57,7 +58,14 @@ class LockFacadeOnTheWindow : public ::testing::Test {
 
   testing::ScopedEnv env;
   QTemporaryDir dataDir, prefsDir, config;
-  QString group;
+  // An engine of its own on the system's clocks, as the process's one is.
+  const QString group = [this] {
+    QDir().mkpath(config.filePath("TIRLU"));
+    return config.filePath("TIRLU/groep.json");
+  }();
+  testing::FakeNotificationCenter center;
+  lock::ZuveziCore core{group, Clock::system(), BootClock::system()};
+  lock::ZuveziPlanning planning{core, Clock::system(), MomentTimers::system()};
   Messenger messenger;
   PreferenceStore prefs{prefsDir.filePath("voorkeuren.json")};
   std::unique_ptr<SecretStore> secrets = SecretStore::create();
