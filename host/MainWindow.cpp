@@ -18,6 +18,7 @@
 #include "host/channels/FileChannel.h"
 #include "host/channels/LiveFocusChannel.h"
 #include "host/cloud/FocusCloud.h"
+#include "host/lock/MacSlot.h"
 #include "host/menubar/MenuBar.h"
 #include "lock/core/ZuveziCore.h"
 #include "lock/planning/LockStart.h"
@@ -93,11 +94,11 @@ void MainWindow::registerChannels(const QProcessEnvironment& env) {
   if (!services_.sleep) services_.sleep = &SleepClock::system();
 
   // The lock first: a session that ran when the process ended gets its
-  // shield and its timers back before anything else can ask about it. Apps
-  // are not hidden nor websites blanked on this platform yet.
-  // Its signals go to the desktop's notification server.
+  // shield and its timers back before anything else can ask about it, and
+  // its locked apps are hidden at once. Its signals go to the desktop's
+  // notification server.
   lock::sharedPlanning().setNotifications(&FreedesktopNotifications::system());
-  lock::registerLockPlanning(lock::ZuveziCore::shared(), lock::sharedPlanning(), nullptr);
+  lock::registerLockPlanning(lock::ZuveziCore::shared(), lock::sharedPlanning(), &MacSlot::shared());
 
   // Files and facts about the application.
   if (!services_.files) {

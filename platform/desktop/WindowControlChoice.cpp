@@ -71,6 +71,13 @@ QString frozenUnitsFile() {
 
 std::unique_ptr<WindowControl> makeWindowControl() {
   const SessionFacts facts = SessionFacts::gather();
+  // The extension is there for the user to enable on any GNOME session;
+  // the shell reads it at the next log-in.
+  if (hasDesktop(facts.desktops, "GNOME") && facts.qtPlatform != u"offscreen") {
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
+    installGnomeExtension(data);
+  }
   const std::string own = qGuiApp ? QGuiApplication::desktopFileName().toStdString() : std::string();
   auto ids = [&] { return AppIdentifier(own, QCoreApplication::applicationPid()); };
   const QDBusConnection bus = QDBusConnection::sessionBus();

@@ -24,6 +24,11 @@ std::unique_ptr<WindowControl> makeKWinWindowControl(const QDBusConnection& bus,
 // GNOME Shell with the own extension enabled, over its D-Bus API.
 std::unique_ptr<WindowControl> makeGnomeShellWindowControl(const QDBusConnection& bus, AppIdentifier ids);
 
+// Puts the extension's files into <dataHome>/gnome-shell/extensions, where the
+// shell finds it when the user next logs in and enables it once. False when
+// they could not be written.
+bool installGnomeExtension(const QString& dataHome);
+
 // A wlroots compositor (Sway, labwc, ...) through its foreign-toplevel
 // protocol, on an own connection to `display` (WAYLAND_DISPLAY when empty).
 std::unique_ptr<WindowControl> makeWlrWindowControl(AppIdentifier ids, const QString& display = {});
