@@ -1,5 +1,6 @@
 #include "host/lock/LockNotice.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -31,6 +32,13 @@ LockNotice::LockNotice(const QString& name, TimerSource& timers)
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFocusPolicy(Qt::NoFocus);
   setFixedSize(kWidth, kHeight);
+  // An X11 desktop without a compositor shows a see-through window's corners
+  // black: the card's shape is cut out of the window itself.
+  if (QGuiApplication::platformName() == u"xcb") {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, kWidth, kHeight), kRadius, kRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+  }
   // The desktop's window list and the compositor scripts know the card by
   // this title, which stays the same for the whole run.
   setWindowTitle(line());

@@ -81,6 +81,7 @@ std::unique_ptr<WindowControl> makeWindowControl() {
   const std::string own = qGuiApp ? QGuiApplication::desktopFileName().toStdString() : std::string();
   auto ids = [&] { return AppIdentifier(own, QCoreApplication::applicationPid()); };
   const QDBusConnection bus = QDBusConnection::sessionBus();
+  if (chooseWindowControl(facts) != WindowControlKind::None) thawLeftFrozen(bus, frozenUnitsFile());
   auto freezer = [&]() -> std::unique_ptr<WindowControl> {
     if (auto control = makeFreezerWindowControl(bus, ids(), {frozenUnitsFile()})) return control;
     return makeNoWindowControl();

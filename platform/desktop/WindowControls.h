@@ -36,10 +36,14 @@ std::unique_ptr<WindowControl> makeWlrWindowControl(AppIdentifier ids, const QSt
 // Where no window can be minimised: freezes the app's systemd user unit.
 struct FreezerPlaces {
   QString stateFile;  // the units frozen, written before each freeze
-  QString procRoot = QStringLiteral("/proc");
 };
 std::unique_ptr<WindowControl> makeFreezerWindowControl(const QDBusConnection& bus, AppIdentifier ids,
                                                         FreezerPlaces places);
+
+// Thaws what the state file lists, and puts GNOME's check for apps that do
+// not answer back as it was: what a run that ended while it had apps frozen
+// left behind. Every start does it first.
+void thawLeftFrozen(const QDBusConnection& bus, const QString& stateFile);
 
 // Nothing to control: a desktop none of the above reaches, or no desktop.
 std::unique_ptr<WindowControl> makeNoWindowControl();

@@ -26,13 +26,14 @@ using testing::SlotClient;
 
 // Each test below starts a real desktop of its own and runs the scenario of
 // SlotInside in a child of this binary on it.
-void runInside(const QProcessEnvironment& desktopEnv, const char* kind) {
+void runInside(const QProcessEnvironment& desktopEnv, const char* kind, QStringList runAs = {}) {
   QProcessEnvironment env = desktopEnv;
   env.insert("TIRLU_SLOT_KIND", kind);
   QProcess inside;
   inside.setProcessEnvironment(env);
   inside.setProcessChannelMode(QProcess::MergedChannels);
-  inside.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SlotInside.*"});
+  QStringList command = runAs + QStringList{QCoreApplication::applicationFilePath(), "--gtest_filter=SlotInside.*"};
+  inside.start(command.takeFirst(), command);
   ASSERT_TRUE(inside.waitForFinished(120000));
   const QString out = QString::fromUtf8(inside.readAll());
   // The figures of the run, for the log.
@@ -70,6 +71,13 @@ TEST(SlotDesktops, GnomeShellHeadless) {
   runInside(desktop.environment(), "gnome");
 }
 
+TEST(SlotDesktops, SwayHeadless) {
+  if (!qEnvironmentVariableIsEmpty("TIRLU_SLOT_KIND")) GTEST_SKIP() << "inside already";
+  testing::SwaySession desktop;
+  if (!desktop.skipReason().isEmpty()) GTEST_SKIP() << desktop.skipReason().toStdString();
+  runInside(desktop.environment(), "wlroots", desktop.runAs());
+}
+
 WindowControlKind kindNamed(const QString& name) {
   if (name == "kwin") return WindowControlKind::KWin;
   if (name == "gnome") return WindowControlKind::GnomeShell;
@@ -102,7 +110,7 @@ TEST(SlotInside, ALockedClientIsMinimisedEachTimeItComesForward) {
   // Only the first client is the locked app.
   const qint64 applied = client.now();
   slot.apply({SlotClient::kId}, {});
-  const qint64 hidden = client.waitFor("geminimaliseerd", applied, 3000);
+  const qint64 hidden = testing::SlotDesktops::seen(kind, client, true, applied);
   ASSERT_GE(hidden, 0) << "not minimised when the lock came on";
   EXPECT_LT(hidden - applied, 450);
   std::printf("minimised %lld ms after the lock came on\n", static_cast<long long>(hidden - applied));
@@ -112,9 +120,9 @@ TEST(SlotInside, ALockedClientIsMinimisedEachTimeItComesForward) {
     const qint64 asked = client.now();
     ASSERT_TRUE(testing::SlotDesktops::activate(kind, client))
         << "the desktop did not take the activation";
-    const qint64 shown = client.waitFor("normaal", asked, 3000);
+    const qint64 shown = testing::SlotDesktops::seen(kind, client, false, asked);
     ASSERT_GE(shown, 0) << "the activation did not show the client (round " << round << ")";
-    const qint64 again = client.waitFor("geminimaliseerd", shown, 3000);
+    const qint64 again = testing::SlotDesktops::seen(kind, client, true, shown);
     ASSERT_GE(again, 0) << "not minimised after the activation (round " << round << ")";
     EXPECT_LT(again - asked, 450) << "round " << round;
     std::printf("round %d: shown after %lld ms, minimised again after %lld ms\n", round,
@@ -126,10 +134,14 @@ TEST(SlotInside, ALockedClientIsMinimisedEachTimeItComesForward) {
   slot.apply({}, {});
   const qint64 asked = client.now();
   ASSERT_TRUE(testing::SlotDesktops::activate(kind, client));
-  ASSERT_GE(client.waitFor("normaal", asked, 3000), 0);
+  ASSERT_GE(testing::SlotDesktops::seen(kind, client, false, asked), 0);
   testing::SlotDesktops::waitQuietly(700);
-  EXPECT_FALSE(client.minimised()) << "the lock is off";
-  EXPECT_EQ(other.count("geminimaliseerd"), 0) << "another app is never hidden";
+  EXPECT_LT(testing::SlotDesktops::seen(kind, client, true, asked, 100), 0) << "the lock is off";
+  if (kind == u"wlroots") {
+    EXPECT_EQ(testing::SlotDesktops::swayShows("AnderKlant"), true) << "another app is never hidden";
+  } else {
+    EXPECT_EQ(other.count("geminimaliseerd"), 0) << "another app is never hidden";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -11,7 +14,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
+#include <optional>
+
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/SlotClient.h"
 
@@ -44,8 +52,10 @@ inline bool waitUntil(const std::function<bool()>& done, int ms) {
 // Brings the client's window forward the way a user's switcher does: an
 // EWMH activation request on X11 (Xwayland included), the compositor's own
 // command on Sway.
-inline bool activate(const QString& kind, const SlotClient& client) {
+inline bool activate(const QString& kind, const SlotClient& client,
+                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess tool;
+  tool.setProcessEnvironment(env);
   if (kind == u"gnome") {
     // The shell's own activation, as its switcher makes it (an X11 request
     // without a timestamp only marks the window as wanting attention).
@@ -129,6 +139,43 @@ inline bool onBus(const QString& address, const QString& name) {
              QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
              QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:") + name});
   return ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true");
+}
+
+// Whether Sway shows the client's window: it keeps no minimised windows, and
+// a hidden one lives in its scratchpad. None when Sway does not answer.
+inline std::optional<bool> swayShows(const QString& windowClass) {
+  QProcess tool;
+  tool.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
+  if (!tool.waitForFinished(5000) || tool.exitCode() != 0) return std::nullopt;
+  std::function<std::optional<bool>(const QJsonObject&)> find = [&](const QJsonObject& node) -> std::optional<bool> {
+    if (node.value(QStringLiteral("window_properties")).toObject().value(QStringLiteral("class")).toString() ==
+        windowClass) {
+      return node.value(QStringLiteral("visible")).toBool();
+    }
+    for (const char* children : {"nodes", "floating_nodes"}) {
+      for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) {
+        if (auto found = find(child.toObject())) return found;
+      }
+    }
+    return std::nullopt;
+  };
+  return find(QJsonDocument::fromJson(tool.readAllStandardOutput()).object());
+}
+
+// When the client's window was seen hidden (or shown, `hidden` false) after
+// `since` ms of its life: its own report where the desktop tells it (X11),
+// else the compositor's tree; -1 when not within the time.
+inline qint64 seen(const QString& kind, SlotClient& client, bool hidden, qint64 since, int timeoutMs = 3000) {
+  if (kind != u"wlroots") return client.waitFor(hidden ? "geminimaliseerd" : "normaal", since, timeoutMs);
+  qint64 at = -1;
+  waitUntil(
+      [&] {
+        const auto shows = swayShows(QStringLiteral("SlotKlant"));
+        if (shows && *shows != hidden) at = client.now();
+        return at >= 0;
+      },
+      timeoutMs);
+  return at;
 }
 
 }  // namespace SlotDesktops
@@ -308,6 +355,102 @@ class GnomeSession {
   QTemporaryDir dir_;
   SlotDesktops::Child busDaemon_, systemDaemon_, shell_;
   QString skip_, bus_, runtime_, socket_, display_, xauthority_;
+};
+
+// Sway, headless, with Xwayland. Sway refuses to run as root: a root test
+// runs it as the user "nobody".
+class SwaySession {
+ public:
+  SwaySession() {
+    using namespace SlotDesktops;
+    if (!has("sway") || !has("swaymsg")) {
+      skip_ = QStringLiteral("sway is not installed");
+      return;
+    }
+    if (!x11SocketFolder()) {
+      skip_ = QStringLiteral("no /tmp/.X11-unix for Xwayland");
+      return;
+    }
+    QStringList program{QStringLiteral("sway"), QStringLiteral("-c"), dir_.filePath(QStringLiteral("config"))};
+    uid_t owner = ::getuid();
+    gid_t group = ::getgid();
+    if (owner == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      if (!nobody || !has("setpriv")) {
+        skip_ = QStringLiteral("sway does not run as root, and there is no user nobody to run it as");
+        return;
+      }
+      owner = nobody->pw_uid;
+      group = nobody->pw_gid;
+      runAs_ = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(owner),
+                           QStringLiteral("--regid=%1").arg(group), QStringLiteral("--clear-groups")};
+      program = runAs_ + program;
+    }
+    // The folder is passed through by its owner's helpers; the runtime
+    // folder inside belongs to Sway's user alone.
+    QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7711));
+    runtime_ = dir_.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime_);
+    if (::chown(QFile::encodeName(runtime_).constData(), owner, group) != 0) {
+      skip_ = QStringLiteral("cannot give Sway its runtime folder");
+      return;
+    }
+    QFile::setPermissions(runtime_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile config(dir_.filePath(QStringLiteral("config")));
+    if (!config.open(QIODevice::WriteOnly)) return;
+    config.write("xwayland enable\nexec sh -c 'echo \"$DISPLAY\" > $XDG_RUNTIME_DIR/x11'\n");
+    config.close();
+    QFile::setPermissions(config.fileName(), QFileDevice::Permissions(0x6444));
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
+    env.insert(QStringLiteral("HOME"), runtime_);
+    env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+    env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+    sway_.process.setProcessEnvironment(env);
+    sway_.process.setProcessChannelMode(QProcess::MergedChannels);
+    sway_.process.start(program.takeFirst(), program);
+    if (!sway_.process.waitForStarted(5000)) {
+      skip_ = QStringLiteral("sway did not start");
+      return;
+    }
+    display_ = readWhenThere(runtime_ + QStringLiteral("/x11"), 20000);
+    for (const QString& name : QDir(runtime_).entryList(QDir::System | QDir::Hidden)) {
+      if (name.startsWith(QStringLiteral("sway-ipc."))) swaysock_ = runtime_ + u'/' + name;
+      if (name.startsWith(QStringLiteral("wayland-")) && !name.endsWith(QStringLiteral(".lock"))) wayland_ = name;
+    }
+    if (display_.isEmpty() || swaysock_.isEmpty() || wayland_.isEmpty()) {
+      skip_ = QStringLiteral("sway cannot run here: ") + QString::fromUtf8(sway_.process.readAll()).right(800);
+    }
+  }
+
+  QString skipReason() const { return skip_; }
+  // What runs a program as Sway's user: its X server lets in no other.
+  QStringList runAs() const { return runAs_; }
+
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.remove(QStringLiteral("XAUTHORITY"));
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland_);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
+    env.insert(QStringLiteral("HOME"), runtime_);
+    env.insert(QStringLiteral("SWAYSOCK"), swaysock_);
+    // No session bus: nothing of this desktop lives there.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+  }
+
+ private:
+  QTemporaryDir dir_;
+  SlotDesktops::Child sway_;
+  QStringList runAs_;
+  QString skip_, runtime_, display_, swaysock_, wayland_;
 };
 
 }  // namespace vamsu::testing
