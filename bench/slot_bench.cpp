@@ -10,7 +10,8 @@
 //
 // Counters: cpu_percent (CPU time / wall time, in % of one core), sweeps.
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -73,9 +74,10 @@ Desktop& desktop() {
 
 // Runs the event loop for the run's length; the CPU share it took.
 double share() {
+  QEventLoop loop;
+  QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
   const double cpu = cpuSeconds();
-  const QDeadlineTimer deadline(kSeconds * 1000);
-  while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  loop.exec();
   return (cpuSeconds() - cpu) / kSeconds * 100.0;
 }
 
