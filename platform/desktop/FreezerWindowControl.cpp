@@ -168,12 +168,11 @@ class FreezerWindowControl final : public WindowControl {
     // Written down first: a crash between here and the thaw must not leave
     // the app frozen for good.
     FrozenState state = FrozenState::read(places_.stateFile);
-    if (frozen_.empty() && state.checkAlive.isEmpty()) state.checkAlive = checkAlive();
     for (const QString& name : freeze) {
       if (!state.units.contains(name)) state.units << name;
     }
     if (!state.write(places_.stateFile)) return;
-    if (frozen_.empty()) setCheckAlive(QStringLiteral("0"));
+    const bool first = frozen_.empty();
     for (const QString& name : freeze) {
       frozen_.insert(name);
       asked_.insert(name);
@@ -186,6 +185,12 @@ class FreezerWindowControl final : public WindowControl {
         if (watcher->isError()) return;
         if (auto it = units_.find(name); it != units_.end()) it->second.frozen = true;
       });
+    }
+    // GNOME asks about a silent window only after seconds: the setting
+    // follows the freeze, its old value kept in the file before it changes.
+    if (first && state.checkAlive.isEmpty()) {
+      state.checkAlive = checkAlive();
+      if (state.write(places_.stateFile)) setCheckAlive(QStringLiteral("0"));
     }
   }
 

@@ -123,16 +123,15 @@ class KWinWindowControl final : public WindowControl {
   void hide(const std::string& id) override {
     QStringList windows;
     for (const auto& [window, w] : windows_) {
-      if (w.app == id && !w.minimised) windows << quoted(window);
+      if (w.app == id && !w.minimised) windows << window;
     }
     if (windows.isEmpty()) return;
     if (answering_) {
       // Asked while a report is being taken: the answer carries it.
-      for (const auto& [window, w] : windows_) {
-        if (w.app == id && !w.minimised) answer_ << window;
-      }
+      answer_ << windows;
       return;
     }
+    for (QString& window : windows) window = quoted(window);
     oneShot(QStringLiteral("const ids = [%1];\n"
                            "const all = workspace.%2();\n"
                            "for (let i = 0; i < all.length; ++i) {\n"

@@ -43,6 +43,7 @@ SessionFacts SessionFacts::gather() {
   f.desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
   f.x11Display = !qEnvironmentVariableIsEmpty("DISPLAY");
   f.waylandDisplay = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  if (f.qtPlatform == u"offscreen" || f.qtPlatform == u"minimal") return f;  // no desktop to ask
   if (QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface()) {
     f.kwinOnBus = bus->isServiceRegistered(QStringLiteral("org.kde.KWin"));
     f.gnomeExtensionOnBus = bus->isServiceRegistered(QStringLiteral("nl.vamsu.tirlu.Vensters"));

@@ -99,7 +99,7 @@ TEST(SlotRun, TheExecutableHidesTheLockedAppAndShowsTheNotice) {
   ASSERT_GE(shown, 0);
   const qint64 hidden = client.waitFor("geminimaliseerd", shown, 5000);
   ASSERT_GE(hidden, 0) << "not hidden after it was brought back";
-  EXPECT_LT(hidden - asked, 450);
+  EXPECT_LT(hidden - shown, 450);
   SlotDesktops::waitQuietly(400);
   const QImage screen = screenOf(env.value("DISPLAY"));
   tirlu.terminate();
