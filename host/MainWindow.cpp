@@ -20,6 +20,7 @@
 #include "host/cloud/FocusCloud.h"
 #include "host/lock/LoginItem.h"
 #include "host/lock/MacZuvezi.h"
+#include "host/lock/MacSlot.h"
 #include "host/menubar/MenuBar.h"
 #include "lock/core/ZuveziCore.h"
 #include "lock/planning/LockStart.h"
@@ -95,10 +96,9 @@ void MainWindow::registerChannels(const QProcessEnvironment& env) {
   if (!services_.sleep) services_.sleep = &SleepClock::system();
 
   // The lock first: a session that ran when the process ended gets its
-  // shield and its timers back before anything else can ask about it. Its
-  // signals go to the desktop's notification server. Apps are not hidden nor
-  // websites blanked on this platform yet, no camera touch can be made, and
-  // the app and website pickers answer as cancelled.
+  // shield and its timers back before anything else can ask about it, and
+  // its locked apps are hidden at once. Its signals go to the desktop's
+  // notification server. No camera touch can be made yet.
   lock::ZuveziCore& core = services_.lockCore ? *services_.lockCore : lock::ZuveziCore::shared();
   lock::ZuveziPlanning& planning = services_.lockPlanning ? *services_.lockPlanning : lock::sharedPlanning();
   if (!services_.notifications) services_.notifications = &FreedesktopNotifications::system();
@@ -107,8 +107,8 @@ void MainWindow::registerChannels(const QProcessEnvironment& env) {
   lockChannel_ = std::make_unique<MacZuvezi>(MacZuveziServices{core, services_.standardPreferences,
                                                                *services_.notifications, *loginItem_,
                                                                *services_.clock});
-  lockChannel_->registerChannel(services_.messenger, planning, /*blocker=*/nullptr, /*camera=*/nullptr,
-                                /*pickers=*/nullptr);
+  lockChannel_->registerChannel(services_.messenger, planning, &MacSlot::shared(), /*camera=*/nullptr,
+                                &MacSlot::shared());
 
   // Files and facts about the application.
   if (!services_.files) {

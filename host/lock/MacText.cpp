@@ -18,7 +18,10 @@ const QString& language() {
 }
 
 QString text(const char* nl, const char* en, const char* de, const char* fr) {
-  const QString& code = language();
+  return textIn(language(), nl, en, de, fr);
+}
+
+QString textIn(const QString& code, const char* nl, const char* en, const char* de, const char* fr) {
   if (code == u"nl") return QString::fromUtf8(nl);
   if (code == u"de") return QString::fromUtf8(de);
   if (code == u"fr") return QString::fromUtf8(fr);

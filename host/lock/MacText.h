@@ -20,4 +20,7 @@ const QString& language();
 // Dutch, English, German, French.
 QString text(const char* nl, const char* en, const char* de, const char* fr);
 
+// The same in a given language code, for a text checked in every language.
+QString textIn(const QString& code, const char* nl, const char* en, const char* de, const char* fr);
+
 }  // namespace vamsu::host::MacText

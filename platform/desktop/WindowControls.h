@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <memory>
+
+#include "platform/desktop/AppIdentifier.h"
+#include "platform/desktop/WindowControl.h"
+
+namespace vamsu {
+
+// Each desktop's way to watch and hide app windows. Each gives none when its
+// desktop is not there to be reached.
+
+// Any X11 session with an EWMH window manager, over xcb on an own connection
+// to `display` (DISPLAY when empty).
+std::unique_ptr<WindowControl> makeXcbWindowControl(AppIdentifier ids, const QString& display = {});
+
+// KDE Plasma 5 or 6, Wayland or X11: a KWin script loaded over D-Bus that
+// reports every window to this process and minimises on request.
+std::unique_ptr<WindowControl> makeKWinWindowControl(const QDBusConnection& bus, AppIdentifier ids);
+
+// GNOME Shell with the own extension enabled, over its D-Bus API.
+std::unique_ptr<WindowControl> makeGnomeShellWindowControl(const QDBusConnection& bus, AppIdentifier ids);
+
+// Puts the extension's files into <dataHome>/gnome-shell/extensions, where the
+// shell finds it when the user next logs in and enables it once. False when
+// they could not be written.
+bool installGnomeExtension(const QString& dataHome);
+
+// A wlroots compositor (Sway, labwc, ...) through its foreign-toplevel
+// protocol, on an own connection to `display` (WAYLAND_DISPLAY when empty).
+std::unique_ptr<WindowControl> makeWlrWindowControl(AppIdentifier ids, const QString& display = {});
+
+// Where no window can be minimised: freezes the app's systemd user unit.
+struct FreezerPlaces {
+  QString stateFile;  // the units frozen, written before each freeze
+};
+std::unique_ptr<WindowControl> makeFreezerWindowControl(const QDBusConnection& bus, AppIdentifier ids,
+                                                        FreezerPlaces places);
+
+// Thaws what the state file lists, and puts GNOME's check for apps that do
+// not answer back as it was: what a run that ended while it had apps frozen
+// left behind. Every start does it first.
+void thawLeftFrozen(const QDBusConnection& bus, const QString& stateFile);
+
+// Nothing to control: a desktop none of the above reaches, or no desktop.
+std::unique_ptr<WindowControl> makeNoWindowControl();
+
+}  // namespace vamsu

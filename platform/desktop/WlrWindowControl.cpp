@@ -1,0 +1,263 @@
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <wayland-client.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "platform/desktop/WindowControls.h"
+#include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+
+namespace vamsu {
+namespace {
+
+// Sway keeps no minimised windows: it ignores the protocol's request, and
+// hides a window by moving it to its scratchpad, asked over its own socket.
+class SwayIpc {
+ public:
+  bool available() const { return !qEnvironmentVariableIsEmpty("SWAYSOCK"); }
+
+  void run(const QString& command) {
+    if (!available()) return;
+    if (socket_.state() != QLocalSocket::ConnectedState) {
+      socket_.connectToServer(qEnvironmentVariable("SWAYSOCK"));
+      if (!socket_.waitForConnected(500)) return;
+      // Replies are not needed: a command that finds no window does nothing.
+      QObject::connect(&socket_, &QLocalSocket::readyRead, &socket_, [this] { socket_.readAll(); });
+    }
+    const QByteArray payload = command.toUtf8();
+    QByteArray message("i3-ipc");
+    const quint32 header[2] = {static_cast<quint32>(payload.size()), 0u};  // 0: run a command
+    message.append(reinterpret_cast<const char*>(header), sizeof header);
+    message.append(payload);
+    socket_.write(message);
+    socket_.flush();
+  }
+
+  static QString quotedPattern(const QString& text) {
+    QString escaped;
+    for (const QChar c : text) {
+      if (QStringLiteral("\\^$.|?*+()[]{}\"").contains(c)) escaped += u'\\';
+      escaped += c;
+    }
+    return u'^' + escaped + u'$';
+  }
+
+ private:
+  QLocalSocket socket_;
+};
+
+// A wlroots compositor's windows through zwlr_foreign_toplevel_manager_v1,
+// on a Wayland connection of its own.
+class WlrWindowControl final : public WindowControl {
+ public:
+  WlrWindowControl(wl_display* display, AppIdentifier ids) : display_(display), ids_(std::move(ids)) {}
+
+  ~WlrWindowControl() override {
+    notifier_.reset();
+    for (auto& [handle, t] : toplevels_) zwlr_foreign_toplevel_handle_v1_destroy(handle);
+    if (manager_) zwlr_foreign_toplevel_manager_v1_destroy(manager_);
+    if (seat_) wl_seat_destroy(seat_);
+    if (registry_) wl_registry_destroy(registry_);
+    wl_display_disconnect(display_);
+  }
+
+  bool start() {
+    registry_ = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry_, &kRegistry, this);
+    if (wl_display_roundtrip(display_) < 0 || !manager_) return false;
+    zwlr_foreign_toplevel_manager_v1_add_listener(manager_, &kManager, this);
+    // The toplevels and their first details arrive with the next answers.
+    wl_display_roundtrip(display_);
+    wl_display_roundtrip(display_);
+    announce_ = true;
+    notifier_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(display_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { readEvents(); });
+    return true;
+  }
+
+  std::vector<RunningApp> runningApps() const override {
+    std::map<std::string, RunningApp> apps;
+    for (const auto& [handle, t] : toplevels_) {
+      if (t.app.empty()) continue;
+      auto [it, fresh] = apps.try_emplace(t.app, RunningApp{t.app, t.name, true});
+      it->second.hidden = it->second.hidden && t.hidden();
+    }
+    std::vector<RunningApp> out;
+    for (auto& [id, app] : apps) out.push_back(std::move(app));
+    return out;
+  }
+
+  std::optional<RunningApp> frontmostApp() const override {
+    for (const auto& [handle, t] : toplevels_) {
+      if (t.activated && !t.app.empty()) return appOf(t.app);
+    }
+    return std::nullopt;
+  }
+
+  void hide(const std::string& id) override {
+    QStringList sway;
+    for (auto& [handle, t] : toplevels_) {
+      if (t.app != id || t.hidden()) continue;
+      zwlr_foreign_toplevel_handle_v1_set_minimized(handle);
+      if (sway_.available()) {
+        const QString pattern = SwayIpc::quotedPattern(t.appId);
+        sway << QStringLiteral("[app_id=\"%1\"] move scratchpad").arg(pattern)
+             << QStringLiteral("[class=\"%1\"] move scratchpad").arg(pattern);
+        t.stashed = true;
+      }
+    }
+    wl_display_flush(display_);
+    if (!sway.isEmpty()) sway_.run(sway.join(QStringLiteral("; ")));
+  }
+
+  void raiseOwnWindow() override {
+    if (!seat_) return;
+    const std::string own = qGuiApp ? QGuiApplication::desktopFileName().toStdString() : std::string();
+    for (auto& [handle, t] : toplevels_) {
+      if (!own.empty() && t.app == own && !t.hidden()) {
+        zwlr_foreign_toplevel_handle_v1_activate(handle, seat_);
+        wl_display_flush(display_);
+        return;
+      }
+    }
+  }
+
+ private:
+  struct Toplevel {
+    QString appId;  // as the compositor names it
+    std::string app;
+    QString name;
+    bool minimised = false, activated = false;
+    bool stashed = false;  // moved to Sway's scratchpad, until it comes forward
+    bool known = false;    // its first "done" has come
+    // What the next "done" makes true.
+    QString nextAppId;
+    bool nextMinimised = false, nextActivated = false;
+    bool hidden() const { return minimised || stashed; }
+  };
+
+  RunningApp appOf(const std::string& id) const {
+    RunningApp app{id, {}, true};
+    for (const auto& [handle, t] : toplevels_) {
+      if (t.app != id) continue;
+      app.name = t.name;
+      app.hidden = app.hidden && t.hidden();
+    }
+    return app;
+  }
+
+  void readEvents() {
+    if (wl_display_prepare_read(display_) == 0) {
+      if (wl_display_read_events(display_) < 0) {
+        notifier_->setEnabled(false);
+        return;
+      }
+    }
+    wl_display_dispatch_pending(display_);
+    wl_display_flush(display_);
+  }
+
+  void done(zwlr_foreign_toplevel_handle_v1* handle) {
+    Toplevel& t = toplevels_[handle];
+    const bool fresh = !t.known;
+    const bool wasShown = !t.hidden();
+    const bool wasActive = t.activated;
+    if (t.nextAppId != t.appId || fresh) {
+      t.appId = t.nextAppId;
+      t.app = ids_.idOf({{t.appId}, {t.appId}, 0});
+      t.name = ids_.nameOf(t.app);
+    }
+    t.minimised = t.nextMinimised;
+    t.activated = t.nextActivated;
+    if (t.activated) t.stashed = false;
+    t.known = true;
+    if (!announce_ || t.app.empty()) return;
+    bool launched = false;
+    if (fresh) {
+      launched = true;
+      for (const auto& [other, o] : toplevels_) launched = launched && (other == handle || o.app != t.app);
+    }
+    if (launched) tell(Event::Launched, appOf(t.app));
+    if (!fresh && !wasShown && !t.hidden()) tell(Event::ShownAgain, appOf(t.app));
+    if (t.activated && !wasActive) tell(Event::Activated, appOf(t.app));
+  }
+
+  // --- Wayland's callbacks.
+
+  static void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    auto* self = static_cast<WlrWindowControl*>(data);
+    if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
+      self->manager_ = static_cast<zwlr_foreign_toplevel_manager_v1*>(wl_registry_bind(
+          registry, name, &zwlr_foreign_toplevel_manager_v1_interface, std::min<uint32_t>(version, 3)));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->seat_) {
+      self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    }
+  }
+  static void globalRemove(void*, wl_registry*, uint32_t) {}
+
+  static void toplevel(void* data, zwlr_foreign_toplevel_manager_v1*, zwlr_foreign_toplevel_handle_v1* handle) {
+    auto* self = static_cast<WlrWindowControl*>(data);
+    self->toplevels_[handle];
+    zwlr_foreign_toplevel_handle_v1_add_listener(handle, &kHandle, self);
+  }
+  static void finished(void*, zwlr_foreign_toplevel_manager_v1*) {}
+
+  static void title(void*, zwlr_foreign_toplevel_handle_v1*, const char*) {}
+  static void appId(void* data, zwlr_foreign_toplevel_handle_v1* handle, const char* id) {
+    static_cast<WlrWindowControl*>(data)->toplevels_[handle].nextAppId = QString::fromUtf8(id);
+  }
+  static void outputEnter(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}
+  static void outputLeave(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}
+  static void state(void* data, zwlr_foreign_toplevel_handle_v1* handle, wl_array* states) {
+    Toplevel& t = static_cast<WlrWindowControl*>(data)->toplevels_[handle];
+    t.nextMinimised = t.nextActivated = false;
+    const auto* begin = static_cast<const uint32_t*>(states->data);
+    for (std::size_t i = 0; i < states->size / sizeof(uint32_t); ++i) {
+      if (begin[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MINIMIZED) t.nextMinimised = true;
+      if (begin[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED) t.nextActivated = true;
+    }
+  }
+  static void handleDone(void* data, zwlr_foreign_toplevel_handle_v1* handle) {
+    static_cast<WlrWindowControl*>(data)->done(handle);
+  }
+  static void closed(void* data, zwlr_foreign_toplevel_handle_v1* handle) {
+    static_cast<WlrWindowControl*>(data)->toplevels_.erase(handle);
+    zwlr_foreign_toplevel_handle_v1_destroy(handle);
+  }
+  static void parent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {}
+
+  static constexpr wl_registry_listener kRegistry{global, globalRemove};
+  static constexpr zwlr_foreign_toplevel_manager_v1_listener kManager{toplevel, finished};
+  static constexpr zwlr_foreign_toplevel_handle_v1_listener kHandle{title,      appId,  outputEnter, outputLeave,
+                                                                   state,      handleDone, closed, parent};
+
+  wl_display* display_;
+  AppIdentifier ids_;
+  wl_registry* registry_ = nullptr;
+  wl_seat* seat_ = nullptr;
+  zwlr_foreign_toplevel_manager_v1* manager_ = nullptr;
+  std::map<zwlr_foreign_toplevel_handle_v1*, Toplevel> toplevels_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  SwayIpc sway_;
+  bool announce_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowControl> makeWlrWindowControl(AppIdentifier ids, const QString& display) {
+  const QByteArray name = display.toLocal8Bit();
+  wl_display* connection = wl_display_connect(display.isEmpty() ? nullptr : name.constData());
+  if (!connection) return nullptr;
+  auto control = std::make_unique<WlrWindowControl>(connection, std::move(ids));
+  if (!control->start()) return nullptr;
+  return control;
+}
+
+}  // namespace vamsu
