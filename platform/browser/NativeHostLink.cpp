@@ -10,6 +10,8 @@
 #include <map>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,6 +185,10 @@ NativeHostLink::NativeHostLink(std::string folder, std::chrono::milliseconds ans
   QObject::connect(&thread_, &QThread::finished, server_, &QObject::deleteLater);
   thread_.start();
   if (!prepareFolder(folder)) return;
+  // One TIRLU serves the browsers: a second one (a screenshot run, another
+  // data folder) leaves the socket to the first rather than take it over.
+  lockFd_ = ::open((folder + "/browsers.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) return;
   QMetaObject::invokeMethod(
       server_, [this] { listening_ = server_->listen(socket_); }, Qt::BlockingQueuedConnection);
 }
@@ -191,6 +197,13 @@ NativeHostLink::NativeHostLink(std::string folder, std::chrono::milliseconds ans
 NativeHostLink::~NativeHostLink() {
   thread_.quit();
   thread_.wait();
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+NativeHostLink& NativeHostLink::shared() {
+  // Never destroyed: the hosts keep their link until the process ends.
+  static NativeHostLink* const link = new NativeHostLink();
+  return *link;
 }
 
 std::vector<std::string> NativeHostLink::connected() const {

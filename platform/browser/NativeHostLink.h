@@ -24,13 +24,17 @@ class NativeHostLink final : public BrowserTabs {
   // How long an extension has to answer a request.
   static constexpr std::chrono::milliseconds kAnswerTime{1000};
 
-  // Listens at once; `listening()` says whether that worked (a folder that
-  // another user owns, for one, is not used).
+  // Listens at once; `listening()` says whether that worked: a folder that
+  // another user owns is not used, and a link that another TIRLU holds is
+  // left to it.
   explicit NativeHostLink(std::string folder = linkFolder(),
                           std::chrono::milliseconds answerTime = kAnswerTime);
   ~NativeHostLink() override;
   NativeHostLink(const NativeHostLink&) = delete;
   NativeHostLink& operator=(const NativeHostLink&) = delete;
+
+  // The process's link in the user's runtime folder, made on first use.
+  static NativeHostLink& shared();
 
   bool listening() const { return listening_; }
   const std::string& socketPath() const { return socket_; }
@@ -54,6 +58,7 @@ class NativeHostLink final : public BrowserTabs {
   QThread thread_;
   Server* server_ = nullptr;
   bool listening_ = false;
+  int lockFd_ = -1;
   std::atomic<std::uint64_t> lastRequest_{0};
 };
 

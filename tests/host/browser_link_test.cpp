@@ -149,6 +149,17 @@ TEST_F(BrowserLink, TheHostFindsTirluWhenItStartsLaterAndAgainAfterARestart) {
   EXPECT_TRUE(extension.endsWithin(3000));
 }
 
+TEST_F(BrowserLink, ASecondTirluLeavesTheLinkToTheFirst) {
+  NativeHostLink first(folder());
+  ASSERT_TRUE(first.listening());
+  {
+    NativeHostLink second(folder());
+    EXPECT_FALSE(second.listening());
+  }
+  PlayedExtension extension(runtime());
+  EXPECT_TRUE(waitFor([&] { return first.connected().size() == 1; }));
+}
+
 TEST_F(BrowserLink, APeerBreakingTheFramingIsDroppedAndOthersStay) {
   NativeHostLink link(folder());
   PlayedExtension extension(runtime());
