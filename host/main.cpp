@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QProcessEnvironment>
+#include <QThreadPool>
 
 #include "app/AppEntry.h"
 #include "host/MainWindow.h"
 #include "host/PhotoMode.h"
 #include "host/SingleInstance.h"
+#include "platform/browser/HostManifests.h"
+#include "platform/browser/NativeHostLink.h"
 #include "platform/channels/Messenger.h"
 #include "platform/memory/HeapTuning.h"
 #include "platform/motion/ReducedMotion.h"
@@ -41,6 +44,13 @@ int main(int argc, char** argv) {
   host::SingleInstance instance(AppPaths::dataFolder());
   if (!host::photoMode(env) && !instance.becomePrimary()) return 0;
   platform::DesktopMotion::readAhead();
+  // The browsers learn where the host is, and the link waits for their hosts
+  // from the start, so a locked site is caught as soon as the lock begins.
+  // A screenshot run leaves the user's browsers alone.
+  if (!host::photoMode(env)) {
+    QThreadPool::globalInstance()->start([] { (void)browser::HostManifests::writeForThisUser(); });
+    (void)browser::NativeHostLink::shared();
+  }
 
   PreferenceStore standard(AppPaths::standardPreferencesFile());
   auto secrets = SecretStore::create();

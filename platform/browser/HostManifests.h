@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vamsu::browser {
+
+// Tells the browsers where TIRLU's native-messaging host is. A browser starts
+// a host only when a manifest in its own folder names it and allows the
+// calling extension, so TIRLU writes one into every browser folder the user
+// has, at every start (the program may have moved since the last).
+namespace HostManifests {
+
+enum class Family { Chromium, Firefox };
+
+// The manifest's text: the host's name and absolute path, and the extension
+// that may start it.
+QByteArray manifest(Family family, const QString& hostPath);
+
+// Writes the manifest into `folder` (a browser's "NativeMessagingHosts" or
+// "native-messaging-hosts"), making the folder when needed; false when it
+// could not be written.
+bool writeInto(const QString& folder, Family family, const QString& hostPath);
+
+// Writes it for every browser whose configuration folder exists: the
+// Chromium family's in `configHome` (~/.config), Firefox's in `home`
+// (~/.mozilla). Answers the files written.
+QStringList writeForInstalledBrowsers(const QString& hostPath, const QString& configHome, const QString& home);
+
+// The same for this user, with the host beside the running program.
+QStringList writeForThisUser();
+
+}  // namespace HostManifests
+}  // namespace vamsu::browser

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The wire between the browsers' native-messaging host and the running TIRLU.
+// The host builds from this file without Qt; both ends speak native
+// messaging's framing, so the host relays whole messages without reading them.
+namespace vamsu::browser {
+
+// The name the browsers know the host by, and the ids of TIRLU's extension:
+// the Chromium family's follows from the public key in its manifest.
+inline constexpr std::string_view kHostName = "nl.vamsu.tirlu";
+inline constexpr std::string_view kChromiumExtensionId = "niddimadeoebjecahdkbhmhomlpmfmdd";
+inline constexpr std::string_view kGeckoExtensionId = "tirlu@vamsu.nl";
+
+// The largest message either way; the Chromium family refuses larger ones
+// from a host, and the two requests and their answers are a few hundred bytes.
+inline constexpr std::uint32_t kMaxMessage = 1024 * 1024;
+
+// The folder of TIRLU's socket: "TIRLU" in $XDG_RUNTIME_DIR, or, when that is
+// unset or not absolute, /tmp/tirlu-<uid>. Both ends must find the same one,
+// so it depends on nothing but the environment and the user.
+std::string linkFolder(const char* runtimeDir, unsigned uid);
+std::string linkFolder();
+std::string linkSocket(const std::string& folder);
+
+// One message as native messaging frames it: its length in four bytes of the
+// machine's own order, then the message.
+std::string frame(std::string_view message);
+
+// Splits a byte stream into messages. A length above kMaxMessage breaks the
+// stream for good: nothing after it can be trusted to be a boundary.
+class FrameReader {
+ public:
+  void feed(const char* bytes, std::size_t size);
+  std::optional<std::string> next();
+  bool broken() const { return broken_; }
+
+ private:
+  std::string buffer_;
+  std::size_t start_ = 0;
+  bool broken_ = false;
+};
+
+}  // namespace vamsu::browser

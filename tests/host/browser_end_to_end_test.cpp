@@ -1,0 +1,309 @@
+// The website lock end to end: a real browser with TIRLU's extension, the real
+// native-messaging host, the link and the browser pass in this process, and a
+// local web server for the sites. The browser runs headless on a throwaway
+// profile; the test reads its tabs through the profile's own debugging port.
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <unistd.h>
+
+#include "host/lock/SiteBlanking.h"
+#include "platform/browser/HostManifests.h"
+#include "platform/browser/HostWire.h"
+#include "platform/browser/NativeHostLink.h"
+#include "platform/time/Clock.h"
+#include "tests/support/LocalHttpServer.h"
+
+namespace vamsu::host {
+namespace {
+
+using testing::LocalHttpServer;
+
+// How long a browser may take to start and load the extension: Firefox
+// makes its whole profile on a first start.
+constexpr int kStartMs = 90'000;
+
+QJsonDocument waitForJson(QNetworkReply* reply) {
+  if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000)) ADD_FAILURE() << "no answer from the browser";
+  const QByteArray body = reply->readAll();
+  reply->deleteLater();
+  return QJsonDocument::fromJson(body);
+}
+
+// Opens tabs in a browser and reads where they are.
+class TabReader {
+ public:
+  virtual ~TabReader() = default;
+  virtual QString open(const QUrl& url) = 0;  // the new tab's id
+  virtual QString urlOf(const QString& tab) = 0;
+};
+
+// Chromium's DevTools HTTP end on the throwaway profile.
+class DevToolsTabs final : public TabReader {
+ public:
+  explicit DevToolsTabs(int port) : base_(QStringLiteral("http://127.0.0.1:%1").arg(port)) {}
+  QString open(const QUrl& url) override {
+    QNetworkRequest request(QUrl(base_ + QStringLiteral("/json/new?") + url.toString()));
+    return waitForJson(network_.put(request, QByteArray())).object().value(QStringLiteral("id")).toString();
+  }
+  QString urlOf(const QString& tab) override {
+    const QJsonArray targets = waitForJson(network_.get(QNetworkRequest(QUrl(base_ + "/json/list")))).array();
+    for (const QJsonValue& target : targets) {
+      if (target[QStringLiteral("id")].toString() == tab) return target[QStringLiteral("url")].toString();
+    }
+    return {};
+  }
+
+ private:
+  QString base_;
+  QNetworkAccessManager network_;
+};
+
+// Firefox's WebDriver BiDi end on the throwaway profile.
+class BidiTabs final : public TabReader {
+ public:
+  explicit BidiTabs(const QUrl& url) {
+    QObject::connect(&socket_, &QWebSocket::textMessageReceived,
+                     [this](const QString& text) { answers_.push_back(QJsonDocument::fromJson(text.toUtf8()).object()); });
+    socket_.open(url);
+    if (!QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 10'000)) {
+      ADD_FAILURE() << "WebDriver BiDi did not open";
+    }
+    // The session begins once the browser has started up.
+    call(QStringLiteral("session.new"), QJsonObject{{"capabilities", QJsonObject{}}}, kStartMs);
+  }
+  QString open(const QUrl& url) override {
+    const QString context =
+        call(QStringLiteral("browsingContext.create"), {{"type", "tab"}})[QStringLiteral("context")].toString();
+    call(QStringLiteral("browsingContext.navigate"), {{"context", context}, {"url", url.toString()}, {"wait", "none"}});
+    return context;
+  }
+  QString urlOf(const QString& tab) override {
+    const QJsonArray contexts = call(QStringLiteral("browsingContext.getTree"), {})[QStringLiteral("contexts")].toArray();
+    for (const QJsonValue& context : contexts) {
+      if (context[QStringLiteral("context")].toString() == tab) return context[QStringLiteral("url")].toString();
+    }
+    return {};
+  }
+
+ private:
+  QJsonObject call(const QString& method, const QJsonObject& params, int waitMs = 10'000) {
+    const int id = ++lastId_;
+    socket_.sendTextMessage(QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"id", id}, {"method", method}, {"params", params}}).toJson(QJsonDocument::Compact)));
+    QJsonObject result;
+    const bool answered = QTest::qWaitFor(
+        [&] {
+          for (const QJsonObject& answer : answers_) {
+            if (answer[QStringLiteral("id")].toInt() == id) {
+              result = answer[QStringLiteral("result")].toObject();
+              return true;
+            }
+          }
+          return false;
+        },
+        waitMs);
+    if (!answered) ADD_FAILURE() << "no answer to " << method.toStdString();
+    return result;
+  }
+
+  QWebSocket socket_;
+  std::vector<QJsonObject> answers_;
+  int lastId_ = 0;
+};
+
+// The lock as the browser pass sees it, with the app's sweep every 0.3 s on
+// the real clock: the browser in front is the one under test.
+class SweepingSlot final : public BlankingSlot {
+ public:
+  SweepingSlot(std::string browser, browser::BrowserTabs& tabs) : browser_(std::move(browser)), blanking_(*this, tabs, Clock::system()) {
+    QObject::connect(&sweep_, &QTimer::timeout, [this] {
+      if (++ticks_ % 2 == 0) blanking_.checkBrowser();
+    });
+    sweep_.start(300);
+  }
+  std::vector<std::string> sites;
+  std::vector<QString> notices;
+
+  bool on() const override { return true; }
+  const std::vector<std::string>& lockedSites() const override { return sites; }
+  std::optional<std::string> frontmostAppId() const override { return browser_; }
+  std::optional<LastNotice> lastNotice() const override { return last_; }
+  void setLastNotice(LastNotice notice) override { last_ = std::move(notice); }
+  void showNotice(const QString& name) override { notices.push_back(name); }
+
+ private:
+  std::string browser_;
+  std::optional<LastNotice> last_;
+  QTimer sweep_;
+  std::int64_t ticks_ = 0;
+  SiteBlanking blanking_;
+};
+
+class BrowserEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const LocalHttpServer::Reply page{200, {{"Content-Type", "text/html"}}, "<title>page</title>a page", {}};
+    web_.on(QStringLiteral("/x"), page);
+    web_.on(QStringLiteral("/"), page);
+    ASSERT_NE(web_.port(), 0);
+    QDir(dir_.path()).mkpath(QStringLiteral("run"));
+    link_ = std::make_unique<browser::NativeHostLink>(
+        browser::linkFolder(dir_.filePath(QStringLiteral("run")).toUtf8().constData(), ::getuid()));
+    ASSERT_TRUE(link_->listening());
+  }
+  void TearDown() override {
+    if (browser_.state() != QProcess::NotRunning) {
+      browser_.terminate();
+      if (!browser_.waitForFinished(10'000)) browser_.kill();
+      browser_.waitForFinished();
+    }
+    // The browser's last processes still write into the profile until they
+    // have closed the host's input.
+    (void)QTest::qWaitFor([&] { return link_ == nullptr || link_->connected().empty(); }, 5000);
+  }
+
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("run")));
+    return env;
+  }
+
+  QUrl site(const QString& host, const QString& path) const {
+    return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(web_.port()).arg(path));
+  }
+
+  // With "locked.test" locked, a tab on a page under it goes blank within
+  // 1.5 s with one notice naming the site; a tab on another site stays.
+  void checkBlanking(TabReader& tabs, const std::string& browserId) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link_->connected().empty(); }, kStartMs))
+        << "the browser's host never reached the link";
+    SweepingSlot slot(browserId, *link_);
+    slot.sites = {"locked.test"};
+
+    // A site that is not locked stays, pass after pass. It goes first, so the
+    // browser's first load of a page is not what the time limit measures.
+    const QUrl openSite = site(QStringLiteral("open.test"), QStringLiteral("/"));
+    const QString open = tabs.open(openSite);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs.urlOf(open) == openSite.toString(); }, 10'000));
+    QTest::qWait(2000);
+    EXPECT_EQ(tabs.urlOf(open), openSite.toString());
+    EXPECT_TRUE(slot.notices.empty());
+
+    const QString locked = tabs.open(site(QStringLiteral("www.sub.locked.test"), QStringLiteral("/x")));
+    ASSERT_FALSE(locked.isEmpty());
+    QElapsedTimer since;
+    since.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabs.urlOf(locked) == QStringLiteral("about:blank"); }, 10'000));
+    EXPECT_LE(since.elapsed(), 1500);
+    EXPECT_EQ(slot.notices, std::vector<QString>{QStringLiteral("locked.test")});
+    EXPECT_EQ(web_.requestsFor(QStringLiteral("/x")).size(), 1u);
+    EXPECT_FALSE(web_.requestsFor(QStringLiteral("/")).empty());
+  }
+
+  QTemporaryDir dir_;
+  LocalHttpServer web_;
+  std::unique_ptr<browser::NativeHostLink> link_;
+  QProcess browser_;
+};
+
+TEST_F(BrowserEndToEnd, ChromiumBlanksALockedSiteInFront) {
+  const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+  if (chromium.isEmpty()) GTEST_SKIP() << "chromium is not installed";
+  const QString profile = dir_.filePath(QStringLiteral("profile"));
+  ASSERT_TRUE(browser::HostManifests::writeInto(profile + QStringLiteral("/NativeMessagingHosts"),
+                                                browser::HostManifests::Family::Chromium,
+                                                QStringLiteral(TIRLU_BROWSER_HOST)));
+  browser_.setProcessEnvironment(environment());
+  browser_.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                            QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
+                            QStringLiteral("--disable-background-networking"),
+                            QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                            QStringLiteral("--user-data-dir=") + profile,
+                            QStringLiteral("--load-extension=") + QStringLiteral(TIRLU_EXTENSION_DIR),
+                            QStringLiteral("--host-resolver-rules=MAP *.test 127.0.0.1"),
+                            QStringLiteral("--remote-debugging-port=0"), QStringLiteral("about:blank")});
+  ASSERT_TRUE(browser_.waitForStarted());
+  QFile portFile(profile + QStringLiteral("/DevToolsActivePort"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return portFile.exists() && portFile.size() > 0; }, kStartMs));
+  ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
+  DevToolsTabs tabs(portFile.readLine().trimmed().toInt());
+  checkBlanking(tabs, "chromium");
+}
+
+TEST_F(BrowserEndToEnd, FirefoxEsrBlanksALockedSiteInFront) {
+  const QString firefox = QStandardPaths::findExecutable(QStringLiteral("firefox-esr"));
+  if (firefox.isEmpty()) GTEST_SKIP() << "firefox-esr is not installed";
+  const QString home = dir_.filePath(QStringLiteral("home"));
+  const QString profile = dir_.filePath(QStringLiteral("profile"));
+  ASSERT_TRUE(browser::HostManifests::writeInto(home + QStringLiteral("/.mozilla/native-messaging-hosts"),
+                                                browser::HostManifests::Family::Firefox,
+                                                QStringLiteral(TIRLU_BROWSER_HOST)));
+  // Test-only preferences: an unsigned extension in the profile is taken in
+  // without a question; the test's sites resolve to this machine.
+  QDir(profile).mkpath(QStringLiteral("extensions"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TIRLU_EXTENSION_XPI), profile + QStringLiteral("/extensions/tirlu@vamsu.nl.xpi")));
+  QFile prefs(profile + QStringLiteral("/user.js"));
+  ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+  prefs.write(
+      "user_pref(\"xpinstall.signatures.required\", false);\n"
+      "user_pref(\"extensions.autoDisableScopes\", 0);\n"
+      "user_pref(\"extensions.enabledScopes\", 15);\n"
+      "user_pref(\"network.dns.localDomains\", \"www.sub.locked.test,open.test\");\n"
+      "user_pref(\"dom.security.https_first\", false);\n"
+      "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n");
+  prefs.close();
+
+  QProcessEnvironment env = environment();
+  env.insert(QStringLiteral("HOME"), home);
+  browser_.setProcessEnvironment(env);
+  browser_.start(firefox, {QStringLiteral("--headless"), QStringLiteral("--no-remote"), QStringLiteral("--profile"),
+                           profile, QStringLiteral("--remote-debugging-port=0"), QStringLiteral("about:blank")});
+  ASSERT_TRUE(browser_.waitForStarted());
+  QFile portFile(profile + QStringLiteral("/WebDriverBiDiServer.json"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return portFile.exists() && portFile.size() > 0; }, kStartMs));
+  ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
+  const QJsonObject server = QJsonDocument::fromJson(portFile.readAll()).object();
+  BidiTabs tabs(QUrl(QStringLiteral("ws://%1:%2/session")
+                         .arg(server[QStringLiteral("ws_host")].toString())
+                         .arg(server[QStringLiteral("ws_port")].toInt())));
+  checkBlanking(tabs, "firefox-esr");
+}
+
+// The id that the host manifests allow is the one the browsers derive from
+// the public key in the extension's manifest.
+TEST(BrowserExtension, ItsKeyGivesTheIdTheManifestsAllow) {
+  QFile manifest(QStringLiteral(TIRLU_EXTENSION_DIR "/manifest.json"));
+  ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+  const QJsonObject fields = QJsonDocument::fromJson(manifest.readAll()).object();
+  const QByteArray key = QByteArray::fromBase64(fields[QStringLiteral("key")].toString().toLatin1());
+  const QByteArray hex = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32);
+  QByteArray id;
+  for (const char digit : hex) id += static_cast<char>('a' + QByteArray(1, digit).toInt(nullptr, 16));
+  EXPECT_EQ(id.toStdString(), browser::kChromiumExtensionId);
+  EXPECT_EQ(fields[QStringLiteral("browser_specific_settings")][QStringLiteral("gecko")][QStringLiteral("id")]
+                .toString()
+                .toStdString(),
+            browser::kGeckoExtensionId);
+}
+
+}  // namespace
+}  // namespace vamsu::host

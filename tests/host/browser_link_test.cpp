@@ -1,0 +1,278 @@
+// TIRLU's link to its browser extensions, against the real native-messaging
+// host: the test starts the host as a browser would and plays the extension
+// on the host's standard input and output.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/browser/HostManifests.h"
+#include "platform/browser/HostWire.h"
+#include "platform/browser/NativeHostLink.h"
+#include "platform/json/Json.h"
+
+namespace vamsu::browser {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The program a host started by this test reports as its browser.
+std::string thisProgram() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString(); }
+
+// The real host, started with the test as its browser.
+class PlayedExtension {
+ public:
+  explicit PlayedExtension(const QString& runtimeDir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    host_.setProcessEnvironment(env);
+    host_.start(QStringLiteral(TIRLU_BROWSER_HOST), {QStringLiteral("chrome-extension://test/")});
+    host_.waitForStarted();
+  }
+  ~PlayedExtension() {
+    host_.closeWriteChannel();
+    if (!host_.waitForFinished(3000)) host_.kill();
+    host_.waitForFinished();
+  }
+
+  // The next message the host relays from TIRLU.
+  std::optional<Json> request(int waitMs = 3000) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+      if (auto message = reader_.next()) return Json::parse(*message);
+      if (waited.elapsed() > waitMs) return std::nullopt;
+      if (host_.waitForReadyRead(50)) {
+        const QByteArray bytes = host_.readAllStandardOutput();
+        reader_.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+      }
+    }
+  }
+  void answer(const Json& message) {
+    const std::string bytes = frame(message.dump());
+    host_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    host_.waitForBytesWritten(1000);
+  }
+  void closeInput() { host_.closeWriteChannel(); }
+  bool endsWithin(int ms) { return host_.waitForFinished(ms); }
+
+ private:
+  QProcess host_;
+  FrameReader reader_;
+};
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+  return QTest::qWaitFor(done, ms);
+}
+
+class BrowserLink : public ::testing::Test {
+ protected:
+  QString runtime() const { return dir_.path(); }
+  std::string folder() const { return linkFolder(dir_.path().toUtf8().constData(), ::getuid()); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(BrowserLink, RelaysTheTwoRequestsToTheBrowserOfTheProgramAsked) {
+  NativeHostLink link(folder());
+  ASSERT_TRUE(link.listening());
+  PlayedExtension extension(runtime());
+  ASSERT_TRUE(waitFor([&] { return link.connected() == std::vector{thisProgram()}; }));
+
+  auto front = std::async(std::launch::async, [&] { return link.front({"chromium", thisProgram()}); });
+  const auto asked = extension.request();
+  ASSERT_TRUE(asked);
+  EXPECT_EQ((*asked)["request"], "front");
+  extension.answer({{"id", (*asked)["id"]}, {"url", "https://www.example.org/a"}, {"tab", 17}, {"focused", true}});
+  const auto tab = front.get();
+  ASSERT_TRUE(tab);
+  EXPECT_EQ(tab->url, "https://www.example.org/a");
+  EXPECT_EQ(tab->tab, 17);
+
+  for (const bool accepted : {true, false}) {
+    auto blank = std::async(std::launch::async, [&] { return link.blank(*tab); });
+    const auto blankAsked = extension.request();
+    ASSERT_TRUE(blankAsked);
+    EXPECT_EQ(blankAsked->dump(), Json({{"id", (*blankAsked)["id"]}, {"request", "blank"}, {"tab", 17}}).dump());
+    extension.answer({{"id", (*blankAsked)["id"]}, {"blanked", accepted}});
+    EXPECT_EQ(blank.get(), accepted);
+  }
+}
+
+TEST_F(BrowserLink, AnotherBrowserOrNoAnswerEndsInNothing) {
+  NativeHostLink link(folder(), 300ms);
+  PlayedExtension extension(runtime());
+  ASSERT_TRUE(waitFor([&] { return !link.connected().empty(); }));
+
+  // The browser in front is another one: its host is not asked at all.
+  EXPECT_FALSE(link.front({"firefox-esr"}));
+  EXPECT_FALSE(extension.request(300));
+
+  // An answer to another request, or none at all, is no answer.
+  auto front = std::async(std::launch::async, [&] { return link.front({thisProgram()}); });
+  const auto asked = extension.request();
+  ASSERT_TRUE(asked);
+  extension.answer({{"id", (*asked)["id"].get<std::uint64_t>() + 1000}, {"url", "https://x.org/"}, {"tab", 1}});
+  EXPECT_FALSE(front.get());
+  // A window without a tab answers with the id alone.
+  front = std::async(std::launch::async, [&] { return link.front({thisProgram()}); });
+  const auto again = extension.request();
+  ASSERT_TRUE(again);
+  extension.answer({{"id", (*again)["id"]}});
+  EXPECT_FALSE(front.get());
+}
+
+TEST_F(BrowserLink, TheHostFindsTirluWhenItStartsLaterAndAgainAfterARestart) {
+  PlayedExtension extension(runtime());
+  for (int run = 0; run < 2; ++run) {
+    NativeHostLink link(folder());
+    ASSERT_TRUE(link.listening());
+    EXPECT_TRUE(waitFor([&] { return !link.connected().empty(); }, 3000)) << "run " << run;
+  }
+  // The browser closing the port ends the host.
+  extension.closeInput();
+  EXPECT_TRUE(extension.endsWithin(3000));
+}
+
+TEST_F(BrowserLink, ASecondTirluLeavesTheLinkToTheFirst) {
+  NativeHostLink first(folder());
+  ASSERT_TRUE(first.listening());
+  {
+    NativeHostLink second(folder());
+    EXPECT_FALSE(second.listening());
+  }
+  PlayedExtension extension(runtime());
+  EXPECT_TRUE(waitFor([&] { return first.connected().size() == 1; }));
+}
+
+TEST_F(BrowserLink, APeerBreakingTheFramingIsDroppedAndOthersStay) {
+  NativeHostLink link(folder());
+  PlayedExtension extension(runtime());
+  ASSERT_TRUE(waitFor([&] { return link.connected().size() == 1; }));
+
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, link.socketPath().c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_TRUE(waitFor([&] { return link.connected().size() == 2; }));
+  const std::uint32_t tooLong = kMaxMessage + 1;
+  ASSERT_EQ(::write(fd, &tooLong, sizeof tooLong), static_cast<ssize_t>(sizeof tooLong));
+  EXPECT_TRUE(waitFor([&] { return link.connected().size() == 1; }));
+  ::close(fd);
+}
+
+// A peer of another user is turned away, however it got to the socket, and
+// the link goes on serving its own user. Needs root to become another user.
+TEST_F(BrowserLink, APeerOfAnotherUserIsRefused) {
+  if (::getuid() != 0) GTEST_SKIP() << "only root can connect as another user";
+  NativeHostLink link(folder());
+  ASSERT_TRUE(link.listening());
+  // Open the way that the folder's rights close, so that only the link's own
+  // check stands between the stranger and the browsers.
+  ::chmod(dir_.path().toUtf8().constData(), 0755);
+  ::chmod(folder().c_str(), 0755);
+  ::chmod(link.socketPath().c_str(), 0777);
+
+  const std::string path = link.socketPath();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only what is safe after fork in a threaded process.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
+    const char hello[] = "\x02\x00\x00\x00{}";
+    if (::write(fd, hello, sizeof hello - 1) < 0) ::_exit(0);
+    // The link closes the connection: reading ends with nothing.
+    pollfd watched{fd, POLLIN, 0};
+    if (::poll(&watched, 1, 3000) != 1) ::_exit(5);
+    char byte;
+    ::_exit(::read(fd, &byte, 1) <= 0 ? 0 : 6);
+  }
+  int status = -1;
+  ASSERT_TRUE(waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(link.connected().empty());
+
+  PlayedExtension extension(runtime());
+  EXPECT_TRUE(waitFor([&] { return link.connected() == std::vector{thisProgram()}; }));
+}
+
+TEST_F(BrowserLink, AFolderOfAnotherUserIsNotUsed) {
+  if (::getuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  ASSERT_EQ(::mkdir(folder().c_str(), 0700), 0);
+  ASSERT_EQ(::chown(folder().c_str(), 65534, 65534), 0);
+  NativeHostLink link(folder());
+  EXPECT_FALSE(link.listening());
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(link.socketPath())));
+}
+
+TEST(BrowserWire, FramesSplitWhereverTheBytesBreak) {
+  const std::string stream = frame("{\"id\":1}") + frame("") + frame("{\"url\":\"é\"}");
+  for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+    FrameReader reader;
+    std::vector<std::string> seen;
+    reader.feed(stream.data(), cut);
+    while (auto message = reader.next()) seen.push_back(*message);
+    reader.feed(stream.data() + cut, stream.size() - cut);
+    while (auto message = reader.next()) seen.push_back(*message);
+    EXPECT_EQ(seen, (std::vector<std::string>{"{\"id\":1}", "", "{\"url\":\"é\"}"})) << "cut at " << cut;
+  }
+}
+
+TEST(BrowserWire, TheSocketFolderFollowsTheRuntimeFolder) {
+  EXPECT_EQ(linkFolder("/run/user/1000", 1000), "/run/user/1000/TIRLU");
+  EXPECT_EQ(linkFolder(nullptr, 1000), "/tmp/tirlu-1000");
+  EXPECT_EQ(linkFolder("relative", 7), "/tmp/tirlu-7");
+  EXPECT_EQ(linkSocket("/run/user/1000/TIRLU"), "/run/user/1000/TIRLU/browsers");
+}
+
+TEST(HostManifestsTest, WrittenIntoEachBrowserFolderThatExists) {
+  QTemporaryDir config;
+  QTemporaryDir home;
+  QDir(config.path()).mkpath(QStringLiteral("chromium"));
+  QDir(config.path()).mkpath(QStringLiteral("BraveSoftware/Brave-Browser"));
+  QDir(home.path()).mkpath(QStringLiteral(".mozilla"));
+  const QStringList written =
+      HostManifests::writeForInstalledBrowsers(QStringLiteral("/opt/tirlu/tirlu-browser-host"), config.path(), home.path());
+  EXPECT_EQ(written, (QStringList{config.filePath(QStringLiteral("chromium/NativeMessagingHosts/nl.vamsu.tirlu.json")),
+                                  config.filePath(QStringLiteral(
+                                      "BraveSoftware/Brave-Browser/NativeMessagingHosts/nl.vamsu.tirlu.json")),
+                                  home.filePath(QStringLiteral(".mozilla/native-messaging-hosts/nl.vamsu.tirlu.json"))}));
+  EXPECT_FALSE(QFileInfo::exists(config.filePath(QStringLiteral("google-chrome"))));
+
+  QFile chromium(written[0]);
+  ASSERT_TRUE(chromium.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Json::parse(chromium.readAll().toStdString()).dump(),
+            Json({{"name", "nl.vamsu.tirlu"},
+                  {"description", "TIRLU blanks the websites it locks"},
+                  {"path", "/opt/tirlu/tirlu-browser-host"},
+                  {"type", "stdio"},
+                  {"allowed_origins", {"chrome-extension://niddimadeoebjecahdkbhmhomlpmfmdd/"}}})
+                .dump());
+  QFile firefox(written[2]);
+  ASSERT_TRUE(firefox.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Json::parse(firefox.readAll().toStdString())["allowed_extensions"], Json({"tirlu@vamsu.nl"}));
+}
+
+}  // namespace
+}  // namespace vamsu::browser
