@@ -91,6 +91,26 @@ std::optional<FeaturePrint> featurePrint(const QImage& frame, Orientation orient
   return print;
 }
 
+int printInliers(const FeaturePrint& a, const FeaturePrint& b) {
+  if (a.size() < 4 || b.size() < 4) return 0;
+  const auto matrix = [](const FeaturePrint& p) {
+    return cv::Mat(static_cast<int>(p.size()), FeaturePrint::kDescriptorBytes, CV_8UC1,
+                   const_cast<std::uint8_t*>(p.descriptors.data()));
+  };
+  std::vector<std::vector<cv::DMatch>> pairs;
+  cv::BFMatcher(cv::NORM_HAMMING).knnMatch(matrix(a), matrix(b), pairs, 2);
+  std::vector<cv::Point2f> from, to;
+  for (const auto& pair : pairs) {
+    if (pair.size() < 2 || pair[0].distance >= kRatio * pair[1].distance) continue;
+    from.emplace_back(a.points[2 * pair[0].queryIdx], a.points[2 * pair[0].queryIdx + 1]);
+    to.emplace_back(b.points[2 * pair[0].trainIdx], b.points[2 * pair[0].trainIdx + 1]);
+  }
+  if (from.size() < 4) return 0;
+  std::vector<unsigned char> fits;
+  const cv::Mat transform = cv::findHomography(from, to, cv::RANSAC, kReprojection, fits, kRansacIterations);
+  return transform.empty() ? 0 : static_cast<int>(std::count(fits.begin(), fits.end(), 1));
+}
+
 float printDistance(const FeaturePrint& a, const FeaturePrint& b) {
   const int na = static_cast<int>(a.size());
   const int nb = static_cast<int>(b.size());
@@ -103,26 +123,9 @@ float printDistance(const FeaturePrint& a, const FeaturePrint& b) {
     if (na >= kFewFeatures || nb >= kFewFeatures) return 1.0f;
     return static_cast<float>(std::abs(na - nb)) / static_cast<float>(kFullMatch);
   }
-  const auto matrix = [](const FeaturePrint& p) {
-    return cv::Mat(static_cast<int>(p.size()), FeaturePrint::kDescriptorBytes, CV_8UC1,
-                   const_cast<std::uint8_t*>(p.descriptors.data()));
-  };
   int inliers = 0;
   try {
-    std::vector<std::vector<cv::DMatch>> pairs;
-    cv::BFMatcher(cv::NORM_HAMMING).knnMatch(matrix(a), matrix(b), pairs, 2);
-    std::vector<cv::Point2f> from, to;
-    for (const auto& pair : pairs) {
-      if (pair.size() < 2 || pair[0].distance >= kRatio * pair[1].distance) continue;
-      from.emplace_back(a.points[2 * pair[0].queryIdx], a.points[2 * pair[0].queryIdx + 1]);
-      to.emplace_back(b.points[2 * pair[0].trainIdx], b.points[2 * pair[0].trainIdx + 1]);
-    }
-    if (from.size() >= 4) {
-      std::vector<unsigned char> fits;
-      const cv::Mat transform =
-          cv::findHomography(from, to, cv::RANSAC, kReprojection, fits, kRansacIterations);
-      if (!transform.empty()) inliers = static_cast<int>(std::count(fits.begin(), fits.end(), 1));
-    }
+    inliers = printInliers(a, b);
   } catch (const cv::Exception&) {
     return std::numeric_limits<float>::max();
   }

@@ -45,8 +45,11 @@ std::optional<FeaturePrint> featurePrint(const QImage& frame, Orientation orient
 // matched; they are as unlike as their numbers of features differ, over
 // kFullMatch, and such a print is wholly unlike one with structure.
 float printDistance(const FeaturePrint& a, const FeaturePrint& b);
+// The inliers of the two prints: features paired that one perspective
+// transform explains.
+int printInliers(const FeaturePrint& a, const FeaturePrint& b);
 
-inline constexpr int kFullMatch = 60;
+inline constexpr int kFullMatch = 50;
 inline constexpr int kFewFeatures = 12;
 
 }  // namespace vamsu::camera
