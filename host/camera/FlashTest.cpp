@@ -68,6 +68,8 @@ Measure measure(const std::vector<float>& plan, const std::vector<Sample>& sampl
   return best;
 }
 
+bool followed(const Measure& m) { return m.corr >= kLeastCorrelation && m.slope >= kLeastSlope; }
+
 std::array<float, 3> meanColor(const QImage& frame) {
   if (frame.isNull()) return {0, 0, 0};
   const QImage pixels =

@@ -46,6 +46,10 @@ float level(const std::vector<float>& plan, double at);
 // fewer, or when no delay leaves both varying.
 Measure measure(const std::vector<float>& plan, const std::vector<Sample>& samples);
 
+// Whether the picture followed the screen: correlation at least 0.6 and
+// slope at least 2.0.
+bool followed(const Measure& m);
+
 // The mean red, green and blue of every 4th pixel of every 4th row of the
 // frame's centre half; zeros for an empty frame.
 std::array<float, 3> meanColor(const QImage& frame);

@@ -223,7 +223,7 @@ void TikCameraLoop::wave(Wave w, const QImage& frame, double now) {
   // The verdict, at the first frame past the plan's end.
   phase_ = Done{};
   const FlashTest::Measure m = FlashTest::measure(w.plan, w.samples);
-  const bool real = m.corr >= FlashTest::kLeastCorrelation && m.slope >= FlashTest::kLeastSlope;
+  const bool real = FlashTest::followed(m);
   const bool still = w.seen >= 2 || stillThere(frame);
   CameraNote::note(QString::asprintf("golf: samenhang %.2f, helling %.1f, onderweg gezien %d keer, echt %s, er nog %s",
                                      double(m.corr), double(m.slope), w.seen, real ? "ja" : "nee",
