@@ -1,6 +1,7 @@
 #include "host/camera/MacTikCameraWindow.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -142,7 +143,6 @@ void MacTikCameraWindow::build() {
   font.setWeight(QFont::DemiBold);
   cancel_->setFont(font);
   cancel_->setGeometry(fromBottom(280, 24, 160, 36));
-  cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
   cancel_->setFocusPolicy(Qt::NoFocus);
   connect(cancel_, &QPushButton::clicked, this, [this] { end(QStringLiteral("weg")); });
 }
@@ -194,6 +194,16 @@ void MacTikCameraWindow::end(const QString& result) {
 void MacTikCameraWindow::closeEvent(QCloseEvent* event) {
   end(QStringLiteral("weg"));
   event->accept();
+}
+
+void MacTikCameraWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape is the cancel button's key: nothing in the window takes the
+  // keyboard, so every key comes here.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    cancel_->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void MacTikCameraWindow::startOverlay(const std::vector<float>& plan) {

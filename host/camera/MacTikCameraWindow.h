@@ -75,6 +75,7 @@ class MacTikCameraWindow final : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   class Relay;
