@@ -1,4 +1,5 @@
 #include "platform/camera/FeaturePrint.h"
+#include "platform/camera/TextReader.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -22,7 +23,7 @@ constexpr char kMagic[4] = {'T', 'P', 'R', 'T'};
 // a 1280×720 camera then costs what a smaller one does, and the card's
 // letters still give corners enough.
 constexpr int kLongSide = 480;
-constexpr int kFeatures = 500;
+constexpr int kFeatures = 300;
 constexpr float kRatio = 0.75f;
 constexpr double kReprojection = 5.0;  // pixels of the print
 constexpr int kRansacIterations = 500;
@@ -68,6 +69,7 @@ std::optional<FeaturePrint> FeaturePrint::decode(const QByteArray& bytes) {
 
 std::optional<FeaturePrint> featurePrint(const QImage& frame, Orientation orientation) {
   if (frame.isNull() || frame.width() < 4 || frame.height() < 4) return std::nullopt;
+  keepVisionOnOneThread();
   const QRect half(frame.width() / 4, frame.height() / 4, frame.width() / 2, frame.height() / 2);
   QImage grey = oriented(frame.copy(half), orientation).convertToFormat(QImage::Format_Grayscale8);
   const int longer = std::max(grey.width(), grey.height());
@@ -88,6 +90,27 @@ std::optional<FeaturePrint> featurePrint(const QImage& frame, Orientation orient
     print.points.push_back(key.pt.y);
   }
   print.descriptors.assign(descriptors.datastart, descriptors.dataend);
+  return print;
+}
+
+FeaturePrint turned(const FeaturePrint& up, Orientation orientation) {
+  FeaturePrint print = up;
+  for (std::size_t i = 0; i + 1 < print.points.size(); i += 2) {
+    const float x = up.points[i], y = up.points[i + 1];
+    switch (orientation) {
+      case Orientation::up:
+        break;
+      case Orientation::right:
+        print.points[i] = -y, print.points[i + 1] = x;
+        break;
+      case Orientation::down:
+        print.points[i] = -x, print.points[i + 1] = -y;
+        break;
+      case Orientation::left:
+        print.points[i] = y, print.points[i + 1] = -x;
+        break;
+    }
+  }
   return print;
 }
 

@@ -33,6 +33,12 @@ struct FeaturePrint {
 // down) turned to `orientation`. None when the frame is empty.
 std::optional<FeaturePrint> featurePrint(const QImage& frame, Orientation orientation);
 
+// The same features as a picture turned to `orientation` shows them: ORB's
+// corners and descriptors turn with the picture, so only the points move (a
+// quarter turn about the origin). Distances do not change, because one
+// perspective transform still takes one print to the other.
+FeaturePrint turned(const FeaturePrint& up, Orientation orientation);
+
 // How unlike two prints are, 0 for identical and 1 for nothing in common.
 //
 // Features are paired by nearest descriptor with Lowe's ratio test, and the

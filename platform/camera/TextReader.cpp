@@ -70,11 +70,15 @@ std::string trimmed(const char* text) {
 }  // namespace
 
 void keepVisionOnOneThread() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  // OpenMP keeps its limit per thread (it is part of each task's data
+  // environment), OpenCV its own for the process.
+  thread_local bool done = false;
+  if (!done) {
     omp_set_max_active_levels(0);
-    cv::setNumThreads(1);
-  });
+    done = true;
+  }
+  static std::once_flag once;
+  std::call_once(once, [] { cv::setNumThreads(1); });
 }
 
 TextReader::TextReader() : engine_(std::make_unique<tesseract::TessBaseAPI>()) {
@@ -97,6 +101,7 @@ TextReader::~TextReader() {
 std::vector<TextLine> TextReader::read(const QImage& picture) {
   std::vector<TextLine> lines;
   if (!ready_ || picture.width() < 8 || picture.height() < 8) return lines;
+  keepVisionOnOneThread();
   const QImage greyImage = picture.convertToFormat(QImage::Format_Grayscale8);
   const cv::Mat grey(greyImage.height(), greyImage.width(), CV_8UC1,
                      const_cast<uchar*>(greyImage.constBits()),

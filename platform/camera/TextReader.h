@@ -55,7 +55,8 @@ class TextReader {
 
 // The vision libraries work on the calling thread only. Tesseract's LSTM
 // otherwise opens an OpenMP team of four for every step of every line, and
-// on a busy machine those teams spin against each other for seconds.
+// on a busy machine those teams spin against each other for seconds. Called
+// on every thread that reads or prints.
 void keepVisionOnOneThread();
 
 }  // namespace vamsu::camera

@@ -91,5 +91,18 @@ TEST(FeaturePrint, TheBackgroundFloorSeparatesEmptyFramesFromFramesWithTheCard) 
   }
 }
 
+TEST(FeaturePrint, ATurnedPrintKeepsItsDistances) {
+  const FeaturePrint card = printOf(Shot{.tilt = 40, .noise = 3, .seed = 1});
+  const FeaturePrint again = printOf(Shot{.width = 0.5, .tilt = 35, .noise = 3, .seed = 2});
+  const FeaturePrint wall = printOf(Shot{.card = false, .busy = true, .noise = 3});
+  for (Orientation way : kOrientations) {
+    const FeaturePrint t = turned(card, way);
+    EXPECT_EQ(t.descriptors, card.descriptors);
+    EXPECT_EQ(printDistance(t, again), printDistance(card, again));
+    EXPECT_EQ(printDistance(t, wall), printDistance(card, wall));
+  }
+  EXPECT_EQ(turned(turned(card, Orientation::right), Orientation::left), card);
+}
+
 }  // namespace
 }  // namespace vamsu::camera
