@@ -15,6 +15,8 @@
 #include "host/OldClaudeKey.h"
 #include "host/PhotoMode.h"
 #include "platform/channels/ChannelNames.h"
+#include "host/camera/MacTikCamera.h"
+#include "host/camera/TikRecognition.h"
 #include "host/channels/FileChannel.h"
 #include "host/channels/LiveFocusChannel.h"
 #include "host/cloud/FocusCloud.h"
@@ -22,6 +24,7 @@
 #include "lock/core/ZuveziCore.h"
 #include "lock/planning/LockStart.h"
 #include "lock/planning/ZuveziPlanning.h"
+#include "platform/camera/FrameSource.h"
 #include "platform/desktop/DesktopFileManager.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/notifications/FreedesktopNotifications.h"
@@ -29,6 +32,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/records/RecordStore.h"
 #include "platform/time/Clock.h"
+#include "platform/time/MonotonicClock.h"
 #include "platform/wake/SleepClock.h"
 
 namespace vamsu::host {
@@ -97,6 +101,13 @@ void MainWindow::registerChannels(const QProcessEnvironment& env) {
   // are not hidden nor websites blanked on this platform yet.
   // Its signals go to the desktop's notification server.
   lock::sharedPlanning().setNotifications(&FreedesktopNotifications::system());
+  // The camera touch: the default camera, or the recording VAMSU_CAMERA names.
+  camera_ = std::make_unique<MacTikCamera>(MacTikCamera::Services{
+      services_.standardPreferences, lock::ZuveziCore::shared(),
+      [env] { return camera::defaultFrameSource(env); },
+      CameraServices{services_.standardPreferences, MonotonicClock::system(), *services_.timers,
+                     makeVisionRecognition}});
+  // The lock channel's handler (MacZuvezi) takes camera_.get() as its TouchCamera here.
   lock::registerLockPlanning(lock::ZuveziCore::shared(), lock::sharedPlanning(), nullptr);
 
   // Files and facts about the application.
@@ -160,6 +171,7 @@ MainWindow::~MainWindow() {
   services_.messenger.setHandler(channels::kAppInfo, nullptr);
   liveFocus_.reset();
   cloud_.reset();
+  camera_.reset();
 }
 
 void MainWindow::buildMenus() {

@@ -27,6 +27,7 @@ namespace vamsu::host {
 
 class ComeBackSignal;
 class FocusCloud;
+class MacTikCamera;
 class LiveFocusChannel;
 class MenuBar;
 
@@ -85,6 +86,8 @@ class MainWindow : public QMainWindow {
   // in photo mode.
   MenuBar* menuBarChannel() const { return menuBar_.get(); }
   FocusCloud& focusCloud() const { return *cloud_; }
+  // The camera touch that the lock channel makes its touches with.
+  MacTikCamera& touchCamera() const { return *camera_; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -105,6 +108,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<StatusTray> ownTray_;
   std::unique_ptr<DesktopPin> ownPin_;
   std::unique_ptr<UserAttention> ownAttention_;
+  std::unique_ptr<MacTikCamera> camera_;
   std::unique_ptr<FocusCloud> cloud_;
   std::unique_ptr<LiveFocusChannel> liveFocus_;
   std::unique_ptr<ComeBackSignal> comeBack_;
