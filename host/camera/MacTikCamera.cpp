@@ -14,14 +14,9 @@
 
 namespace vamsu::host {
 
-MacTikCamera::MacTikCamera(Services services) : services_(std::move(services)) {
-  MacTikCameraStore::usePreferences(&services_.standard);
-}
+MacTikCamera::MacTikCamera(Services services) : services_(std::move(services)) {}
 
-MacTikCamera::~MacTikCamera() {
-  MacTikCameraStore::usePreferences(nullptr);
-  delete window_.data();
-}
+MacTikCamera::~MacTikCamera() { delete window_.data(); }
 
 bool MacTikCamera::paired() const { return MacTikCameraStore::paired(services_.standard); }
 

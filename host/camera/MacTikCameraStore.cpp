@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 #include <numeric>
 
@@ -17,8 +16,6 @@ constexpr float kFar = std::numeric_limits<float>::max();
 constexpr std::size_t kKept = 12;
 constexpr std::size_t kLeastKept = 8;
 constexpr std::size_t kNeighbours = 4;
-
-std::atomic<const PreferenceStore*> installed{nullptr};
 
 // The stored record's prints when it is one of this version: a list of
 // bytes only.
@@ -69,13 +66,6 @@ void save(PreferenceStore& standard, const Pairing& pairing) {
   standard.set(kPairingKey, PrefValue(PrefMap{{"prints", PrefValue(std::move(prints))},
                                                {"drempel", PrefValue(static_cast<double>(pairing.threshold))},
                                                {"versie", PrefValue(kVersion)}}));
-}
-
-void usePreferences(const PreferenceStore* standard) { installed.store(standard); }
-
-bool paired() {
-  const PreferenceStore* standard = installed.load();
-  return standard && paired(*standard);
 }
 
 float minDistance(PrintDistance& prints, const camera::FeaturePrint& print,

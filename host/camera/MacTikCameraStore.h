@@ -38,11 +38,6 @@ std::optional<Pairing> load(const PreferenceStore& standard);
 // threshold as a double, "versie": 2}.
 void save(PreferenceStore& standard, const Pairing& pairing);
 
-// The lock core asks through a plain function: `paired` over the standard
-// preferences that the camera installed, false before.
-void usePreferences(const PreferenceStore* standard);
-bool paired();
-
 // The smallest distance from `print` to any of `prints`; the largest finite
 // float for none.
 float minDistance(PrintDistance& prints, const camera::FeaturePrint& print,

@@ -348,5 +348,16 @@ TEST_F(CameraWindow, ThreeFailedTriesEndWithWeg2Point2SecondsLater) {
   EXPECT_EQ(results, std::vector<QString>{"weg"});
 }
 
+TEST_F(CameraWindow, PairedIsTheStoredPairingsTest) {
+  const TouchCamera& touch = *camera;
+  EXPECT_FALSE(touch.paired());
+  MacTikCameraStore::save(standard, {{testing::scalarPrint(1)}, 0.5f});
+  EXPECT_TRUE(touch.paired());
+  standard.remove(MacTikCameraStore::kPairingKey);
+  EXPECT_FALSE(touch.paired());
+  standard.set(MacTikCameraStore::kKnownKey, PrefValue(true));
+  EXPECT_TRUE(touch.paired());
+}
+
 }  // namespace
 }  // namespace vamsu::host

@@ -106,14 +106,5 @@ TEST_F(CameraPairingStore, RecordsOfAnotherVersionOrKindLoadNothing) {
   EXPECT_FALSE(Store::load(standard).has_value());
 }
 
-TEST_F(CameraPairingStore, TheLockCoresTestReadsTheInstalledPreferences) {
-  EXPECT_FALSE(Store::paired());
-  standard.set(Store::kKnownKey, PrefValue(true));
-  Store::usePreferences(&standard);
-  EXPECT_TRUE(Store::paired());
-  Store::usePreferences(nullptr);
-  EXPECT_FALSE(Store::paired());
-}
-
 }  // namespace
 }  // namespace vamsu::host
