@@ -15,6 +15,8 @@
 #include "host/OldClaudeKey.h"
 #include "host/PhotoMode.h"
 #include "platform/channels/ChannelNames.h"
+#include "host/camera/MacTikCamera.h"
+#include "host/camera/TikRecognition.h"
 #include "host/channels/FileChannel.h"
 #include "host/channels/LiveFocusChannel.h"
 #include "host/cloud/FocusCloud.h"
@@ -25,6 +27,7 @@
 #include "lock/core/ZuveziCore.h"
 #include "lock/planning/LockStart.h"
 #include "lock/planning/ZuveziPlanning.h"
+#include "platform/camera/FrameSource.h"
 #include "platform/desktop/DesktopFileManager.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/notifications/FreedesktopNotifications.h"
@@ -32,6 +35,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/records/RecordStore.h"
 #include "platform/time/Clock.h"
+#include "platform/time/MonotonicClock.h"
 #include "platform/wake/SleepClock.h"
 
 namespace vamsu::host {
@@ -98,16 +102,21 @@ void MainWindow::registerChannels(const QProcessEnvironment& env) {
   // The lock first: a session that ran when the process ended gets its
   // shield and its timers back before anything else can ask about it, and
   // its locked apps are hidden at once. Its signals go to the desktop's
-  // notification server. No camera touch can be made yet.
+  // notification server.
   lock::ZuveziCore& core = services_.lockCore ? *services_.lockCore : lock::ZuveziCore::shared();
   lock::ZuveziPlanning& planning = services_.lockPlanning ? *services_.lockPlanning : lock::sharedPlanning();
   if (!services_.notifications) services_.notifications = &FreedesktopNotifications::system();
   planning.setNotifications(services_.notifications);
+  // The camera touch: the default camera, or the recording VAMSU_CAMERA names.
+  camera_ = std::make_unique<MacTikCamera>(MacTikCamera::Services{
+      services_.standardPreferences, core, [env] { return camera::defaultFrameSource(env); },
+      CameraServices{services_.standardPreferences, MonotonicClock::system(), *services_.timers,
+                     makeVisionRecognition}});
   loginItem_ = std::make_unique<LoginItem>(LoginItem::forThisApp(services_.bundleId));
   lockChannel_ = std::make_unique<MacZuvezi>(MacZuveziServices{core, services_.standardPreferences,
                                                                *services_.notifications, *loginItem_,
                                                                *services_.clock});
-  lockChannel_->registerChannel(services_.messenger, planning, &MacSlot::shared(), /*camera=*/nullptr,
+  lockChannel_->registerChannel(services_.messenger, planning, &MacSlot::shared(), camera_.get(),
                                 &MacSlot::shared());
 
   // Files and facts about the application.
@@ -172,6 +181,7 @@ MainWindow::~MainWindow() {
   liveFocus_.reset();
   cloud_.reset();
   lockChannel_.reset();
+  camera_.reset();
 }
 
 void MainWindow::buildMenus() {

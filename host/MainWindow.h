@@ -33,6 +33,7 @@ namespace vamsu::host {
 
 class ComeBackSignal;
 class FocusCloud;
+class MacTikCamera;
 class LiveFocusChannel;
 class LoginItem;
 class MacZuvezi;
@@ -98,6 +99,8 @@ class MainWindow : public QMainWindow {
   // in photo mode.
   MenuBar* menuBarChannel() const { return menuBar_.get(); }
   FocusCloud& focusCloud() const { return *cloud_; }
+  // The camera touch that the lock channel makes its touches with.
+  MacTikCamera& touchCamera() const { return *camera_; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -120,6 +123,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<UserAttention> ownAttention_;
   std::unique_ptr<LoginItem> loginItem_;
   std::unique_ptr<MacZuvezi> lockChannel_;
+  std::unique_ptr<MacTikCamera> camera_;
   std::unique_ptr<FocusCloud> cloud_;
   std::unique_ptr<LiveFocusChannel> liveFocus_;
   std::unique_ptr<ComeBackSignal> comeBack_;
