@@ -190,7 +190,7 @@ void BM_RunningDarkFaceTick(benchmark::State& state) {
   qunsetenv("VAMSU_TAB");
   // The lock core's session counting down, as the screenshot runs stage it.
   const std::int64_t start = time.nowMicros() / 1000 - 192'000;
-  root.store().setZuvezi(ZuveziState::fromMap(Json{{"mac", true}, {"nfc", true}, {"stappen", true},
+  root.store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{{"mac", true}, {"nfc", true}, {"stappen", true},
                                                    {"toestemming", "ja"}, {"actief", true}, {"start", start},
                                                    {"deelStart", start}, {"sessieId", "proef"}, {"bron", "app"},
                                                    {"blok", 50}, {"pauze", 10}, {"vakId", "wi"},

@@ -14,6 +14,12 @@
 
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/FileStorage.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/ui/root/PhoneFrame.h"

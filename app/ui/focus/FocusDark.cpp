@@ -6,7 +6,7 @@
 
 #include "app/core/RunModes.h"
 #include "app/data/lock/Zuvezi.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/ui/root/StoreScope.h"
 
 namespace vamsu::app {
@@ -48,10 +48,10 @@ void FocusDark::countTabSwitch() {
   emit d.tabSwitched();
 }
 
-bool FocusDark::tappedIn(const AppStore& store) {
+bool FocusDark::tappedIn(const FocusControl& store) {
   if (store.ownSession() || store.mirroredSession()) return true;
-  if (!store.lockInUse() || !store.lockState()->routineLock) return false;
-  const auto& until = store.lockState()->routineLock->until;
+  if (!store.lock().lockInUse() || !store.lock().lockState()->routineLock) return false;
+  const auto& until = store.lock().lockState()->routineLock->until;
   return !until || *until > momentOfMicros(store.clock().nowMicros());
 }
 
@@ -65,18 +65,18 @@ bool FocusDark::isPadScreen(const QWidget* context) {
 
 double FocusDark::tabBar(double bottomInset) { return std::max(bottomInset - 10, 24.0) + 62; }
 
-bool FocusDark::shows(const AppStore& store, bool wide) {
-  if (wide || !store.lockInUse()) return false;
+bool FocusDark::shows(const FocusControl& store, bool wide) {
+  if (wide || !store.lock().lockInUse()) return false;
   std::optional<FocusSession> session = store.ownSession();
   if (!session) session = store.mirroredSession();
   if (session) return session->mine;
-  const auto state = store.zuvezi();
+  const auto state = store.lock().zuvezi();
   return state && state->routineLock.has_value();
 }
 
 bool FocusDark::padFocus(const QWidget* context) {
-  const AppStore* store = StoreScope::find(context);
-  return isPadScreen(context) && store && store->lockInUse();
+  const FocusControl* store = StoreScope::find<FocusControl>(context);
+  return isPadScreen(context) && store && store->lock().lockInUse();
 }
 
 }  // namespace vamsu::app

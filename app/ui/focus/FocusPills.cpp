@@ -1,14 +1,16 @@
 #include "app/ui/focus/FocusPills.h"
 
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWidgetAction>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
 
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
@@ -201,9 +203,9 @@ FocusCoursePills::FocusCoursePills(bool dropdown, std::optional<QString> selecte
 
 bool FocusCoursePills::event(QEvent* e) {
   const bool handled = KitWidget::event(e);
-  if (!bound_ && (e->type() == QEvent::ParentChange || e->type() == QEvent::Polish) && StoreScope::find(this)) {
+  if (!bound_ && (e->type() == QEvent::ParentChange || e->type() == QEvent::Polish) && StoreScope::find<FocusControl>(this)) {
     bound_ = true;
-    StoreScope::follow(this, {&AppStore::coursesChanged, &AppStore::focusChanged}, [this] { fill(); });
+    StoreScope::follow(this, {&StudyTables::coursesChanged, &FocusControl::focusChanged}, [this] { fill(); });
     fill();
   }
   return handled;
@@ -217,7 +219,7 @@ void FocusCoursePills::setSelected(const std::optional<QString>& id, const std::
 }
 
 void FocusCoursePills::fill() {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   const std::vector<Course> courses = store->focusCourses();
   delete dropdownPill_;
@@ -276,7 +278,7 @@ void FocusCoursePills::fill() {
 }
 
 void FocusCoursePills::openMenu() {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   delete menu_;
   menu_ = new QMenu(this);

@@ -1,20 +1,20 @@
 #include "app/ui/focus/FocusSheets.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-#include "app/data/store/AppStore.h"
+#include "app/core/Bound.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
+#include "app/ui/fields/Choice.h"
 #include "app/ui/focus/KitWheel.h"
 #include "app/ui/focus/TimeWheel.h"
-#include "app/ui/fields/Choice.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/root/RootNavigator.h"
-#include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/root/StoreScope.h"
+#include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -82,26 +82,24 @@ Future<Done> TimeWheelSheet::open(QWidget* context, const QString& title, int st
   FocusSheetHost* h = FocusSheetHost::instance();
   if (!h) return done();
   auto* sheet = new TimeWheelSheet(startMinutes, std::move(save));
-  QPointer<TimeWheelSheet> alive(sheet);
-  return h->show(context, {title, chooseText(), {sheet}, [alive] { return alive ? alive->save() : done(); }});
+  return h->show(context, {title, chooseText(), {sheet}, bound(sheet, [sheet] { return sheet->save(); }, done())});
 }
 
 // The sheet closes only after the save succeeded; a failure keeps it open
 // and reaches the frame's error line.
 Future<Done> TimeWheelSheet::save() {
-  QPointer<TimeWheelSheet> alive(this);
-  return save_(static_cast<int>(value_.count())).then([alive](const Done&) {
-    if (alive && FocusSheetHost::instance()) FocusSheetHost::instance()->close(alive);
+  return save_(static_cast<int>(value_.count())).then(this, [this](const Done&) {
+    if (FocusSheetHost::instance()) FocusSheetHost::instance()->close(this);
     return Done{};
   });
 }
 
 Future<Done> openFocusSessionTime(QWidget* context) {
-  AppStore& store = StoreScope::read(context);
+  FocusControl& store = StoreScope::read<FocusControl>(context);
   if (store.tapSettingsHeld()) return done();
-  QPointer<AppStore> owner(&store);
-  return TimeWheelSheet::open(context, tr4("Aftellen", "Countdown", "Minuteur", "Timer"), store.focusCountdownMinutes(),
-                              [owner](int minutes) { return owner ? owner->setFocusSessionMinutes(minutes) : done(); });
+  return TimeWheelSheet::open(
+      context, tr4("Aftellen", "Countdown", "Minuteur", "Timer"), store.focusCountdownMinutes(),
+      bound(&store, [&store](int minutes) { return store.setFocusSessionMinutes(minutes); }, done()));
 }
 
 std::vector<int> FocusLengthSheet::minuteOptions(int hours) {
@@ -112,7 +110,7 @@ std::vector<int> FocusLengthSheet::minuteOptions(int hours) {
 
 QString FocusLengthSheet::titleText() { return tr4("Tijd instellen", "Set time", "Régler la durée", "Zeit einstellen"); }
 
-FocusLengthSheet::FocusLengthSheet(AppStore& store, QWidget* parent) : KitWidget(parent), store_(&store) {
+FocusLengthSheet::FocusLengthSheet(FocusControl& store, QWidget* parent) : KitWidget(parent), store_(&store) {
   const int startLength = store.blockMinutes();
   const int s = startLength > 0 ? startLength : 50;
   hours_ = s / 60;
@@ -174,10 +172,9 @@ FocusLengthSheet::FocusLengthSheet(AppStore& store, QWidget* parent) : KitWidget
 Future<Done> FocusLengthSheet::open(QWidget* context) {
   FocusSheetHost* h = FocusSheetHost::instance();
   if (!h) return done();
-  auto* sheet = new FocusLengthSheet(StoreScope::read(context));
-  QPointer<FocusLengthSheet> alive(sheet);
+  auto* sheet = new FocusLengthSheet(StoreScope::read<FocusControl>(context));
   return h->show(context, {titleText(), TimeWheelSheet::chooseText(), {sheet},
-                           [alive] { return alive ? alive->save() : done(); }});
+                           bound(sheet, [sheet] { return sheet->save(); }, done())});
 }
 
 void FocusLengthSheet::setWithTime(bool withTime) {
@@ -195,13 +192,9 @@ void FocusLengthSheet::setHours(int hours) {
   if (std::find(options.begin(), options.end(), minutes_) == options.end()) minutes_ = options.front();
   minuteWheel_->setItems(static_cast<int>(options.size()),
                          [options](int i) { return QString::number(options[static_cast<std::size_t>(i)]); });
-  QPointer<KitWheel> wheel(minuteWheel_);
   const int index = static_cast<int>(std::find(options.begin(), options.end(), minutes_) - options.begin());
-  QMetaObject::invokeMethod(
-      this, [wheel, index] {
-        if (wheel) wheel->jumpTo(index);
-      },
-      Qt::QueuedConnection);
+  KitWheel* wheel = minuteWheel_;
+  QMetaObject::invokeMethod(wheel, [wheel, index] { wheel->jumpTo(index); }, Qt::QueuedConnection);
 }
 
 Future<Done> FocusLengthSheet::save() {

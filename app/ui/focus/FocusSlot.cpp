@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/ui/focus/FocusGeometry.h"
 #include "app/ui/kit/FocusRing.h"
@@ -18,9 +18,9 @@ namespace vamsu::app {
 
 namespace {
 
-TreeState stateOf(const AppStore& store, const Course& course, Moment now) {
-  const TreeOf trees(store);
-  const std::optional<CourseGoal> goal = store.course(course.id);
+TreeState stateOf(const FocusControl& store, const Course& course, Moment now) {
+  const TreeOf trees(store.figures());
+  const std::optional<CourseGoal> goal = store.figures().course(course.id);
   return goal ? trees.treeOf(*goal, trees.liveFor(course.id, now)) : TreeState{};
 }
 
@@ -33,13 +33,13 @@ FocusSlot::~FocusSlot() = default;
 CourseTree* FocusSlot::tree() const { return tree_; }
 FocusRing* FocusSlot::ring() const { return ring_; }
 
-std::optional<Course> FocusSlot::shown(const AppStore& store, const std::optional<Course>& course) {
+std::optional<Course> FocusSlot::shown(const FocusControl& store, const std::optional<Course>& course) {
   return course ? course : store.defaultFocusCourse();
 }
 
-std::optional<double> FocusSlot::treeTop(const AppStore& store, const std::optional<Course>& course, Moment now,
-                                         QSizeF size) {
-  if (!store.trees()) return std::nullopt;
+std::optional<double> FocusSlot::treeTop(const FocusControl& store, bool trees, const std::optional<Course>& course,
+                                         Moment now, QSizeF size) {
+  if (!trees) return std::nullopt;
   const std::optional<Course> c = shown(store, course);
   if (!c) return std::nullopt;
   const double ground = FocusCardLayout::groundIn(size);
@@ -49,11 +49,11 @@ std::optional<double> FocusSlot::treeTop(const AppStore& store, const std::optio
 
 void FocusSlot::set(const Input& in) {
   if (!in.store) return;
-  const AppStore& store = *in.store;
+  const FocusControl& store = *in.store;
   const std::optional<FocusView> view = in.session ? std::optional(in.session->viewAt(in.now)) : std::nullopt;
   const std::optional<Course> course = shown(store, in.course);
   const bool table = in.session && in.session->table;
-  const Kind kind = !store.trees() ? Kind::ring : table ? Kind::table : course ? Kind::tree : Kind::ground;
+  const Kind kind = !in.trees ? Kind::ring : table ? Kind::table : course ? Kind::tree : Kind::ground;
   if (kind != Kind::ring && ring_) delete ring_;
   if (kind != Kind::tree && tree_) delete tree_;
   if (kind != Kind::table && table_) delete table_;
@@ -87,8 +87,8 @@ void FocusSlot::set(const Input& in) {
     config.animate = !(view && view->breakEnd);
     config.wind = true;
     config.firstMinute = [&] {
-      const std::optional<CourseGoal> goal = store.course(course->id);
-      return goal ? TreeOf(store).firstMinuteOf(*goal, in.now) : std::nullopt;
+      const std::optional<CourseGoal> goal = store.figures().course(course->id);
+      return goal ? TreeOf(store.figures()).firstMinuteOf(*goal, in.now) : std::nullopt;
     }();
     if (tree_ && tree_->config().code != config.code) delete tree_;
     if (!tree_) {

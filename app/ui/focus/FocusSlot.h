@@ -15,7 +15,7 @@ class CourseTree;
 
 namespace vamsu::app {
 
-class AppStore;
+class FocusControl;
 class FocusRing;
 using tree::CourseTree;
 
@@ -28,7 +28,8 @@ class FocusSlot : public KitWidget {
 
  public:
   struct Input {
-    const AppStore* store = nullptr;
+    const FocusControl* store = nullptr;
+    bool trees = true;  // the device's trees switch (`StoreSettings::trees`)
     std::optional<Course> course;  // the course shown (the default one when absent)
     std::optional<FocusSession> session;
     Moment now{};
@@ -41,11 +42,11 @@ class FocusSlot : public KitWidget {
   void set(const Input& input);
 
   // The course shown for a course: it, else the store's default course.
-  static std::optional<Course> shown(const AppStore& store, const std::optional<Course>& course);
+  static std::optional<Course> shown(const FocusControl& store, const std::optional<Course>& course);
   // The y of the tree's top in a visual area of that logical size; none
   // when trees are off or no course is shown.
-  static std::optional<double> treeTop(const AppStore& store, const std::optional<Course>& course, Moment now,
-                                       QSizeF size);
+  static std::optional<double> treeTop(const FocusControl& store, bool trees, const std::optional<Course>& course,
+                                       Moment now, QSizeF size);
 
   CourseTree* tree() const;
   FocusRing* ring() const;

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 
@@ -29,7 +29,7 @@ QString focusCountdownLabel(int minutes) {
 
 QString focusUntilLabel() { return tr4("Uittikken", "Touch out", "Badger pour sortir", "Wieder antippen"); }
 
-QString focusTimeChoiceLabel(const AppStore& store) {
+QString focusTimeChoiceLabel(const FocusControl& store) {
   return store.focusCountsDown() ? focusCountdownLabel(store.focusCountdownMinutes()) : focusUntilLabel();
 }
 
@@ -43,9 +43,9 @@ QString focusDeviceName(const QString& device, bool capitalised) {
   return QStringLiteral("Web");
 }
 
-bool focusLockInUse(const AppStore& store) { return store.lockInUse(); }
+bool focusLockInUse(const FocusControl& store) { return store.lock().lockInUse(); }
 
-int focusShownMinutes(const AppStore& store) {
+int focusShownMinutes(const FocusControl& store) {
   if (focusLockInUse(store)) return store.focusCountsDown() ? store.focusCountdownMinutes() : 0;
   return store.blockMinutes();
 }

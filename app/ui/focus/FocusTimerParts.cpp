@@ -1,19 +1,19 @@
 #include "app/ui/focus/FocusTimerParts.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
 
 #include "app/data/lock/ZuveziTap.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focus/FocusTouch.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
-#include "app/ui/theme/AppTheme.h"
+#include "app/ui/root/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
+#include "app/ui/theme/AppTheme.h"
 #include "app/ui/tree/Tafel.h"
 
 namespace vamsu::app {
@@ -47,7 +47,7 @@ bool FocusTimerParts::held() const { return session && session->tapOnlyAt(now); 
 bool FocusTimerParts::countdownHeld() const { return session && session->countdownHeldAt(now); }
 
 bool FocusTimerParts::deviceCanTouch() const {
-  const auto state = store ? store->zuvezi() : std::nullopt;
+  const auto state = store ? store->lock().zuvezi() : std::nullopt;
   return !state || state->hasPoint;
 }
 
@@ -90,10 +90,9 @@ std::optional<FocusTimerParts::Button> FocusTimerParts::button(double size) cons
     b.look.label = touchInText();
     b.look.icon = FocusIcon::of(FocusGlyph::radioWaves, 28, role(&AppColors::onButton));
     b.look.primary = true;
-    QPointer<AppStore> store(this->store);
     const FocusSession s = *session;
-    b.action = [store, s](QWidget* context) {
-      if (store) resumeBreak(context, *store, s);
+    b.action = [s](QWidget* context) {
+      if (FocusControl* store = StoreScope::find<FocusControl>(context)) resumeBreak(context, *store, s);
     };
     b.key = QStringLiteral("pauze-tik-aan");
     return b;
@@ -175,12 +174,7 @@ std::optional<QString> FocusTimerParts::subText() const {
   if (!session) return std::nullopt;
   if (tableSession()) return tree::Tafel::line();
   QString line = view()->line;
-  std::optional<QString> task = session->taskName;
-  if (store && session->taskId) {
-    for (const Task& t : *store->tasks()) {
-      if (t.id == *session->taskId) task = t.title;
-    }
-  }
+  const std::optional<QString> task = store ? store->taskTitle(*session) : session->taskName;
   if (task && !task->isEmpty()) line += QStringLiteral(" · ") + *task;
   return line;
 }
@@ -192,20 +186,19 @@ FocusTimerParts::Pills FocusTimerParts::pills() const {
   return Pills::coursePills;
 }
 
-void FocusTimerParts::resumeBreak(QWidget* context, AppStore& store, const FocusSession& session) {
+void FocusTimerParts::resumeBreak(QWidget* context, FocusControl& store, const FocusSession& session) {
   if (!session.soft) {
     if (FocusTouch* touch = FocusTouch::instance()) touch->tikInApp(context);
     return;
   }
-  QPointer<QWidget> alive(context);
-  QPointer<AppStore> owner(&store);
-  store.resumeFocus().listen([alive, owner](const QString* outcome, std::exception_ptr) {
-    if (!outcome || *outcome != QStringLiteral("hervat") || !alive || !owner) return;
+  // The store outlives every screen under its scope.
+  store.resumeFocus().listen(context, [context, &store](const QString* outcome, std::exception_ptr) {
+    if (!outcome || *outcome != QStringLiteral("hervat")) return;
     ZuveziTap tap;
-    tap.at = owner->clock().now().toMSecsSinceEpoch();
+    tap.at = store.clock().now().toMSecsSinceEpoch();
     tap.outcome = *outcome;
     tap.locked = true;
-    if (FocusTouch* touch = FocusTouch::instance()) touch->show(alive, tap);
+    if (FocusTouch* touch = FocusTouch::instance()) touch->show(context, tap);
   });
 }
 

@@ -14,7 +14,7 @@ class QWidget;
 
 namespace vamsu::app {
 
-class AppStore;
+class FocusControl;
 class KitLabel;
 struct TextStyle;
 
@@ -24,7 +24,7 @@ struct TextStyle;
 // keeps nothing between builds.
 struct FocusTimerParts {
   std::optional<QString> flashText;
-  AppStore* store = nullptr;
+  FocusControl* store = nullptr;
   std::optional<FocusSession> session;
   std::optional<FocusSession> fallbackSession;
   Moment now{};
@@ -79,7 +79,7 @@ struct FocusTimerParts {
 
   // Ends a break: a session that is not soft ends it only by a touch; a
   // soft one asks the store and shows the touch moment when it resumed.
-  static void resumeBreak(QWidget* context, AppStore& store, const FocusSession& session);
+  static void resumeBreak(QWidget* context, FocusControl& store, const FocusSession& session);
   // The lock icon's scale at a pulse value.
   static double pulseScale(double value) { return FocusRoundButton::pulseScale(value); }
 

@@ -1,11 +1,11 @@
 #include "app/ui/focus/TikStop.h"
 
-#include <QPointer>
 #include <QWidget>
 
+#include "app/core/Bound.h"
 #include "app/data/lock/ZuveziResults.h"
 #include "app/data/lock/ZuveziTap.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/ui/focus/FocusTouch.h"
 #include "app/ui/root/StoreScope.h"
 
@@ -13,7 +13,7 @@ namespace vamsu::app {
 
 namespace {
 
-ZuveziTap madeUp(const AppStore& store, const QString& outcome) {
+ZuveziTap madeUp(const FocusControl& store, const QString& outcome) {
   ZuveziTap tap;
   tap.at = store.clock().now().toMSecsSinceEpoch();
   tap.outcome = outcome;
@@ -30,9 +30,9 @@ bool tikStopShows(const StopResult& r, bool nfc, bool wasLocked) {
 }
 
 void tikStop(QWidget* context) {
-  AppStore* store = StoreScope::find(context);
+  FocusControl* store = StoreScope::find<FocusControl>(context);
   if (!store) return;
-  const std::optional<ZuveziState> state = store->zuvezi();
+  const std::optional<ZuveziState> state = store->lock().zuvezi();
   if (state && state->canBreak && state->soft) {
     if (FocusTouch* touch = FocusTouch::instance()) touch->show(context, madeUp(*store, QStringLiteral("kiezen")));
     return;
@@ -41,46 +41,42 @@ void tikStop(QWidget* context) {
   if (!session) session = store->mirroredSession();
   const bool wasLocked = session && session->slot;
   const bool nfc = state && state->nfc;
-  QPointer<QWidget> alive(context);
-  QPointer<AppStore> owner(store);
-  store->stopFocus().listen([alive, owner, nfc, wasLocked](const StopResult* result, std::exception_ptr) {
-    if (!result || !alive || !owner) return;
+  // The store outlives every screen under its scope.
+  store->stopFocus().listen(context, [context, store, nfc, wasLocked](const StopResult* result, std::exception_ptr) {
+    if (!result) return;
     FocusTouch* touch = FocusTouch::instance();
     if (!touch) return;
     if (tikStopShows(*result, nfc, wasLocked)) {
-      ZuveziTap tap = madeUp(*owner, result->outcome);
+      ZuveziTap tap = madeUp(*store, result->outcome);
       tap.minutes = result->minutes;
       tap.seconds = result->seconds;
       tap.course = result->course;
-      touch->show(alive, tap);
+      touch->show(context, tap);
       return;
     }
     if (result->outcome != QStringLiteral("wacht")) return;
-    touch->askStop(alive, [owner](bool stop) {
-      if (!owner) return;
-      if (stop) {
-        owner->stopFocus();
-      } else {
-        owner->keepFocusing();
-      }
-    });
+    touch->askStop(context, bound(store, [store](bool stop) {
+                     if (stop) {
+                       store->stopFocus();
+                     } else {
+                       store->keepFocusing();
+                     }
+                   }));
   });
 }
 
 void tikLock(QWidget* context) {
-  AppStore* store = StoreScope::find(context);
+  FocusControl* store = StoreScope::find<FocusControl>(context);
   if (!store) return;
-  QPointer<QWidget> alive(context);
-  QPointer<AppStore> owner(store);
-  store->lockFocus().listen([alive, owner](const QString* outcome, std::exception_ptr) {
+  store->lockFocus().listen(context, [context, store](const QString* outcome, std::exception_ptr) {
     FocusTouch* touch = FocusTouch::instance();
-    if (!outcome || !alive || !owner || !touch) return;
+    if (!outcome || !touch) return;
     if (*outcome == QStringLiteral("slotErop") || *outcome == QStringLiteral("teLaat")) {
-      ZuveziTap tap = madeUp(*owner, *outcome);
+      ZuveziTap tap = madeUp(*store, *outcome);
       tap.locked = *outcome == QStringLiteral("slotErop");
-      touch->show(alive, tap);
+      touch->show(context, tap);
     } else if (*outcome == QStringLiteral("instellen")) {
-      touch->steps(alive);
+      touch->steps(context);
     }
   });
 }

@@ -10,7 +10,6 @@
 
 namespace vamsu::app {
 
-class AppStore;
 class FocusStore;
 class FocusRing;
 class KitLabel;

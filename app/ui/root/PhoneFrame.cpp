@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/core/RunModes.h"
-#include "app/ui/kit/KitWidget.h"
+#include "app/ui/root/WideChange.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {

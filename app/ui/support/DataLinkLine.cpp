@@ -1,6 +1,8 @@
 #include "app/ui/support/DataLinkLine.h"
 
 #include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/ui/root/StoreScope.h"
 
@@ -9,7 +11,7 @@ namespace vamsu::app {
 DataLinkLine::DataLinkLine(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("dataLink"));
   setFixedSize(0, 0);
-  StoreScope::follow(this, {&AppStore::programsChanged, &AppStore::settingsChanged}, [this] { fill(); });
+  StoreScope::follow(this, {&StudyTables::programsChanged, &StoreSettings::settingsChanged}, [this] { fill(); });
   fill();
 }
 

@@ -3,8 +3,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/core/Bound.h"
 #include "app/data/lock/ZuveziTap.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/Pressable.h"
@@ -12,6 +13,7 @@
 #include "app/ui/root/StoreScope.h"
 #include "app/ui/tree/CourseTree.h"
 #include "app/ui/tree/Tafel.h"
+#include "app/ui/tree/TafelHost.h"
 
 namespace vamsu::app::tree {
 
@@ -52,14 +54,14 @@ TafelVraagSheet::TafelVraagSheet(QWidget* parent) : KitWidget(parent) {
   done_->setObjectName(QStringLiteral("tafel-klaar"));
   column->addWidget(done_);
 
-  if (AppStore* store = StoreScope::find(this)) {
-    StoreScope::follow(this, {&AppStore::focusChanged}, [this] { fill(); });
+  if (FocusControl* store = StoreScope::find<FocusControl>(this)) {
+    StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { fill(); });
     store_ = TafelStore::of(*store);
     fill();
   }
 }
 
-TafelVraagSheet::~TafelVraagSheet() { *alive_ = false; }
+TafelVraagSheet::~TafelVraagSheet() = default;
 
 void TafelVraagSheet::useStore(std::unique_ptr<TafelStore> store) {
   store_ = std::move(store);
@@ -77,7 +79,9 @@ void TafelVraagSheet::fill() {
   config.firstMinute = Tafel::firstMinute(elapsed);
   config.animate = true;
   config.wind = true;
-  if (AppStore* store = StoreScope::find(this)) config.color = courseColor(Tafel::colorOf(*store, session));
+  if (FocusControl* store = StoreScope::find<FocusControl>(this)) {
+    config.color = courseColor(Tafel::colorOf(*store, session));
+  }
   tree_->setConfig(config);
   closeIfAnswered();
 }
@@ -107,9 +111,7 @@ void TafelVraagSheet::setBusy() {
 void TafelVraagSheet::more() {
   if (busy_ || !store_) return;
   setBusy();
-  store_->tableMore().listen([this, alive = std::weak_ptr<bool>(alive_)](const Done*, std::exception_ptr) {
-    if (auto a = alive.lock(); a && *a) closeSelf();
-  });
+  store_->tableMore().listen(this, [this](const Done*, std::exception_ptr) { closeSelf(); });
 }
 
 void TafelVraagSheet::done() {
@@ -120,14 +122,14 @@ void TafelVraagSheet::done() {
   const std::optional<ZuveziState> lock = store_->lockState();
   const std::optional<QString> code = lock ? lock->tableCode : std::nullopt;
   TafelStore* store = store_.get();
-  store_->tableDone().listen([this, alive = std::weak_ptr<bool>(alive_), root = QPointer<QWidget>(root), session,
-                              code, store](const StopResult* result, std::exception_ptr) {
-    const auto a = alive.lock();
-    if (!a || !*a) return;
+  // The moment shows over the window, also once this sheet has closed.
+  auto show = bound(root, [root](const ZuveziTap& tap) {
+    if (TikMoment* moment = TikMoment::instance()) moment->show(root, tap, false);
+  });
+  store_->tableDone().listen(this, [this, show, session, code, store](const StopResult* result,
+                                                                     std::exception_ptr) mutable {
     closeSelf();
     if (!result || result->outcome != QStringLiteral("gestopt")) return;
-    TikMoment* moment = TikMoment::instance();
-    if (!moment || !root) return;
     ZuveziTap tap;
     tap.at = microsOf(store->now()) / 1000;
     tap.outcome = QStringLiteral("gestopt");
@@ -140,7 +142,7 @@ void TafelVraagSheet::done() {
     tap.table = true;
     tap.turn = 0;
     tap.limit = 0;
-    moment->show(root, tap, false);
+    show(tap);
   });
 }
 

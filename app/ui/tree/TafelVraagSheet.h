@@ -65,7 +65,6 @@ class TafelVraagSheet : public KitWidget {
   bool busy_ = false;
   bool closing_ = false;
   bool closed_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vamsu::app::tree

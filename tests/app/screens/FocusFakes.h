@@ -14,6 +14,12 @@
 #include "app/data/lock/ZuveziState.h"
 #include "app/data/lock/ZuveziTap.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/ui/focus/FocusTouch.h"
 #include "app/ui/kit/Pressable.h"
 #include "platform/json/Json.h"
@@ -86,7 +92,7 @@ class FocusScreenTest : public ::testing::Test {
   void lock(Json extra = Json::object()) {
     Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}};
     for (auto& [key, value] : extra.items()) state[key] = value;
-    store().setZuvezi(app::ZuveziState::fromMap(state));
+    store().lockBridge().setZuvezi(app::ZuveziState::fromMap(state));
     screen.settle();
   }
 

@@ -13,6 +13,12 @@
 #include "app/core/AppDevice.h"
 #include "app/data/lock/ZuveziState.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/fields/FormParts.h"
@@ -175,7 +181,7 @@ TEST(Navigation, EachItemOpensItsSheet) {
   tables["grade_items"] = Json::array();
   screen.study(tables);
   screen.start();
-  const AppStore& store = screen.store();
+  const StudyFigures& store = screen.store().figures();
   GradeItem past;
   past.courseId = QStringLiteral("c1");
   past.kind = QStringLiteral("assignment");
@@ -272,13 +278,13 @@ TEST(SupportLineTest, TheSummaryNamesTheLockWhileItIsInUse) {
   ScreenHarness screen(ScreenSetup{kPhoneSize, Brightness::Light, QStringLiteral("en")});
   screen.study(study());
   screen.start();
-  screen.store().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true},
+  screen.store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true},
                                                      {"mac", true},
                                                      {"camera", true},
                                                      {"tikpunten", 2},
                                                      {"zonderTikpunt", true},
                                                      {"uittikkenMetTikpunt", true}}));
-  const QString summary = supportSummary(DeviceFacts{"1.2", "34", "Debian 12"}, screen.store());
+  const QString summary = supportSummary(DeviceFacts{"1.2", "34", "Debian 12"}, screen.store().focus());
   EXPECT_EQ(summary.split(QLatin1Char('\n')),
             (QStringList{QStringLiteral("TIRLU 1.2 (34) · Debian 12 · en"), QStringLiteral("Touchpoints: 2"),
                          QStringLiteral("Focus: Off"),

@@ -10,6 +10,12 @@
 #include "app/data/lock/Zuvezi.h"
 #include "app/data/lock/ZuveziState.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/ui/focus/FocusDark.h"
 #include "app/ui/focus/TikStop.h"
 #include "app/data/lock/ZuveziResults.h"
@@ -53,8 +59,8 @@ class FocusTab : public testing::FocusScreenTest {};
 TEST_F(FocusTab, ChoosesItsFaceFromTheLockStateInTheFrameAndWithout) {
   for (const bool framed : {true, false}) {
     setMacLockInUse(framed);
-    store().setZuvezi(std::nullopt);
-    store().setOtherSessions({});
+    store().lockBridge().setZuvezi(std::nullopt);
+    store().devices().setOtherSessions({});
     auto* page = screen.mount(new FocusPage(screen.place()));
     screen.settle();
     EXPECT_EQ(page->frame() != nullptr, framed);
@@ -75,8 +81,8 @@ TEST_F(FocusTab, ChoosesItsFaceFromTheLockStateInTheFrameAndWithout) {
     phone.id = QStringLiteral("ph");
     phone.device = QStringLiteral("iphone");
     phone.mine = false;
-    phone.start = store().focusNow() - 5min;
-    store().setOtherSessions({phone});
+    phone.start = store().focus().focusNow() - 5min;
+    store().devices().setOtherSessions({phone});
     screen.settle();
     EXPECT_EQ(face(), FocusPageBody::Face::card) << "a mirrored session shows the light card";
     if (framed) {
@@ -121,7 +127,7 @@ TEST_F(FocusTab, AnAppOnlySessionStartedAndStoppedOnThePageWritesOneRowOfItsMinu
 
 TEST_F(FocusTab, AStopWithinAMinuteWritesNoRow) {
   auto* card = screen.mount(new FocusCard(screen.place()));
-  store().startFocus();
+  store().focus().startFocus();
   screen.settle();
   screen.advance(50s);
   ASSERT_TRUE(card->running() && card->running()->action());

@@ -7,7 +7,9 @@
 
 #include "app/data/lock/Zuvezi.h"
 #include "app/data/lock/ZuveziState.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focus/FocusPills.h"
@@ -23,16 +25,16 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/root/StoreScope.h"
-#include "app/ui/theme/AppTheme.h"
 #include "app/ui/screens/focus/FocusCardFaces.h"
+#include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
 
 FocusCard::FocusCard(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("focus-kaart"));
   StoreScope::follow(this,
-                     {&AppStore::focusChanged, &AppStore::tickChanged, &AppStore::coursesChanged,
-                      &AppStore::settingsChanged, &AppStore::tasksChanged},
+                     {&FocusControl::focusChanged, &FocusControl::tickChanged, &StudyTables::coursesChanged,
+                      &StoreSettings::settingsChanged, &StudyTables::tasksChanged},
                      [this] { fill(); });
   fill();
 }
@@ -43,7 +45,7 @@ FocusCard::Rest* FocusCard::rest() const { return rest_; }
 FocusCard::Running* FocusCard::running() const { return running_; }
 
 void FocusCard::fill() {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   std::optional<FocusSession> session = store->ownSession();
   if (!session) session = store->mirroredSession();

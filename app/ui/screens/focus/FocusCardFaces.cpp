@@ -8,7 +8,7 @@
 
 #include "app/data/lock/Zuvezi.h"
 #include "app/data/lock/ZuveziState.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focus/FocusPills.h"
@@ -54,13 +54,13 @@ QString courseLabel(const std::optional<Course>& course) {
 }
 
 // The lock state names a device this one follows.
-bool following(const AppStore& store) {
-  const auto state = store.zuvezi();
+bool following(const FocusControl& store) {
+  const auto state = store.lock().zuvezi();
   return state && state->followDevice.has_value();
 }
 
-std::optional<RoutineLock> routineOf(const AppStore& store) {
-  const auto state = store.zuvezi();
+std::optional<RoutineLock> routineOf(const FocusControl& store) {
+  const auto state = store.lock().zuvezi();
   if (!state || !state->nfc) return std::nullopt;
   return state->routineLock;
 }
@@ -243,7 +243,7 @@ FocusCard::Rest::Rest(QWidget* parent) : KitWidget(parent) {
 
 QWidget* FocusCard::Rest::timeControl() const { return endChip_->isHidden() ? timeChip_ : endChip_; }
 
-void FocusCard::Rest::fill(AppStore& store) {
+void FocusCard::Rest::fill(FocusControl& store) {
   const bool lockCore = focusLockInUse(store);
   wide_ = ThemeX::wide(this);
   const std::optional<RoutineLock> routine = routineOf(store);
@@ -298,7 +298,7 @@ void FocusCard::Rest::fill(AppStore& store) {
     static_cast<TimeChip*>(timeChip_)->set(block, label);
     timeMain_->setOnTap([this] { openTime(); });
     KitAccess::mark(timeMain_, KitAccess::Role::Button, block > 0 ? timePrefix() + label : setTimeText());
-    QPointer<AppStore> owner(&store);
+    QPointer<FocusControl> owner(&store);
     timeClear_->setOnTap([owner] {
       if (owner) owner->setFocusLength(0);
     });
@@ -310,7 +310,7 @@ void FocusCard::Rest::fill(AppStore& store) {
   courses_->setVisible(!routine);
   const std::optional<Course> course = store.defaultFocusCourse();
   courses_->setSelected(course ? std::optional(course->id) : std::nullopt);
-  QPointer<AppStore> owner(&store);
+  QPointer<FocusControl> owner(&store);
   courses_->setOnPick([owner](const std::optional<QString>& id) {
     if (owner && id) owner->setFocusCourse(*id);
   });
@@ -376,7 +376,7 @@ void FocusCard::Rest::setButton(QWidget* button) {
 }
 
 void FocusCard::Rest::openTime() {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   if (focusLockInUse(*store)) {
     openFocusSessionTime(this);
@@ -386,11 +386,11 @@ void FocusCard::Rest::openTime() {
 }
 
 void FocusCard::Rest::tapIn() {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   FocusTouch* t = touch();
   if (!store || !t) return;
-  const auto state = store->zuvezi();
-  if (state && state->appTapOn() && !store->parentCodeSet() && !following(*store)) {
+  const auto state = store->lock().zuvezi();
+  if (state && state->appTapOn() && !store->lock().parentCodeSet() && !following(*store)) {
     t->tapInWithoutTag(this);
   } else {
     t->tikInApp(this);
@@ -503,7 +503,7 @@ PrimaryButton* FocusCard::Running::remake(PrimaryButton* old, const QString& lab
   return b;
 }
 
-void FocusCard::Running::fill(AppStore& store, const FocusSession& session, const FocusView& view, bool pillsOpen) {
+void FocusCard::Running::fill(FocusControl& store, const FocusSession& session, const FocusView& view, bool pillsOpen) {
   const bool wasWide = wide_;
   wide_ = ThemeX::wide(this);
   const double z = ThemeX::zoom(this);
@@ -512,7 +512,7 @@ void FocusCard::Running::fill(AppStore& store, const FocusSession& session, cons
   const bool own = session.mine;
   foreign_ = !own;
   held_ = own && session.tapOnlyAt(now);
-  const auto state = store.zuvezi();
+  const auto state = store.lock().zuvezi();
   const bool canTouch = !state || state->hasPoint;
   const bool routine = lockCore && own && state && state->routineLock.has_value();
   const bool follows = state && state->followDevice.has_value();
@@ -523,12 +523,7 @@ void FocusCard::Running::fill(AppStore& store, const FocusSession& session, cons
   QString name = courseLabel(course);
   if (name.isEmpty() && id == session.courseId && session.courseName) name = *session.courseName;
   if (name.isEmpty()) name = focusNoCourseLabel();
-  std::optional<QString> task = session.taskName;
-  if (session.taskId) {
-    for (const Task& t : *store.tasks()) {
-      if (t.id == *session.taskId) task = t.title;
-    }
-  }
+  const std::optional<QString> task = store.taskTitle(session);
 
   // The ring with the clock and the status line.
   const QString clockText = fmtClock(view.left.value_or(view.focus));
@@ -576,7 +571,7 @@ void FocusCard::Running::fill(AppStore& store, const FocusSession& session, cons
 
   pills_->setVisible(pillsOpen);
   pills_->setSelected(id);
-  QPointer<AppStore> owner(&store);
+  QPointer<FocusControl> owner(&store);
   // The pick closes the pills before it chooses, after the pill's own tap.
   pills_->setOnPick([this, owner, id](const std::optional<QString>& picked) {
     QMetaObject::invokeMethod(

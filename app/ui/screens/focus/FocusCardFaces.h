@@ -12,7 +12,7 @@
 
 namespace vamsu::app {
 
-class AppStore;
+class FocusControl;
 class FocusCoursePills;
 class FocusPill;
 class FocusRing;
@@ -41,7 +41,7 @@ class FocusCard::Rest : public KitWidget {
 
  public:
   explicit Rest(QWidget* parent);
-  void fill(AppStore& store);
+  void fill(FocusControl& store);
 
   FocusRing* ring() const { return ring_; }
   Pressable* figure() const { return figure_; }
@@ -83,7 +83,7 @@ class FocusCard::Running : public KitWidget {
 
  public:
   Running(QWidget* parent, std::function<void()> toggle, std::function<void()> close);
-  void fill(AppStore& store, const FocusSession& session, const FocusView& view, bool pillsOpen);
+  void fill(FocusControl& store, const FocusSession& session, const FocusView& view, bool pillsOpen);
 
   FocusRing* ring() const { return ring_; }
   KitLabel* clock() const { return clock_; }

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/focus/FocusDark.h"
 #include "app/ui/focus/FocusGeometry.h"
 #include "app/ui/focus/FocusRoundButton.h"
@@ -83,14 +84,14 @@ LandscapeGroup LandscapeGroup::of(QSizeF screen, QMarginsF insets, bool trees,
 
 // ---- the page ----------------------------------------------------------------
 
-bool FocusLandscape::running(const AppStore& store) {
-  if (!store.lockInUse()) return false;
+bool FocusLandscape::running(const FocusControl& store) {
+  if (!store.lock().lockInUse()) return false;
   std::optional<FocusSession> session = store.ownSession();
   if (!session) session = store.mirroredSession();
   return session && session->mine;
 }
 
-bool FocusLandscape::shows(const QWidget*, const AppStore&) {
+bool FocusLandscape::shows(const QWidget*, const FocusControl&) {
   // No screen of this platform is of phone type.
   return false;
 }
@@ -114,7 +115,7 @@ FocusLandscape::FocusLandscape(QWidget* parent) : KitWidget(parent), actions_(th
   sub_->setObjectName(QStringLiteral("liggend-pauze"));
   qApp->installEventFilter(this);
   connect(&FocusDark::instance(), &FocusDark::inViewChanged, this, [this] { awake(); });
-  StoreScope::follow(this, {&AppStore::tickChanged, &AppStore::focusChanged, &AppStore::settingsChanged},
+  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged, &StoreSettings::settingsChanged},
                      [this] { fill(); });
   fill();
 }
@@ -129,26 +130,28 @@ FocusLandscape::~FocusLandscape() {
 }
 
 void FocusLandscape::fill() {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   const FocusTimerParts parts = actions_.partsOf(this, *store);
   const double z = ThemeX::zoom(this);
   const QSizeF screen(width() / z, height() / z);
   const QMargins insets = PhoneFrame::safeInsets(this);
-  QPointer<AppStore> owner(store);
   const std::optional<Course> course =
       parts.session ? store->courseOf(parts.session->courseId) : std::optional<Course>();
   const Moment now = parts.now;
   const bool routine = parts.routineMode, table = parts.tableSession();
-  const auto top = [owner, course, now, routine, table](QSizeF size) -> std::optional<double> {
-    if (!owner || routine || table) return std::nullopt;
-    return FocusSlot::treeTop(*owner, course, now, size);
+  const bool trees = StoreScope::read<StoreSettings>(this).trees();
+  const auto top = [this, course, now, routine, table, trees](QSizeF size) -> std::optional<double> {
+    const FocusControl* store = StoreScope::find<FocusControl>(this);
+    if (!store || routine || table) return std::nullopt;
+    return FocusSlot::treeTop(*store, trees, course, now, size);
   };
   const std::optional<FocusTimerParts::Button> button = parts.button(96);
-  group_ = LandscapeGroup::of(screen, QMarginsF(insets), store->trees(), top, button.has_value());
+  group_ = LandscapeGroup::of(screen, QMarginsF(insets), trees, top, button.has_value());
 
   FocusSlot::Input in;
   in.store = store;
+  in.trees = trees;
   in.course = course;
   in.session = parts.session;
   in.now = now;

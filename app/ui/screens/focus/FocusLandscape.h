@@ -13,7 +13,7 @@
 
 namespace vamsu::app {
 
-class AppStore;
+class FocusControl;
 class FocusQuietAction;
 class FocusRoundButton;
 class FocusSlot;
@@ -64,9 +64,9 @@ class FocusLandscape : public KitWidget {
   ~FocusLandscape() override;
 
   // The lock core in use and this device's session.
-  static bool running(const AppStore& store);
+  static bool running(const FocusControl& store);
   // `running` on a phone-type screen wider than high: never on this platform.
-  static bool shows(const QWidget* context, const AppStore& store);
+  static bool shows(const QWidget* context, const FocusControl& store);
   // Would release the stay-awake hold of phone-type screens: none is taken.
   static void release() {}
   // Where the page hands whether the screen should stay awake; nothing

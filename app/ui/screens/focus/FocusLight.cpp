@@ -9,7 +9,8 @@
 #include <numbers>
 
 #include "app/core/RunModes.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/kit/AppIcon.h"
@@ -193,7 +194,7 @@ RunningGlyph::RunningGlyph(std::function<void()> onTap, bool selected, QWidget* 
   label_->setAlignment(Qt::AlignHCenter);
   press_ = new Pressable(body_, std::move(onTap), this);
   press_->setObjectName(QStringLiteral("balk-focus"));
-  StoreScope::follow(this, {&AppStore::tickChanged, &AppStore::focusChanged, &AppStore::coursesChanged},
+  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged},
                      [this] { fill(); });
   fill();
 }
@@ -208,7 +209,7 @@ void RunningGlyph::setSelected(bool selected) {
 QSize RunningGlyph::sizeHint() const { return {58, std::max(58, 32 + 3 + label_->sizeHint().height())}; }
 
 void RunningGlyph::fill() {
-  const AppStore* store = StoreScope::find(this);
+  const FocusControl* store = StoreScope::find<FocusControl>(this);
   const std::optional<RunningBlock> block = store ? RunningBlock::of(*store) : std::nullopt;
   icon_->setVisible(!block);
   ring_->setVisible(block.has_value());

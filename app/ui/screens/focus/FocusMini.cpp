@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
-#include "app/core/HostCall.h"
-#include "platform/json/Json.h"
+#include "app/data/device/FloatingPanel.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focus/FocusGlyphs.h"
@@ -19,7 +21,6 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/root/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
-#include "platform/channels/ChannelNames.h"
 
 namespace vamsu::app {
 
@@ -88,10 +89,6 @@ KitLabel::Style figureStyle(double size, double height) {
     s.tabular = true;
     return s;
   };
-}
-
-void toggleFloating() {
-  callHost(channels::kMenuBar, "zweef", Json(), Json(), nullptr);
 }
 
 }  // namespace
@@ -190,14 +187,14 @@ FocusMini::FocusMini(QWidget* parent) : KitWidget(parent) {
     p.translate(2, 2);
     paintFocusGlyph(p, FocusGlyph::twoRects, ThemeX::c(w).textSoft, 15);
   });
-  floating_ = new Pressable(rects, [] { toggleFloating(); }, this);
+  floating_ = new Pressable(rects, [] { toggleFloatingPanel(); }, this);
   floating_->setObjectName(QStringLiteral("mini-zweef"));
   floating_->setToolTip(floatingText());
   KitAccess::mark(floating_, KitAccess::Role::Button, floatingText());
 
   StoreScope::follow(this,
-                     {&AppStore::focusChanged, &AppStore::tickChanged, &AppStore::coursesChanged,
-                      &AppStore::settingsChanged},
+                     {&FocusControl::focusChanged, &FocusControl::tickChanged, &StudyTables::coursesChanged,
+                      &StoreSettings::settingsChanged},
                      [this] { fill(); });
   fill();
 }
@@ -208,15 +205,15 @@ FocusMini::~FocusMini() {
   if (stoppedTimer_ && timers_) timers_->cancel(stoppedTimer_);
 }
 
-void FocusMini::watchStopped(AppStore& store) {
-  const std::optional<AppStore::StoppedNote> stopped = store.focusStopped();
+void FocusMini::watchStopped(FocusControl& store) {
+  const std::optional<FocusControl::StoppedNote> stopped = store.focusStopped();
   if (stopped == stopped_) return;
   stopped_ = stopped;
   timers_ = &KitX::timers(this);
   if (stoppedTimer_) timers_->cancel(stoppedTimer_);
   stoppedTimer_ = 0;
   if (!stopped) return;
-  QPointer<AppStore> owner(&store);
+  QPointer<FocusControl> owner(&store);
   stoppedTimer_ = timers_->start(std::chrono::milliseconds(kStoppedMs), [this, owner] {
     stoppedTimer_ = 0;
     if (owner) owner->clearFocusStopped();
@@ -224,7 +221,7 @@ void FocusMini::watchStopped(AppStore& store) {
 }
 
 void FocusMini::fill() {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   watchStopped(*store);
   std::optional<FocusSession> session = store->ownSession();
@@ -261,7 +258,7 @@ void FocusMini::fill() {
     title_->setText(stopped_ ? stoppedText() : titleText());
     figure_->setText(stopped_ ? focusStoppedDigits(stopped_->minutes) : focusLengthDigits(store->blockMinutes()));
     courseLabel_->setText(label);
-    QPointer<AppStore> owner(store);
+    QPointer<FocusControl> owner(store);
     start_->setOnTap(store->focusCanStart() ? std::function<void()>([owner] {
       if (owner) owner->startFocus();
     })
@@ -274,7 +271,7 @@ void FocusMini::fill() {
 }
 
 void FocusMini::openTime() {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   if (!focusLockInUse(*store)) {
     FocusLengthSheet::open(this);
@@ -284,7 +281,7 @@ void FocusMini::openTime() {
 }
 
 void FocusMini::openMenu(bool runningMenu) {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   delete menu_;
   menu_ = new QMenu(this);
@@ -306,7 +303,7 @@ void FocusMini::openMenu(bool runningMenu) {
       action->setCheckable(true);
       action->setChecked(c.id == shown);
     }
-    QPointer<AppStore> owner(store);
+    QPointer<FocusControl> owner(store);
     connect(action, &QAction::triggered, this, [owner, runningMenu, shown, id = c.id] {
       if (!owner) return;
       if (!runningMenu) {

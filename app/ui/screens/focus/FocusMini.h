@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/ui/kit/KitWidget.h"
 
 class QMenu;
@@ -47,13 +47,13 @@ class FocusMini : public KitWidget {
 
  private:
   void fill();
-  void watchStopped(AppStore& store);
+  void watchStopped(FocusControl& store);
   void place();
   void openMenu(bool runningMenu);
   void openTime();
 
   bool runningFace_ = false;
-  std::optional<AppStore::StoppedNote> stopped_;
+  std::optional<FocusControl::StoppedNote> stopped_;
   TimerId stoppedTimer_ = 0;
   TimerSource* timers_ = nullptr;
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/data/lock/Zuvezi.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/focus/FocusDark.h"
 #include "app/ui/kit/PageFrame.h"
@@ -102,19 +102,19 @@ void PadPhoneFrame::paintEvent(QPaintEvent*) {
 
 FocusPageBody::FocusPageBody(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("focus-pagina"));
-  StoreScope::follow(this, {&AppStore::focusChanged}, [this] { fill(); });
+  StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { fill(); });
   fill();
 }
 
-FocusPageBody::Face FocusPageBody::faceFor(const QWidget* context, const AppStore& store, bool wide) {
+FocusPageBody::Face FocusPageBody::faceFor(const QWidget* context, const FocusControl& store, bool wide) {
   if (FocusLandscape::shows(context, store)) return Face::landscape;
   if (FocusDark::shows(store, wide)) return Face::running;
-  if (!wide && store.lockInUse() && !store.ownSession() && !store.mirroredSession()) return Face::rest;
+  if (!wide && store.lock().lockInUse() && !store.ownSession() && !store.mirroredSession()) return Face::rest;
   return Face::card;
 }
 
 void FocusPageBody::fill() {
-  const AppStore* store = StoreScope::find(this);
+  const FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   const Face face = faceFor(this, *store, ThemeX::wide(this));
   if (widget_ && face == face_) return;
@@ -163,12 +163,12 @@ void FocusPageBody::themeChanged() {
 
 FocusPage::FocusPage(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("focus-tab"));
-  StoreScope::follow(this, {&AppStore::focusChanged}, [this] { fill(); });
+  StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { fill(); });
   fill();
 }
 
 void FocusPage::fill() {
-  const AppStore* store = StoreScope::find(this);
+  const FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   const bool framed = FocusDark::padFocus(this) || macLockInUse();
   if (framed && !frame_) {

@@ -6,7 +6,7 @@
 
 namespace vamsu::app {
 
-class AppStore;
+class FocusControl;
 class FocusCard;
 
 // The focus tab drawn as a phone: its page is laid out on a w × h screen
@@ -49,7 +49,7 @@ class FocusPageBody : public KitWidget {
   Face face() const { return face_; }
   QWidget* faceWidget() const { return widget_; }
   // Which face the body shows for the store now, at that width.
-  static Face faceFor(const QWidget* context, const AppStore& store, bool wide);
+  static Face faceFor(const QWidget* context, const FocusControl& store, bool wide);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

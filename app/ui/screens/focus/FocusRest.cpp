@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "app/core/Bound.h"
 #include "app/core/RunModes.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/focus/FocusCardFrame.h"
 #include "app/ui/focus/FocusCardPicker.h"
@@ -102,21 +105,18 @@ FocusRest::FocusRest(QWidget* parent) : KitWidget(parent) {
   frame_->setButton(button_);
   frame_->setOnAway([this] { done(); });
   connect(&FocusDark::instance(), &FocusDark::inViewChanged, this, [this] { left(); });
-  StoreScope::follow(this, {&AppStore::focusChanged, &AppStore::coursesChanged, &AppStore::settingsChanged},
+  StoreScope::follow(this, {&FocusControl::focusChanged, &StudyTables::coursesChanged, &StoreSettings::settingsChanged},
                      [this] { fill(); });
   if (startSheet() == QStringLiteral("tijd")) {
-    auto alive = alive_;
-    sheetTimer_ = KitX::timers(this).start(std::chrono::milliseconds(900), [this, alive] {
-      if (!*alive) return;
-      sheetTimer_ = 0;
-      open();
-    });
+    sheetTimer_ = KitX::timers(this).start(std::chrono::milliseconds(900), bound(this, [this] {
+                                             sheetTimer_ = 0;
+                                             open();
+                                           }));
   }
   fill();
 }
 
 FocusRest::~FocusRest() {
-  *alive_ = false;
   if (sheetTimer_) KitX::timers(this).cancel(sheetTimer_);
 }
 
@@ -128,23 +128,23 @@ void FocusRest::resizeEvent(QResizeEvent* event) {
 
 bool FocusRest::counting() const {
   if (modeOverride_) return *modeOverride_;
-  const AppStore* store = StoreScope::find(this);
+  const FocusControl* store = StoreScope::find<FocusControl>(this);
   return store && store->focusCountsDown();
 }
 
 int FocusRest::shown() const {
   if (pendingMinutes_) return *pendingMinutes_;
-  const AppStore* store = StoreScope::find(this);
+  const FocusControl* store = StoreScope::find<FocusControl>(this);
   return store ? store->focusCountdownMinutes() : 0;
 }
 
 bool FocusRest::mayPick() const {
-  const AppStore* store = StoreScope::find(this);
+  const FocusControl* store = StoreScope::find<FocusControl>(this);
   return store && counting() && !store->tapSettingsHeld();
 }
 
 void FocusRest::fill() {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   const bool count = counting();
   const int minutes = shown();
@@ -164,7 +164,7 @@ void FocusRest::fill() {
   std::function<void()> onSwitch;
   if (!store->tapSettingsHeld()) onSwitch = [this] { switchMode(); };
   pills_->toggle->set(count ? countdownWord() : focusUntilLabel(), onSwitch, pills_->box);
-  QPointer<AppStore> owner(store);
+  QPointer<FocusControl> owner(store);
   pills_->course->setSelected(course ? std::optional(course->id) : std::nullopt);
   pills_->course->setOnPick([owner](const std::optional<QString>& id) {
     if (owner && id) owner->setFocusCourse(*id);
@@ -194,6 +194,7 @@ void FocusRest::fill() {
 
   FocusSlot::Input in;
   in.store = store;
+  in.trees = StoreScope::read<StoreSettings>(this).trees();
   in.course = course;
   in.now = store->focusNow();
   in.dim = true;
@@ -223,7 +224,7 @@ void FocusRest::fill() {
 
 void FocusRest::open() {
   if (picking_ || !counting()) return;
-  const AppStore* store = StoreScope::find(this);
+  const FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store || store->tapSettingsHeld()) return;
   picking_ = true;
   wheel_ = TimeWheel::clamp(std::chrono::minutes(shown()));
@@ -242,11 +243,10 @@ void FocusRest::done() {
   if (changed) pendingMinutes_ = m;
   fill();
   if (!changed) return;
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
-  auto alive = alive_;
-  store->setFocusSessionMinutes(m).listen([this, alive, m](const Done*, std::exception_ptr) {
-    if (!*alive || pendingMinutes_ != m) return;
+  store->setFocusSessionMinutes(m).listen(this, [this, m](const Done*, std::exception_ptr) {
+    if (pendingMinutes_ != m) return;
     pendingMinutes_.reset();
     fill();
   });
@@ -263,7 +263,7 @@ void FocusRest::left() {
 }
 
 void FocusRest::switchMode() {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store || store->tapSettingsHeld()) return;
   const bool next = !counting();
   modeOverride_ = next;
@@ -271,9 +271,7 @@ void FocusRest::switchMode() {
   picking_ = false;
   ++pendingSwitches_;
   fill();
-  auto alive = alive_;
-  store->setFocusMode(next).listen([this, alive](const Done*, std::exception_ptr) {
-    if (!*alive) return;
+  store->setFocusMode(next).listen(this, [this](const Done*, std::exception_ptr) {
     if (--pendingSwitches_ == 0) {
       modeOverride_.reset();
       fill();
@@ -282,21 +280,18 @@ void FocusRest::switchMode() {
 }
 
 void FocusRest::tapIn() {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
-  auto alive = alive_;
-  QPointer<FocusRest> self(this);
   // A touch starts with the mode and length just chosen.
-  store->settingsWrites().listen([self](const Done*, std::exception_ptr) {
-    if (!self) return;
-    AppStore* s = StoreScope::find(self);
+  store->settingsWrites().listen(this, [this](const Done*, std::exception_ptr) {
+    FocusControl* s = StoreScope::find<FocusControl>(this);
     FocusTouch* touch = FocusTouch::instance();
     if (!s || !touch) return;
-    const std::optional<ZuveziState> state = s->zuvezi();
-    if (state && state->appTapOn() && !s->parentCodeSet()) {
-      touch->tapInWithoutTag(self);
+    const std::optional<ZuveziState> state = s->lock().zuvezi();
+    if (state && state->appTapOn() && !s->lock().parentCodeSet()) {
+      touch->tapInWithoutTag(this);
     } else {
-      touch->tikInApp(self);
+      touch->tikInApp(this);
     }
   });
 }

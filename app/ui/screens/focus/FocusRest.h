@@ -10,7 +10,7 @@
 
 namespace vamsu::app {
 
-class AppStore;
+class FocusControl;
 class FocusCardFrame;
 class FocusCoursePills;
 class FocusModeToggle;
@@ -65,7 +65,6 @@ class FocusRest : public KitWidget {
   std::optional<bool> modeOverride_;
   int pendingSwitches_ = 0;
   TimerId sheetTimer_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vamsu::app

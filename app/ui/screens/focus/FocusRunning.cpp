@@ -1,6 +1,8 @@
 #include "app/ui/screens/focus/FocusRunning.h"
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/focus/FocusCardFrame.h"
 #include "app/ui/focus/FocusPills.h"
 #include "app/ui/focus/FocusRoundButton.h"
@@ -25,8 +27,8 @@ FocusRunning::FocusRunning(QWidget* parent)
   clock_ = FocusTimerParts::makeClock();
   frame_->setClock(clock_);
   StoreScope::follow(this,
-                     {&AppStore::tickChanged, &AppStore::focusChanged, &AppStore::coursesChanged,
-                      &AppStore::settingsChanged, &AppStore::tasksChanged},
+                     {&FocusControl::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged,
+                      &StoreSettings::settingsChanged, &StudyTables::tasksChanged},
                      [this] { fill(); });
   fill();
 }
@@ -39,7 +41,7 @@ void FocusRunning::resizeEvent(QResizeEvent* event) {
 }
 
 void FocusRunning::fill() {
-  AppStore* store = StoreScope::find(this);
+  FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   const FocusTimerParts parts = actions_.partsOf(this, *store);
   frame_->refresh();
@@ -47,6 +49,7 @@ void FocusRunning::fill() {
   // The visual: a routine lock shows the lock ring; else the course's tree.
   FocusSlot::Input in;
   in.store = store;
+  in.trees = StoreScope::read<StoreSettings>(this).trees();
   if (!parts.routineMode && parts.session) in.course = store->courseOf(parts.session->courseId);
   in.session = parts.session;
   in.now = parts.now;
@@ -55,12 +58,13 @@ void FocusRunning::fill() {
   visual_->set(in);
   const bool routine = parts.routineMode;
   const bool table = parts.tableSession();
-  QPointer<AppStore> owner(store);
   const std::optional<Course> course = in.course;
   const Moment now = parts.now;
-  frame_->setVisualTop([owner, course, now, routine, table](QSizeF size) -> std::optional<double> {
-    if (!owner || routine || table) return std::nullopt;
-    return FocusSlot::treeTop(*owner, course, now, size);
+  const bool trees = in.trees;
+  frame_->setVisualTop([this, course, now, routine, table, trees](QSizeF size) -> std::optional<double> {
+    const FocusControl* store = StoreScope::find<FocusControl>(this);
+    if (!store || routine || table) return std::nullopt;
+    return FocusSlot::treeTop(*store, trees, course, now, size);
   });
   parts.applyClock(clock_);
   frame_->setSub(parts.subText());
@@ -104,7 +108,7 @@ void FocusRunning::fillTrailing(const FocusTimerParts& parts) {
 }
 
 void FocusRunning::fillPills(const FocusTimerParts& parts) {
-  AppStore& store = *parts.store;
+  FocusControl& store = *parts.store;
   // A face on its way out may see the session end: it shows no course.
   const FocusTimerParts::Pills kind =
       !parts.session && parts.pills() != FocusTimerParts::Pills::modeLabel ? FocusTimerParts::Pills::none
@@ -130,7 +134,7 @@ void FocusRunning::fillPills(const FocusTimerParts& parts) {
       mode_ = nullptr;
       const std::optional<QString> id =
           store.courseOf(parts.session->courseId) ? parts.session->courseId : std::optional<QString>();
-      QPointer<AppStore> owner(&store);
+      QPointer<FocusControl> owner(&store);
       if (!coursePills_) {
         coursePills_ = new FocusCoursePills(
             true, id,

@@ -1,7 +1,8 @@
 #include "app/ui/screens/focus/FocusRunningActions.h"
 
+#include "app/core/Bound.h"
 #include "app/data/lock/ZuveziTap.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/ui/focus/FocusSheets.h"
 #include "app/ui/focus/FocusTouch.h"
 #include "app/ui/focus/TikStop.h"
@@ -15,17 +16,16 @@ FocusRunningActions::FocusRunningActions(QWidget* owner, std::function<void()> r
     : owner_(owner), rebuild_(std::move(rebuild)) {}
 
 FocusRunningActions::~FocusRunningActions() {
-  *alive_ = false;
   if (flashTimer_ && timers_) timers_->cancel(flashTimer_);
 }
 
 double FocusRunningActions::pulse() const { return pulse_ ? pulse_->value() : 0; }
 
-FocusTimerParts FocusRunningActions::partsOf(QWidget* context, AppStore& store) {
+FocusTimerParts FocusRunningActions::partsOf(QWidget* context, FocusControl& store) {
   FocusTimerParts parts;
   std::optional<FocusSession> session = store.ownSession();
   if (!session) session = store.mirroredSession();
-  const std::optional<ZuveziState> state = store.zuvezi();
+  const std::optional<ZuveziState> state = store.lock().zuvezi();
   if (state && state->nfc) parts.routineLock = state->routineLock;
   if (session && !session->mine) session.reset();
   parts.routineMode = !session && parts.routineLock.has_value();
@@ -34,29 +34,23 @@ FocusTimerParts FocusRunningActions::partsOf(QWidget* context, AppStore& store) 
   parts.now = store.focusNow();
   parts.pulse = pulse();
   parts.flash = flash_;
-  QPointer<QWidget> ctx(context);
-  parts.onStop = [ctx] {
-    if (ctx) tikStop(ctx);
-  };
+  parts.onStop = bound(context, [context] { tikStop(context); });
   parts.onLock = [this] { lock(); };
   parts.onEmergency = [this] { emergency(); };
-  parts.onTime = [ctx] {
-    if (ctx) openFocusSessionTime(ctx);
-  };
+  parts.onTime = bound(context, [context] { openFocusSessionTime(context); });
   return parts;
 }
 
 void FocusRunningActions::lock() {
   if (busy_ || !owner_) return;
-  AppStore* store = StoreScope::find(owner_);
+  FocusControl* store = StoreScope::find<FocusControl>(owner_);
   if (!store) return;
   busy_ = true;
-  auto alive = alive_;
-  QPointer<AppStore> owner(store);
-  store->lockFocus().listen([this, alive, owner](const QString* outcome, std::exception_ptr) {
-    if (!*alive) return;
+  // The actions live as long as the face that owns them, and the store
+  // outlives every face under its scope.
+  store->lockFocus().listen(owner_, [this, store](const QString* outcome, std::exception_ptr) {
     busy_ = false;
-    if (!owner_ || !outcome || !owner) return;
+    if (!outcome) return;
     if (*outcome == QStringLiteral("slotErop")) {
       if (!pulse_) pulse_ = std::make_unique<KitAnimation>(owner_, kPulseMs, 0, [this] { rebuild_(); });
       pulse_->jumpTo(0);
@@ -64,16 +58,15 @@ void FocusRunningActions::lock() {
       timers_ = &KitX::timers(owner_);
       if (flashTimer_) timers_->cancel(flashTimer_);
       flash_ = true;
-      flashTimer_ = timers_->start(std::chrono::milliseconds(kFlashMs), [this, alive] {
-        if (!*alive) return;
-        flashTimer_ = 0;
-        flash_ = false;
-        rebuild_();
-      });
+      flashTimer_ = timers_->start(std::chrono::milliseconds(kFlashMs), bound(owner_, [this] {
+                                     flashTimer_ = 0;
+                                     flash_ = false;
+                                     rebuild_();
+                                   }));
       rebuild_();
     } else if (*outcome == QStringLiteral("teLaat")) {
       ZuveziTap tap;
-      tap.at = owner->clock().now().toMSecsSinceEpoch();
+      tap.at = store->clock().now().toMSecsSinceEpoch();
       tap.outcome = *outcome;
       if (FocusTouch* touch = FocusTouch::instance()) touch->show(owner_, tap);
     } else if (*outcome == QStringLiteral("instellen")) {
@@ -88,14 +81,16 @@ void FocusRunningActions::emergency() {
   busy_ = true;
   // The moment shows on the navigator of now, even when this face has gone
   // by the time the stop ends.
-  QPointer<QWidget> navigator(RootNavigator::find(owner_));
+  QWidget* navigator = RootNavigator::find(owner_);
   if (!navigator) navigator = owner_->window();
-  auto alive = alive_;
-  touch->emergency(owner_, [this, alive, navigator](std::optional<ZuveziTap> tap) {
-    if (*alive) busy_ = false;
-    if (!tap || !navigator) return;
-    if (tap->outcome != QStringLiteral("gestopt") && tap->outcome != QStringLiteral("routineUit")) return;
-    if (FocusTouch* t = FocusTouch::instance()) t->show(navigator, *tap);
+  auto ended = bound(owner_, [this] { busy_ = false; });
+  auto show = bound(navigator, [navigator](const ZuveziTap& tap) {
+    if (tap.outcome != QStringLiteral("gestopt") && tap.outcome != QStringLiteral("routineUit")) return;
+    if (FocusTouch* t = FocusTouch::instance()) t->show(navigator, tap);
+  });
+  touch->emergency(owner_, [ended, show](std::optional<ZuveziTap> tap) mutable {
+    ended();
+    if (tap) show(*tap);
   });
 }
 

@@ -11,7 +11,7 @@
 
 namespace vamsu::app {
 
-class AppStore;
+class FocusControl;
 class KitAnimation;
 
 // The actions of a running dark face, shared by the dark running page and
@@ -29,7 +29,7 @@ class FocusRunningActions {
   FocusRunningActions(const FocusRunningActions&) = delete;
   FocusRunningActions& operator=(const FocusRunningActions&) = delete;
 
-  FocusTimerParts partsOf(QWidget* context, AppStore& store);
+  FocusTimerParts partsOf(QWidget* context, FocusControl& store);
   void lock();
   void emergency();
 
@@ -45,7 +45,6 @@ class FocusRunningActions {
   TimerSource* timers_ = nullptr;
   TimerId flashTimer_ = 0;
   bool busy_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vamsu::app

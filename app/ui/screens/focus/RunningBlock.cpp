@@ -1,10 +1,10 @@
 #include "app/ui/screens/focus/RunningBlock.h"
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 
 namespace vamsu::app {
 
-std::optional<RunningBlock> RunningBlock::of(const AppStore& store) {
+std::optional<RunningBlock> RunningBlock::of(const FocusControl& store) {
   std::optional<FocusSession> session = store.ownSession();
   if (!session) session = store.mirroredSession();
   if (!session) return std::nullopt;

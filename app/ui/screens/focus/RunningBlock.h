@@ -8,7 +8,7 @@
 
 namespace vamsu::app {
 
-class AppStore;
+class FocusControl;
 
 // The running block as the pieces outside the focus pages show it: its time
 // (left of a countdown, else counted focus), progress, course caption and
@@ -19,7 +19,7 @@ struct RunningBlock {
   std::optional<QString> caption;
   bool paused = false;
 
-  static std::optional<RunningBlock> of(const AppStore& store);
+  static std::optional<RunningBlock> of(const FocusControl& store);
   bool operator==(const RunningBlock&) const = default;
 };
 

@@ -1,6 +1,6 @@
 #include "app/ui/screens/lock/LockLabels.h"
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 
@@ -20,7 +20,7 @@ QString lockPermissionTitle() {
   return tr4("Toegang tot apps", "App access", "Accès aux applis", "App-Zugriff");
 }
 
-QString tikkenRowLabel(const AppStore& store) {
+QString tikkenRowLabel(const FocusControl& store) {
   if (store.focusCountsDown()) {
     return tr4("Aftellen · ", "Countdown · ", "Minuteur · ", "Timer · ") + fmtMinutes(store.focusCountdownMinutes());
   }

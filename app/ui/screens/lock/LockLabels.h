@@ -4,7 +4,7 @@
 
 namespace vamsu::app {
 
-class AppStore;
+class FocusControl;
 
 // How touching works from the app without a touchpoint.
 enum class AppTapMode { tagOnly, free, strictOut };
@@ -15,6 +15,6 @@ QString appTapModeLabel(AppTapMode mode);
 QString lockPermissionTitle();
 // The value of the touching row: "Aftellen · 25 min" while focus counts
 // down, else the touch-out word.
-QString tikkenRowLabel(const AppStore& store);
+QString tikkenRowLabel(const FocusControl& store);
 
 }  // namespace vamsu::app

@@ -12,6 +12,7 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/tree/Tafel.h"
+#include "app/ui/tree/TafelHost.h"
 #include "app/ui/tree/TafelVraagSheet.h"
 #include "app/ui/tree/TreeMotion.h"
 #include "tests/support/FakeTime.h"

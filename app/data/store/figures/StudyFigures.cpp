@@ -1,3 +1,5 @@
+#include "app/data/store/figures/StudyFigures.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -11,14 +13,10 @@
 
 #include "app/core/Chunks.h"
 #include "app/core/PoolTask.h"
-#include "app/data/store/AppStore.h"
 #include "app/l10n/Formats.h"
 #include "platform/memory/LargePages.h"
 
-// Read-only views of the loaded tables. Each view is computed from the lists
-// as they are and today's local date, so it is right after every reload and
-// every change of day. Only the study minutes are kept between calls, and
-// only for as long as the sessions list and this week's Monday stay the same.
+// Read-only views of the loaded tables.
 namespace vamsu::app {
 
 using CourseMinutes = std::map<std::optional<QString>, std::int64_t>;
@@ -34,7 +32,7 @@ struct WeekFrame {
   std::map<QDateTime, std::int64_t> weeks;
 };
 
-struct AppStore::SessionFigures {
+struct StudyFigures::SessionFigures {
   // Held, not just compared: while it lives, no other list can take its
   // address.
   StoreList<StudySession> sessions;
@@ -53,7 +51,7 @@ struct AppStore::SessionFigures {
   std::shared_ptr<const std::vector<StudyMinutes>> minutes;
 };
 
-struct AppStore::SessionDays {
+struct StudyFigures::SessionDays {
   StoreList<StudySession> sessions;
   std::shared_ptr<const std::vector<StudyMinutes>> minutes;
   std::map<std::optional<QString>, std::map<QDate, std::int64_t>> days;
@@ -169,7 +167,15 @@ std::shared_ptr<const WeekFrame> weekFrameOf(
 
 }  // namespace
 
-std::shared_ptr<AppStore::SessionDays> AppStore::sessionDaysOf(const StoreList<StudySession>& sessions) {
+StudyFigures::StudyFigures(const StudyTables& study, Clock& clock) : study_(study), clock_(clock) {}
+
+StudyFigures::~StudyFigures() = default;
+
+void StudyFigures::takePrepared(std::shared_ptr<SessionDays> days) {
+  releaseInPool(std::exchange(sessionDays_, std::move(days)));
+}
+
+std::shared_ptr<StudyFigures::SessionDays> StudyFigures::prepare(const StoreList<StudySession>& sessions) {
   auto prepared = std::make_shared<SessionDays>();
   prepared->sessions = sessions;
   prepared->minutes = minutesOf(*sessions);
@@ -198,50 +204,50 @@ bool awaitsResult(const GradeItem& item) { return !item.grade && !item.passed &&
 
 }  // namespace
 
-std::optional<Program> AppStore::program() const {
-  if (programs_->empty()) return std::nullopt;
-  for (const Program& p : *programs_) {
+std::optional<Program> StudyFigures::program() const {
+  if (study_.programs()->empty()) return std::nullopt;
+  for (const Program& p : *study_.programs()) {
     if (p.status == QLatin1String("active")) return p;
   }
-  return programs_->front();
+  return study_.programs()->front();
 }
 
-std::vector<Period> AppStore::programPeriods() const {
+std::vector<Period> StudyFigures::programPeriods() const {
   const std::optional<Program> active = program();
   std::vector<Period> out;
-  for (const Period& p : *periods_) {
+  for (const Period& p : *study_.periods()) {
     if (!p.programId || (active && *p.programId == active->id)) out.push_back(p);
   }
   return out;
 }
 
-std::vector<GradeItem> AppStore::itemsOf(const QString& courseId) const {
+std::vector<GradeItem> StudyFigures::itemsOf(const QString& courseId) const {
   std::vector<GradeItem> out;
-  for (const GradeItem& item : *gradeItems_) {
+  for (const GradeItem& item : *study_.gradeItems()) {
     if (item.courseId == courseId) out.push_back(item);
   }
   return out;
 }
 
-std::vector<GradeItem> AppStore::upcoming() const {
+std::vector<GradeItem> StudyFigures::upcoming() const {
   const QDate day = today(clock_).date();
   std::vector<GradeItem> out;
-  for (const GradeItem& item : *gradeItems_) {
+  for (const GradeItem& item : *study_.gradeItems()) {
     if (awaitsResult(item) && item.date && lastDayOf(item) >= day) out.push_back(item);
   }
   std::stable_sort(out.begin(), out.end(), [](const GradeItem& a, const GradeItem& b) { return *a.date < *b.date; });
   return out;
 }
 
-const Course* AppStore::findCourse(const QString& id) const {
-  for (const Course& c : *courses_) {
+const Course* StudyFigures::findCourse(const QString& id) const {
+  for (const Course& c : *study_.courses()) {
     if (c.id == id) return &c;
   }
   return nullptr;
 }
 
-std::optional<Course> AppStore::suggestedFocusCourse() const {
-  if (courses_->empty()) return std::nullopt;
+std::optional<Course> StudyFigures::suggestedFocusCourse() const {
+  if (study_.courses()->empty()) return std::nullopt;
   std::vector<const GradeItem*> candidates;
   const std::vector<GradeItem> tests = upcoming();
   for (const GradeItem& item : tests) {
@@ -254,11 +260,11 @@ std::optional<Course> AppStore::suggestedFocusCourse() const {
     return *findCourse((graded != candidates.end() ? *graded : candidates.front())->courseId);
   }
   std::vector<const Course*> busy;
-  for (const Course& c : *courses_) {
+  for (const Course& c : *study_.courses()) {
     if (statusOf(c) == CourseStatus::busy) busy.push_back(&c);
   }
   if (busy.empty()) {
-    for (const Course& c : *courses_) busy.push_back(&c);
+    for (const Course& c : *study_.courses()) busy.push_back(&c);
   }
   const auto minutes = minutesThisWeek();
   const auto of = [&](const Course* c) {
@@ -268,25 +274,12 @@ std::optional<Course> AppStore::suggestedFocusCourse() const {
   return **std::min_element(busy.begin(), busy.end(), [&](const Course* a, const Course* b) { return of(a) < of(b); });
 }
 
-std::vector<Course> AppStore::focusCourses() const {
-  std::vector<Course> out;
-  std::set<QString> seen;
-  const auto offer = [&](const Course* c) {
-    if (c && seen.insert(c->id).second) out.push_back(*c);
-  };
-  if (const auto suggestion = suggestedFocusCourse()) offer(findCourse(suggestion->id));
-  if (chosenCourseId_) offer(findCourse(*chosenCourseId_));
-  for (const GradeItem& item : upcoming()) offer(findCourse(item.courseId));
-  for (const Course& c : *courses_) offer(&c);
-  return out;
-}
-
-AppStore::SessionFigures& AppStore::sessionFigures() const {
+StudyFigures::SessionFigures& StudyFigures::sessionFigures() const {
   const QDateTime monday = mondayOf(today(clock_));
-  const bool sameList = sessionFigures_ && sessionFigures_->sessions == studySessions_;
+  const bool sameList = sessionFigures_ && sessionFigures_->sessions == study_.studySessions();
   if (sameList && sessionFigures_->monday == monday) return *sessionFigures_;
   auto figures = std::make_shared<SessionFigures>();
-  figures->sessions = studySessions_;
+  figures->sessions = study_.studySessions();
   figures->monday = monday;
   // Compared as moments: a local QDateTime finds its own through the C
   // library on every comparison.
@@ -301,16 +294,16 @@ AppStore::SessionFigures& AppStore::sessionFigures() const {
     figures->days = std::move(sessionFigures_->days);
     figures->weekFrame = std::move(sessionFigures_->weekFrame);
     figures->minutes = sessionFigures_->minutes;
-  } else if (sessionDays_ && sessionDays_->sessions == studySessions_) {
+  } else if (sessionDays_ && sessionDays_->sessions == study_.studySessions()) {
     figures->minutes = std::move(sessionDays_->minutes);
     figures->days = std::move(sessionDays_->days);
     figures->allTime = std::move(sessionDays_->allTime);
   } else {
     // A list the worker did not sum (read in the call).
-    for (const StudySession& s : *studySessions_) figures->allTime[s.courseId] += s.minutes;
+    for (const StudySession& s : *study_.studySessions()) figures->allTime[s.courseId] += s.minutes;
   }
   // This week's rows are few: only they are looked up.
-  for (const StudySession& s : *studySessions_) {
+  for (const StudySession& s : *study_.studySessions()) {
     if (sinceMonday(s)) figures->thisWeek[s.courseId] += s.minutes;
   }
   if (!sameList) {
@@ -321,23 +314,23 @@ AppStore::SessionFigures& AppStore::sessionFigures() const {
   return *sessionFigures_;
 }
 
-std::map<std::optional<QString>, std::int64_t> AppStore::minutesThisWeek() const {
+std::map<std::optional<QString>, std::int64_t> StudyFigures::minutesThisWeek() const {
   return sessionFigures().thisWeek;
 }
 
-std::map<std::optional<QString>, std::int64_t> AppStore::minutesAllTime() const { return sessionFigures().allTime; }
+std::map<std::optional<QString>, std::int64_t> StudyFigures::minutesAllTime() const { return sessionFigures().allTime; }
 
-std::int64_t AppStore::minutesFor(const QString& courseId) const {
+std::int64_t StudyFigures::minutesFor(const QString& courseId) const {
   const CourseMinutes& all = sessionFigures().allTime;
   const auto it = all.find(courseId);
   return it == all.end() ? 0 : it->second;
 }
 
-std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const QString& courseId) const {
+std::map<QDateTime, std::int64_t> StudyFigures::weekMinutesOf(const QString& courseId) const {
   return weekMinutesOf(std::optional<QString>(courseId));
 }
 
-std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QString>& courseId) const {
+std::map<QDateTime, std::int64_t> StudyFigures::weekMinutesOf(const std::optional<QString>& courseId) const {
   SessionFigures& figures = sessionFigures();
   auto& known = figures.weeks;
   if (const auto it = known.find(courseId); it != known.end()) return it->second;
@@ -379,25 +372,25 @@ std::map<QDateTime, std::int64_t> AppStore::weekMinutesOf(const std::optional<QS
   return known.emplace(courseId, std::move(weeks)).first->second;
 }
 
-const std::map<std::optional<QString>, std::map<QDate, std::int64_t>>& AppStore::daysByCourse() const {
+const std::map<std::optional<QString>, std::map<QDate, std::int64_t>>& StudyFigures::daysByCourse() const {
   SessionFigures& figures = sessionFigures();
   if (!figures.days) figures.days = daysOf(studyMinutes());
   return *figures.days;
 }
 
-const std::map<QDate, std::int64_t>& AppStore::dayMinutesOf(const QString& courseId) const {
+const std::map<QDate, std::int64_t>& StudyFigures::dayMinutesOf(const QString& courseId) const {
   static const std::map<QDate, std::int64_t> none;
   const auto& all = daysByCourse();
   const auto it = all.find(std::optional<QString>(courseId));
   return it == all.end() ? none : it->second;
 }
 
-std::optional<std::int64_t> AppStore::normMinutes(const Course& course) {
+std::optional<std::int64_t> StudyFigures::normMinutes(const Course& course) {
   if (!course.ec) return std::nullopt;
   return std::llround(*course.ec * 28 * 60);
 }
 
-CourseStatus AppStore::statusOf(const Course& course) const {
+CourseStatus StudyFigures::statusOf(const Course& course) const {
   const std::vector<GradeItem> items = itemsOf(course.id);
   const CourseResult result = resultFor(course, items);
   if (result.passed) return CourseStatus::passed;
@@ -414,14 +407,14 @@ CourseStatus AppStore::statusOf(const Course& course) const {
   return course.status;
 }
 
-std::optional<Period> AppStore::currentPeriod() const {
+std::optional<Period> StudyFigures::currentPeriod() const {
   const std::vector<Period> periods = programPeriods();
   const auto index = periodOf(spansOf(periods), today(clock_));
   if (!index) return std::nullopt;
   return periods[*index];
 }
 
-std::optional<int> AppStore::currentYear() const {
+std::optional<int> StudyFigures::currentYear() const {
   const std::optional<Program> active = program();
   const int years = active ? active->years : 1;
   if (years <= 1) return 1;
@@ -433,17 +426,17 @@ std::optional<int> AppStore::currentYear() const {
   return std::clamp(year, 1, years);
 }
 
-int AppStore::yearOf(int year) const {
+int StudyFigures::yearOf(int year) const {
   const std::optional<Program> active = program();
   return std::clamp(year, 1, std::max(1, active ? active->years : 1));
 }
 
-bool AppStore::isNow(int year, std::optional<int> period) const {
+bool StudyFigures::isNow(int year, std::optional<int> period) const {
   const std::optional<Period> current = currentPeriod();
   return current && period == current->number && yearOf(year) == currentYear();
 }
 
-std::optional<Period> AppStore::periodOfWeek(const QDateTime& date) const {
+std::optional<Period> StudyFigures::periodOfWeek(const QDateTime& date) const {
   const std::vector<Period> periods = programPeriods();
   const std::vector<PeriodSpan> spans = spansOf(periods);
   const QDateTime monday = mondayOf(date);
@@ -457,7 +450,7 @@ std::optional<Period> AppStore::periodOfWeek(const QDateTime& date) const {
   return candidate;
 }
 
-std::optional<std::int64_t> AppStore::weekGoalAt(const QDateTime& date) const {
+std::optional<std::int64_t> StudyFigures::weekGoalAt(const QDateTime& date) const {
   const std::optional<Period> period = periodOfWeek(date);
   const std::optional<int> year = currentYear();
   if (!period || !year) return std::nullopt;
@@ -468,42 +461,44 @@ std::optional<std::int64_t> AppStore::weekGoalAt(const QDateTime& date) const {
     weeks -= std::llround(breakDays / 7.0);
   }
   std::int64_t sum = 0;
-  for (const Course& c : *courses_) {
+  for (const Course& c : *study_.courses()) {
     if (c.period == period->number && yearOf(c.year) == *year) sum += normMinutes(c).value_or(0);
   }
   if (sum == 0) return std::nullopt;
   return std::llround(static_cast<double>(sum) / static_cast<double>(std::max<std::int64_t>(weeks, 1)));
 }
 
-std::optional<std::int64_t> AppStore::weekGoalMinutes() const { return weekGoalAt(today(clock_)); }
+std::optional<std::int64_t> StudyFigures::weekGoalMinutes() const { return weekGoalAt(today(clock_)); }
 
-int AppStore::daysUntil(const GradeItem& item) const {
+int StudyFigures::daysUntil(const GradeItem& item) const {
   const QDateTime day = today(clock_);
   if (!item.date || *item.date <= day.date()) return 0;
   return daysBetween(day, at(*item.date));
 }
 
-int AppStore::compareCourses(const Course& a, const Course& b) const {
+int StudyFigures::compareCourses(const Course& a, const Course& b) const {
   const auto key = [this](const Course& c) { return std::tuple(yearOf(c.year), c.period.value_or(kNoPeriod), c.sort); };
   const auto ka = key(a), kb = key(b);
   return ka < kb ? -1 : (kb < ka ? 1 : 0);
 }
 
-bool AppStore::trees() const {
-  const std::optional<Program> active = program();
-  if (active && active->trees) return *active->trees;
-  return treesSetting_;
-}
-
 // ---- the focus figures' view -------------------------------------------------
 
-const std::vector<StudyMinutes>& AppStore::studyMinutes() const {
+const std::vector<StudyMinutes>& StudyFigures::studyMinutes() const {
   SessionFigures& figures = sessionFigures();
-  if (!figures.minutes) figures.minutes = minutesOf(*studySessions_);
+  if (!figures.minutes) figures.minutes = minutesOf(*study_.studySessions());
   return *figures.minutes;
 }
 
-std::optional<CourseGoal> AppStore::course(const QString& id) const {
+std::optional<FocusSession> StudyFigures::ownSession() const {
+  return sessions_ ? sessions_->ownSession() : std::nullopt;
+}
+
+std::optional<FocusSession> StudyFigures::mirroredSession() const {
+  return sessions_ ? sessions_->mirroredSession() : std::nullopt;
+}
+
+std::optional<CourseGoal> StudyFigures::course(const QString& id) const {
   const Course* c = findCourse(id);
   if (!c) return std::nullopt;
   return CourseGoal{c->id, c->weeklyGoal};

@@ -1,9 +1,9 @@
 #include <memory>
 
+#include "app/data/device/FileMemory.h"
 #include "app/data/focus/FocusRules.h"
 #include "app/data/lock/Zuvezi.h"
-#include "app/data/device/FileMemory.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/json/Json.h"
@@ -29,23 +29,21 @@ std::int64_t minutesAt(const Json& row) {
 
 }  // namespace
 
-bool AppStore::studyReady() const { return loaded_ && !loadError_ && !programs_->empty(); }
-
-std::optional<QString> AppStore::courseIdFor(const std::optional<QString>& courseId) const {
+std::optional<QString> FocusControl::courseIdFor(const std::optional<QString>& courseId) const {
   if (courseOf(courseId)) return courseId;
   if (const auto fallback = defaultFocusCourse()) return fallback->id;
   return std::nullopt;
 }
 
-std::optional<QString> AppStore::taskIdOf(const std::optional<QString>& taskId) const {
+std::optional<QString> FocusControl::taskIdOf(const std::optional<QString>& taskId) const {
   if (!taskId) return std::nullopt;
-  for (const Task& t : *tasks_) {
+  for (const Task& t : *study_.tasks()) {
     if (t.id == *taskId) return taskId;
   }
   return std::nullopt;
 }
 
-Json AppStore::sessionRow(const std::optional<QString>& courseId, Moment start, std::int64_t minutes,
+Json FocusControl::sessionRow(const std::optional<QString>& courseId, Moment start, std::int64_t minutes,
                           const std::optional<QString>& sessionId, const QString& source,
                           const std::optional<QString>& taskId, std::optional<Moment> end, bool check) const {
   const std::optional<QString> course = check ? courseIdFor(courseId) : courseId;
@@ -61,7 +59,7 @@ Json AppStore::sessionRow(const std::optional<QString>& courseId, Moment start, 
   return row;
 }
 
-Json AppStore::checked(const Json& row) const {
+Json FocusControl::checked(const Json& row) const {
   Json copy = row;
   copy["course_id"] = textOrNull(courseIdFor(textAt(row, "course_id")));
   if (const auto task = taskIdOf(textAt(row, "task_id"))) {
@@ -72,7 +70,7 @@ Json AppStore::checked(const Json& row) const {
   return copy;
 }
 
-void AppStore::recordPart(const FocusSession& session, Moment from, Moment to, bool hold) {
+void FocusControl::recordPart(const FocusSession& session, Moment from, Moment to, bool hold) {
   for (const FocusSpan& piece : focusDayParts(from, to)) {
     const std::int64_t minutes =
         FocusSession::minutes(session.focusAt(piece.to)) - FocusSession::minutes(session.focusAt(piece.from));
@@ -83,7 +81,7 @@ void AppStore::recordPart(const FocusSession& session, Moment from, Moment to, b
   }
 }
 
-std::vector<Json> AppStore::waitingBlocks() const {
+std::vector<Json> FocusControl::waitingBlocks() const {
   std::vector<Json> rows;
   try {
     const auto value = memory_.read("blokken");
@@ -97,9 +95,8 @@ std::vector<Json> AppStore::waitingBlocks() const {
   return rows;
 }
 
-void AppStore::keepBlock(const Json& row, bool hold) {
-  onBlocks([this, alive = alive_, row, hold]() -> Future<Done> {
-    if (!*alive) return done();
+void FocusControl::keepBlock(const Json& row, bool hold) {
+  onBlocks([this, row, hold]() -> Future<Done> {
     std::vector<Json> rows = waitingBlocks();
     rows.push_back(row);
     memory_.write("blokken", Json(rows));
@@ -107,8 +104,7 @@ void AppStore::keepBlock(const Json& row, bool hold) {
       if (holdTimer_) timers_.cancel(holdTimer_);
       holdTimer_ = timers_.start(kFocusAwayHold, [this, rows] {
         holdTimer_ = 0;
-        onBlocks([this, alive = alive_, rows]() -> Future<Done> {
-          if (!*alive) return done();
+        onBlocks([this, rows]() -> Future<Done> {
           std::vector<Json> queued = waitingBlocks();
           return storeBlocks(queued.empty() ? rows : queued);
         });
@@ -119,56 +115,49 @@ void AppStore::keepBlock(const Json& row, bool hold) {
   });
 }
 
-Future<Done> AppStore::saveWaitingBlocks() {
-  return onBlocks([this, alive = alive_]() -> Future<Done> { return *alive ? storeBlocks() : done(); });
+Future<Done> FocusControl::saveWaitingBlocks() {
+  return onBlocks([this]() -> Future<Done> { return storeBlocks(); });
 }
 
-Future<Done> AppStore::storeBlocks(std::optional<std::vector<Json>> given) {
-  if (!studyReady() || holdTimer_ || disposed_) return done();
-  struct Pass {
-    std::vector<Json> rows;
-    std::size_t next = 0;
-    std::vector<Json> stay;
-  };
-  auto pass = std::make_shared<Pass>();
+struct FocusControl::BlockPass {
+  std::vector<Json> rows;
+  std::size_t next = 0;
+  std::vector<Json> stay;
+};
+
+Future<Done> FocusControl::storeBlocks(std::optional<std::vector<Json>> given) {
+  if (!study_.studyReady() || holdTimer_ || disposed_) return done();
+  auto pass = std::make_shared<BlockPass>();
   pass->rows = given ? std::move(*given) : waitingBlocks();
   if (pass->rows.empty()) return done();
   Future<Done> finished;
-  auto step = std::make_shared<std::function<void()>>();
-  // The step holds itself only through the pass it runs, which ends.
-  *step = [this, alive = alive_, pass, finished, weakStep = std::weak_ptr<std::function<void()>>(step)] {
-    if (!*alive) {
-      finished.complete(Done{});
-      return;
-    }
-    if (pass->next >= pass->rows.size()) {
-      memory_.write("blokken", pass->stay.empty() ? std::nullopt : std::optional<Json>(Json(pass->stay)));
-      finished.complete(Done{});
-      return;
-    }
-    const Json row = pass->rows[pass->next++];
-    auto again = weakStep.lock();
-    saveOnce(checked(row)).listen([pass, row, again, finished](const bool* stored, std::exception_ptr) {
-      if (!stored || !*stored) {
-        // This row and every later one wait for the next pass, in order.
-        pass->stay.push_back(row);
-        while (pass->next < pass->rows.size()) pass->stay.push_back(pass->rows[pass->next++]);
-      }
-      if (again) (*again)();
-    });
-  };
-  // Keep the step alive until the pass ends.
-  finished.listen([step](const Done*, std::exception_ptr) {});
-  (*step)();
+  storeNextBlock(pass, finished);
   return finished;
 }
 
-Future<bool> AppStore::updateStudyRow(const QString& id, const Json& values) {
-  return write("study_sessions",
-               [this, id, values] { return backend_.update("study_sessions", id.toStdString(), values); });
+// One row after another; the pass ends after the last.
+void FocusControl::storeNextBlock(std::shared_ptr<BlockPass> pass, Future<Done> finished) {
+  if (pass->next >= pass->rows.size()) {
+    memory_.write("blokken", pass->stay.empty() ? std::nullopt : std::optional<Json>(Json(pass->stay)));
+    finished.complete(Done{});
+    return;
+  }
+  const Json row = pass->rows[pass->next++];
+  saveOnce(checked(row)).listen(this, [this, pass, row, finished](const bool* stored, std::exception_ptr) {
+    if (!stored || !*stored) {
+      // This row and every later one wait for the next pass, in order.
+      pass->stay.push_back(row);
+      while (pass->next < pass->rows.size()) pass->stay.push_back(pass->rows[pass->next++]);
+    }
+    storeNextBlock(pass, finished);
+  });
 }
 
-Future<bool> AppStore::saveOnce(const Json& row) {
+Future<bool> FocusControl::updateStudyRow(const QString& id, const Json& values) {
+  return study_.edit("study_sessions", id.toStdString(), values);
+}
+
+Future<bool> FocusControl::saveOnce(const Json& row) {
   const auto startText = textAt(row, "started_at");
   const auto startMicros = startText ? parseMoment(startText->toStdString()) : std::nullopt;
   if (!startMicros) return Future<bool>::ready(true);
@@ -177,7 +166,7 @@ Future<bool> AppStore::saveOnce(const Json& row) {
   const std::int64_t minutes = minutesAt(row);
 
   const StudySession* existing = nullptr;
-  for (const StudySession& stored : *studySessions_) {
+  for (const StudySession& stored : *study_.studySessions()) {
     const std::int64_t storedMillis = stored.startedMs;
     if (sessionId) {
       if (stored.sessionId == sessionId && std::abs(storedMillis - startMillis) < 1000) {
@@ -189,7 +178,7 @@ Future<bool> AppStore::saveOnce(const Json& row) {
       break;
     }
   }
-  if (!existing) return add("study_sessions", row);
+  if (!existing) return study_.add("study_sessions", row);
   if (!existing->id) return Future<bool>::ready(true);
 
   const auto source = textAt(row, "source");
@@ -211,51 +200,48 @@ Future<bool> AppStore::saveOnce(const Json& row) {
 
 // ---- finished lock sessions ------------------------------------------------
 
-Future<Done> AppStore::storeLockSessions(std::vector<ZuveziSession> sessions) {
-  struct Pass {
-    std::vector<ZuveziSession> sessions;
-    std::size_t next = 0;
-    QStringList handled;
-  };
-  auto pass = std::make_shared<Pass>();
+struct FocusControl::LockSessionPass {
+  std::vector<ZuveziSession> sessions;
+  std::size_t next = 0;
+  QStringList handled;
+  QString source;
+};
+
+Future<Done> FocusControl::storeLockSessions(std::vector<ZuveziSession> sessions) {
+  auto pass = std::make_shared<LockSessionPass>();
   pass->sessions = std::move(sessions);
-  const QString source = ZuveziState::onMac()   ? QStringLiteral("mac")
-                         : ZuveziState::onPad() ? QStringLiteral("ipad")
-                                                : QStringLiteral("iphone");
+  pass->source = ZuveziState::onMac()   ? QStringLiteral("mac")
+                 : ZuveziState::onPad() ? QStringLiteral("ipad")
+                                        : QStringLiteral("iphone");
   Future<Done> finished;
-  auto step = std::make_shared<std::function<void()>>();
-  *step = [this, alive = alive_, pass, finished, source, weakStep = std::weak_ptr<std::function<void()>>(step)] {
-    if (!*alive) {
-      finished.complete(Done{});
-      return;
-    }
-    if (pass->next >= pass->sessions.size()) {
+  storeNextLockSession(pass, finished);
+  return finished;
+}
+
+// One session after another; the ones stored are confirmed at the end.
+void FocusControl::storeNextLockSession(std::shared_ptr<LockSessionPass> pass, Future<Done> finished) {
+  if (pass->next >= pass->sessions.size()) {
+    Zuvezi::handled(pass->handled).settled().forward(finished);
+    return;
+  }
+  const ZuveziSession s = pass->sessions[pass->next++];
+  if (s.minutes <= 0) {
+    pass->handled << s.id;
+    storeNextLockSession(pass, finished);
+    return;
+  }
+  const Json row = sessionRow(courseOf(s.course) ? s.course : std::nullopt, s.start, s.minutes, s.session,
+                              pass->source, s.task, s.end, true);
+  saveOnce(row).listen(this, [this, pass, s, finished](const bool* stored, std::exception_ptr) {
+    if (!stored || !*stored) {
+      // This one and the later ones come back at the next refresh.
+      pass->next = pass->sessions.size();
       Zuvezi::handled(pass->handled).settled().forward(finished);
       return;
     }
-    const ZuveziSession s = pass->sessions[pass->next++];
-    auto again = weakStep.lock();
-    if (s.minutes <= 0) {
-      pass->handled << s.id;
-      if (again) (*again)();
-      return;
-    }
-    const Json row = sessionRow(courseOf(s.course) ? s.course : std::nullopt, s.start, s.minutes, s.session, source,
-                                s.task, s.end, true);
-    saveOnce(row).listen([pass, s, again, finished](const bool* stored, std::exception_ptr) {
-      if (!stored || !*stored) {
-        // This one and the later ones come back at the next refresh.
-        pass->next = pass->sessions.size();
-        Zuvezi::handled(pass->handled).settled().forward(finished);
-        return;
-      }
-      pass->handled << s.id;
-      if (again) (*again)();
-    });
-  };
-  finished.listen([step](const Done*, std::exception_ptr) {});
-  (*step)();
-  return finished;
+    pass->handled << s.id;
+    storeNextLockSession(pass, finished);
+  });
 }
 
 }  // namespace vamsu::app

@@ -1,9 +1,9 @@
 #include <limits>
 
 #include "app/core/RunModes.h"
-#include "app/data/focus/FocusRules.h"
 #include "app/data/device/FileMemory.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/focus/FocusRules.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/data/sync/BlockSignal.h"
 #include "platform/json/Json.h"
 #include "platform/time/Aligned.h"
@@ -14,7 +14,7 @@ namespace vamsu::app {
 
 // ---- the ticker ------------------------------------------------------------
 
-void AppStore::syncTicker() {
+void FocusControl::syncTicker() {
   const bool wanted = !disposed_ && focusSession().has_value();
   if (wanted && !ticker_) {
     armTicker();
@@ -26,7 +26,7 @@ void AppStore::syncTicker() {
 
 // Ticks fall on whole seconds of the clock, where the app's other
 // repeating timers fall too, so they wake the process together.
-void AppStore::armTicker() {
+void FocusControl::armTicker() {
   ticker_ = timers_.start(untilAligned(clock_.nowMillis(), std::chrono::seconds(1)), [this] {
     ticker_ = 0;
     focusCheck();
@@ -34,7 +34,7 @@ void AppStore::armTicker() {
   });
 }
 
-void AppStore::focusCheck() {
+void FocusControl::focusCheck() {
   if (disposed_) return;
   checkOwn();
   checkZuveziEnd();
@@ -45,7 +45,7 @@ void AppStore::focusCheck() {
 
 // ---- the own session -------------------------------------------------------
 
-void AppStore::checkOwn() {
+void FocusControl::checkOwn() {
   if (!ownSession_ || disposed_) return;
   const FocusSession s = *ownSession_;
   const Moment now = focusNow();
@@ -78,14 +78,14 @@ void AppStore::checkOwn() {
   BlockSignal::finished();
 }
 
-bool AppStore::awayLimitApplies() const { return device() == QStringLiteral("mac") && !lockInUse(); }
+bool FocusControl::awayLimitApplies() const { return lock_.device() == QStringLiteral("mac") && !lock_.lockInUse(); }
 
-std::optional<Moment> AppStore::ownFocusBeat() const {
+std::optional<Moment> FocusControl::ownFocusBeat() const {
   if (ownSession_ && awayLimitApplies()) return beat_;
   return std::nullopt;
 }
 
-bool AppStore::wasAway(const FocusSession& session, Moment now) {
+bool FocusControl::wasAway(const FocusSession& session, Moment now) {
   if (!awayLimitApplies()) return false;
   if (beat_ && between(*beat_, now) > Duration(kAwayLimit)) {
     // The app was not running or the computer slept: the session ends
@@ -106,9 +106,9 @@ bool AppStore::wasAway(const FocusSession& session, Moment now) {
 
 // The switch-notice hook has nothing to schedule on this platform: the
 // executable sounds the end of a block when it is told ("klaar").
-void AppStore::signalNext() {}
+void FocusControl::signalNext() {}
 
-void AppStore::saveOwn() {
+void FocusControl::saveOwn() {
   std::optional<Json> value;
   if (ownSession_) value = ownSession_->toJson();
   const bool clearBeat = !ownSession_ && (beat_ || beatWritten_);
@@ -123,23 +123,23 @@ void AppStore::saveOwn() {
   });
 }
 
-Future<Done> AppStore::onBlocks(std::function<Future<Done>()> step) {
-  blockChain_ = blockChain_.then([step = std::move(step)](const Done&) { return step(); })
+Future<Done> FocusControl::onBlocks(std::function<Future<Done>()> step) {
+  blockChain_ = blockChain_.then(this, [step = std::move(step)](const Done&) { return step(); })
                     .recover([](std::exception_ptr) { return Done{}; });
   return blockChain_;
 }
 
 // ---- other sessions and the lock -------------------------------------------
 
-bool AppStore::focusAsleep(const FocusSession& session, Moment at) {
+bool FocusControl::focusAsleep(const FocusSession& session, Moment at) {
   return session.device == QStringLiteral("mac") && session.beat &&
          between(*session.beat, at) > Duration(kAwayLimit);
 }
 
-bool AppStore::endedInStudy(const FocusSession& session) const {
+bool FocusControl::endedInStudy(const FocusSession& session) const {
   const Moment from = session.partStart.value_or(session.start);
   const Moment after = later(from, std::chrono::seconds(20));
-  for (const StudySession& row : *studySessions_) {
+  for (const StudySession& row : *study_.studySessions()) {
     if (row.sessionId != session.id) continue;
     if (row.source && *row.source != session.device) continue;
     if (row.endedMs && momentOfMicros(*row.endedMs * 1000) > after) return true;
@@ -147,14 +147,14 @@ bool AppStore::endedInStudy(const FocusSession& session) const {
   return false;
 }
 
-bool AppStore::takenOver(const FocusSession& session) const {
-  for (const StudySession& row : *studySessions_) {
+bool FocusControl::takenOver(const FocusSession& session) const {
+  for (const StudySession& row : *study_.studySessions()) {
     if (row.sessionId == session.id && row.source && *row.source != session.device) return true;
   }
   return false;
 }
 
-void AppStore::checkMirror() {
+void FocusControl::checkMirror() {
   if (!mirrorSession_) return;
   const Moment now = focusNow();
   const FocusSession& m = *mirrorSession_;
@@ -165,20 +165,20 @@ void AppStore::checkMirror() {
   notifyFocus();
 }
 
-void AppStore::checkZuveziEnd() {
-  if (!lockState_ || !lockState_->active) return;
+void FocusControl::checkZuveziEnd() {
+  if (!lock_.lockState() || !lock_.lockState()->active) return;
   const Moment now = focusNow();
-  for (const auto& moment : {lockState_->releaseAt, lockState_->stopAt}) {
+  for (const auto& moment : {lock_.lockState()->releaseAt, lock_.lockState()->stopAt}) {
     if (moment && *moment <= now && moment != lockEndSeen_) {
       lockEndSeen_ = moment;
-      refreshZuvezi();
+      lock_.refreshZuvezi();
     }
   }
 }
 
 // ---- taking a saved session up again ---------------------------------------
 
-void AppStore::recallFocusSession() {
+void FocusControl::recallFocusSession() {
   if (sessionRecalled_ || disposed_) return;
   sessionRecalled_ = true;
   std::optional<FocusSession> saved;
@@ -217,20 +217,21 @@ void AppStore::recallFocusSession() {
 
 // After every load: the saved session once, then the lock state and the
 // rows that wait.
-void AppStore::afterFocusLoad() {
+void FocusControl::afterLoad() {
   if (disposed_) return;
   recallFocusSession();
-  if (loaded_ && !loadError_) {
-    refreshZuvezi();
+  if (study_.loaded() && !study_.loadError()) {
+    lock_.refreshZuvezi();
     saveWaitingBlocks();
   }
 }
 
-void AppStore::disposeFocus() {
-  for (TimerId* timer : {&ticker_, &cappedTimer_, &holdTimer_, &stopNoteTimer_, &routineEndTimer_, &pollTimer_}) {
+void FocusControl::dispose() {
+  for (TimerId* timer : {&ticker_, &cappedTimer_, &holdTimer_, &stopNoteTimer_}) {
     if (*timer) timers_.cancel(*timer);
     *timer = 0;
   }
+  disposed_ = true;
 }
 
 }  // namespace vamsu::app

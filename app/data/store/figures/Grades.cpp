@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/figures/StudyFigures.h"
 #include "app/l10n/Formats.h"
 
 // The grade screens' questions about a course, its items and attempts, over
@@ -12,9 +12,9 @@ bool isBonus(const GradeItem& item) { return item.kind == QLatin1String("bonus")
 
 }  // namespace
 
-CourseResult AppStore::resultOf(const Course& course) const { return resultFor(course, itemsOf(course.id)); }
+CourseResult StudyFigures::resultOf(const Course& course) const { return resultFor(course, itemsOf(course.id)); }
 
-CourseResult AppStore::whatIf(const Course& course, double grade) const {
+CourseResult StudyFigures::whatIf(const Course& course, double grade) const {
   std::vector<GradeItem> items = itemsOf(course.id);
   const auto openCounting = [&](const GradeItem& item) {
     return countsInGrade(item) && !item.grade && !item.passed && !item.absent && !coveredByFinal(course, item);
@@ -30,14 +30,14 @@ CourseResult AppStore::whatIf(const Course& course, double grade) const {
   return resultFor(course, items);
 }
 
-bool AppStore::settled(const GradeItem& item) const {
+bool StudyFigures::settled(const GradeItem& item) const {
   const Course* course = findCourse(item.courseId);
   return course && coveredByFinal(*course, item);
 }
 
-bool AppStore::isLastOpen(const GradeItem& item) const {
+bool StudyFigures::isLastOpen(const GradeItem& item) const {
   const Course* course = findCourse(item.courseId);
-  for (const GradeItem& other : *gradeItems_) {
+  for (const GradeItem& other : *study_.gradeItems()) {
     if (other.id == item.id || other.courseId != item.courseId || isBonus(other) || other.attempt > item.attempt) {
       continue;
     }
@@ -46,7 +46,7 @@ bool AppStore::isLastOpen(const GradeItem& item) const {
   return true;
 }
 
-bool AppStore::needsResult(const GradeItem& item) const {
+bool StudyFigures::needsResult(const GradeItem& item) const {
   const Course* course = findCourse(item.courseId);
   const auto covered = [&](const GradeItem& i) { return course && coveredByFinal(*course, i); };
   if (hasResult(item) || isBonus(item) || covered(item)) return false;
@@ -56,13 +56,13 @@ bool AppStore::needsResult(const GradeItem& item) const {
     return (item.endDate ? *item.endDate : *item.date) < day;
   }
   if (item.isExam()) {
-    for (const GradeItem& other : *gradeItems_) {
+    for (const GradeItem& other : *study_.gradeItems()) {
       if (other.courseId == item.courseId && other.attempt > item.attempt) return true;
     }
     return course && course->status == CourseStatus::awaiting;
   }
   if (!isLastOpen(item)) return false;
-  for (const GradeItem& other : *gradeItems_) {
+  for (const GradeItem& other : *study_.gradeItems()) {
     if (other.id != item.id && other.courseId == item.courseId && !isBonus(other) && other.attempt <= item.attempt &&
         (hasResult(other) || covered(other))) {
       return true;
@@ -71,13 +71,13 @@ bool AppStore::needsResult(const GradeItem& item) const {
   return false;
 }
 
-std::optional<int> AppStore::openImprovement(const Course& course) const {
+std::optional<int> StudyFigures::openImprovement(const Course& course) const {
   if (!course.improvementAttempt) return std::nullopt;
   const int improvement = *course.improvementAttempt;
   const int decided = course.finalGrade ? course.finalAttempt.value_or(1) : 0;
   if (decided >= improvement) return std::nullopt;
   bool any = false, unanswered = false;
-  for (const GradeItem& item : *gradeItems_) {
+  for (const GradeItem& item : *study_.gradeItems()) {
     if (item.courseId != course.id || item.attempt != improvement || isBonus(item)) continue;
     if (item.isExam() && item.absent) return std::nullopt;
     any = true;
@@ -87,41 +87,28 @@ std::optional<int> AppStore::openImprovement(const Course& course) const {
   return std::nullopt;
 }
 
-bool AppStore::registrationOn() const {
+bool StudyFigures::registrationOn() const {
   const std::optional<Program> active = program();
   return active && active->registrationOpenDays && active->registrationCloseDays;
 }
 
-int AppStore::nextAttempt(const QString& courseId) const {
+int StudyFigures::nextAttempt(const QString& courseId) const {
   const Course* course = findCourse(courseId);
   int attempt = course && course->finalGrade ? course->finalAttempt.value_or(1) : 1;
-  for (const GradeItem& item : *gradeItems_) {
+  for (const GradeItem& item : *study_.gradeItems()) {
     if (item.courseId == courseId) attempt = std::max(attempt, item.attempt);
   }
   return attempt + 1;
 }
 
-bool AppStore::hasChanceLeft(const Course& course) const {
+bool StudyFigures::hasChanceLeft(const Course& course) const {
   int highest = 0;
-  for (const GradeItem& item : *gradeItems_) {
+  for (const GradeItem& item : *study_.gradeItems()) {
     if (item.courseId != course.id || isBonus(item)) continue;
     if (!hasResult(item) && !coveredByFinal(course, item)) return true;
     highest = std::max(highest, item.attempt);
   }
   return highest < 2;
-}
-
-Future<Done> AppStore::newAttempt(const QString& courseId, int attempt) {
-  const Course* course = findCourse(courseId);
-  if (!course || !course->finalGrade || attempt <= 1) return done();
-  if (course->finalAttempt && *course->finalAttempt < attempt) return done();
-  // The final grade then covers only the earlier attempts, so the new
-  // attempt's items count again.
-  return edit("courses", courseId.toStdString(), Json{{"final_attempt", attempt - 1}}).settled();
-}
-
-Future<bool> AppStore::setFinalGrade(const QString& courseId, int attempt, double grade) {
-  return edit("courses", courseId.toStdString(), Json{{"final_grade", grade}, {"final_attempt", attempt}});
 }
 
 }  // namespace vamsu::app
