@@ -1,5 +1,8 @@
 #include "app/core/Chunks.h"
 
+#include <QString>
+#include <QtGlobal>
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -55,7 +58,21 @@ void runPieces(std::size_t pieces, std::size_t helpers, const std::function<void
 
 namespace vamsu::app {
 
+namespace {
+
+std::atomic<int>& touching() {
+  static std::atomic<int> on = qEnvironmentVariable("TIRLU_TOUCH_FRESH") == QLatin1String("0") ? 0 : 1;
+  return on;
+}
+
+}  // namespace
+
+bool touchingFresh() { return touching().load(std::memory_order_relaxed) != 0; }
+
+void setTouchingFresh(bool on) { touching() = on ? 1 : 0; }
+
 void touchFresh(std::initializer_list<FreshMemory> stretches) {
+  if (!touchingFresh()) return;
   constexpr std::size_t kPage = 4096;
   std::size_t pages = 0;
   for (const FreshMemory& s : stretches) pages += s.bytes / kPage;

@@ -74,5 +74,9 @@ struct FreshMemory {
 // to fill tens of megabytes (a parser's buffers) finds them ready instead of
 // taking every fault in turn.
 void touchFresh(std::initializer_list<FreshMemory> stretches);
+// Whether `touchFresh` touches anything: on unless TIRLU_TOUCH_FRESH is
+// "0" when first asked; the measures set it both ways in one run.
+bool touchingFresh();
+void setTouchingFresh(bool on);
 
 }  // namespace vamsu::app
