@@ -9,7 +9,7 @@
 #include "app/core/Bound.h"
 #include "app/core/RunModes.h"
 #include "app/data/device/FileMemory.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/root/OpenFailedApp.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziTaps.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziTaps.h"
 #include "host/MainWindow.h"
 #include "platform/channels/ChannelNames.h"
 #include "platform/channels/Messenger.h"

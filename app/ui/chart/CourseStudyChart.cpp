@@ -9,7 +9,7 @@
 #include "app/l10n/Formats.h"
 #include "app/ui/chart/StudyChart.h"
 #include "app/ui/kit/KitText.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"

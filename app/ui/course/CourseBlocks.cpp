@@ -14,7 +14,7 @@
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitV1.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/core/RunModes.h"
-#include "app/data/focus/FigureTexts.h"
-#include "app/data/focus/FocusMetrics.h"
+#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/focusmodel/FocusMetrics.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
@@ -25,8 +25,8 @@
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/nav/Navigation.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"

@@ -10,7 +10,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
 #include "platform/time/Clock.h"
 

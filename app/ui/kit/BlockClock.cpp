@@ -12,7 +12,7 @@
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/TikMoment.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {

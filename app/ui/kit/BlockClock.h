@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 #include "app/ui/kit/KitWidget.h"
 #include "app/ui/paint/FocusRingPainter.h"
 

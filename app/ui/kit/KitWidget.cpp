@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 
 namespace vamsu::app {

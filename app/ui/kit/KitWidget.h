@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "app/ui/root/WideChange.h"
+#include "app/ui/base/WideChange.h"
 #include "platform/time/TimerSource.h"
 
 namespace vamsu::app {
@@ -27,7 +27,7 @@ namespace KitX {
 TimerSource& timers(const QWidget* context);
 
 // `wideChange` and `announceWidth` come with the frame that sends them
-// (app/ui/root/WideChange.h).
+// (app/ui/base/WideChange.h).
 
 }  // namespace KitX
 

@@ -8,8 +8,8 @@
 
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/ui/nav/PageStack.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 
 namespace vamsu::app {
 namespace {

@@ -10,11 +10,11 @@
 #include "app/ui/kit/KitGallery.h"
 #include "app/ui/kit/ProgressRing.h"
 #include "app/ui/root/LoadErrorView.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/setup/AiLinkStep.h"
 #include "app/ui/screens/setup/SetupScreen.h"
 #include "app/ui/screens/shell/Shell.h"
-#include "app/ui/tree/TafelHost.h"
+#include "app/ui/screens/tafel/TafelHost.h"
 
 namespace vamsu::app {
 

@@ -10,7 +10,7 @@
 #include "app/core/RunModes.h"
 #include "app/data/device/MenuBarLook.h"
 #include "app/data/device/MenuBarMenu.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/focus/FocusControl.h"
@@ -24,7 +24,7 @@
 #include "app/ui/root/Home.h"
 #include "app/ui/root/ScreenMakers.h"
 #include "app/ui/root/Screenshot.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/SheetFrame.h"
 
 namespace vamsu::app {

@@ -14,8 +14,8 @@
 #include "app/ui/fields/PickFields.h"
 #include "app/ui/kit/ItemRows.h"
 #include "app/ui/kit/Wrap.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/SheetForm.h"
 
 namespace vamsu::app {

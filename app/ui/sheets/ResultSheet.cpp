@@ -9,7 +9,7 @@
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/ItemRows.h"
 #include "app/ui/kit/KitV1.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/SheetForm.h"
 #include "app/ui/sheets/SheetValues.h"
 

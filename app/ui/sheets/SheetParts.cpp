@@ -11,7 +11,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/paint/AppIcons.h"
-#include "app/ui/root/RootNavigator.h"
+#include "app/ui/base/RootNavigator.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {

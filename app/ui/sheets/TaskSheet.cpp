@@ -8,8 +8,8 @@
 #include "app/ui/fields/Choice.h"
 #include "app/ui/fields/FormParts.h"
 #include "app/ui/fields/PickFields.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/SheetForm.h"
 
 namespace vamsu::app {

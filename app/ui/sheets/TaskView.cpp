@@ -22,8 +22,8 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/paint/KitGlyphs.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {

@@ -12,8 +12,8 @@
 #include "app/data/store/study/StudyEditor.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/fields/FormParts.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/DocSheet.h"
 
 namespace vamsu::app {

@@ -4,7 +4,7 @@
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/study/LocalBackend.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 
 namespace vamsu::app {
 

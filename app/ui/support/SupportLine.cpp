@@ -10,8 +10,8 @@
 #include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/KitText.h"
-#include "app/ui/root/StoreScope.h"
-#include "app/ui/screens/lock/LockLabels.h"
+#include "app/ui/base/StoreScope.h"
+#include "app/ui/screens/lockscreen/LockLabels.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {

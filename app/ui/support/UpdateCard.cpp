@@ -15,7 +15,7 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Rows.h"
 #include "app/ui/kit/Wrap.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {

@@ -23,7 +23,7 @@
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/nav/Navigation.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"

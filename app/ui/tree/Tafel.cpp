@@ -7,7 +7,7 @@
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/focus/FocusGeometry.h"
+#include "app/ui/focusparts/FocusGeometry.h"
 #include "app/ui/kit/KitWidget.h"
 #include "app/ui/theme/AppTheme.h"
 

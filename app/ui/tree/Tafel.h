@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/data/focus/FocusSession.h"
-#include "app/data/focus/Moment.h"
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/focusmodel/FocusSession.h"
+#include "app/data/focusmodel/Moment.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/tree/FirstMinute.h"
 #include "app/data/tree/TreeState.h"
 #include "app/ui/tree/CourseTree.h"

@@ -9,7 +9,7 @@
 
 #include "app/core/RunModes.h"
 #include "app/data/store/StudyTables.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "platform/motion/ReducedMotion.h"
 #include "platform/time/Clock.h"
 

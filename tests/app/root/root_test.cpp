@@ -11,7 +11,7 @@
 #include "app/ui/root/VamsuApp.h"
 #include "app/data/AppError.h"
 #include "app/data/device/FileMemory.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"

@@ -13,7 +13,7 @@
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 
 namespace vamsu::app {
 namespace {

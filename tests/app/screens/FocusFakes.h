@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziState.h"
-#include "app/data/lock/ZuveziTap.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
@@ -20,7 +20,7 @@
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
-#include "app/ui/focus/FocusTouch.h"
+#include "app/ui/focusparts/FocusTouch.h"
 #include "app/ui/kit/Pressable.h"
 #include "platform/json/Json.h"
 #include "tests/app/lock/FakeLock.h"

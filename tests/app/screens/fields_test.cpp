@@ -11,7 +11,7 @@
 #include <any>
 
 #include "app/core/AppDevice.h"
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
@@ -27,8 +27,8 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/SnackBar.h"
 #include "app/ui/nav/Navigation.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/sheets/SheetForm.h"
 #include "app/ui/sheets/SheetFrame.h"

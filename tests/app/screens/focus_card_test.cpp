@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
@@ -11,15 +11,15 @@
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
-#include "app/ui/focus/FocusPills.h"
+#include "app/ui/focusparts/FocusPills.h"
 #include "app/ui/theme/AppTheme.h"
-#include "app/ui/focus/FocusRoundButton.h"
+#include "app/ui/focusparts/FocusRoundButton.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/screens/focus/FocusCard.h"
-#include "app/ui/screens/focus/FocusCardFaces.h"
+#include "app/ui/screens/focusscreen/FocusCard.h"
+#include "app/ui/screens/focusscreen/FocusCardFaces.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
@@ -14,10 +14,10 @@
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
-#include "app/ui/focus/FocusDark.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/screens/focus/FocusLandscape.h"
+#include "app/ui/screens/focusscreen/FocusLandscape.h"
 #include "platform/motion/ReducedMotion.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"

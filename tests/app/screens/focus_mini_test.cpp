@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
@@ -12,7 +12,7 @@
 #include "app/data/store/study/StudyEditor.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/screens/focus/FocusMini.h"
+#include "app/ui/screens/focusscreen/FocusMini.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"
 

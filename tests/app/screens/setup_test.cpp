@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziTaps.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziTaps.h"
 #include "app/data/setup/SetupTexts.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data/device/FileMemory.h"
-#include "app/data/focus/Millis.h"
+#include "app/data/focusmodel/Millis.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data/device/FileMemory.h"
-#include "app/data/focus/FocusRules.h"
+#include "app/data/focusmodel/FocusRules.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"

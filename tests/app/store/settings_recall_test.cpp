@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/focus/Millis.h"
+#include "app/data/focusmodel/Millis.h"
 #include "app/data/study/StudyTime.h"
 #include "tests/app/store/StoreFixture.h"
 

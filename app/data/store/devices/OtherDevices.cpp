@@ -5,7 +5,7 @@
 
 #include "app/core/RunModes.h"
 #include "app/data/device/FileMemory.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/Formats.h"

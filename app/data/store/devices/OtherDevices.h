@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/core/Future.h"
-#include "app/data/focus/FocusSession.h"
-#include "app/data/lock/ZuveziResults.h"
+#include "app/data/focusmodel/FocusSession.h"
+#include "app/data/lockmodel/ZuveziResults.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "platform/time/Clock.h"
 

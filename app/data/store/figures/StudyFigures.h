@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/data/focus/FocusStore.h"
+#include "app/data/focusmodel/FocusStore.h"
 #include "app/data/grades/Grading.h"
 #include "app/data/store/StudyTables.h"
 

@@ -4,9 +4,9 @@
 
 #include "app/core/RunModes.h"
 #include "app/data/device/FileMemory.h"
-#include "app/data/focus/FocusRules.h"
-#include "app/data/focus/Millis.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/focusmodel/FocusRules.h"
+#include "app/data/focusmodel/Millis.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/study/StudyTime.h"
 #include "app/l10n/AppLocalizations.h"

@@ -6,8 +6,8 @@
 
 #include "app/core/RunModes.h"
 #include "app/data/device/FileMemory.h"
-#include "app/data/focus/FocusRules.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/focusmodel/FocusRules.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/l10n/AppLocalizations.h"
 
 // Starting, moving and stopping a focus session, on whichever side runs it.

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/core/Future.h"
-#include "app/data/focus/FocusSession.h"
-#include "app/data/lock/ZuveziResults.h"
-#include "app/data/lock/ZuveziSession.h"
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/focusmodel/FocusSession.h"
+#include "app/data/lockmodel/ZuveziResults.h"
+#include "app/data/lockmodel/ZuveziSession.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/lockbridge/LockBridge.h"

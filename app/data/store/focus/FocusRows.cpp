@@ -1,8 +1,8 @@
 #include <memory>
 
 #include "app/data/device/FileMemory.h"
-#include "app/data/focus/FocusRules.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/focusmodel/FocusRules.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/data/study/StudyTime.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/RunModes.h"
 #include "app/data/device/FileMemory.h"
-#include "app/data/focus/FocusRules.h"
+#include "app/data/focusmodel/FocusRules.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/sync/BlockSignal.h"
 #include "platform/json/Json.h"

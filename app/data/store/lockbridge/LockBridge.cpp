@@ -3,7 +3,7 @@
 #include "app/core/Bound.h"
 #include "app/core/RunModes.h"
 #include "app/data/device/FileMemory.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "platform/json/Json.h"
 
 // The mirror of the lock core's state: read one refresh at a time, replaced

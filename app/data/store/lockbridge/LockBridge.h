@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "app/core/Future.h"
-#include "app/data/focus/FocusSession.h"
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/focusmodel/FocusSession.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
 

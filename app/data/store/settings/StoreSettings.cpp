@@ -1,7 +1,7 @@
 #include "app/data/store/settings/StoreSettings.h"
 
 #include "app/data/device/FileMemory.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/study/LocalBackend.h"

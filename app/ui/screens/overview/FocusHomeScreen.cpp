@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/data/focus/FigureTexts.h"
+#include "app/data/focusmodel/FigureTexts.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/Weide.h"
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/focus/FocusDark.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Wrap.h"
 #include "app/ui/nav/Navigation.h"
-#include "app/ui/root/PhoneFrame.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/PhoneFrame.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/overview/FocusTimeCard.h"
 #include "app/ui/screens/overview/HoursSection.h"
 #include "app/ui/support/DataLinkLine.h"

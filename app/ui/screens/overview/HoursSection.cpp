@@ -12,8 +12,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/data/focus/FigureTexts.h"
-#include "app/data/focus/FocusMetrics.h"
+#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/focusmodel/FocusMetrics.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
@@ -30,7 +30,7 @@
 #include "app/ui/kit/MenuRow.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/nav/Navigation.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"

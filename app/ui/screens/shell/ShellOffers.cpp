@@ -6,13 +6,13 @@
 #include "app/core/Bound.h"
 #include "app/core/RunModes.h"
 #include "app/data/AppError.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/shell/ShellDialog.h"
 
 namespace vamsu::app::shell {

@@ -7,13 +7,13 @@
 
 #include "app/core/Bound.h"
 #include "app/core/RunModes.h"
-#include "app/data/focus/Moment.h"
-#include "app/data/lock/StagedState.h"
+#include "app/data/focusmodel/Moment.h"
+#include "app/data/lockmodel/StagedState.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 
 namespace vamsu::app::shell {
 namespace {

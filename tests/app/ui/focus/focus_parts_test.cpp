@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/ZuveziState.h"
-#include "app/data/lock/ZuveziTap.h"
+#include "app/data/lockmodel/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
@@ -12,10 +12,10 @@
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
-#include "app/ui/focus/FocusSlot.h"
-#include "app/ui/focus/FocusTimerParts.h"
+#include "app/ui/focusparts/FocusSlot.h"
+#include "app/ui/focusparts/FocusTimerParts.h"
 #include "app/ui/tree/CourseTree.h"
-#include "app/ui/focus/FocusTouch.h"
+#include "app/ui/focusparts/FocusTouch.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/theme/AppTheme.h"
 #include "tests/support/ScreenHarness.h"

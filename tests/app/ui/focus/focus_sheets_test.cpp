@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
@@ -11,14 +11,14 @@
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/focus/FocusCardPicker.h"
-#include "app/ui/focus/FocusPills.h"
-#include "app/ui/focus/FocusSheets.h"
+#include "app/ui/focusparts/FocusCardPicker.h"
+#include "app/ui/focusparts/FocusPills.h"
+#include "app/ui/focusparts/FocusSheets.h"
 #include "app/ui/kit/Pressable.h"
 #include <QTest>
-#include "app/ui/focus/KitWheel.h"
-#include "app/ui/focus/TimeWheel.h"
-#include "app/ui/root/RootNavigator.h"
+#include "app/ui/focusparts/KitWheel.h"
+#include "app/ui/focusparts/TimeWheel.h"
+#include "app/ui/base/RootNavigator.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "tests/support/ScreenHarness.h"

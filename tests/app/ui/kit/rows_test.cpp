@@ -19,7 +19,7 @@
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Rows.h"
-#include "app/data/lock/ZuveziTap.h"
+#include "app/data/lockmodel/ZuveziTap.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/theme/AppColors.h"
