@@ -2,20 +2,20 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/ui/root/OpenFailedApp.h"
+#include <utility>
+
+#include "app/core/Bound.h"
 #include "app/core/RunModes.h"
-#include "app/ui/root/Screenshot.h"
 #include "app/data/device/FileMemory.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/l10n/AppLocalizations.h"
+#include "app/ui/root/OpenFailedApp.h"
+#include "app/ui/root/Screenshot.h"
 #include "app/ui/theme/AppFonts.h"
 #include "app/ui/theme/SystemType.h"
-
-#include <utility>
 
 namespace vamsu::app {
 namespace {
@@ -91,10 +91,7 @@ void runApp(QWidget* contentView) {
   face.setFamily(QString::fromLatin1(SystemType::kTextFace));
   QApplication::setFont(face);
   chooseStartLanguage();
-  QPointer<QWidget> content(contentView);
-  const auto start = [content] {
-    if (content) startApp(content);
-  };
+  auto start = bound(contentView, [contentView] { startApp(contentView); });
   if (contentView->isVisible()) {
     new AfterFirstFrame(contentView, start);
   } else {
@@ -103,7 +100,6 @@ void runApp(QWidget* contentView) {
 }
 
 Future<Done> startApp(QWidget* contentView, StartServices services) {
-  QPointer<QWidget> content(contentView);
   FileMemory& memory = deviceMemory();
   auto look = std::make_shared<std::unique_ptr<ThemeSetting>>(ThemeSetting::load(memory, startTheme()));
 
@@ -115,31 +111,33 @@ Future<Done> startApp(QWidget* contentView, StartServices services) {
     opening = Future<std::shared_ptr<LocalBackend>>::failed(std::current_exception());
   }
 
+  // The start settles whether or not the content view is still there; the
+  // app is built only in one that is.
   Future<Done> started;
-  opening.listen([content, &memory, look, services, started](const std::shared_ptr<LocalBackend>* backend,
-                                                             std::exception_ptr) {
-    if (!content) {
-      started.complete(Done{});
-      return;
+  auto failedApp = bound(contentView, [contentView, look, services] {
+    auto* app = new OpenFailedApp([contentView, services] { return startApp(contentView, services); },
+                                  std::move(*look), contentView, services.root.languages, *services.root.clock,
+                                  *services.root.timers);
+    runAs(contentView, app);
+    // A screenshot run pictures the stand-by app too, or it never ends.
+    if (auto path = shotPath()) {
+      shoot(app->shotBoundary(), *services.root.timers, shotWait(), shotScale(),
+            [path = *path](const QByteArray& png) { saveShot(path, png); });
     }
+  });
+  auto app = bound(contentView, [contentView, &memory, look, services](std::shared_ptr<LocalBackend> backend,
+                                                                       std::optional<ZuveziTap> tap) {
+    runAs(contentView, new VamsuApp(backend, memory, std::move(tap), std::move(*look), contentView, services.root));
+  });
+  opening.listen([failedApp, app, started](const std::shared_ptr<LocalBackend>* backend,
+                                           std::exception_ptr) mutable {
     if (!backend || !*backend) {
-      auto* app = new OpenFailedApp([content, services] { return startApp(content, services); },
-                                    std::move(*look), content, services.root.languages,
-                                    *services.root.clock, *services.root.timers);
-      runAs(content, app);
-      // A screenshot run pictures the stand-by app too, or it never ends.
-      if (auto path = shotPath()) {
-        shoot(app->shotBoundary(), *services.root.timers, shotWait(), shotScale(),
-              [path = *path](const QByteArray& png) { saveShot(path, png); });
-      }
+      failedApp();
       started.complete(Done{});
       return;
     }
-    Zuvezi::lastTap([content, &memory, look, services, started, backend = *backend](std::optional<ZuveziTap> tap) {
-      if (content) {
-        auto* app = new VamsuApp(backend, memory, std::move(tap), std::move(*look), content, services.root);
-        runAs(content, app);
-      }
+    Zuvezi::lastTap([app, started, backend = *backend](std::optional<ZuveziTap> tap) mutable {
+      app(backend, std::move(tap));
       started.complete(Done{});
     });
   });

@@ -10,9 +10,16 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/core/AppPool.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/device/ThemeSetting.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/FileStorage.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/ui/root/VamsuApp.h"
@@ -27,7 +34,7 @@ inline constexpr std::int64_t kStartMicros = 1'718'021'263'611'000;
 
 // Lets the thread pool and the posted events finish.
 inline void turn() {
-  QThreadPool::globalInstance()->waitForDone();
+  app::AppPool::threads().waitForDone();
   QCoreApplication::processEvents();
 }
 
@@ -79,9 +86,9 @@ class LiveRoot {
 
   // Starts an app-only session on the course and lets it settle.
   void startFocus(const QString& courseId) {
-    auto started = store().startFocus(courseId);
+    auto started = store().focus().startFocus(courseId);
     for (int i = 0; i < 2000 && !started.isDone(); ++i) turn();
-    if (!store().ownSession()) std::abort();
+    if (!store().focus().ownSession()) std::abort();
   }
 
   // Moves the clock in steps of `step`, turning after each.

@@ -17,18 +17,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/ui/focus/FocusCardFrame.h"
-#include "app/ui/focus/FocusDark.h"
-#include "app/ui/focus/FocusGlyphs.h"
-#include "app/ui/focus/FocusRoundButton.h"
-#include "app/ui/focus/TimeWheel.h"
+#include "app/ui/focusparts/FocusCardFrame.h"
+#include "app/ui/focusparts/FocusDark.h"
+#include "app/ui/focusparts/FocusGlyphs.h"
+#include "app/ui/focusparts/FocusRoundButton.h"
+#include "app/ui/focusparts/TimeWheel.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/theme/AppTheme.h"
-#include "app/data/lock/ZuveziState.h"
-#include "app/ui/screens/focus/FocusCard.h"
-#include "app/ui/screens/focus/FocusCardFaces.h"
-#include "app/ui/screens/focus/FocusRunning.h"
+#include "app/data/lockmodel/ZuveziState.h"
+#include "app/ui/screens/focusscreen/FocusCard.h"
+#include "app/ui/screens/focusscreen/FocusCardFaces.h"
+#include "app/ui/screens/focusscreen/FocusRunning.h"
 #include "bench/LiveRoot.h"
 #include "platform/motion/ReducedMotion.h"
 
@@ -190,7 +190,7 @@ void BM_RunningDarkFaceTick(benchmark::State& state) {
   qunsetenv("VAMSU_TAB");
   // The lock core's session counting down, as the screenshot runs stage it.
   const std::int64_t start = time.nowMicros() / 1000 - 192'000;
-  root.store().setZuvezi(ZuveziState::fromMap(Json{{"mac", true}, {"nfc", true}, {"stappen", true},
+  root.store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{{"mac", true}, {"nfc", true}, {"stappen", true},
                                                    {"toestemming", "ja"}, {"actief", true}, {"start", start},
                                                    {"deelStart", start}, {"sessieId", "proef"}, {"bron", "app"},
                                                    {"blok", 50}, {"pauze", 10}, {"vakId", "wi"},

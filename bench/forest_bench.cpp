@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/tree/CourseTree.h"
 #include "app/ui/tree/ForestSection.h"

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 #include "app/data/tree/scene/Tones.h"
 #include "app/data/tree/shape/TreeShape.h"
 #include "app/ui/paint/DirectFill.h"

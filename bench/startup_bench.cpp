@@ -47,7 +47,25 @@ struct Run {
   std::optional<double> firstFrame;  // the window's first frame on screen
   std::optional<double> appFrame;    // App's first page drawn
   std::optional<double> firstScreen; // App's first screen with the study's data
+  double rssMb = 0;                  // resident memory a second after that screen
+  double peakMb = 0;                 // the most it held until then
 };
+
+// A field of the process's status in megabytes ("VmRSS", "VmHWM").
+double statusMb(qint64 pid, const char* field) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QString prefix = QString::fromLatin1(field) + QLatin1Char(':');
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    const QString text = QString::fromLatin1(line);
+    if (text.startsWith(prefix)) return text.mid(prefix.size()).trimmed().split(QLatin1Char(' ')).front().toDouble() / 1024;
+  }
+  return 0;
+}
+
+// The executable measured: the build's own, or another given in
+// STARTUP_BENCH_TIRLU (an earlier build, measured in the same run).
+QString binary() { return qEnvironmentVariable("STARTUP_BENCH_TIRLU", QStringLiteral(TIRLU_BINARY)); }
 
 // Seconds since the process was started, from the log's own time stamps.
 Run launch(bool tenYears) {
@@ -66,7 +84,7 @@ Run launch(bool tenYears) {
   QElapsedTimer clock;
   clock.start();
   const double started = static_cast<double>(clock.msecsSinceReference()) / 1000;
-  process.start(TIRLU_BINARY, {});
+  process.start(binary(), {});
   process.waitForStarted();
 
   static const QRegularExpression line(R"(^\s*([0-9.]+) (.*)$)");
@@ -90,6 +108,14 @@ Run launch(bool tenYears) {
       }
     }
   }
+  if (run.firstScreen) {
+    // What the start leaves held once the first screen's work has settled.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000) process.waitForReadyRead(50);
+    run.rssMb = statusMb(process.processId(), "VmRSS");
+    run.peakMb = statusMb(process.processId(), "VmHWM");
+  }
   process.kill();
   process.waitForFinished();
   return run;
@@ -99,7 +125,7 @@ std::map<bool, double> firstFrameMs;
 
 void BM_FirstFrame(benchmark::State& state) {
   const bool tenYears = state.range(0) != 0;
-  double frame = 0, app = 0, screen = 0;
+  double frame = 0, app = 0, screen = 0, rss = 0, peak = 0;
   for (auto _ : state) {
     const Run run = launch(tenYears);
     if (!run.firstFrame || !run.appFrame || !run.firstScreen) {
@@ -110,10 +136,14 @@ void BM_FirstFrame(benchmark::State& state) {
     frame += *run.firstFrame * 1000;
     app += *run.appFrame * 1000;
     screen += *run.firstScreen * 1000;
+    rss += run.rssMb;
+    peak += run.peakMb;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["app_page_ms"] = app / n;
   state.counters["first_screen_ms"] = screen / n;
+  state.counters["rss_mb"] = rss / n;
+  state.counters["peak_mb"] = peak / n;
   firstFrameMs[tenYears] = frame / n;
   state.SetLabel(tenYears ? "ten-year study" : "empty data folder");
 }

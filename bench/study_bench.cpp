@@ -21,8 +21,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "app/core/AppPool.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/FileStorage.h"
 #include "bench/BenchSupport.h"
 #include "bench/TenYearStudy.h"
@@ -386,7 +393,7 @@ void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
   simdjson.parse();
   openOnce();
   settle();
-  QThreadPool::globalInstance()->waitForDone();
+  app::AppPool::threads().waitForDone();
   double bare = 0, cold = 0, ours = 0, landed = 0, fastest = 1e9;
   for (auto _ : state) {
     bare += simdjson.parse();
@@ -398,7 +405,7 @@ void BM_TenYearOpenAgainstSimdjson(benchmark::State& state) {
     // What an opening leaves to the pool (its first back-up) ends before the
     // next begins.
     settle();
-    QThreadPool::globalInstance()->waitForDone();
+    app::AppPool::threads().waitForDone();
   }
   const double n = static_cast<double>(state.iterations());
   for (std::int64_t i = 0; i < state.iterations(); ++i) {

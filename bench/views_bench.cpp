@@ -11,6 +11,12 @@
 
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/FileStorage.h"
 #include "app/data/study/LocalBackend.h"
 #include "bench/BenchSupport.h"
@@ -36,18 +42,18 @@ class FixedClock final : public Clock {
 // What the overview reads to draw itself once.
 std::int64_t overview(const AppStore& store) {
   std::int64_t seen = 0;
-  seen += store.program().has_value();
-  seen += static_cast<std::int64_t>(store.programPeriods().size());
-  seen += store.currentYear().value_or(0);
-  seen += store.currentPeriod().has_value();
-  seen += store.weekGoalMinutes().value_or(0);
-  seen += store.trees();
-  seen += static_cast<std::int64_t>(store.upcoming().size());
-  seen += static_cast<std::int64_t>(store.focusCourses().size());
-  for (const auto& [course, minutes] : store.minutesThisWeek()) seen += minutes;
+  seen += store.figures().program().has_value();
+  seen += static_cast<std::int64_t>(store.figures().programPeriods().size());
+  seen += store.figures().currentYear().value_or(0);
+  seen += store.figures().currentPeriod().has_value();
+  seen += store.figures().weekGoalMinutes().value_or(0);
+  seen += store.settings().trees();
+  seen += static_cast<std::int64_t>(store.figures().upcoming().size());
+  seen += static_cast<std::int64_t>(store.focus().focusCourses().size());
+  for (const auto& [course, minutes] : store.figures().minutesThisWeek()) seen += minutes;
   for (const Course& course : *store.courses()) {
-    seen += static_cast<std::int64_t>(store.statusOf(course));
-    seen += store.resultOf(course).attempts;
+    seen += static_cast<std::int64_t>(store.figures().statusOf(course));
+    seen += store.figures().resultOf(course).attempts;
   }
   return seen;
 }

@@ -134,7 +134,7 @@ Figures measure(Case which) {
   root->run(60s, 100ms);
   const Figures figures{static_cast<double>(timers.moments.size()), static_cast<double>(timers.firings),
                         timers.busiest()};
-  if (session && !root->store().ownSession()) std::abort();
+  if (session && !root->store().focus().ownSession()) std::abort();
   root.reset();
   return figures;
 }

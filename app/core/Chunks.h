@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -19,14 +18,18 @@ namespace detail {
 // waits for a core. The other work of the process (the pool's reads of the
 // other tables) still runs beside it.
 std::size_t sharedCores();
-// Runs slice(0) on the calling thread and every other slice on a helper
-// thread of its own; returns when all have ended.
-void runSlices(std::size_t slices, const std::function<void(std::size_t)>& slice);
+// Runs `piece(p)` for every p in [0, pieces) on the calling thread and on
+// up to `helpers` threads of the app's pool, each thread taking the next
+// piece as it finishes one; returns when every piece has ended. A helper
+// that starts after the last piece was taken does nothing, so a busy pool
+// only means that the calling thread does more.
+void runPieces(std::size_t pieces, std::size_t helpers, const std::function<void(std::size_t)>& piece);
 }  // namespace detail
 
 // Runs `work(begin, end)` over [0, count) side by side on all cores but one
 // (`sharedCores`), on as many threads as there are slices of at least
-// `least` items: the calling thread is one of them. The items go out in
+// `least` items: the calling thread is one of them, the others are the app
+// pool's (`AppPool`). The items go out in
 // pieces of a few per thread, each thread taking the next piece as it
 // finishes one, so that a core held back (by the rest of the machine, or
 // by memory it touches for the first time, which on a virtual machine is
@@ -46,15 +49,11 @@ void inChunks(std::size_t count, std::size_t least, const Work& work) {
   constexpr std::size_t kPiecesPerSlice = 8;
   const std::size_t pieces = std::min(count, slices * kPiecesPerSlice);
   std::vector<std::exception_ptr> failures(pieces);
-  std::atomic<std::size_t> next = 0;
-  detail::runSlices(slices, [&](std::size_t) {
-    for (std::size_t p = next.fetch_add(1, std::memory_order_relaxed); p < pieces;
-         p = next.fetch_add(1, std::memory_order_relaxed)) {
-      try {
-        work(count * p / pieces, count * (p + 1) / pieces);
-      } catch (...) {
-        failures[p] = std::current_exception();
-      }
+  detail::runPieces(pieces, slices - 1, [&](std::size_t p) {
+    try {
+      work(count * p / pieces, count * (p + 1) / pieces);
+    } catch (...) {
+      failures[p] = std::current_exception();
     }
   });
   for (const std::exception_ptr& failure : failures) {
@@ -75,5 +74,9 @@ struct FreshMemory {
 // to fill tens of megabytes (a parser's buffers) finds them ready instead of
 // taking every fault in turn.
 void touchFresh(std::initializer_list<FreshMemory> stretches);
+// Whether `touchFresh` touches anything: on unless TIRLU_TOUCH_FRESH is
+// "0" when first asked; the measures set it both ways in one run.
+bool touchingFresh();
+void setTouchingFresh(bool on);
 
 }  // namespace vamsu::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -47,7 +49,9 @@ struct Unwrap<Future<U>> {
 // The outcome of a step that may finish later, on the UI thread: a value or
 // a failure (an exception). Listeners run when it settles, in the order they
 // were added; one added after that runs at once. Everything happens on one
-// thread, so there are no locks.
+// thread, so there are no locks. A step that touches an object that may be
+// destroyed meanwhile is bound to it (`then(context, f)`, `listen(context,
+// f)`, `recover(context, f)`) and is dropped with it.
 template <typename T>
 class Future {
  public:
@@ -89,28 +93,41 @@ class Future {
     }
   }
 
+  // The same, bound to `context` on the UI thread: once `context` is
+  // destroyed the listener is dropped and never runs, as a connection to a
+  // destroyed receiver is. Whatever the listener holds goes with it.
+  void listen(const QObject* context, std::function<void(const T*, std::exception_ptr)> listener) const {
+    listen([context = QPointer<const QObject>(context), listener = std::move(listener)](
+               const T* value, std::exception_ptr error) mutable {
+      if (!context) {
+        listener = nullptr;
+        return;
+      }
+      listener(value, error);
+    });
+  }
+
   // The next step with the value: `f(const T&)` answers a value or a
   // future. A failure skips `f`; a throw in `f` becomes the failure.
   template <typename F>
   auto then(F f) const -> Future<typename detail::Unwrap<std::invoke_result_t<F, const T&>>::type> {
-    using R = std::invoke_result_t<F, const T&>;
-    using U = typename detail::Unwrap<R>::type;
+    using U = typename detail::Unwrap<std::invoke_result_t<F, const T&>>::type;
     Future<U> next;
-    listen([next, f = std::move(f)](const T* value, std::exception_ptr error) mutable {
-      if (error) {
-        next.fail(error);
-        return;
-      }
-      try {
-        if constexpr (std::is_same_v<R, Future<U>>) {
-          f(*value).forward(next);
-        } else {
-          next.complete(f(*value));
-        }
-      } catch (...) {
-        next.fail(std::current_exception());
-      }
-    });
+    listen(step(next, std::move(f)));
+    return next;
+  }
+
+  // The same, bound to `context`: once `context` is destroyed, `f` is
+  // dropped without running and the next step never settles, so nothing
+  // after it runs either. This is how a step that touches an object of the
+  // UI (a store part, a screen) waits: no flag of its own says whether that
+  // object still lives.
+  template <typename F>
+  auto then(const QObject* context, F f) const
+      -> Future<typename detail::Unwrap<std::invoke_result_t<F, const T&>>::type> {
+    using U = typename detail::Unwrap<std::invoke_result_t<F, const T&>>::type;
+    Future<U> next;
+    listen(context, step(next, std::move(f)));
     return next;
   }
 
@@ -118,23 +135,16 @@ class Future {
   // which answers a value or a future of the same type (or throws).
   template <typename F>
   Future recover(F f) const {
-    using R = std::invoke_result_t<F, std::exception_ptr>;
     Future next;
-    listen([next, f = std::move(f)](const T* value, std::exception_ptr error) mutable {
-      if (!error) {
-        next.complete(*value);
-        return;
-      }
-      try {
-        if constexpr (std::is_same_v<R, Future<T>>) {
-          f(error).forward(next);
-        } else {
-          next.complete(f(error));
-        }
-      } catch (...) {
-        next.fail(std::current_exception());
-      }
-    });
+    listen(rescue(next, std::move(f)));
+    return next;
+  }
+
+  // The same, bound to `context` as `then(context, f)` is.
+  template <typename F>
+  Future recover(const QObject* context, F f) const {
+    Future next;
+    listen(context, rescue(next, std::move(f)));
     return next;
   }
 
@@ -186,6 +196,46 @@ class Future {
   }
 
  private:
+  template <typename U, typename F>
+  static auto step(Future<U> next, F f) {
+    using R = std::invoke_result_t<F, const T&>;
+    return [next, f = std::move(f)](const T* value, std::exception_ptr error) mutable {
+      if (error) {
+        next.fail(error);
+        return;
+      }
+      try {
+        if constexpr (std::is_same_v<R, Future<U>>) {
+          f(*value).forward(next);
+        } else {
+          next.complete(f(*value));
+        }
+      } catch (...) {
+        next.fail(std::current_exception());
+      }
+    };
+  }
+
+  template <typename F>
+  static auto rescue(Future next, F f) {
+    using R = std::invoke_result_t<F, std::exception_ptr>;
+    return [next, f = std::move(f)](const T* value, std::exception_ptr error) mutable {
+      if (!error) {
+        next.complete(*value);
+        return;
+      }
+      try {
+        if constexpr (std::is_same_v<R, Future<T>>) {
+          f(error).forward(next);
+        } else {
+          next.complete(f(error));
+        }
+      } catch (...) {
+        next.fail(std::current_exception());
+      }
+    };
+  }
+
   std::shared_ptr<State> state_;
 };
 

@@ -1,12 +1,10 @@
 #include "app/core/PoolTask.h"
 
 #include <QFutureWatcher>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
-#include "platform/memory/HeapTuning.h"
+#include "app/core/AppPool.h"
 
 namespace vamsu::app {
 
@@ -28,19 +26,14 @@ void runInPool(QObject& receiver, std::function<void()> work, std::function<void
     *hand = nullptr;
     run();
   });
-  // A pool thread reads and parses whole studies: its heap asks for large
-  // pages before its first task fills it.
-  watcher->setFuture(QtConcurrent::run([work = std::move(work)] {
-    adviseThreadHeap();
-    work();
-  }));
+  watcher->setFuture(AppPool::run(std::move(work)));
 }
 
 void releaseInPool(std::shared_ptr<const void> held) {
   if (!held) return;
   // The reference is dropped inside the task, so that it is the pool thread
   // that frees whatever it was the last owner of.
-  QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+  AppPool::start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 }  // namespace vamsu::app

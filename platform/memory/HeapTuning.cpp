@@ -1,5 +1,8 @@
 #include "platform/memory/HeapTuning.h"
 
+#include <QString>
+#include <QtGlobal>
+
 #include <malloc.h>
 #include <unistd.h>
 
@@ -54,7 +57,13 @@ bool isThreadHeap(std::uintptr_t base) {
 }
 }  // namespace
 
+bool heapsTuned() {
+  static const bool on = qEnvironmentVariable("TIRLU_HEAP_TUNING") != QLatin1String("0");
+  return on;
+}
+
 void tuneHeaps() {
+  if (!heapsTuned()) return;
   (void)::mallopt(M_TOP_PAD, kRoom);
   (void)::mallopt(M_MXFAST, 0);
   (void)::mallopt(M_TRIM_THRESHOLD, kKept);
@@ -74,6 +83,7 @@ void tuneHeaps() {
 }
 
 void adviseThreadHeap() {
+  if (!heapsTuned()) return;
   thread_local bool advised = false;
   if (advised) return;
   advised = true;

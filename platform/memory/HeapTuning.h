@@ -31,7 +31,12 @@ namespace vamsu {
 //
 // The price is memory: after a long study was let go of, its memory stays
 // with the process for the next read rather than going back to the system.
+//
+// The one switch: with TIRLU_HEAP_TUNING set to "0" neither this nor
+// `adviseThreadHeap` changes anything, so a measure or a test can run the
+// process with the C library's own settings.
 void tuneHeaps();
+bool heapsTuned();
 
 // Asks for large pages on the heap the C library gave the calling thread,
 // once per thread; a thread on the main heap is left as `tuneHeaps` set it.

@@ -9,7 +9,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "app/ui/root/Screenshot.h"
 #include "app/ui/root/VamsuApp.h"
-#include "app/ui/root/PhoneFrame.h"
+#include "app/ui/base/PhoneFrame.h"
 #include "app/ui/root/IslandTrial.h"
 
 namespace vamsu::app {

@@ -11,6 +11,12 @@
 
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/LocalBackend.h"
 
 using namespace vamsu;
@@ -37,13 +43,13 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(1);
             return;
           }
-          store->startFocus(course).listen([&](const Done*, std::exception_ptr failed) {
-            if (failed || !store->ownSession()) {
+          store->focus().startFocus(course).listen([&](const Done*, std::exception_ptr failed) {
+            if (failed || !store->focus().ownSession()) {
               std::fprintf(stderr, "no session started\n");
               QCoreApplication::exit(1);
               return;
             }
-            std::printf("gestart %s\n", store->ownSession()->id.toUtf8().constData());
+            std::printf("gestart %s\n", store->focus().ownSession()->id.toUtf8().constData());
             std::fflush(stdout);
           });
         });

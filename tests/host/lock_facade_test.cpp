@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/focus/Moment.h"
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziTaps.h"
+#include "app/data/focusmodel/Moment.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziTaps.h"
 #include "host/MainWindow.h"
 #include "lock/core/ZuveziCore.h"
 #include "lock/planning/ZuveziPlanning.h"

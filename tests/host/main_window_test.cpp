@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/AppPool.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/ui/root/VamsuApp.h"
@@ -177,7 +178,7 @@ TEST_F(MainWindowTest, AutomaticAfterAStoredLookFollowsTheSystem) {
   QApplication::setPalette(systemLook(QColor(250, 250, 250)));
   EXPECT_EQ(shown(), app::AppColors::light().background) << "and light again";
   for (int i = 0; i < 20; ++i) {
-    QThreadPool::globalInstance()->waitForDone();
+    app::AppPool::threads().waitForDone();
     QCoreApplication::processEvents();
   }
   delete root;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/AppPool.h"
 #include "tests/support/FakeTime.h"
 #include "app/core/Future.h"
 #include "app/data/study/LocalBackend.h"
@@ -25,6 +26,7 @@ namespace vamsu::testing {
 // One turn: the rows being read on pool threads are ready, and what they
 // posted back runs.
 inline void turn() {
+  app::AppPool::threads().waitForDone();
   QThreadPool::globalInstance()->waitForDone();
   QCoreApplication::processEvents();
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 #include "app/data/study/StudyRows.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"

@@ -1,6 +1,6 @@
 #include "app/data/routines/RoutineLock.h"
 
-#include "app/data/focus/Millis.h"
+#include "app/data/focusmodel/Millis.h"
 
 namespace vamsu::app {
 

@@ -5,7 +5,7 @@
 
 #include "app/data/AppError.h"
 #include "app/data/setup/SetupTexts.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/data/study/LocalBackend.h"
 #include "platform/paths/AppPaths.h"
 
@@ -13,11 +13,14 @@ namespace vamsu::app {
 namespace {
 
 struct Attempt : std::enable_shared_from_this<Attempt> {
-  AppStore& store;
+  StoreSettings& store;
+  Clock& clock;
+  TimerSource& timers;
   CloudJoin::Hooks hooks;
   std::int64_t deadline = 0;
 
-  Attempt(AppStore& s, CloudJoin::Hooks h) : store(s), hooks(std::move(h)) {}
+  Attempt(StoreSettings& s, Clock& c, TimerSource& t, CloudJoin::Hooks h)
+      : store(s), clock(c), timers(t), hooks(std::move(h)) {}
 
   void end(std::optional<QString> message) {
     if (hooks.shown()) hooks.ended(std::move(message));
@@ -44,12 +47,12 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
       return;
     }
     if (!state->fetching) return end(setup_texts::nothingThere());
-    if (store.clock().nowMillis() >= deadline || !hooks.shown()) {
+    if (clock.nowMillis() >= deadline || !hooks.shown()) {
       return end(setup_texts::stillFetching(state->device));
     }
     hooks.waiting();
     auto self = shared_from_this();
-    store.timers().start(CloudJoin::kEvery, [self] {
+    timers.start(CloudJoin::kEvery, [self] {
       if (!self->hooks.shown()) return;
       self->ask();
     });
@@ -58,10 +61,10 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
 
 }  // namespace
 
-void CloudJoin::run(AppStore& store, Hooks hooks) {
-  auto attempt = std::make_shared<Attempt>(store, std::move(hooks));
+void CloudJoin::run(StoreSettings& settings, Clock& clock, TimerSource& timers, Hooks hooks) {
+  auto attempt = std::make_shared<Attempt>(settings, clock, timers, std::move(hooks));
   attempt->deadline =
-      store.clock().nowMillis() + std::chrono::duration_cast<std::chrono::milliseconds>(kPatience).count();
+      clock.nowMillis() + std::chrono::duration_cast<std::chrono::milliseconds>(kPatience).count();
   attempt->ask();
 }
 

@@ -6,9 +6,12 @@
 #include <functional>
 #include <optional>
 
+#include "platform/time/Clock.h"
+#include "platform/time/TimerSource.h"
+
 namespace vamsu::app {
 
-class AppStore;
+class StoreSettings;
 
 // One attempt of the first-run setup to take the study over from the cloud
 // folder: it asks for the cloud copy's state at once and, while the copy is
@@ -31,7 +34,7 @@ class CloudJoin {
     std::function<void(std::optional<QString>)> ended;
   };
 
-  static void run(AppStore& store, Hooks hooks);
+  static void run(StoreSettings& settings, Clock& clock, TimerSource& timers, Hooks hooks);
 };
 
 }  // namespace vamsu::app

@@ -9,18 +9,19 @@
 #include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
 #include "app/data/store/StoreTables.h"
-#include "app/data/study/RowOrder.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/LocalBackend.h"
+#include "app/data/study/RowOrder.h"
 #include "platform/json/Json.h"
 #include "platform/memory/LargePages.h"
 
 namespace vamsu::app {
 namespace {
-
-template <typename T>
-StoreList<T> emptyList() {
-  return std::make_shared<const std::vector<T>>();
-}
 
 // Rows are shared and never changed once made, so the same row is the same
 // value; rows read from storage again are compared by value.
@@ -78,31 +79,27 @@ Future<Done> whenAll(const std::vector<Future<Done>>& steps) {
 
 AppStore::AppStore(LocalBackend& backend, FileMemory& memory, Clock& clock, TimerSource& timers,
                    QObject* parent)
-    : QObject(parent),
-      backend_(backend),
-      memory_(memory),
-      clock_(clock),
-      timers_(timers),
-      programs_(emptyList<Program>()),
-      periods_(emptyList<Period>()),
-      courses_(emptyList<Course>()),
-      gradeItems_(emptyList<GradeItem>()),
-      tasks_(emptyList<Task>()),
-      events_(emptyList<AgendaEvent>()),
-      documents_(emptyList<Doc>()),
-      studySessions_(emptyList<StudySession>()),
-      weekLogs_(emptyList<WeekLog>()),
-      activity_(emptyList<Activity>()),
-      examPractice_(emptyList<ExamPractice>()),
-      goals_(emptyList<Goal>()) {
+    : StudyTables(parent), backend_(backend), memory_(memory), clock_(clock), timers_(timers) {
   worker_ = [this](std::function<void()> work, std::function<void()> then) {
     runInPool(*this, std::move(work), std::move(then));
   };
+  // The parts, each over the narrow sides of the others it needs.
+  figures_ = std::make_unique<StudyFigures>(*this, clock_);
+  settings_ = std::make_unique<StoreSettings>(*this, *figures_, backend_, memory_);
+  lock_ = std::make_unique<LockBridge>(memory_, clock_, timers_);
+  focus_ = std::make_unique<FocusControl>(*this, *figures_, *lock_, memory_, clock_, timers_);
+  devices_ = std::make_unique<OtherDevices>(*focus_, *lock_, *settings_, memory_, clock_);
+  editor_ = std::make_unique<StudyEditor>(*this, *figures_, *settings_, *focus_);
+  figures_->setSessions(focus_.get());
+  lock_->setFocus(focus_.get());
+  settings_->setSyncOff(devices_.get());
+  follower_ = focus_.get();
+
   connect(&backend_, &LocalBackend::changes, this, &AppStore::onChange);
   connect(&backend_, &LocalBackend::readErrorChanged, this, &AppStore::onReadError);
   // The store makes no update checker and no parent mode; the lifecycle
   // reaches it through the root, and the lock state is polled.
-  startPoll();
+  lock_->startPoll();
 }
 
 AppStore::~AppStore() { dispose(); }
@@ -113,9 +110,11 @@ void AppStore::dispose() {
   if (reloadTimer_) timers_.cancel(reloadTimer_);
   if (dayTimer_) timers_.cancel(dayTimer_);
   reloadTimer_ = dayTimer_ = 0;
-  disposeFocus();
+  focus_->dispose();
+  lock_->dispose();
+  devices_->dispose();
+  settings_->dispose();
   disposed_ = true;
-  *alive_ = false;
 }
 
 void AppStore::tell(Signal signal) {
@@ -178,7 +177,7 @@ Future<Done> AppStore::load(const std::string& table) {
 
 template <typename T>
 Future<Done> AppStore::readInto(const StoreTable& watched, std::shared_ptr<const Rows> rows,
-                                StoreList<T> AppStore::*list, Signal signal) {
+                                StoreList<T> StudyTables::*list, Signal signal) {
   // Rows are never changed once made, so the worker may order and read them
   // while the UI thread goes on drawing; the list is set back on the UI
   // thread. Of two reads of one table the one started last sets the list.
@@ -194,7 +193,7 @@ Future<Done> AppStore::readInto(const StoreTable& watched, std::shared_ptr<const
     std::shared_ptr<const Rows> shown;
     bool same = false;
     StoreList<T> list;
-    std::shared_ptr<SessionDays> days;  // of a sessions list
+    std::shared_ptr<StudyFigures::SessionDays> days;  // of a sessions list
     std::exception_ptr failure;
   };
   const std::string table(watched.name);
@@ -228,7 +227,7 @@ Future<Done> AppStore::readInto(const StoreTable& watched, std::shared_ptr<const
           read->shown.reset();
           if (!read->same) read->list = readRows<T>(*read->rows);
           if constexpr (std::is_same_v<T, StudySession>) {
-            if (!read->same) read->days = sessionDaysOf(read->list);
+            if (!read->same) read->days = StudyFigures::prepare(read->list);
           }
         } catch (...) {
           read->failure = std::current_exception();
@@ -243,7 +242,7 @@ Future<Done> AppStore::readInto(const StoreTable& watched, std::shared_ptr<const
           releaseInPool(std::exchange(this->*list, std::move(read->list)));
           releaseInPool(std::exchange(rowsShown_[table], std::move(read->rows)));
           if constexpr (std::is_same_v<T, StudySession>) {
-            releaseInPool(std::exchange(sessionDays_, std::move(read->days)));
+            figures_->takePrepared(std::move(read->days));
           }
           if (signal) tell(signal);
         } else {
@@ -266,30 +265,46 @@ Future<Done> AppStore::loadAll() {
     loading = whenAll(steps);
   }
   Future<Done> finished;
-  loading.listen([this, finished, alive = alive_](const Done*, std::exception_ptr failure) {
-    // The tables have told their own changes.
-    if (!*alive) {
-      finished.complete(Done{});
-      return;
-    }
-    // Both are set before either is told, so a follower sees them agree.
+  loading.listen(this, [this, finished](const Done*, std::exception_ptr failure) {
+    // The tables have told their own changes. Both are set before either
+    // is told, so a follower sees them agree.
     const bool wasLoaded = loaded_;
     if (!failure) loaded_ = true;
     setLoadError(failure ? std::optional<QString>(friendlyError(failure)) : std::nullopt);
     if (loaded_ != wasLoaded) tell(&AppStore::loadedChanged);
     // Settings and upkeep follow whether or not the tables could be read.
-    afterLoad().listen([this, finished, alive](const Done*, std::exception_ptr) {
-      if (*alive) afterFocusLoad();
+    afterLoad().listen(this, [this, finished](const Done*, std::exception_ptr) {
+      focus_->afterLoad();
       finished.complete(Done{});
     });
   });
   return finished;
 }
 
+Future<Done> AppStore::afterLoad() {
+  // The focus settings come back once per store; every later load waits
+  // for that same recall.
+  if (!recalled_) {
+    focus_->recall();
+    devices_->recall();
+    recalled_ = done();
+  }
+  return recalled_->settled()
+      .then(this,
+            [this](const Done&) -> Future<Done> {
+              settings_->recall();
+              lock_->recall();
+              return keepActivities().settled();
+            })
+      .then(this, [this](const Done&) {
+        if (loaded_) settings_->shareTrees();
+        settings_->tell();
+        return Done{};
+      });
+}
+
 Future<Done> AppStore::retry() {
-  return backend_.reload().settled().then([this, alive = alive_](const Done&) {
-    return *alive ? loadAll() : done();
-  });
+  return backend_.reload().settled().then(this, [this](const Done&) { return loadAll(); });
 }
 
 void AppStore::reset() {
@@ -339,12 +354,8 @@ Future<bool> AppStore::write(const std::string& table, std::function<Future<Done
     step = Future<Done>::failed(std::current_exception());
   }
   Future<bool> result;
-  step.then([this, table, alive = alive_](const Done&) { return *alive ? load(table) : done(); })
-      .listen([this, table, result, alive = alive_](const Done*, std::exception_ptr failure) {
-        if (!*alive) {
-          result.complete(!failure);
-          return;
-        }
+  step.then(this, [this, table](const Done&) { return load(table); })
+      .listen(this, [this, table, result](const Done*, std::exception_ptr failure) {
         if (!failure) {
           result.complete(true);
           return;
@@ -364,7 +375,15 @@ Future<bool> AppStore::restore(const Removed& given) {
   // A copy: the record may be the very offer that is cleared here.
   const Removed record = given;
   if (removed_ == record) setRemoved(std::nullopt);
-  return add(record.table, record.row);
+  return add(record.table, *record.row);
+}
+
+void AppStore::showTasks(StoreList<Task> tasks) {
+  tasks_ = std::move(tasks);
+  // The list no longer shows the stored rows: the next read replaces it
+  // whatever it finds, so a failed store takes the change back.
+  rowsShown_.erase("tasks");
+  tell(&AppStore::tasksChanged);
 }
 
 // ---- the day watch ---------------------------------------------------------

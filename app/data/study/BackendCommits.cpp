@@ -1,9 +1,8 @@
-#include "app/data/study/LocalBackend.h"
-
 #include <utility>
 
 #include "app/data/AppError.h"
 #include "app/data/study/BackendHelpers.h"
+#include "app/data/study/LocalBackend.h"
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyJson.h"
 #include "platform/json/Json.h"
@@ -52,9 +51,8 @@ Future<bool> LocalBackend::applyOn(Action action, bool refuseArrived, bool fromF
         const Study next = std::move(edit->tables);
         Future<bool> outcome;
         storage_->writeStudy(next, base.stamp)
-            .listen([this, alive = alive_, outcome, next, wasRead = base.read, action, refuseArrived](
-                        const std::optional<std::string>* written, std::exception_ptr error) {
-              if (!*alive) return;
+            .listen(this, [this, outcome, next, wasRead = base.read, action, refuseArrived](
+                              const std::optional<std::string>* written, std::exception_ptr error) {
               if (error) {
                 settleFailedWrite(error, action, refuseArrived).forward(outcome);
                 return;

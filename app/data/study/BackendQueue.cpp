@@ -1,6 +1,6 @@
-#include "app/data/study/LocalBackend.h"
-
 #include <QMetaObject>
+
+#include "app/data/study/LocalBackend.h"
 
 // The serial queue: one step at a time, never inside the call that queued it.
 namespace vamsu::app {
@@ -42,8 +42,7 @@ void LocalBackend::pump() {
     running_ = true;
     // A step that finishes at once lets this loop go on; one that finishes
     // later starts the loop again itself.
-    step().listen([this, alive = alive_](const Done*, std::exception_ptr) {
-      if (!*alive) return;
+    step().listen(this, [this](const Done*, std::exception_ptr) {
       running_ = false;
       if (!pumping_) pump();
     });

@@ -1,10 +1,9 @@
-#include "app/data/study/LocalBackend.h"
-
 #include <utility>
 
 #include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
 #include "app/data/study/BackendHelpers.h"
+#include "app/data/study/LocalBackend.h"
 #include "app/data/study/StudyFile.h"
 
 // Reads: taking a study from the storage over, with the loss guard against a
@@ -141,8 +140,8 @@ Future<Done> LocalBackend::refresh() {
 void LocalBackend::checkForChanges() {
   if (checking_) return;
   checking_ = true;
-  serial<Done>([this] { return refreshStep(); }).listen([this, alive = alive_](const Done*, std::exception_ptr) {
-    if (*alive) checking_ = false;
+  serial<Done>([this] { return refreshStep(); }).listen(this, [this](const Done*, std::exception_ptr) {
+    checking_ = false;
   });
 }
 

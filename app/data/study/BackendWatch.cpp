@@ -1,8 +1,8 @@
-#include "app/data/study/LocalBackend.h"
-
 #include <chrono>
 
+#include "app/core/Bound.h"
 #include "app/data/AppError.h"
+#include "app/data/study/LocalBackend.h"
 #include "platform/time/Aligned.h"
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
@@ -27,14 +27,13 @@ Future<std::shared_ptr<LocalBackend>> LocalBackend::open(BackendServices service
 Future<Done> LocalBackend::firstLoad() {
   Future<Done> opened;
   auto late = std::make_shared<bool>(false);
-  const TimerId cap = services_.timers->start(2s, [this, opened, late, alive = alive_] {
-    if (!*alive || opened.isDone()) return;
+  const TimerId cap = services_.timers->start(2s, bound(this, [this, opened, late] {
+    if (opened.isDone()) return;
     *late = true;
     if (!readError_) setReadError(errors::fetching());
     opened.complete(Done{});
-  });
-  load().listen([this, opened, late, cap, alive = alive_](const Done*, std::exception_ptr) {
-    if (!*alive) return;
+  }));
+  load().listen(this, [this, opened, late, cap](const Done*, std::exception_ptr) {
     if (*late) {
       backupNow();
     } else {
@@ -48,19 +47,15 @@ Future<Done> LocalBackend::firstLoad() {
 // On every even second of the clock, so the watch wakes the process with
 // the app's other timers rather than between them.
 void LocalBackend::watch() {
-  watchTimer_ = services_.timers->start(untilAligned(services_.clock->nowMillis(), 2s), [this, alive = alive_] {
-    if (!*alive) return;
+  watchTimer_ = services_.timers->start(untilAligned(services_.clock->nowMillis(), 2s), bound(this, [this] {
     checkForChanges();
     watch();
-  });
+  }));
 }
 
 void LocalBackend::startBackups() {
   backupNow();
-  backupTimer_ = services_.timers->start(std::chrono::hours(6), [this, alive = alive_] {
-    if (!*alive) return;
-    startBackups();
-  });
+  backupTimer_ = services_.timers->start(std::chrono::hours(6), bound(this, [this] { startBackups(); }));
 }
 
 void LocalBackend::backupNow() {

@@ -2,8 +2,8 @@
 
 #include "app/data/study/RowOrder.h"
 #include "app/data/study/StudyTime.h"
-#include "platform/time/Clock.h"
 #include "platform/json/Json.h"
+#include "platform/time/Clock.h"
 
 // The backend's implementation is split by job: the queue
 // (BackendQueue.cpp), commits (BackendCommits.cpp), reads
@@ -18,7 +18,6 @@ LocalBackend::LocalBackend(BackendServices services, std::shared_ptr<VamsuStorag
 }
 
 LocalBackend::~LocalBackend() {
-  *alive_ = false;
   if (watchTimer_) services_.timers->cancel(watchTimer_);
   if (backupTimer_) services_.timers->cancel(backupTimer_);
 }

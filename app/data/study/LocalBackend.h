@@ -189,7 +189,6 @@ class LocalBackend : public QObject {
   bool pumpPosted_ = false;
   TimerId watchTimer_ = 0;
   TimerId backupTimer_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vamsu::app

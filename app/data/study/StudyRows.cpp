@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 #include "app/data/study/StudyJson.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/json/Json.h"

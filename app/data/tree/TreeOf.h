@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "app/data/focus/FocusStore.h"
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/FocusStore.h"
+#include "app/data/focusmodel/Moment.h"
 #include "app/data/tree/FirstMinute.h"
 #include "app/data/tree/TreeNext.h"
 #include "app/data/tree/TreeState.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/data/focus/FocusStore.h"
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/FocusStore.h"
+#include "app/data/focusmodel/Moment.h"
 
 namespace vamsu::app {
 

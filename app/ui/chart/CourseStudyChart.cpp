@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/chart/StudyChart.h"
 #include "app/ui/kit/KitText.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
@@ -49,7 +49,7 @@ CourseStudyChart::CourseStudyChart(std::optional<QString> courseId, std::optiona
       leaving_ = nullptr;
     }
   });
-  StoreScope::follow(this, {&AppStore::studySessionsChanged, &AppStore::coursesChanged, &AppStore::dayChanged},
+  StoreScope::follow(this, {&StudyTables::studySessionsChanged, &StudyTables::coursesChanged, &StudyTables::dayChanged},
                      [this] { fill(); });
   fill();
 }
@@ -87,14 +87,14 @@ QSize CourseStudyChart::sizeHint() const { return QSize(300, heightForWidth(300)
 void CourseStudyChart::fill() {
   // A page taken off its stack loses its palette on the way out and asks
   // nothing more.
-  AppStore* found = StoreScope::find(this);
+  const StudyTables* found = StoreScope::find<StudyTables>(this);
   if (!found) return;
-  AppStore& store = *found;
+  const StudyTables& store = *found;
   const AppColors& c = ThemeX::c(this);
   ChartPalette palette;
   for (const QColor& color : c.courses) palette.courses.push_back(color.rgba());
   palette.soft = c.textSoft.rgba();
-  const QDate today = store.clock().now().toLocalTime().date();
+  const QDate today = StoreScope::clock(this).now().toLocalTime().date();
   series_ = daySeries(*store.studySessions(), *store.courses(), palette, courseId_, period_, today, width());
   if (!series_.any) {
     if (chart_) chart_->hide();

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/data/focus/DayShape.h"
+#include "app/data/focusmodel/DayShape.h"
 #include "app/ui/kit/KitWidget.h"
 
 class QPainter;

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitV1.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 
@@ -258,8 +258,8 @@ CourseBlocks::CourseBlocks(std::vector<std::pair<QString, QWidget*>> blocks, std
   setObjectName(QStringLiteral("vak-blokken"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   for (const auto& [id, view] : blocks_) frames_.push_back(new Block(id, view, this));
-  StoreScope::follow(this, {&AppStore::settingsChanged}, [this, last = StoreScope::read(this).courseLayout()]() mutable {
-    const AppStore::CourseLayout& now = StoreScope::read(this).courseLayout();
+  StoreScope::follow(this, {&StoreSettings::settingsChanged}, [this, last = StoreScope::read<StoreSettings>(this).courseLayout()]() mutable {
+    const StoreSettings::CourseLayout& now = StoreScope::read<StoreSettings>(this).courseLayout();
     if (now == last) return;
     last = now;
     arrange();
@@ -304,7 +304,7 @@ int CourseBlocks::heightForWidth(int width) const { return layout() ? layout()->
 void CourseBlocks::arrange() {
   if (arranging_) return;
   arranging_ = true;
-  const AppStore::CourseLayout stored = StoreScope::read(this).courseLayout();
+  const StoreSettings::CourseLayout stored = StoreScope::read<StoreSettings>(this).courseLayout();
   twoColumns_ = width() >= kTwoColumns;
   clearLayout(this);
   if (resetLink_) {
@@ -426,8 +426,8 @@ void CourseBlocks::arrange() {
       if (to >= left_.size()) return;
       std::vector<QString> order = left_;
       std::swap(order[from], order[to]);
-      AppStore& store = StoreScope::read(this);
-      AppStore::CourseLayout next = store.courseLayout();
+      StoreSettings& store = StoreScope::read<StoreSettings>(this);
+      StoreSettings::CourseLayout next = store.courseLayout();
       next.narrow = order;
       store.setCourseLayout(next);
     };
@@ -443,16 +443,16 @@ void CourseBlocks::arrange() {
 }
 
 void CourseBlocks::saveColumns() {
-  AppStore& store = StoreScope::read(this);
-  AppStore::CourseLayout next = store.courseLayout();
+  StoreSettings& store = StoreScope::read<StoreSettings>(this);
+  StoreSettings::CourseLayout next = store.courseLayout();
   next.left = left_;
   next.right = right_;
   store.setCourseLayout(next);
 }
 
 void CourseBlocks::reset(bool columns) {
-  AppStore& store = StoreScope::read(this);
-  AppStore::CourseLayout next = store.courseLayout();
+  StoreSettings& store = StoreScope::read<StoreSettings>(this);
+  StoreSettings::CourseLayout next = store.courseLayout();
   if (columns) {
     next.left.clear();
     next.right.clear();

@@ -6,9 +6,12 @@
 #include <cmath>
 
 #include "app/core/RunModes.h"
-#include "app/data/focus/FigureTexts.h"
-#include "app/data/focus/FocusMetrics.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/focusmodel/FocusMetrics.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
@@ -19,11 +22,11 @@
 #include "app/ui/kit/BlockClock.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
-#include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/KitV1.h"
+#include "app/ui/kit/PageFrame.h"
 #include "app/ui/nav/Navigation.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
@@ -39,8 +42,9 @@ QVBoxLayout* column(QWidget* w, QMargins margins = {}) {
   return c;
 }
 
-std::optional<Course> courseOf(const AppStore& store, const QString& id) {
-  for (const Course& c : *store.courses()) {
+std::optional<Course> courseOf(const QWidget* context, const QString& id) {
+  const StoreList<Course> courses = StoreScope::read<StudyTables>(context).courses();
+  for (const Course& c : *courses) {
     if (c.id == id) return c;
   }
   return std::nullopt;
@@ -64,21 +68,22 @@ class TreeBlock : public KitWidget {
     c->addWidget(spacer_);
     c->addWidget(next_);
     StoreScope::follow(this,
-                       {&AppStore::studySessionsChanged, &AppStore::coursesChanged, &AppStore::focusChanged,
-                        &AppStore::tickChanged},
+                       {&StudyTables::studySessionsChanged, &StudyTables::coursesChanged, &FocusControl::focusChanged,
+                        &FocusControl::tickChanged},
                        [this] { fill(); });
     fill();
   }
 
  private:
   tree::CourseTree::Config config() const {
-    const AppStore& store = StoreScope::read(this);
+    const StudyFigures& store = StoreScope::read<StudyFigures>(this);
+    const FocusControl& focus = StoreScope::read<FocusControl>(this);
     tree::CourseTree::Config c;
     c.code = courseId_;
-    const auto course = courseOf(store, courseId_);
+    const auto course = courseOf(this, courseId_);
     const TreeOf trees(store);
     const auto goal = store.course(courseId_);
-    c.state = goal ? trees.treeOf(*goal, trees.liveFor(courseId_, store.focusNow())) : TreeState{};
+    c.state = goal ? trees.treeOf(*goal, trees.liveFor(courseId_, focus.focusNow())) : TreeState{};
     c.color = courseColor(course ? course->color : 0);
     c.size = 220;
     c.reveal = 1;
@@ -90,13 +95,14 @@ class TreeBlock : public KitWidget {
   }
 
   void fill() {
-    const AppStore& store = StoreScope::read(this);
+    const StudyFigures& store = StoreScope::read<StudyFigures>(this);
+    const FocusControl& focus = StoreScope::read<FocusControl>(this);
     tree_->setConfig(config());
     const TreeOf trees(store);
     const auto goal = store.course(courseId_);
     std::optional<QString> line;
     if (goal) {
-      const std::int64_t live = wholeSeconds(trees.liveFor(courseId_, store.focusNow()));
+      const std::int64_t live = wholeSeconds(trees.liveFor(courseId_, focus.focusNow()));
       line = treeNextLine(trees.treeNextOf(*goal, static_cast<std::int64_t>(std::llround(live / 60.0))));
     }
     next_->setText(line.value_or(QString()));
@@ -158,8 +164,8 @@ class FocusTimeBody : public KitWidget {
     empty_->setObjectName(QStringLiteral("bezigheid-leeg"));
     c->addWidget(empty_);
     StoreScope::follow(this,
-                       {&AppStore::studySessionsChanged, &AppStore::coursesChanged, &AppStore::focusChanged,
-                        &AppStore::tickChanged, &AppStore::dayChanged},
+                       {&StudyTables::studySessionsChanged, &StudyTables::coursesChanged, &FocusControl::focusChanged,
+                        &FocusControl::tickChanged, &StudyTables::dayChanged},
                        [this] { fill(); });
     fill();
   }
@@ -168,10 +174,11 @@ class FocusTimeBody : public KitWidget {
 
  private:
   void fill() {
-    const AppStore& store = StoreScope::read(this);
-    const auto course = courseOf(store, courseId_);
+    const StudyFigures& store = StoreScope::read<StudyFigures>(this);
+    const FocusControl& focus = StoreScope::read<FocusControl>(this);
+    const auto course = courseOf(this, courseId_);
     if (!course) return;
-    const bool running = store.focusFor(courseId_);
+    const bool running = focus.focusFor(courseId_);
     const auto weekMap = store.minutesThisWeek();
     const auto found = weekMap.find(std::optional<QString>(courseId_));
     const std::int64_t week = found == weekMap.end() ? 0 : found->second;
@@ -252,13 +259,13 @@ CourseDetailScreen::CourseDetailScreen(const QString& courseId, QWidget* parent)
     : KitWidget(parent), courseId_(courseId) {
   setObjectName(QStringLiteral("vak-pagina"));
   column(this);
-  StoreScope::follow(this, {&AppStore::coursesChanged, &AppStore::settingsChanged}, [this] { fill(); });
+  StoreScope::follow(this, {&StudyTables::coursesChanged, &StoreSettings::settingsChanged}, [this] { fill(); });
   fill();
 }
 
 void CourseDetailScreen::fill() {
-  const AppStore& store = StoreScope::read(this);
-  const auto course = courseOf(store, courseId_);
+  const StoreSettings& store = StoreScope::read<StoreSettings>(this);
+  const auto course = courseOf(this, courseId_);
   if (!course) {
     if (screen_) {
       screen_->hide();
@@ -274,8 +281,8 @@ void CourseDetailScreen::fill() {
 }
 
 void CourseDetailScreen::build() {
-  const AppStore& store = StoreScope::read(this);
-  const auto course = courseOf(store, courseId_);
+  const StoreSettings& store = StoreScope::read<StoreSettings>(this);
+  const auto course = courseOf(this, courseId_);
   trees_ = store.trees();
   if (screen_) {
     screen_->hide();
@@ -310,11 +317,10 @@ void CourseDetailScreen::build() {
 }
 
 void CourseDetailScreen::edit() {
-  const auto course = courseOf(StoreScope::read(this), courseId_);
+  const auto course = courseOf(this, courseId_);
   if (!course) return;
-  QPointer<CourseDetailScreen> self(this);
-  openActivitySheet(this, {course, false}).then([self](const bool& deleted) {
-    if (deleted && self) closePage(self);
+  openActivitySheet(this, {course, false}).then(this, [this](const bool& deleted) {
+    if (deleted) closePage(this);
     return deleted;
   });
 }

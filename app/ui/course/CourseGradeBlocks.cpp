@@ -3,13 +3,14 @@
 #include <QVBoxLayout>
 
 #include "app/data/grades/CourseLists.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
 #include "app/ui/course/CourseParts.h"
 #include "app/ui/kit/ItemRows.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/nav/Navigation.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
 
@@ -33,7 +34,7 @@ GradeLinks::GradeLinks(const Course& course, bool cardOpen, std::function<void()
                        std::function<void(std::optional<int>)> openAssessment, QWidget* parent)
     : KitWidget(parent) {
   setObjectName(QStringLiteral("cijfer-links"));
-  const AppStore& store = StoreScope::read(this);
+  const StudyFigures& store = StoreScope::read<StudyFigures>(this);
   const CourseResult result = store.resultOf(course);
   const std::optional<int> improvement = store.openImprovement(course);
   auto* row = new QHBoxLayout(this);
@@ -57,7 +58,7 @@ GradeLinks::GradeLinks(const Course& course, bool cardOpen, std::function<void()
 GradeBlock::GradeBlock(const Course& course, bool cardOpen, std::function<void(int)> openAssessment, QWidget* parent)
     : KitWidget(parent) {
   setObjectName(QStringLiteral("cijfer-blok"));
-  const AppStore& store = StoreScope::read(this);
+  const StudyFigures& store = StoreScope::read<StudyFigures>(this);
   const CourseResult result = store.resultOf(course);
   const std::vector<GradeItem> items = gradeItemsInOrder(store.itemsOf(course.id));
   QVBoxLayout* column = bareColumn(this);
@@ -94,7 +95,7 @@ NotesBlock::NotesBlock(const Course& course, QWidget* parent) : KitWidget(parent
 
 TaskBlock::TaskBlock(const QString& courseId, QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("taken-blok"));
-  const AppStore& store = StoreScope::read(this);
+  const StudyTables& store = StoreScope::read<StudyTables>(this);
   std::vector<QWidget*> rows;
   for (const Task& task : courseTasksInOrder(*store.tasks(), courseId)) {
     auto* row = new TaskRow(task, [this, task] { openItem(this, task); }, this);

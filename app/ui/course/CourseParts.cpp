@@ -8,13 +8,13 @@
 
 #include <cmath>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/l10n/Formats.h"
-#include "app/ui/kit/Wrap.h"
-#include "app/ui/root/StoreScope.h"
-
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/KitV1.h"
+#include "app/ui/kit/Wrap.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
@@ -83,7 +83,7 @@ GradeSummary::GradeSummary(const CourseResult& result, QWidget* parent)
 NextChance::NextChance(const Course& course, std::function<void(int)> openAssessment, QWidget* parent)
     : KitWidget(parent), course_(course) {
   setObjectName(QStringLiteral("volgende-kans"));
-  AppStore& store = StoreScope::read(this);
+  StudyFigures& store = StoreScope::read<StudyFigures>(this);
   const int attempt = store.nextAttempt(course.id);
   linkText_ = attemptName(attempt);
   auto* row = new QHBoxLayout(this);
@@ -120,15 +120,14 @@ NextChance::NextChance(const Course& course, std::function<void(int)> openAssess
 QString NextChance::linkText() const { return linkText_; }
 
 void NextChance::choose(const QString& value) {
-  Json change;
+  StudyEditor& editor = StoreScope::read<StudyEditor>(this);
   if (value == QLatin1String("jaar")) {
-    change = Json{{"year", course_.year + 1}};
+    editor.moveCourseToYear(course_, course_.year + 1);
   } else if (value == QLatin1String("later")) {
-    change = Json{{"period", nullptr}};
+    editor.setCoursePeriod(course_, std::nullopt);
   } else {
-    change = Json{{"period", value.toInt()}};
+    editor.setCoursePeriod(course_, value.toInt());
   }
-  StoreScope::read(this).edit("courses", course_.id.toStdString(), change);
 }
 
 WhatIf::WhatIf(const Course& course, double needed, QWidget* parent)
@@ -149,12 +148,12 @@ WhatIf::WhatIf(const Course& course, double needed, QWidget* parent)
   top->addSpacing(14);
   auto* right = new QVBoxLayout;
   status_ = new KitLabel(QString(), [this](const QWidget* w) {
-    const CourseResult r = StoreScope::read(this).whatIf(course_, value_);
+    const CourseResult r = StoreScope::read<StudyFigures>(this).whatIf(course_, value_);
     return ThemeX::ty(w).metaStrong().withColor(r.passed ? ThemeX::c(w).good : ThemeX::c(w).warn);
   }, 1, this);
   status_->setAlignment(Qt::AlignRight);
   shown_ = new KitLabel(QString(), [this](const QWidget* w) {
-    const CourseResult r = StoreScope::read(this).whatIf(course_, value_);
+    const CourseResult r = StoreScope::read<StudyFigures>(this).whatIf(course_, value_);
     return ThemeX::ty(w).hero().withColor(r.passed ? ThemeX::c(w).text : ThemeX::c(w).warn);
   }, 1, this);
   shown_->setAlignment(Qt::AlignRight);
@@ -191,7 +190,7 @@ void WhatIf::paintEvent(QPaintEvent*) {
 }
 
 void WhatIf::fill() {
-  const CourseResult r = StoreScope::read(this).whatIf(course_, value_);
+  const CourseResult r = StoreScope::read<StudyFigures>(this).whatIf(course_, value_);
   valueLabel_->setText(fmtGrade(value_));
   QString status = r.passed ? QStringLiteral("Gehaald") : QStringLiteral("Niet gehaald");
   if (r.passed && course_.ec) status += QStringLiteral(" \u00b7 ") + fmtNum(*course_.ec) + QStringLiteral(" EC");

@@ -4,13 +4,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
 #include "app/ui/kit/Dot.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Wrap.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -138,7 +138,7 @@ CourseChoice::CourseChoice(std::optional<QString> courseId,
              },
              Flags{.compact = false, .allowNone = true}, parent) {
   setObjectName(QStringLiteral("courseChoice"));
-  StoreScope::follow(this, {&AppStore::coursesChanged}, [this] { fill(); });
+  StoreScope::follow(this, {&StudyTables::coursesChanged}, [this] { fill(); });
   fill();
 }
 
@@ -148,7 +148,7 @@ void CourseChoice::setCourse(const std::optional<QString>& courseId) {
 
 void CourseChoice::fill() {
   std::vector<Option> options;
-  const auto courses = StoreScope::read(this).courses();
+  const auto courses = StoreScope::read<StudyTables>(this).courses();
   if (courses) {
     for (const Course& course : *courses) options.push_back({course.id, course.name, courseColor(course.color)});
   }

@@ -4,15 +4,15 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "app/data/store/AppStore.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/fields/Pickers.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
+#include "platform/time/Clock.h"
 
 namespace vamsu::app {
 namespace {
@@ -118,11 +118,9 @@ void DateField::fill() {
 }
 
 void DateField::pick() {
-  const AppStore* store = StoreScope::find(this);
-  const QDate start = value_ ? *value_ : today(store ? store->clock() : Clock::system()).date();
-  QPointer<DateField> self(this);
-  showDatePicker(this, start, kFirstDay, kLastDay).listen([self](const std::optional<QDate>* day, std::exception_ptr) {
-    if (self && day && *day && self->onChanged_) self->onChanged_(**day);
+  const QDate start = value_ ? *value_ : today(StoreScope::find(this) ? StoreScope::clock(this) : Clock::system()).date();
+  showDatePicker(this, start, kFirstDay, kLastDay).listen(this, [this](const std::optional<QDate>* day, std::exception_ptr) {
+    if (day && *day && onChanged_) onChanged_(**day);
   });
 }
 
@@ -148,9 +146,8 @@ void TimeField::fill() {
 }
 
 void TimeField::pick() {
-  QPointer<TimeField> self(this);
-  showTimePicker(this, value_.value_or(kNoTime)).listen([self](const std::optional<int>* minutes, std::exception_ptr) {
-    if (self && minutes && *minutes && self->onChanged_) self->onChanged_(**minutes);
+  showTimePicker(this, value_.value_or(kNoTime)).listen(this, [this](const std::optional<int>* minutes, std::exception_ptr) {
+    if (minutes && *minutes && onChanged_) onChanged_(**minutes);
   });
 }
 

@@ -9,7 +9,7 @@
 #include <any>
 
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/root/RootNavigator.h"
+#include "app/ui/base/RootNavigator.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {

@@ -4,14 +4,15 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/TikMoment.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -63,17 +64,16 @@ bool BlockClock::event(QEvent* event) {
 }
 
 void BlockClock::bind() {
-  AppStore* store = StoreScope::find(this);
-  if (!store) {
+  if (!StoreScope::find(this)) {
     showFace(std::nullopt);
     return;
   }
   bound_ = true;
   const auto update = [this] {
-    const AppStore& s = StoreScope::read(this);
-    showFace(faceOf(s, s.focusNow()));
+    const FocusControl& s = StoreScope::read<FocusControl>(this);
+    showFace(faceOf(s.figures(), s.focusNow()));
   };
-  StoreScope::follow(this, {&AppStore::tickChanged, &AppStore::focusChanged}, update);
+  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged}, update);
   update();
 }
 

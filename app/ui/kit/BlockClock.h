@@ -4,13 +4,12 @@
 
 #include <optional>
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 #include "app/ui/kit/KitWidget.h"
 #include "app/ui/paint/FocusRingPainter.h"
 
 namespace vamsu::app {
 
-class AppStore;
 class FocusStore;
 class FocusRing;
 class KitLabel;

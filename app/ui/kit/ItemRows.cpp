@@ -5,13 +5,15 @@
 #include <QVBoxLayout>
 
 #include "app/data/grades/Grading.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Rows.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -21,8 +23,9 @@ QDateTime atMidnight(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
 // The loaded course of a grade item, read from the list itself: rows need
 // only the course row, whatever the store names its own look-ups.
-std::optional<Course> courseOf(const AppStore& store, const QString& id) {
-  for (const Course& course : *store.courses()) {
+std::optional<Course> courseOf(const StudyTables& tables, const QString& id) {
+  const StoreList<Course> courses = tables.courses();
+  for (const Course& course : *courses) {
     if (course.id == id) return course;
   }
   return std::nullopt;
@@ -67,12 +70,12 @@ bool StoreRow::event(QEvent* event) {
 void StoreRow::bind() {
   if (bound_ || !StoreScope::find(this)) return;
   bound_ = true;
-  follow(StoreScope::read(this));
+  follow();
   refill();
 }
 
 void StoreRow::refill() {
-  if (AppStore* store = StoreScope::find(this)) fill(*store);
+  if (StoreScope::find(this)) fill();
 }
 
 void StoreRow::themeChanged() {
@@ -117,14 +120,13 @@ TaskRow::TaskRow(Task task, std::function<void()> onTap, QWidget* parent)
 
 QString TaskRow::dueText() const { return due_ ? due_->text() : QString(); }
 
-void TaskRow::follow(AppStore& store) {
-  StoreScope::follow(this, {&AppStore::focusChanged, &AppStore::dayChanged}, [this] { refill(); });
-  (void)store;
+void TaskRow::follow() {
+  StoreScope::follow(this, {&FocusControl::focusChanged, &StudyTables::dayChanged}, [this] { refill(); });
 }
 
-void TaskRow::fill(const AppStore& store) {
+void TaskRow::fill() {
   if (due_) {
-    const int days = daysBetween(today(store.clock()), atMidnight(*task_.dueDate));
+    const int days = daysBetween(today(StoreScope::clock(this)), atMidnight(*task_.dueDate));
     overdue_ = !task_.done && days < 0;
     QString text;
     if (overdue_) {
@@ -145,7 +147,7 @@ void TaskRow::fill(const AppStore& store) {
   if (task_.done) {
     mark = new GlyphView(KitGlyph::checkmark, 17, role(&AppColors::textSoft));
     mark->setObjectName(QStringLiteral("taskDone"));
-  } else if (store.focusFor(task_.courseId, task_.id)) {
+  } else if (StoreScope::read<FocusControl>(this).focusFor(task_.courseId, task_.id)) {
     mark = new Pill(QStringLiteral("bezig"), nullptr, role(&AppColors::buttonSoft), role(&AppColors::button));
     mark->setObjectName(QStringLiteral("taskBusy"));
   }
@@ -169,15 +171,15 @@ AssessmentRow::AssessmentRow(GradeItem item, std::function<void()> onTap, QWidge
   refill();
 }
 
-void AssessmentRow::follow(AppStore& store) {
+void AssessmentRow::follow() {
   // The pass mark and the final grade live on the course; whether a result
   // is needed depends on the other items; the days to go on today.
-  StoreScope::follow(this, {&AppStore::coursesChanged, &AppStore::gradeItemsChanged, &AppStore::dayChanged},
+  StoreScope::follow(this, {&StudyTables::coursesChanged, &StudyTables::gradeItemsChanged, &StudyTables::dayChanged},
                      [this] { refill(); });
-  (void)store;
 }
 
-void AssessmentRow::fill(const AppStore& store) {
+void AssessmentRow::fill() {
+  const StudyFigures& store = StoreScope::read<StudyFigures>(this);
   clearTrailing();
   if (under_) {
     column()->removeWidget(under_);
@@ -201,7 +203,7 @@ void AssessmentRow::fill(const AppStore& store) {
   if (item_.absent) {
     result = resultLabel(QStringLiteral("NV"), role(&AppColors::warn));
   } else if (item_.grade) {
-    const std::optional<Course> course = courseOf(store, item_.courseId);
+    const std::optional<Course> course = courseOf(StoreScope::read<StudyTables>(this), item_.courseId);
     const double passMark = course ? course->passMark : 5.75;
     const bool passes = reachesPassMark(*item_.grade, passMark);
     result = resultLabel(fmtGrade(*item_.grade), role(passes ? &AppColors::text : &AppColors::warn));
@@ -256,8 +258,8 @@ QString assessmentMeta(const GradeItem& item) {
   return parts.join(QStringLiteral(" · "));
 }
 
-QString assessmentTitle(const AppStore& store, const GradeItem& item) {
-  const std::optional<Course> course = courseOf(store, item.courseId);
+QString assessmentTitle(const StudyFigures& figures, const GradeItem& item) {
+  const Course* course = figures.findCourse(item.courseId);
   if (!course) return item.name;
   return item.name + QStringLiteral(" · ") + course->shortName.value_or(course->name);
 }

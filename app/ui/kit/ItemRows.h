@@ -13,7 +13,7 @@ class QVBoxLayout;
 
 namespace vamsu::app {
 
-class AppStore;
+class StudyFigures;
 class KitLabel;
 class Pressable;
 
@@ -33,8 +33,8 @@ class StoreRow : public KitWidget {
   bool event(QEvent* event) override;
   void themeChanged() override;
   // The store's signals this row follows, and how it shows itself.
-  virtual void follow(AppStore& store) = 0;
-  virtual void fill(const AppStore& store) = 0;
+  virtual void follow() = 0;
+  virtual void fill() = 0;
   // Shows the row again from the store, when it has one.
   void refill();
 
@@ -70,8 +70,8 @@ class TaskRow : public StoreRow {
   bool overdue() const { return overdue_; }
 
  protected:
-  void follow(AppStore& store) override;
-  void fill(const AppStore& store) override;
+  void follow() override;
+  void fill() override;
 
  private:
   Task task_;
@@ -93,8 +93,8 @@ class AssessmentRow : public StoreRow {
   const GradeItem& item() const { return item_; }
 
  protected:
-  void follow(AppStore& store) override;
-  void fill(const AppStore& store) override;
+  void follow() override;
+  void fill() override;
   void themeChanged() override;
 
  private:
@@ -113,6 +113,6 @@ QString assessmentMeta(const GradeItem& item);
 
 // The title of a grade item in sheets: its name, " · " and its course's
 // short name (else the name), or the name alone when the course is gone.
-QString assessmentTitle(const AppStore& store, const GradeItem& item);
+QString assessmentTitle(const StudyFigures& figures, const GradeItem& item);
 
 }  // namespace vamsu::app

@@ -7,8 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "app/data/store/AppStore.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 
 namespace vamsu::app {
@@ -28,25 +27,7 @@ KitColor fixedColor(const QColor& color) {
 namespace KitX {
 
 TimerSource& timers(const QWidget* context) {
-  if (AppStore* store = StoreScope::find(context)) return store->timers();
-  return TimerSource::system();
-}
-
-QEvent::Type wideChange() {
-  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-  return type;
-}
-
-void announceWidth(QWidget* root) {
-  // A widget may rebuild its children when told (course pills do), so the
-  // ones it deleted on the way are passed over.
-  std::vector<QPointer<QWidget>> widgets;
-  for (QWidget* w : root->findChildren<QWidget*>()) widgets.emplace_back(w);
-  for (const QPointer<QWidget>& w : widgets) {
-    if (!w) continue;
-    QEvent event(wideChange());
-    QCoreApplication::sendEvent(w, &event);
-  }
+  return StoreScope::timersOr(context);
 }
 
 }  // namespace KitX

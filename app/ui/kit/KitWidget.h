@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "app/ui/base/WideChange.h"
 #include "platform/time/TimerSource.h"
 
 namespace vamsu::app {
@@ -25,12 +26,8 @@ namespace KitX {
 // animations), else the system's.
 TimerSource& timers(const QWidget* context);
 
-// The event a page's frame sends down its tree when the window crosses the
-// wide layout's edge (780): sizes and text styles that depend on the
-// layout change with it.
-QEvent::Type wideChange();
-// Sends `wideChange` to every widget below `root`.
-void announceWidth(QWidget* root);
+// `wideChange` and `announceWidth` come with the frame that sends them
+// (app/ui/base/WideChange.h).
 
 }  // namespace KitX
 

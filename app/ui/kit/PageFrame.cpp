@@ -10,14 +10,14 @@
 #include <cmath>
 
 #include "app/core/RunModes.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/AppIcon.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Rows.h"
-#include "app/ui/root/PhoneFrame.h"
+#include "app/ui/base/PhoneFrame.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {

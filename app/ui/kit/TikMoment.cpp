@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/data/lock/ZuveziTap.h"
+#include "app/data/lockmodel/ZuveziTap.h"
 
 namespace vamsu::app {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 
 class QWidget;
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <map>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/figures/StudyFigures.h"
 #include "app/ui/nav/PageStack.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 
 namespace vamsu::app {
 namespace {
@@ -34,7 +34,7 @@ CoursePageMaker& coursePage() {
   return maker;
 }
 
-ItemSheet gradeSheet(const GradeItem& item, const AppStore& store) {
+ItemSheet gradeSheet(const GradeItem& item, const StudyFigures& store) {
   if (store.needsResult(item)) return ItemSheet::Result;
   const bool undecided = !item.grade && !item.passed && !item.absent && !item.date;
   if (undecided && item.isExam() && !store.settled(item)) return ItemSheet::Date;
@@ -43,7 +43,7 @@ ItemSheet gradeSheet(const GradeItem& item, const AppStore& store) {
 
 }  // namespace
 
-ItemSheet itemSheetFor(const StudyItem& item, const AppStore& store) {
+ItemSheet itemSheetFor(const StudyItem& item, const StudyFigures& store) {
   return std::visit(
       [&store](const auto& value) -> ItemSheet {
         using T = std::decay_t<decltype(value)>;
@@ -59,7 +59,7 @@ ItemSheet itemSheetFor(const StudyItem& item, const AppStore& store) {
 void setItemSheetMaker(ItemSheet sheet, ItemSheetMaker maker) { makers()[sheet] = std::move(maker); }
 
 void openItem(QWidget* context, const StudyItem& item) {
-  const ItemSheet sheet = itemSheetFor(item, StoreScope::read(context));
+  const ItemSheet sheet = itemSheetFor(item, StoreScope::read<StudyFigures>(context));
   const auto it = makers().find(sheet);
   if (sheet == ItemSheet::None || it == makers().end() || !it->second) return;
   showSheet(context, [maker = it->second, item](QWidget* parent) { return maker(item, parent); });

@@ -14,7 +14,7 @@
 
 namespace vamsu::app {
 
-class AppStore;
+class StudyFigures;
 
 // A reminder to register for a test: it carries the one grade item.
 struct Registration {
@@ -28,7 +28,7 @@ using StudyItem = std::variant<std::monostate, Registration, AgendaEvent, Task, 
 enum class ItemSheet { None, Registration, Event, TaskView, Result, Date, Assessment };
 
 // Which sheet opens an item, read from the store without following it.
-ItemSheet itemSheetFor(const StudyItem& item, const AppStore& store);
+ItemSheet itemSheetFor(const StudyItem& item, const StudyFigures& store);
 
 // How each kind of sheet is made; a sheet's own code installs its maker.
 // Without one, the item opens nothing.

@@ -417,7 +417,21 @@ DirectScope::DirectScope(QPainter& canvas) : canvas_(canvas), fill_(canvas), out
 
 DirectScope::~DirectScope() { innermost = outer_; }
 
+namespace {
+
+bool& directOn() {
+  static bool on = qEnvironmentVariable("TIRLU_DIRECT_FILL") != QLatin1String("0");
+  return on;
+}
+
+}  // namespace
+
+bool DirectScope::enabled() { return directOn(); }
+
+void DirectScope::setEnabled(bool on) { directOn() = on; }
+
 DirectFill* DirectScope::of(QPainter& canvas) {
+  if (!directOn()) return nullptr;
   for (DirectScope* scope = innermost; scope; scope = scope->outer_) {
     if (&scope->canvas_ != &canvas) continue;
     return scope->fill_.readyNow() ? &scope->fill_ : nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <climits>
-
 #include <QRect>
 #include <QRgb>
 #include <QTransform>
+
+#include <climits>
 
 class QImage;
 class QPainter;
@@ -86,6 +86,12 @@ class DirectScope {
   // The fill of the innermost scope of `canvas`, when its state allows one
   // now; else null.
   static DirectFill* of(QPainter& canvas);
+
+  // The switch: off, every shape is drawn by QPainter. On unless
+  // TIRLU_DIRECT_FILL is "0" when first asked; tests and the measures set
+  // it both ways.
+  static bool enabled();
+  static void setEnabled(bool on);
 
  private:
   QPainter& canvas_;

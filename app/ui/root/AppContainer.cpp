@@ -9,7 +9,7 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/BrandLogo.h"
 #include "app/ui/root/IslandTrial.h"
-#include "app/ui/root/PhoneFrame.h"
+#include "app/ui/base/PhoneFrame.h"
 #include "app/ui/root/ToolkitTexts.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/LookFade.h"

@@ -2,17 +2,19 @@
 
 #include <QVBoxLayout>
 
+#include "app/core/RunModes.h"
 #include "app/data/AppError.h"
 #include "app/data/store/AppStore.h"
-#include "app/ui/root/StoreScope.h"
-#include "app/ui/root/LoadErrorView.h"
-#include "app/core/RunModes.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/kit/KitGallery.h"
-#include "app/ui/tree/Tafel.h"
 #include "app/ui/kit/ProgressRing.h"
+#include "app/ui/root/LoadErrorView.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/setup/AiLinkStep.h"
 #include "app/ui/screens/setup/SetupScreen.h"
 #include "app/ui/screens/shell/Shell.h"
+#include "app/ui/screens/tafel/TafelHost.h"
 
 namespace vamsu::app {
 
@@ -22,8 +24,8 @@ Home::Home(QWidget* parent, TimerSource& timers) : QWidget(parent), timers_(time
   layout->setContentsMargins(0, 0, 0, 0);
   // The assistant step's flag is told as a change of settings.
   StoreScope::follow(this,
-                     {&AppStore::loadedChanged, &AppStore::loadErrorChanged, &AppStore::programsChanged,
-                      &AppStore::settingsChanged},
+                     {&StudyTables::loadedChanged, &StudyTables::loadErrorChanged, &StudyTables::programsChanged,
+                      &StoreSettings::settingsChanged},
                      [this] { choose(); });
   choose();
 }
@@ -35,7 +37,7 @@ void Home::choose() {
     next = Screen::LoadError;
   } else if (store.needsSetup()) {
     next = Screen::Setup;
-  } else if (store.loaded() && store.aiStep()) {
+  } else if (store.loaded() && store.settings().aiStep()) {
     next = Screen::AiStep;
   } else if (store.loaded()) {
     // A loaded study with a programme shows the kit gallery when the run

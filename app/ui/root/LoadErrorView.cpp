@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/Bound.h"
 #include "app/data/AppError.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/ProgressRing.h"
@@ -75,11 +76,13 @@ void LoadErrorView::runRetry() {
   } catch (...) {
     running = Future<Done>::failed(std::current_exception());
   }
-  running.listen([view = QPointer<LoadErrorView>(this)](const Done*, std::exception_ptr failure) {
-    if (view) {
-      view->retrying_ = false;
-      if (view->button_) view->button_->setEnabled(true);
-    }
+  // The warning goes out whether or not the view is still there.
+  auto settle = bound(this, [this] {
+    retrying_ = false;
+    if (button_) button_->setEnabled(true);
+  });
+  running.listen([settle](const Done*, std::exception_ptr failure) mutable {
+    settle();
     if (failure) qWarning("Trying again failed: %s", qPrintable(friendlyError(failure)));
   });
 }

@@ -1,25 +1,31 @@
 #include "app/ui/root/VamsuApp.h"
 
-#include "app/core/RunModes.h"
-#include "app/ui/root/Screenshot.h"
-#include "app/data/device/MenuBarLook.h"
-#include "app/data/device/MenuBarMenu.h"
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/store/AppStore.h"
-#include "app/ui/root/StoreScope.h"
-#include "app/data/study/LocalBackend.h"
-#include "app/ui/root/Home.h"
-#include "app/ui/root/ScreenMakers.h"
-#include "app/ui/lifecycle/AppLifecycle.h"
-#include "app/ui/kit/SnackBar.h"
-#include "app/ui/kit/TikMoment.h"
-#include "app/ui/sheets/SheetFrame.h"
-
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include "app/core/Bound.h"
+#include "app/core/RunModes.h"
+#include "app/data/device/MenuBarLook.h"
+#include "app/data/device/MenuBarMenu.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/ui/kit/SnackBar.h"
+#include "app/ui/kit/TikMoment.h"
+#include "app/ui/lifecycle/AppLifecycle.h"
+#include "app/ui/root/Home.h"
+#include "app/ui/root/ScreenMakers.h"
+#include "app/ui/root/Screenshot.h"
+#include "app/ui/base/StoreScope.h"
+#include "app/ui/sheets/SheetFrame.h"
 
 namespace vamsu::app {
 namespace {
@@ -53,24 +59,26 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
   snackBars_ = new SnackBarHost(shotBoundary(), *services_.timers);
   store_->loadAll();
 
-  connect(store_.get(), &AppStore::errorChanged, this, &VamsuApp::showError);
-  connect(store_.get(), &AppStore::removedChanged, this, &VamsuApp::showRemoved);
+  connect(store_.get(), &StudyTables::errorChanged, this, &VamsuApp::showError);
+  connect(store_.get(), &StudyTables::removedChanged, this, &VamsuApp::showRemoved);
   store_->watchDays();
 
   lifecycle_ = std::make_unique<AppLifecycle>(this, *services_.sleep, *services_.clock, *services_.timers);
   connect(lifecycle_.get(), &AppLifecycle::resumed, this, &VamsuApp::wake);
   connect(lifecycle_.get(), &AppLifecycle::shown, this, &VamsuApp::wake);
   // The store's own hook: the do-not-disturb sync and a fresh lock state.
-  connect(lifecycle_.get(), &AppLifecycle::resumed, store_.get(), &AppStore::appResumed);
-  connect(lifecycle_.get(), &AppLifecycle::hidden, store_.get(), &AppStore::appHidden);
+  LockBridge& lock = store_->lockBridge();
+  connect(lifecycle_.get(), &AppLifecycle::resumed, &lock, &LockBridge::appResumed);
+  connect(lifecycle_.get(), &AppLifecycle::hidden, &lock, &LockBridge::appHidden);
   // Whatever changed, the lock core follows the session that leads elsewhere.
-  connect(store_.get(), &AppStore::focusChanged, this, [this] { store_->syncFollow(); });
-  connect(store_.get(), &AppStore::settingsChanged, this, [this] { store_->syncFollow(); });
-  connect(store_.get(), &AppStore::tickChanged, this, [this] { store_->syncFollow(); });
+  OtherDevices& devices = store_->devices();
+  connect(&store_->focus(), &FocusControl::focusChanged, this, [&devices] { devices.syncFollow(); });
+  connect(&store_->settings(), &StoreSettings::settingsChanged, this, [&devices] { devices.syncFollow(); });
+  connect(&store_->focus(), &FocusControl::tickChanged, this, [&devices] { devices.syncFollow(); });
 
   // No update check runs. The assistant link step shows only when a
   // demonstration asks for it.
-  if (startSheet() == QStringLiteral("koppel")) store_->showAiStepTrial();
+  if (startSheet() == QStringLiteral("koppel")) store_->settings().showAiStepTrial();
 
   if (auto path = shotPath()) {
     shoot(shotBoundary(), *services_.timers, shotWait(), shotScale(),
@@ -120,7 +128,7 @@ QWidget* VamsuApp::makePage(QWidget* parent) { return new Home(parent, *services
 void VamsuApp::wake() {
   // Records read before the app was away are no ground for a follow
   // decision; coming back may also be on another day than the screens show.
-  store_->othersStale();
+  store_->devices().othersStale();
   store_->checkDay();
 }
 
@@ -141,10 +149,9 @@ void VamsuApp::showRemoved() {
   snackBars_->removeAll();
   // The same two words in every language.
   snackBars_->show(QStringLiteral("Verwijderd"), kRemovalShown,
-                   SnackBar::Action{QStringLiteral("Herstel"),
-                                    [store = QPointer<AppStore>(store_.get()), record = *record] {
-                                      if (store) store->restore(record);
-                                    }});
+                   SnackBar::Action{QStringLiteral("Herstel"), bound(store_.get(), [this, record = *record] {
+                                                      store_->editor().restore(record);
+                                                    })});
 }
 
 }  // namespace vamsu::app

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/ui/root/AppContainer.h"
-#include "app/data/lock/ZuveziTap.h"
+#include "app/data/lockmodel/ZuveziTap.h"
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
 #include "platform/wake/SleepClock.h"

@@ -1,24 +1,23 @@
 #include "app/ui/sheets/ActivitySheet.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/fields/FormParts.h"
-#include "app/ui/focus/WeeklyGoalField.h"
+#include "app/ui/focusparts/WeeklyGoalField.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/paint/KitGlyphs.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/Confirm.h"
 #include "app/ui/sheets/SheetForm.h"
 #include "app/ui/theme/AppTheme.h"
-#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {
@@ -120,7 +119,7 @@ QString ActivitySheet::deleteQuestion(const QString& name) {
 ActivitySheet::ActivitySheet(const ActivitySheetArgs& args, QWidget* parent)
     : ItemSheetBase(parent), course_(args.course) {
   setObjectName(QStringLiteral("activitySheet"));
-  const AppStore& store = StoreScope::read(parent);
+  const StudyTables& store = StoreScope::read<StudyTables>(parent);
   if (course_) {
     goal_ = course_->weeklyGoal && *course_->weeklyGoal > 0 ? course_->weeklyGoal : std::nullopt;
     color_ = course_->color;
@@ -142,56 +141,40 @@ ActivitySheet::ActivitySheet(const ActivitySheetArgs& args, QWidget* parent)
   changes_.keepStart(editing(), [this] { return values(); });
 }
 
-Json ActivitySheet::values() const {
-  Json values{{"name", jsonText(fieldText(name_).trimmed())}, {"weekly_goal", jsonOf(goal_)}, {"color", color_}};
-  if (editing()) return values;
-  const AppStore& store = StoreScope::read(this);
-  const auto program = store.program();
-  values["program_id"] = program ? jsonText(program->id) : Json(nullptr);
-  const auto& courses = *store.courses();
-  int sort = 10;
-  if (!courses.empty()) {
-    sort = std::min_element(courses.begin(), courses.end(), [](const Course& a, const Course& b) {
-             return a.sort < b.sort;
-           })->sort - 10;
-  }
-  values["sort"] = sort;
-  values["status"] = "busy";
-  return values;
+ActivityFields ActivitySheet::values() const {
+  return ActivityFields{.name = fieldText(name_).trimmed(), .weeklyGoal = goal_, .color = color_};
 }
 
 Future<Done> ActivitySheet::save() {
   if (fieldText(name_).trimmed().isEmpty()) return done();
-  QPointer<ActivitySheet> self(this);
-  const std::optional<std::string> id = course_ ? std::optional(course_->id.toStdString()) : std::nullopt;
-  return StoreScope::read(this).save("courses", id, values(), changes_.before()).then([self](bool ok) {
-    if (ok && self) self->close();
-    return Done{};
-  });
+  return StoreScope::read<StudyEditor>(this)
+      .saveActivity(course_ ? std::optional(course_->id) : std::nullopt, values(), changes_.before())
+      .then(this, [this](bool ok) {
+        if (ok) close();
+        return Done{};
+      });
 }
 
 void ActivitySheet::remove() {
-  AppStore& store = StoreScope::read(this);
-  if (store.courses()->size() <= 1) {
+  if (StoreScope::read<StudyTables>(this).courses()->size() <= 1) {
     SheetFrame::showError(lastActivityText());
     return;
   }
-  QPointer<ActivitySheet> self(this);
   const Course course = *course_;
-  confirm(this, deleteQuestion(course.name)).listen([self, course](const bool* yes, std::exception_ptr) {
-    if (!self || !yes || !*yes) return;
+  confirm(this, deleteQuestion(course.name)).listen(this, [this, course](const bool* yes, std::exception_ptr) {
+    if (!yes || !*yes) return;
     auto deleted = std::make_shared<bool>(false);
     // The sheet closes only once the activity is gone: a failed removal
     // stays here with the store's text, and the page behind stays too.
-    self->frame()
-        ->run([self, course, deleted] {
-          return StoreScope::read(self).remove("courses", course.id.toStdString()).then([deleted](bool ok) {
+    frame()
+        ->run([this, course, deleted] {
+          return StoreScope::read<StudyEditor>(this).removeCourse(course.id).then([deleted](bool ok) {
             *deleted = ok;
             return Done{};
           });
         })
-        .listen([self, deleted](const Done*, std::exception_ptr) {
-          if (self && *deleted) self->close(true);
+        .listen(this, [this, deleted](const Done*, std::exception_ptr) {
+          if (*deleted) close(true);
         });
   });
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core/Future.h"
+#include "app/data/store/study/StudyFields.h"
 #include "app/data/study/StudyRows.h"
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/sheets/SheetParts.h"
@@ -59,7 +60,7 @@ class ActivitySheet : public ItemSheetBase {
 
   bool editing() const { return course_.has_value(); }
   // What a save would write now, in the study's column names.
-  Json values() const;
+  ActivityFields values() const;
 
   QWidget* nameField() const { return name_; }
   WeeklyGoalField* goalField() const { return goalField_; }
@@ -78,7 +79,7 @@ class ActivitySheet : public ItemSheetBase {
   QWidget* name_ = nullptr;
   WeeklyGoalField* goalField_ = nullptr;
   SwatchGrid* swatches_ = nullptr;
-  OnlyChanges changes_;
+  OnlyChanges<ActivityFields> changes_;
 };
 
 }  // namespace vamsu::app

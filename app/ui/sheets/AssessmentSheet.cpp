@@ -2,21 +2,21 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 
 #include <algorithm>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/fields/FormParts.h"
 #include "app/ui/fields/PickFields.h"
 #include "app/ui/kit/ItemRows.h"
 #include "app/ui/kit/Wrap.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/SheetForm.h"
-#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {
@@ -38,7 +38,7 @@ AssessmentSheet::AssessmentSheet(std::optional<QString> course, std::optional<Gr
                                  std::optional<int> attemptPreset, QWidget* parent)
     : ItemSheetBase(parent), item_(std::move(item)), preset_(attemptPreset) {
   setObjectName(QStringLiteral("assessmentSheet"));
-  const AppStore& store = StoreScope::read(parent);
+  const StudyFigures& store = StoreScope::read<StudyFigures>(parent);
   chance_ = !item_ && attemptPreset && *attemptPreset > 1;
   course_ = item_ ? std::optional(item_->courseId) : course;
   kind_ = item_ ? item_->kind : chance_ ? QStringLiteral("resit") : QStringLiteral("exam");
@@ -136,7 +136,7 @@ AssessmentSheet::AssessmentSheet(std::optional<QString> course, std::optional<Gr
       .onSave = [this] { return save(); }};
   if (editing()) {
     settings.onDelete = [this] {
-      StoreScope::read(this).removeWithUndo("grade_items", item_->id.toStdString());
+      StoreScope::read<StudyEditor>(this).removeAssessment(item_->id);
       close();
     };
   }
@@ -154,7 +154,7 @@ QString AssessmentSheet::startWeight(std::optional<int> attemptPreset) const {
   if (item_) return item_->weight ? fmtNum(*item_->weight) : QString();
   if (!chance_ || !course_) return {};
   double sum = 0;
-  for (const GradeItem& item : *StoreScope::read(parentWidget()).gradeItems()) {
+  for (const GradeItem& item : *StoreScope::read<StudyTables>(parentWidget()).gradeItems()) {
     if (item.courseId == *course_ && item.attempt == *attemptPreset - 1) sum += item.weight.value_or(0);
   }
   return sum > 0 ? fmtNum(sum) : QString();
@@ -164,11 +164,11 @@ bool AssessmentSheet::canEnterResult() const {
   if (item_ && (item_->grade || item_->passed || item_->absent)) return true;
   if (!date_) return true;
   const QDate last = end_.value_or(*date_);
-  return last <= today(StoreScope::read(this).clock()).date();
+  return last <= today(StoreScope::clock(this)).date();
 }
 
 int AssessmentSheet::attemptChoices() const {
-  const int next = course_ ? std::clamp(StoreScope::read(parentWidget()).nextAttempt(*course_) - 1, 1, 5) + 1 : 2;
+  const int next = course_ ? std::clamp(StoreScope::read<StudyFigures>(parentWidget()).nextAttempt(*course_) - 1, 1, 5) + 1 : 2;
   return std::max({next, attempt_, preset_.value_or(1)});
 }
 
@@ -181,31 +181,27 @@ void AssessmentSheet::refresh() {
   if (requiredToggle_) requiredToggle_->setValue(required_.value_or(GradeItem::registrationByDefault(kind_)));
 }
 
-Json AssessmentSheet::values() const {
-  Json values{{"course_id", jsonOf(course_)},
-              {"name", jsonText(fieldText(name_).trimmed())},
-              {"kind", jsonText(kind_)},
-              {"attempt", kind_ == QStringLiteral("resit") && attempt_ == 1 ? 2 : attempt_},
-              {"date", jsonDate(date_)},
-              {"end_date", date_ ? jsonDate(end_) : Json(nullptr)},
-              {"start_time", jsonTime(start_)},
-              {"end_time", jsonTime(endTime_)},
-              {"location", jsonOf(emptyToNull(fieldText(location_)))},
-              {"weight", jsonOf(parseDecimal(fieldText(weight_)))},
-              {"grade", outcome_ == QStringLiteral("absent") ? Json(nullptr) : jsonOf(parseDecimal(fieldText(grade_)))},
-              {"passed", outcome_ == QStringLiteral("passed")   ? Json(true)
-                         : outcome_ == QStringLiteral("failed") ? Json(false)
-                                                                : Json(nullptr)},
-              {"absent", outcome_ == QStringLiteral("absent") ? Json(true) : Json(nullptr)},
-              {"notes", jsonOf(emptyToNull(fieldText(notes_)))},
-              {"registration_required", jsonOf(required_)},
-              {"registered", registered_}};
-  if (!item_ && course_) {
-    const auto& items = *StoreScope::read(this).gradeItems();
-    const auto count = std::count_if(items.begin(), items.end(), [&](const GradeItem& i) { return i.courseId == *course_; });
-    values["sort"] = static_cast<int>(count) * 10 + 10;
-  }
-  return values;
+AssessmentFields AssessmentSheet::values() const {
+  const bool absent = outcome_ == QStringLiteral("absent");
+  return AssessmentFields{
+      .courseId = course_,
+      .name = fieldText(name_).trimmed(),
+      .kind = kind_,
+      .attempt = kind_ == QStringLiteral("resit") && attempt_ == 1 ? 2 : attempt_,
+      .date = date_,
+      .endDate = date_ ? end_ : std::nullopt,
+      .startTime = start_,
+      .endTime = endTime_,
+      .location = emptyToNull(fieldText(location_)),
+      .weight = parseDecimal(fieldText(weight_)),
+      .grade = absent ? std::nullopt : parseDecimal(fieldText(grade_)),
+      .passed = outcome_ == QStringLiteral("passed")   ? std::optional<bool>(true)
+                : outcome_ == QStringLiteral("failed") ? std::optional<bool>(false)
+                                                       : std::nullopt,
+      .absent = absent ? std::optional<bool>(true) : std::nullopt,
+      .notes = emptyToNull(fieldText(notes_)),
+      .registrationRequired = required_,
+      .registered = registered_};
 }
 
 Future<Done> AssessmentSheet::save() {
@@ -213,20 +209,11 @@ Future<Done> AssessmentSheet::save() {
   // The grade field counts only while it is shown and no absence is chosen.
   const bool gradeRead = !grade_->isVisibleTo(this) || outcome_ == QStringLiteral("absent") || readable(grade_);
   if (!readable(weight_) || !gradeRead) return done();
-  QPointer<AssessmentSheet> self(this);
-  AppStore& store = StoreScope::read(this);
-  const Json row = values();
-  const bool created = !item_;
-  const QString course = *course_;
-  const int attempt = row["attempt"].get<int>();
-  return store.save("grade_items", item_ ? std::optional(item_->id.toStdString()) : std::nullopt, row, changes_.before())
-      .then([self, created, course, attempt, &store](bool ok) -> Future<Done> {
-        if (!ok) return done();
-        Future<Done> marker = created ? store.newAttempt(course, attempt) : done();
-        return marker.then([self](const Done&) {
-          if (self) self->close();
-          return Done{};
-        });
+  return StoreScope::read<StudyEditor>(this)
+      .saveAssessment(item_ ? std::optional(item_->id) : std::nullopt, values(), changes_.before())
+      .then(this, [this](bool ok) {
+        if (ok) close();
+        return Done{};
       });
 }
 
@@ -254,25 +241,24 @@ DateSheet::DateSheet(GradeItem item, QWidget* parent) : ItemSheetBase(parent), i
   }, QStringLiteral("Einde"), this);
   location_ = sheetText(QStringLiteral("Plaats"), item_.location.value_or(QString()), {}, this);
   setForm({sheetPair(dateField_, endField_, this), sheetPair(startField_, endTimeField_, this), location_},
-          {.title = assessmentTitle(StoreScope::read(parent), item_), .onSave = [this] { return save(); }});
+          {.title = assessmentTitle(StoreScope::read<StudyFigures>(parent), item_), .onSave = [this] { return save(); }});
   changes_.keepStart(true, [this] { return values(); });
 }
 
-Json DateSheet::values() const {
-  return Json{{"date", jsonDate(date_)},
-              {"end_date", jsonDate(end_)},
-              {"start_time", jsonTime(start_)},
-              {"end_time", jsonTime(endTime_)},
-              {"location", jsonOf(emptyToNull(fieldText(location_)))}};
+AssessmentDates DateSheet::values() const {
+  return AssessmentDates{.date = date_,
+                         .endDate = end_,
+                         .startTime = start_,
+                         .endTime = endTime_,
+                         .location = emptyToNull(fieldText(location_))};
 }
 
 Future<Done> DateSheet::save() {
   if (!date_) return done();
-  QPointer<DateSheet> self(this);
-  return StoreScope::read(this)
-      .save("grade_items", item_.id.toStdString(), values(), changes_.before())
-      .then([self](bool ok) {
-        if (ok && self) self->close();
+  return StoreScope::read<StudyEditor>(this)
+      .saveAssessmentDates(item_.id, values(), changes_.before())
+      .then(this, [this](bool ok) {
+        if (ok) close();
         return Done{};
       });
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/core/Future.h"
+#include "app/data/store/study/StudyFields.h"
 #include "app/data/study/StudyRows.h"
 #include "app/ui/sheets/SheetParts.h"
 #include "app/ui/sheets/SheetValues.h"
@@ -31,7 +32,7 @@ class AssessmentSheet : public ItemSheetBase {
                    std::optional<int> attemptPreset = std::nullopt);
 
   bool editing() const { return item_.has_value(); }
-  Json values() const;
+  AssessmentFields values() const;
   // A result may be entered: the item has one, has no date, or its last
   // day is not after today.
   bool canEnterResult() const;
@@ -82,7 +83,7 @@ class AssessmentSheet : public ItemSheetBase {
   TimeField* endTimeField_ = nullptr;
   Toggle* requiredToggle_ = nullptr;
   Toggle* registeredToggle_ = nullptr;
-  OnlyChanges changes_;
+  OnlyChanges<AssessmentFields> changes_;
 };
 
 // Fills in only when and where an existing grade item takes place.
@@ -92,7 +93,7 @@ class DateSheet : public ItemSheetBase {
  public:
   DateSheet(GradeItem item, QWidget* parent);
 
-  Json values() const;
+  AssessmentDates values() const;
   DateField* dateField() const { return dateField_; }
   DateField* endField() const { return endField_; }
 
@@ -107,7 +108,7 @@ class DateSheet : public ItemSheetBase {
   TimeField* startField_ = nullptr;
   TimeField* endTimeField_ = nullptr;
   QWidget* location_ = nullptr;
-  OnlyChanges changes_;
+  OnlyChanges<AssessmentDates> changes_;
 };
 
 }  // namespace vamsu::app

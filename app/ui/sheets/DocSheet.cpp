@@ -1,17 +1,15 @@
 #include "app/ui/sheets/DocSheet.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/fields/FormParts.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/Confirm.h"
 #include "app/ui/sheets/SheetForm.h"
-#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {
@@ -56,45 +54,42 @@ void DocSheet::show(QWidget* context, const Doc& document) {
   showSheet(context, [document](QWidget* parent) { return new DocSheet(document, parent); });
 }
 
-Json DocSheet::values() const {
-  return Json{{"title", jsonText(fieldText(title_).trimmed())},
-              {"author", jsonOf(emptyToNull(fieldText(author_)))},
-              {"course_id", jsonOf(course_)},
-              {"kind", jsonText(kind_)}};
+DocFields DocSheet::values() const {
+  return DocFields{.title = fieldText(title_).trimmed(),
+                   .author = emptyToNull(fieldText(author_)),
+                   .courseId = course_,
+                   .kind = kind_};
 }
 
 Future<Done> DocSheet::save() {
   if (fieldText(title_).trimmed().isEmpty()) return done();
-  QPointer<DocSheet> self(this);
-  return StoreScope::read(this)
-      .save("documents", document_.id.toStdString(), values(), changes_.before())
-      .then([self](bool ok) {
-        if (ok && self) self->close();
+  return StoreScope::read<StudyEditor>(this)
+      .saveDocument(document_.id, values(), changes_.before())
+      .then(this, [this](bool ok) {
+        if (ok) close();
         return Done{};
       });
 }
 
 void DocSheet::remove() {
-  QPointer<DocSheet> self(this);
   const Doc document = document_;
-  confirm(this, document.title + QStringLiteral(" verwijderen?")).listen([self, document](const bool* yes, auto) {
-    if (!self || !yes || !*yes) return;
+  confirm(this, document.title + QStringLiteral(" verwijderen?")).listen(this, [this, document](const bool* yes, auto) {
+    if (!yes || !*yes) return;
     auto gone = std::make_shared<bool>(false);
     // Closed only once the row is gone: a failed removal stays here with
     // the store's text.
-    self->frame()
-        ->run([self, document, gone] {
-          AppStore& store = StoreScope::read(self);
-          QPointer<AppStore> alive(&store);
-          return store.deleteDocument(document).then([alive, document, gone](const Done&) {
-            if (!alive) return Done{};
-            const auto& rows = *alive->documents();
-            *gone = std::none_of(rows.begin(), rows.end(), [&](const Doc& d) { return d.id == document.id; });
-            return Done{};
-          });
+    frame()
+        ->run([this, document, gone] {
+          const StudyTables* study = &StoreScope::read<StudyTables>(this);
+          return StoreScope::read<StudyEditor>(this).deleteDocument(document).then(
+              study, [study, document, gone](const Done&) {
+                const StoreList<Doc> rows = study->documents();
+                *gone = std::none_of(rows->begin(), rows->end(), [&](const Doc& d) { return d.id == document.id; });
+                return Done{};
+              });
         })
-        .listen([self, gone](const Done*, std::exception_ptr) {
-          if (self && *gone) self->close();
+        .listen(this, [this, gone](const Done*, std::exception_ptr) {
+          if (*gone) close();
         });
   });
 }

@@ -2,11 +2,12 @@
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
-#include <optional>
 
 #include "app/core/Future.h"
+#include "app/data/store/study/StudyFields.h"
 #include "app/data/study/StudyRows.h"
 #include "app/ui/sheets/SheetParts.h"
 #include "app/ui/sheets/SheetValues.h"
@@ -29,7 +30,7 @@ class DocSheet : public ItemSheetBase {
 
   static void show(QWidget* context, const Doc& document);
 
-  Json values() const;
+  DocFields values() const;
   QWidget* titleField() const { return title_; }
   QWidget* authorField() const { return author_; }
   CourseChoice* courseChoice() const { return courseChoice_; }
@@ -46,7 +47,7 @@ class DocSheet : public ItemSheetBase {
   QWidget* author_ = nullptr;
   CourseChoice* courseChoice_ = nullptr;
   Choice* kindChoice_ = nullptr;
-  OnlyChanges changes_;
+  OnlyChanges<DocFields> changes_;
 };
 
 }  // namespace vamsu::app

@@ -1,23 +1,23 @@
 #include "app/ui/sheets/ResultSheet.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/ItemRows.h"
 #include "app/ui/kit/KitV1.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/SheetForm.h"
 #include "app/ui/sheets/SheetValues.h"
-#include "platform/json/Json.h"
 
 namespace vamsu::app {
 
 ResultSheet::ResultSheet(GradeItem item, QWidget* parent) : ItemSheetBase(parent), item_(std::move(item)) {
   setObjectName(QStringLiteral("resultSheet"));
-  const AppStore& store = StoreScope::read(parent);
+  const StudyFigures& store = StoreScope::read<StudyFigures>(parent);
   SheetFrame::Settings settings{.title = assessmentTitle(store, item_)};
   std::vector<QWidget*> controls;
   if (item_.getsGrade()) {
@@ -36,7 +36,7 @@ ResultSheet::ResultSheet(GradeItem item, QWidget* parent) : ItemSheetBase(parent
                        this);
     controls.push_back(grade_);
     missed_ = new LinkBtn(QStringLiteral("Niet verschenen"), [this] {
-      tap(Json{{"absent", true}, {"grade", nullptr}, {"passed", nullptr}});
+      tap([this] { return StoreScope::read<StudyEditor>(this).markAbsent(item_.id); });
     }, this);
     missed_->setObjectName(QStringLiteral("nietVerschenen"));
     auto* left = new QWidget(this);
@@ -51,9 +51,12 @@ ResultSheet::ResultSheet(GradeItem item, QWidget* parent) : ItemSheetBase(parent
     auto* row = new QHBoxLayout(pair);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    passed_ = new PrimaryButton(QStringLiteral("Gehaald"), [this] { tap(Json{{"passed", true}}); },
+    passed_ = new PrimaryButton(QStringLiteral("Gehaald"),
+                                [this] { tap([this] { return StoreScope::read<StudyEditor>(this).setPassed(item_.id, true); }); },
                                 PrimaryButton::Options{.fullWidth = true}, pair);
-    failed_ = new TrackButton(QStringLiteral("Niet gehaald"), [this] { tap(Json{{"passed", false}}); }, false, pair);
+    failed_ = new TrackButton(
+        QStringLiteral("Niet gehaald"),
+        [this] { tap([this] { return StoreScope::read<StudyEditor>(this).setPassed(item_.id, false); }); }, false, pair);
     row->addWidget(passed_, 1);
     row->addWidget(failed_, 1);
     controls.push_back(pair);
@@ -62,25 +65,20 @@ ResultSheet::ResultSheet(GradeItem item, QWidget* parent) : ItemSheetBase(parent
 }
 
 bool ResultSheet::otherImprovement() const {
-  const AppStore& store = StoreScope::read(parentWidget());
+  const StudyTables& store = StoreScope::read<StudyTables>(parentWidget());
   for (const Course& course : *store.courses()) {
     if (course.id == item_.courseId) return course.improvementAttempt != item_.attempt;
   }
   return true;
 }
 
-void ResultSheet::tap(const Json& values) {
-  QPointer<ResultSheet> self(this);
-  frame()->run([self, values] { return self ? self->write(values) : done(); })
-      .listen([](const Done*, std::exception_ptr) {});
+void ResultSheet::tap(std::function<Future<bool>()> write) {
+  frame()->run([this, write] { return closeAfter(write()); }).listen([](const Done*, std::exception_ptr) {});
 }
 
-Future<Done> ResultSheet::write(const Json& values) {
-  Json update{{"absent", nullptr}};
-  for (const auto& [column, value] : values.items()) update[column] = value;
-  QPointer<ResultSheet> self(this);
-  return StoreScope::read(this).edit("grade_items", item_.id.toStdString(), update).then([self](bool ok) {
-    if (ok && self) self->close();
+Future<Done> ResultSheet::closeAfter(Future<bool> written) {
+  return written.then(this, [this](bool ok) {
+    if (ok) close();
     return Done{};
   });
 }
@@ -88,14 +86,9 @@ Future<Done> ResultSheet::write(const Json& values) {
 Future<Done> ResultSheet::saveGrade() {
   const std::optional<double> grade = parseDecimal(fieldText(grade_));
   if (!grade) return done();
-  if (finalMode_ && otherImprovement()) {
-    QPointer<ResultSheet> self(this);
-    return StoreScope::read(this).setFinalGrade(item_.courseId, item_.attempt, *grade).then([self](bool ok) {
-      if (ok && self) self->close();
-      return Done{};
-    });
-  }
-  return write(Json{{"grade", *grade}});
+  StudyEditor& editor = StoreScope::read<StudyEditor>(this);
+  if (finalMode_ && otherImprovement()) return closeAfter(editor.setFinalGrade(item_.courseId, item_.attempt, *grade));
+  return closeAfter(editor.setGrade(item_.id, *grade));
 }
 
 }  // namespace vamsu::app

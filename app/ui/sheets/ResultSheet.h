@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/core/Future.h"
 #include "app/data/study/StudyRows.h"
 #include "app/ui/sheets/SheetParts.h"
@@ -27,8 +29,10 @@ class ResultSheet : public ItemSheetBase {
  private:
   // The course's improvement attempt is not this item's attempt.
   bool otherImprovement() const;
-  void tap(const Json& values);
-  Future<Done> write(const Json& values);
+  // Runs a write of the result in the frame; the sheet closes once it
+  // succeeded.
+  void tap(std::function<Future<bool>()> write);
+  Future<Done> closeAfter(Future<bool> written);
   Future<Done> saveGrade();
 
   GradeItem item_;

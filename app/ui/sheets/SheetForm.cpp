@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <any>
 
-#include "app/ui/root/RootNavigator.h"
+#include "app/ui/base/RootNavigator.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppTheme.h"
 

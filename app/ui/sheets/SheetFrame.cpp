@@ -9,17 +9,18 @@
 
 #include <algorithm>
 
+#include "app/core/Bound.h"
 #include "app/data/AppError.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/AppIcon.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/root/PhoneFrame.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/PhoneFrame.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -243,12 +244,11 @@ Future<Done> SheetFrame::save() {
 }
 
 void SheetFrame::saveFromControl() {
-  QPointer<SheetFrame> self(this);
-  save().listen([self](const Done*, std::exception_ptr failure) {
-    if (!failure || !self) return;
+  save().listen(this, [this](const Done*, std::exception_ptr failure) {
+    if (!failure) return;
     // Nobody above the button takes a failure: it ends in the error line,
     // with the store's text when the store gave one.
-    if (!self->error_) self->showText(errors::generic());
+    if (!error_) showText(errors::generic());
   });
 }
 
@@ -262,21 +262,26 @@ Future<Done> SheetFrame::run(const Action& action) {
   } catch (...) {
     outcome = Future<Done>::failed(std::current_exception());
   }
-  QPointer<SheetFrame> self(this);
-  QPointer<AppStore> store(StoreScope::find(this));
+  // The outcome settles whether or not the frame or the store is still
+  // there; each takes its part only while it is.
+  StudyTables* store = StoreScope::find<StudyTables>(this);
+  auto take = bound(
+      store,
+      [store] {
+        std::optional<QString> taken = store->error();
+        if (taken) store->setError(std::nullopt);
+        return taken;
+      },
+      std::optional<QString>());
+  auto show = bound(this, [this](const std::optional<QString>& taken) {
+    setBusy(false);
+    // A text shown while the action ran stays unless the store has a
+    // newer one.
+    if (taken) showText(taken);
+  });
   Future<Done> next;
-  outcome.listen([self, store, next](const Done*, std::exception_ptr failure) {
-    std::optional<QString> taken;
-    if (store && store->error()) {
-      taken = *store->error();
-      store->setError(std::nullopt);
-    }
-    if (self) {
-      self->setBusy(false);
-      // A text shown while the action ran stays unless the store has a
-      // newer one.
-      if (taken) self->showText(taken);
-    }
+  outcome.listen([take, show, next](const Done*, std::exception_ptr failure) mutable {
+    show(take());
     if (failure) {
       next.fail(failure);
     } else {

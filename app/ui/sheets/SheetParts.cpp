@@ -7,24 +7,14 @@
 
 #include <algorithm>
 
-#include "app/data/study/StudyTime.h"
 #include "app/ui/kit/KitAccess.h"
-#include "app/ui/paint/AppIcons.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
+#include "app/ui/paint/AppIcons.h"
+#include "app/ui/base/RootNavigator.h"
 #include "app/ui/theme/AppTheme.h"
-#include "app/ui/root/RootNavigator.h"
-#include "platform/json/Json.h"
 
 namespace vamsu::app {
-
-Json jsonText(const QString& text) { return Json(text.toStdString()); }
-Json jsonOf(const std::optional<QString>& text) { return text ? jsonText(*text) : Json(nullptr); }
-Json jsonOf(const std::optional<double>& number) { return number ? Json(*number) : Json(nullptr); }
-Json jsonOf(const std::optional<int>& number) { return number ? Json(*number) : Json(nullptr); }
-Json jsonOf(const std::optional<bool>& flag) { return flag ? Json(*flag) : Json(nullptr); }
-Json jsonDate(const std::optional<QDate>& date) { return date ? jsonText(dbDate(*date)) : Json(nullptr); }
-Json jsonTime(const std::optional<int>& minutes) { return jsonOf(dbTime(minutes)); }
 
 ItemSheetBase::ItemSheetBase(QWidget* parent) : KitWidget(parent) {
   auto* layout = new QVBoxLayout(this);

@@ -9,21 +9,10 @@
 #include <vector>
 
 #include "app/ui/kit/KitWidget.h"
-#include "app/ui/theme/AppColors.h"
 #include "app/ui/sheets/SheetFrame.h"
-#include "platform/json/JsonFwd.h"
+#include "app/ui/theme/AppColors.h"
 
 namespace vamsu::app {
-
-// Study values as the study file holds them: texts, or null for none.
-Json jsonText(const QString& text);
-Json jsonOf(const std::optional<QString>& text);
-Json jsonOf(const std::optional<double>& number);
-Json jsonOf(const std::optional<int>& number);
-Json jsonOf(const std::optional<bool>& flag);
-// A date as YYYY-MM-DD and a time of day as HH:MM, or null.
-Json jsonDate(const std::optional<QDate>& date);
-Json jsonTime(const std::optional<int>& minutes);
 
 // An edit sheet: its form in one column (a hidden control takes no room,
 // nor the gap above it) inside the app's sheet frame.

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "platform/json/Json.h"
-
 namespace vamsu::app {
 
 std::optional<QString> emptyToNull(const QString& text) {
@@ -21,15 +19,6 @@ std::optional<double> parseDecimal(const QString& text) {
   // them is a grade or an hour count, and the study file cannot hold them.
   if (!ok || !std::isfinite(value)) return std::nullopt;
   return value;
-}
-
-void OnlyChanges::keepStart(bool editing, const std::function<Json()>& values) {
-  if (editing) start_ = std::make_shared<const Json>(values());
-}
-
-std::optional<Json> OnlyChanges::before() const {
-  if (!start_) return std::nullopt;
-  return *start_;
 }
 
 }  // namespace vamsu::app

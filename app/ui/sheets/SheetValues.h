@@ -3,10 +3,7 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
-
-#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 
@@ -20,17 +17,20 @@ std::optional<double> parseDecimal(const QString& text);
 
 // What an edit sheet keeps to save only the columns the user changed: the
 // values it showed when it started, when it edits an existing row. They are
-// the `before` of `AppStore::save`.
+// the `before` of the study editor's typed edits (`StudyEditor`).
+template <typename Fields>
 class OnlyChanges {
  public:
   // Called when the sheet starts: `values` is read once, and only when
   // `editing`.
-  void keepStart(bool editing, const std::function<Json()>& values);
+  void keepStart(bool editing, const std::function<Fields()>& values) {
+    if (editing) start_ = values();
+  }
   // The starting values; none for a new row.
-  std::optional<Json> before() const;
+  const std::optional<Fields>& before() const { return start_; }
 
  private:
-  std::shared_ptr<const Json> start_;
+  std::optional<Fields> start_;
 };
 
 }  // namespace vamsu::app

@@ -2,15 +2,15 @@
 
 #include <QPointer>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/fields/FormParts.h"
 #include "app/ui/fields/PickFields.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/SheetForm.h"
-#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {
@@ -28,8 +28,6 @@ std::optional<QVariant> variantOf(const std::optional<QString>& text) {
 std::optional<QString> textOf(const std::optional<QVariant>& value) {
   return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
-
-std::optional<std::string> idOf(const QString& id) { return id.toStdString(); }
 
 }  // namespace
 
@@ -77,7 +75,7 @@ TaskSheet::TaskSheet(const TaskSheetArgs& args, QWidget* parent) : ItemSheetBase
                                 .onSave = [this] { return save(); }};
   if (editing()) {
     settings.onDelete = [this] {
-      StoreScope::read(this).removeWithUndo("tasks", task_->id.toStdString());
+      StoreScope::read<StudyEditor>(this).removeTask(task_->id);
       close();
     };
   }
@@ -85,22 +83,21 @@ TaskSheet::TaskSheet(const TaskSheetArgs& args, QWidget* parent) : ItemSheetBase
   changes_.keepStart(editing(), [this] { return values(); });
 }
 
-Json TaskSheet::values() const {
-  return Json{{"title", jsonText(fieldText(title_).trimmed())},
-              {"course_id", jsonOf(course_)},
-              {"due_date", jsonDate(due_)},
-              {"priority", jsonText(priority_)},
-              {"kind", jsonOf(kind_)},
-              {"notes", jsonOf(emptyToNull(fieldText(notes_)))}};
+TaskFields TaskSheet::values() const {
+  return TaskFields{.title = fieldText(title_).trimmed(),
+                    .courseId = course_,
+                    .dueDate = due_,
+                    .priority = priority_,
+                    .kind = kind_,
+                    .notes = emptyToNull(fieldText(notes_))};
 }
 
 Future<Done> TaskSheet::save() {
   if (fieldText(title_).trimmed().isEmpty()) return done();
-  QPointer<TaskSheet> self(this);
-  return StoreScope::read(this)
-      .save("tasks", task_ ? idOf(task_->id) : std::nullopt, values(), changes_.before())
-      .then([self](bool ok) {
-        if (ok && self) self->close();
+  return StoreScope::read<StudyEditor>(this)
+      .saveTask(task_ ? std::optional(task_->id) : std::nullopt, values(), changes_.before())
+      .then(this, [this](bool ok) {
+        if (ok) close();
         return Done{};
       });
 }
@@ -115,10 +112,9 @@ void TaskSheet::newEvent() {
 EventSheet::EventSheet(std::optional<AgendaEvent> event, std::optional<QDate> datePreset, QWidget* parent)
     : ItemSheetBase(parent), event_(std::move(event)) {
   setObjectName(QStringLiteral("eventSheet"));
-  const AppStore& store = StoreScope::read(parent);
   course_ = event_ ? event_->courseId : std::nullopt;
   kind_ = event_ ? event_->kind : QStringLiteral("lecture");
-  date_ = event_ ? event_->date : datePreset.value_or(today(store.clock()).date());
+  date_ = event_ ? event_->date : datePreset.value_or(today(StoreScope::clock(parent)).date());
   start_ = event_ ? event_->startTime : std::nullopt;
   end_ = event_ ? event_->endTime : std::nullopt;
 
@@ -152,7 +148,7 @@ EventSheet::EventSheet(std::optional<AgendaEvent> event, std::optional<QDate> da
                                 .onSave = [this] { return save(); }};
   if (editing()) {
     settings.onDelete = [this] {
-      StoreScope::read(this).removeWithUndo("events", event_->id.toStdString());
+      StoreScope::read<StudyEditor>(this).removeEvent(event_->id);
       close();
     };
   }
@@ -166,24 +162,23 @@ void EventSheet::show(QWidget* context, std::optional<AgendaEvent> event, std::o
   showSheet(context, [event, datePreset](QWidget* parent) { return new EventSheet(event, datePreset, parent); });
 }
 
-Json EventSheet::values() const {
-  return Json{{"title", jsonText(fieldText(title_).trimmed())},
-              {"course_id", jsonOf(course_)},
-              {"kind", jsonText(kind_)},
-              {"date", jsonDate(date_)},
-              {"start_time", jsonTime(start_)},
-              {"end_time", jsonTime(end_)},
-              {"location", jsonOf(emptyToNull(fieldText(location_)))},
-              {"notes", jsonOf(emptyToNull(fieldText(notes_)))}};
+EventFields EventSheet::values() const {
+  return EventFields{.title = fieldText(title_).trimmed(),
+                     .courseId = course_,
+                     .kind = kind_,
+                     .date = date_,
+                     .startTime = start_,
+                     .endTime = end_,
+                     .location = emptyToNull(fieldText(location_)),
+                     .notes = emptyToNull(fieldText(notes_))};
 }
 
 Future<Done> EventSheet::save() {
   if (fieldText(title_).trimmed().isEmpty()) return done();
-  QPointer<EventSheet> self(this);
-  return StoreScope::read(this)
-      .save("events", event_ ? idOf(event_->id) : std::nullopt, values(), changes_.before())
-      .then([self](bool ok) {
-        if (ok && self) self->close();
+  return StoreScope::read<StudyEditor>(this)
+      .saveEvent(event_ ? std::optional(event_->id) : std::nullopt, values(), changes_.before())
+      .then(this, [this](bool ok) {
+        if (ok) close();
         return Done{};
       });
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/core/Future.h"
+#include "app/data/store/study/StudyFields.h"
 #include "app/data/study/StudyRows.h"
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/sheets/SheetParts.h"
@@ -27,7 +28,7 @@ class TaskSheet : public ItemSheetBase {
   TaskSheet(const TaskSheetArgs& args, QWidget* parent);
 
   bool editing() const { return task_.has_value(); }
-  Json values() const;
+  TaskFields values() const;
 
   QWidget* titleField() const { return title_; }
   CourseChoice* courseChoice() const { return courseChoice_; }
@@ -54,7 +55,7 @@ class TaskSheet : public ItemSheetBase {
   Choice* kindChoice_ = nullptr;
   QWidget* notes_ = nullptr;
   QWidget* newEvent_ = nullptr;
-  OnlyChanges changes_;
+  OnlyChanges<TaskFields> changes_;
 };
 
 // Creates or edits an appointment of the agenda.
@@ -67,7 +68,7 @@ class EventSheet : public ItemSheetBase {
   static void show(QWidget* context, std::optional<AgendaEvent> event, std::optional<QDate> datePreset = std::nullopt);
 
   bool editing() const { return event_.has_value(); }
-  Json values() const;
+  EventFields values() const;
 
   QWidget* titleField() const { return title_; }
   CourseChoice* courseChoice() const { return courseChoice_; }
@@ -92,7 +93,7 @@ class EventSheet : public ItemSheetBase {
   TimeField* endField_ = nullptr;
   QWidget* location_ = nullptr;
   QWidget* notes_ = nullptr;
-  OnlyChanges changes_;
+  OnlyChanges<EventFields> changes_;
 };
 
 }  // namespace vamsu::app

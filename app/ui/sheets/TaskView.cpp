@@ -7,7 +7,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/kit/BlockClock.h"
 #include "app/ui/kit/Buttons.h"
@@ -19,10 +22,9 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/paint/KitGlyphs.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
-#include "platform/json/Json.h"
 
 namespace vamsu::app {
 
@@ -33,40 +35,41 @@ RegistrationSheet::RegistrationSheet(GradeItem item, QWidget* parent) : ItemShee
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   register_ = new PrimaryButton(QStringLiteral("Aanmelden"), [this] {
-    const auto program = StoreScope::read(this).program();
+    const auto program = StoreScope::read<StudyFigures>(this).program();
     if (program && program->registrationUrl) QDesktopServices::openUrl(QUrl(*program->registrationUrl));
   }, PrimaryButton::Options{.fullWidth = true}, buttons);
   register_->setObjectName(QStringLiteral("aanmelden"));
   registerGap_ = new QWidget(buttons);
   registerGap_->setFixedWidth(10);
-  registered_ = new TrackButton(QStringLiteral("Aangemeld"), [this] { write(Json{{"registered", true}}); }, false, buttons);
+  registered_ = new TrackButton(QStringLiteral("Aangemeld"), [this] { closeAfter(StoreScope::read<StudyEditor>(this).setRegistered(item_.id)); }, false, buttons);
   registered_->setObjectName(QStringLiteral("aangemeld"));
   row->addWidget(register_, 1);
   row->addWidget(registerGap_);
   row->addWidget(registered_, 1);
-  notNeeded_ = new LinkBtn(QStringLiteral("Niet nodig"), [this] { write(Json{{"registration_required", false}}); }, this);
+  notNeeded_ = new LinkBtn(QStringLiteral("Niet nodig"), [this] {
+    closeAfter(StoreScope::read<StudyEditor>(this).setRegistrationNotNeeded(item_.id));
+  }, this);
   notNeeded_->setObjectName(QStringLiteral("nietNodig"));
   auto* left = new QWidget(this);
   auto* line = new QHBoxLayout(left);
   line->setContentsMargins(0, 0, 0, 0);
   line->addWidget(notNeeded_);
   line->addStretch(1);
-  setForm({buttons, left}, {.title = assessmentTitle(StoreScope::read(parent), item_)});
-  StoreScope::follow(this, {&AppStore::programsChanged}, [this] { fill(); });
+  setForm({buttons, left}, {.title = assessmentTitle(StoreScope::read<StudyFigures>(parent), item_)});
+  StoreScope::follow(this, {&StudyTables::programsChanged}, [this] { fill(); });
   fill();
 }
 
 void RegistrationSheet::fill() {
-  const auto program = StoreScope::read(this).program();
+  const auto program = StoreScope::read<StudyFigures>(this).program();
   const bool link = program && program->registrationUrl && !program->registrationUrl->isEmpty();
   register_->setVisible(link);
   registerGap_->setVisible(link);
 }
 
-void RegistrationSheet::write(const Json& values) {
-  QPointer<RegistrationSheet> self(this);
-  StoreScope::read(this).edit("grade_items", item_.id.toStdString(), values).listen([self](const bool* ok, auto) {
-    if (ok && *ok && self && self->current()) self->close();
+void RegistrationSheet::closeAfter(Future<bool> written) {
+  written.listen(this, [this](const bool* ok, auto) {
+    if (ok && *ok && current()) close();
   });
 }
 
@@ -127,14 +130,15 @@ TaskView::TaskView(const QString& taskId, QWidget* parent) : KitWidget(parent), 
   setObjectName(QStringLiteral("taskView"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  StoreScope::follow(this, {&AppStore::tasksChanged, &AppStore::coursesChanged, &AppStore::focusChanged,
-                            &AppStore::dayChanged},
+  StoreScope::follow(this, {&StudyTables::tasksChanged, &StudyTables::coursesChanged, &FocusControl::focusChanged,
+                            &StudyTables::dayChanged},
                      [this] { fill(); });
   fill();
 }
 
 TaskView::Face TaskView::faceNow() const {
-  const AppStore& store = StoreScope::read(this);
+  const StudyTables& store = StoreScope::read<StudyTables>(this);
+  const FocusControl& focus = StoreScope::read<FocusControl>(this);
   Face face;
   for (const Task& task : *store.tasks()) {
     if (task.id == taskId_) face.task = task;
@@ -145,9 +149,9 @@ TaskView::Face TaskView::faceNow() const {
       if (course.id == *face.task->courseId) face.course = course;
     }
   }
-  face.today = today(store.clock()).date();
-  if (const auto session = store.focusSession()) face.running = focusOn(*face.task, session->taskId, session->courseId);
-  face.canStart = store.focusCanStart();
+  face.today = today(StoreScope::clock(this)).date();
+  if (const auto session = focus.focusSession()) face.running = focusOn(*face.task, session->taskId, session->courseId);
+  face.canStart = focus.focusCanStart();
   return face;
 }
 
@@ -216,7 +220,7 @@ void TaskView::build(const Face& face) {
       row->addWidget(clock_, 1);
     } else if (face.canStart) {
       focus_ = new TrackButton(QStringLiteral("Focus"), [this, task] {
-        StoreScope::read(this).startFocus(task.courseId, task);
+        StoreScope::read<FocusControl>(this).startFocus(task.courseId, task);
       }, true, actions_);
       focus_->setObjectName(QStringLiteral("taakFocus"));
       row->addWidget(focus_, 1);
@@ -246,7 +250,7 @@ void TaskView::build(const Face& face) {
   frame_ = new SheetFrame({.title = task.title,
                            .children = {column},
                            .onSave = [this, task, done] {
-                             StoreScope::read(this).completeTask(task, !done);
+                             StoreScope::read<StudyEditor>(this).completeTask(task, !done);
                              if (Route* route = Route::of(this)) route->pop();
                              return vamsu::app::done();
                            },

@@ -26,7 +26,8 @@ class RegistrationSheet : public ItemSheetBase {
 
  private:
   void fill();
-  void write(const Json& values);
+  // The sheet closes once the write succeeded.
+  void closeAfter(Future<bool> written);
 
   GradeItem item_;
   PrimaryButton* register_ = nullptr;

@@ -8,11 +8,12 @@
 #include <stdexcept>
 
 #include "app/data/AppError.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/fields/FormParts.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/DocSheet.h"
 
 namespace vamsu::app {
@@ -72,7 +73,7 @@ void UploadSheet::setProgress(std::optional<QString> progress) {
 }
 
 Future<Done> UploadSheet::pick() {
-  AppStore& store = StoreScope::read(this);
+  StudyTables& store = StoreScope::read<StudyTables>(this);
   if (course_) {
     for (const Course& course : *store.courses()) {
       if (course.id != *course_) continue;
@@ -82,11 +83,10 @@ Future<Done> UploadSheet::pick() {
       return done();
     }
   }
-  QPointer<UploadSheet> self(this);
   const FilePicker picker = filePicker() ? filePicker() : FilePicker(dialogFiles);
-  return picker(this).then([self](const QStringList& files) -> Future<Done> {
-    if (!self || files.isEmpty()) return done();
-    return self->upload(files, 0, std::make_shared<bool>(false));
+  return picker(this).then(this, [this](const QStringList& files) -> Future<Done> {
+    if (files.isEmpty()) return done();
+    return upload(files, 0, std::make_shared<bool>(false));
   });
 }
 
@@ -110,13 +110,11 @@ Future<Done> UploadSheet::upload(QStringList files, int index, std::shared_ptr<b
     return done();
   }
   const QByteArray bytes = file.readAll();
-  AppStore& store = StoreScope::read(this);
-  QPointer<UploadSheet> self(this);
+  StudyEditor& store = StoreScope::read<StudyEditor>(this);
   return store.uploadDocument(bytes, course_, kind_, QFileInfo(path).fileName())
-      .then([self, files, index, failed](bool ok) -> Future<Done> {
+      .then(this, [this, files, index, failed](bool ok) -> Future<Done> {
         if (!ok) *failed = true;
-        if (!self) return done();
-        return self->upload(files, index + 1, failed);
+        return upload(files, index + 1, failed);
       });
 }
 

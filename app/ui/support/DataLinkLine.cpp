@@ -1,15 +1,17 @@
 #include "app/ui/support/DataLinkLine.h"
 
 #include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/data/study/LocalBackend.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 
 namespace vamsu::app {
 
 DataLinkLine::DataLinkLine(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("dataLink"));
   setFixedSize(0, 0);
-  StoreScope::follow(this, {&AppStore::programsChanged, &AppStore::settingsChanged}, [this] { fill(); });
+  StoreScope::follow(this, {&StudyTables::programsChanged, &StoreSettings::settingsChanged}, [this] { fill(); });
   fill();
 }
 

@@ -7,11 +7,11 @@
 #include <QStyleHints>
 #include <QVBoxLayout>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/KitText.h"
-#include "app/ui/root/StoreScope.h"
-#include "app/ui/screens/lock/LockLabels.h"
+#include "app/ui/base/StoreScope.h"
+#include "app/ui/screens/lockscreen/LockLabels.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -26,9 +26,9 @@ QString supportLine(const DeviceFacts& facts) {
          facts.os;
 }
 
-QString supportSummary(const DeviceFacts& facts, const AppStore& store) {
+QString supportSummary(const DeviceFacts& facts, const FocusControl& store) {
   QStringList lines{supportLine(facts) + QStringLiteral(" · ") + currentLocalizations().localeName()};
-  const std::optional<ZuveziState> lock = store.zuvezi();
+  const std::optional<ZuveziState> lock = store.lock().zuvezi();
   if (lock && lock->nfc) {
     lines << tr4("Tikpunten", "Touchpoints", "Balises", "Tipp-Punkte") + QStringLiteral(": ") +
                  QString::number(lock->points.value_or(0));
@@ -71,11 +71,10 @@ SupportLine::SupportLine(QWidget* parent) : KitWidget(parent), facts_(AppDevice:
   showFacts();
   if (facts_) return;
   // Asked once; a line gone before the answer keeps nothing.
-  QPointer<SupportLine> self(this);
-  AppDevice::info().listen([self](const std::optional<DeviceFacts>* facts, std::exception_ptr) {
-    if (!self || !facts || !*facts) return;
-    self->facts_ = **facts;
-    self->showFacts();
+  AppDevice::info().listen(this, [this](const std::optional<DeviceFacts>* facts, std::exception_ptr) {
+    if (!facts || !*facts) return;
+    facts_ = **facts;
+    showFacts();
   });
 }
 
@@ -111,7 +110,7 @@ void SupportLine::cancelHold() {
 void SupportLine::copy() {
   if (!facts_) return;
   // A selection click would be felt on a phone; a computer has none.
-  QGuiApplication::clipboard()->setText(supportSummary(*facts_, StoreScope::read(this)));
+  QGuiApplication::clipboard()->setText(supportSummary(*facts_, StoreScope::read<FocusControl>(this)));
 }
 
 }  // namespace vamsu::app

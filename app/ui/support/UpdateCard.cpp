@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/AppIcon.h"
 #include "app/ui/kit/Buttons.h"
@@ -15,7 +15,7 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Rows.h"
 #include "app/ui/kit/Wrap.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -78,13 +78,13 @@ UpdateCard::UpdateCard(UpdateView& check, QWidget* parent) : KitWidget(parent), 
   layout->addWidget(card_);
   layout->addWidget(new Gap(36, 32, this));
 
-  StoreScope::follow(this, {&AppStore::focusChanged}, [this] { fill(); });
+  StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { fill(); });
   connect(&check_, &UpdateView::changed, this, &UpdateCard::fill);
   fill();
 }
 
 void UpdateCard::fill() {
-  const bool shown = check_.storeFound() && check_.visible(StoreScope::read(this).inFocus());
+  const bool shown = check_.storeFound() && check_.visible(StoreScope::read<FocusControl>(this).inFocus());
   setVisible(shown);
 }
 

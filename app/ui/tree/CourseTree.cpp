@@ -9,7 +9,7 @@
 #include <cmath>
 #include <map>
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 #include "app/data/tree/scene/Curves.h"
 #include "app/data/tree/scene/Sky.h"
 #include "app/data/tree/scene/Tones.h"

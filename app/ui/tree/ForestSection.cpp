@@ -9,7 +9,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/data/tree/Weide.h"
 #include "app/l10n/AppLocalizations.h"
@@ -21,7 +23,7 @@
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/nav/Navigation.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
@@ -236,12 +238,12 @@ ForestSection::ForestSection(std::optional<int> year, bool header, QWidget* pare
   });
   column->addWidget(pickedBox_);
 
-  store_ = &StoreScope::follow(this,
-                               {&AppStore::coursesChanged, &AppStore::studySessionsChanged,
-                                &AppStore::gradeItemsChanged, &AppStore::programsChanged,
-                                &AppStore::periodsChanged, &AppStore::focusChanged, &AppStore::settingsChanged,
-                                &AppStore::dayChanged},
-                               [this] { fill(); });
+  StoreScope::follow(this,
+                     {&StudyTables::coursesChanged, &StudyTables::studySessionsChanged, &StudyTables::gradeItemsChanged,
+                      &StudyTables::programsChanged, &StudyTables::periodsChanged, &FocusControl::focusChanged,
+                      &StoreSettings::settingsChanged, &StudyTables::dayChanged},
+                     [this] { fill(); });
+  store_ = &StoreScope::read<StudyFigures>(this);
   fill();
 }
 
@@ -275,10 +277,11 @@ CourseTree* ForestSection::treeOf(const QString& courseId) const {
 }
 
 void ForestSection::fill() {
-  AppStore& store = *store_;
+  const StudyFigures& store = *store_;
+  const StoreList<Course> all = StoreScope::read<StudyTables>(this).courses();
   const Moment now = momentOfMicros(clock().nowMicros());
   std::vector<Course> courses;
-  for (const Course& c : *store.courses()) {
+  for (const Course& c : *all) {
     if (!year_ || store.yearOf(c.year) == *year_) courses.push_back(c);
   }
   std::stable_sort(courses.begin(), courses.end(), [&store](const Course& a, const Course& b) {
@@ -308,8 +311,8 @@ void ForestSection::fill() {
   meadow_.read(latest, clock_, ticker_ != 0);
 
   // Flowers by course: every course of the store, not only those shown.
-  std::vector<Course> all(store.courses()->begin(), store.courses()->end());
-  std::sort(all.begin(), all.end(), [](const Course& a, const Course& b) { return a.id < b.id; });
+  std::vector<Course> byId(all->begin(), all->end());
+  std::sort(byId.begin(), byId.end(), [](const Course& a, const Course& b) { return a.id < b.id; });
   const auto weightOf = [&weide](const std::optional<QString>& id) {
     for (const auto& [course, w] : weide.weights)
       if (course == id) return w;
@@ -318,7 +321,7 @@ void ForestSection::fill() {
   const AppColors& c = ThemeX::c(this);
   weights_ = {weightOf(std::nullopt)};
   colours_ = {std::nullopt};
-  for (const Course& course : all) {
+  for (const Course& course : byId) {
     weights_.push_back(weightOf(course.id));
     colours_.push_back(c.course(course.color));
   }
@@ -473,7 +476,7 @@ void ForestSection::fillPicked() {
 
 QString ForestSection::minutesText(const Course& course) const {
   const auto minutes = store_->minutesFor(course.id);
-  const std::optional<std::int64_t> norm = AppStore::normMinutes(course);
+  const std::optional<std::int64_t> norm = StudyFigures::normMinutes(course);
   if (norm) {
     const QString done = minutes > 0 ? fmtMinutes(static_cast<int>(minutes)) : tr4("0 u", "0 h", "0 h", "0 Std.");
     return done + tr4(" van ", " of ", " sur ", " von ") + QString::number(*norm / 60) +

@@ -18,7 +18,7 @@ class Clock;
 }
 
 namespace vamsu::app {
-class AppStore;
+class StudyFigures;
 class KitLabel;
 }  // namespace vamsu::app
 
@@ -103,7 +103,7 @@ class ForestSection : public KitWidget {
   Clock* clockOverride_ = nullptr;
   TimerSource* timersOverride_ = nullptr;
   TimerSource* timersUsed_ = nullptr;
-  AppStore* store_ = nullptr;
+  const StudyFigures* store_ = nullptr;
 
   std::vector<Course> courses_;
   std::vector<TreeState> states_;

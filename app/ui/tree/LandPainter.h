@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 #include "app/data/tree/scene/Field.h"
 
 class QPainter;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 
 namespace vamsu::app::tree {
 

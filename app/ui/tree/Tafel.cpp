@@ -1,25 +1,15 @@
 #include "app/ui/tree/Tafel.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
-#include "app/data/lock/ZuveziTap.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/focus/FocusGeometry.h"
+#include "app/ui/focusparts/FocusGeometry.h"
 #include "app/ui/kit/KitWidget.h"
-#include "app/ui/kit/TikMoment.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
-#include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppTheme.h"
-#include "app/ui/tree/TafelVraagSheet.h"
-#include "app/ui/tree/TreeMotion.h"
-#include "platform/time/Aligned.h"
-#include "platform/time/Clock.h"
 
 namespace vamsu::app::tree {
 
@@ -55,19 +45,17 @@ QString Tafel::codeOf(const std::optional<QString>& code, const std::optional<Zu
   return chosen && !chosen->isEmpty() ? *chosen : QStringLiteral("tafel");
 }
 
-int Tafel::colorOf(const AppStore& store, const std::optional<FocusSession>& session) {
+int Tafel::colorOf(const FocusControl& store, const std::optional<FocusSession>& session) {
   if (!session || !session->courseId) return 0;
-  for (const Course& c : *store.courses()) {
-    if (c.id == *session->courseId) return c.color;
-  }
-  return 0;
+  const std::optional<Course> course = store.courseOf(session->courseId);
+  return course ? course->color : 0;
 }
 
-CourseTree::Config Tafel::tree(const AppStore& store, Duration elapsed, const std::optional<FocusSession>& session,
+CourseTree::Config Tafel::tree(const FocusControl& store, Duration elapsed, const std::optional<FocusSession>& session,
                                double size, const std::optional<QString>& code, bool done, bool ground,
                                double reveal) {
   CourseTree::Config c;
-  c.code = codeOf(code, store.zuvezi());
+  c.code = codeOf(code, store.lock().zuvezi());
   if (done) {
     c.state = state(kFull);
   } else {
@@ -109,7 +97,7 @@ class TafelGround final : public KitWidget {
 
 }  // namespace
 
-QWidget* Tafel::slot(const AppStore& store, QSizeF box, Moment now, const std::optional<FocusSession>& session,
+QWidget* Tafel::slot(const FocusControl& store, QSizeF box, Moment now, const std::optional<FocusSession>& session,
                      const std::optional<QString>& code, bool done, double reveal, QWidget* parent) {
   const double groundY = FocusCardLayout::groundIn(box);
   const double c = std::min(box.width(), groundY / 0.94);
@@ -119,179 +107,6 @@ QWidget* Tafel::slot(const AppStore& store, QSizeF box, Moment now, const std::o
   auto* view = new CourseTree(tree(store, inMeal, session, c, code, done, false, reveal), stack);
   view->setGeometry(QRectF((box.width() - c) / 2, groundY - 0.94 * c, c, c).toRect());
   return stack;
-}
-
-// ---- The store's side -------------------------------------------------------
-
-namespace {
-
-class StoreTafel final : public TafelStore {
- public:
-  explicit StoreTafel(AppStore& store) : store_(store) {}
-  std::optional<ZuveziState> lockState() const override { return store_.zuvezi(); }
-  std::optional<FocusSession> session() const override {
-    if (auto own = store_.ownSession()) return own;
-    return store_.mirroredSession();
-  }
-  Moment now() const override { return momentOfMicros(store_.clock().nowMicros()); }
-  Future<StopResult> tableDone() override { return store_.tableDone(); }
-  Future<Done> tableMore() override { return store_.tableMore(); }
-  Future<Done> tableSeen() override { return store_.tableSeen(); }
-
- private:
-  AppStore& store_;
-};
-
-// The question as a sheet over the app: not dismissible, it closes through
-// its own answers.
-void askWithSheet(QWidget* host, std::function<void()> closed) {
-  Route* route = RootNavigator::of(host)->push(
-      Route::Kind::Sheet,
-      [](QWidget* parent) {
-        auto* content = new TafelVraagSheet(parent);
-        auto* frame = new SheetFrame({.title = TafelVraagSheet::title(), .children = {content}}, parent);
-        content->setClose([frame] {
-          if (Route* own = Route::of(frame)) own->pop();
-        });
-        return frame;
-      },
-      false);
-  route->result().listen([closed = std::move(closed)](const std::any*, std::exception_ptr) { closed(); });
-}
-
-TafelHost::Asker& asker() {
-  static TafelHost::Asker installed = askWithSheet;
-  return installed;
-}
-
-}  // namespace
-
-std::unique_ptr<TafelStore> TafelStore::of(AppStore& store) { return std::make_unique<StoreTafel>(store); }
-
-// ---- The host ----------------------------------------------------------------
-
-void TafelHost::setAsker(Asker next) { asker() = std::move(next); }
-
-TafelHost::TafelHost(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
-  setObjectName(QStringLiteral("tafelHost"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  if (child_) layout->addWidget(child_);
-  if (AppStore* store = StoreScope::find(this)) {
-    // Every change of the lock state looks again.
-    StoreScope::follow(this, {&AppStore::focusChanged}, [this] { check(); });
-    store_ = TafelStore::of(*store);
-    clock_ = &store->clock();
-    timers_ = &store->timers();
-    check();
-  }
-}
-
-TafelHost::~TafelHost() {
-  *alive_ = false;
-  disarm();
-}
-
-void TafelHost::useStore(std::unique_ptr<TafelStore> store, Clock& clock, TimerSource& timers) {
-  disarm();
-  store_ = std::move(store);
-  clock_ = &clock;
-  timers_ = &timers;
-  if (shown_) arm();
-  check();
-}
-
-void TafelHost::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  shown_ = true;
-  arm();
-}
-
-void TafelHost::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  shown_ = false;
-  disarm();
-}
-
-// On whole multiples of the period, where the app's other repeating timers
-// fall too, so the check never wakes the process on its own.
-void TafelHost::arm() {
-  if (timer_ || !timers_ || !clock_ || !TreeMotion::tickersAllowed()) return;
-  timer_ = timers_->start(untilAligned(clock_->nowMillis(), kCheckEvery), [this] {
-    timer_ = 0;
-    check();
-    arm();
-  });
-}
-
-void TafelHost::disarm() {
-  if (timer_ && timers_) timers_->cancel(timer_);
-  timer_ = 0;
-}
-
-// After the current frame, and only while the host lives.
-void TafelHost::later(std::function<void()> step) {
-  if (!timers_) return;
-  timers_->start(std::chrono::milliseconds(0), [alive = std::weak_ptr<bool>(alive_), step = std::move(step)] {
-    if (auto a = alive.lock(); a && *a) step();
-  });
-}
-
-void TafelHost::check() {
-  if (!store_) return;
-  const std::optional<ZuveziState> lock = store_->lockState();
-  if (!lock || !lock->nfc) return;
-  if (lock->tableResult && !showingDone_) {
-    showingDone_ = true;
-    later([this, result = *lock->tableResult] { showDone(result); });
-  }
-  const Moment now = store_->now();
-  if (lock->active && lock->table && lock->tableAskAt && !asking_ && lock->tableAskAt != lastAsked_ &&
-      now >= *lock->tableAskAt) {
-    lastAsked_ = lock->tableAskAt;
-    asking_ = true;
-    later([this] {
-      if (!asker()) {
-        asking_ = false;
-        return;
-      }
-      asker()(this, [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (auto a = alive.lock(); a && *a) asking_ = false;
-      });
-    });
-  }
-}
-
-void TafelHost::showDone(const TableResult& result) {
-  const auto acknowledge = [this] {
-    store_->tableSeen().listen([this, alive = std::weak_ptr<bool>(alive_)](const Done*, std::exception_ptr) {
-      if (auto a = alive.lock(); a && *a) showingDone_ = false;
-    });
-  };
-  const Moment now = store_->now();
-  TikMoment* moment = TikMoment::instance();
-  const std::optional<Moment> shown = moment ? moment->lastMealEnd() : std::nullopt;
-  if (shown && now - *shown < kRecentEnd) {
-    // The touch screen showed this end already.
-    acknowledge();
-    return;
-  }
-  if (moment) {
-    ZuveziTap tap;
-    tap.at = microsOf(now) / 1000;
-    tap.outcome = QStringLiteral("gestopt");
-    tap.minutes = result.minutes;
-    tap.seconds = 0;
-    tap.locked = false;
-    tap.code = result.code;
-    tap.routine = false;
-    tap.table = true;
-    tap.turn = 0;
-    tap.limit = 0;
-    moment->show(this, tap, false);
-  }
-  acknowledge();
 }
 
 }  // namespace vamsu::app::tree

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/core/RunModes.h"
-#include "app/data/store/AppStore.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/data/store/StudyTables.h"
+#include "app/ui/base/StoreScope.h"
 #include "platform/motion/ReducedMotion.h"
 #include "platform/time/Clock.h"
 
@@ -34,13 +34,12 @@ bool tickersAllowed() { return !underTest() || testTickers().value_or(false); }
 void allowTickersUnderTest(std::optional<bool> allowed) { testTickers() = allowed; }
 
 Clock& clockOf(const QWidget* context) {
-  if (AppStore* store = StoreScope::find(context)) return store->clock();
+  if (StoreScope::find(context)) return StoreScope::clock(context);
   return Clock::system();
 }
 
 TimerSource& timersOf(const QWidget* context) {
-  if (AppStore* store = StoreScope::find(context)) return store->timers();
-  return TimerSource::system();
+  return StoreScope::timersOr(context);
 }
 
 }  // namespace TreeMotion

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 #include "app/data/tree/FirstMinute.h"
 #include "app/data/tree/TreeState.h"
 #include "app/data/tree/scene/Look.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/support/FakeTime.h"
-#include "app/data/focus/FocusStore.h"
+#include "app/data/focusmodel/FocusStore.h"
 #include "app/l10n/Formats.h"
 
 namespace vamsu::app::testing {

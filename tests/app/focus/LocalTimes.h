@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 
 namespace vamsu::app::testing {
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "tests/app/focus/LocalTimes.h"
-#include "app/data/focus/FocusRules.h"
-#include "app/data/focus/FocusSession.h"
+#include "app/data/focusmodel/FocusRules.h"
+#include "app/data/focusmodel/FocusSession.h"
 #include "platform/json/Json.h"
 
 namespace vamsu::app {

@@ -4,7 +4,7 @@
 
 #include "tests/app/focus/FakeFocusStore.h"
 #include "tests/app/focus/LocalTimes.h"
-#include "app/data/focus/FocusMetrics.h"
+#include "app/data/focusmodel/FocusMetrics.h"
 
 namespace vamsu::app {
 namespace {

@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "tests/app/focus/LocalTimes.h"
-#include "app/data/focus/FocusRules.h"
-#include "app/data/focus/FocusSession.h"
-#include "app/data/focus/LockFlags.h"
+#include "app/data/focusmodel/FocusRules.h"
+#include "app/data/focusmodel/FocusSession.h"
+#include "app/data/focusmodel/LockFlags.h"
 #include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {

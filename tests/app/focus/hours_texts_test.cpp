@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/data/focus/HoursTexts.h"
+#include "app/data/focusmodel/HoursTexts.h"
 #include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "tests/app/focus/LocalTimes.h"
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 
 namespace vamsu::app {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/core/Future.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "platform/channels/ChannelNames.h"
 #include "platform/channels/Messenger.h"
 

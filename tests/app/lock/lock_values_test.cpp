@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "app/data/lock/Tikpunt.h"
-#include "app/data/lock/ZuveziSession.h"
-#include "app/data/lock/ZuveziTap.h"
+#include "app/data/lockmodel/Tikpunt.h"
+#include "app/data/lockmodel/ZuveziSession.h"
+#include "app/data/lockmodel/ZuveziTap.h"
 
 namespace vamsu::app {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "tests/app/lock/FakeLock.h"
 #include "tests/support/ScopedEnv.h"
 

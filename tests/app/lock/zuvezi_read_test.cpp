@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/Slot.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Slot.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/l10n/AppLocalizations.h"
 #include "tests/app/lock/FakeLock.h"
 #include "tests/support/ScopedEnv.h"

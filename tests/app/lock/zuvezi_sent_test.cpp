@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "tests/app/lock/FakeLock.h"
 #include "tests/support/ScopedEnv.h"
 

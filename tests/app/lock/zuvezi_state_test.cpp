@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/data/lock/ZuveziState.h"
-#include "app/data/lock/ZuveziTypeError.h"
+#include "app/data/lockmodel/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziTypeError.h"
 
 namespace vamsu::app {
 namespace {

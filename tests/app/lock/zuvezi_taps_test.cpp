@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziTaps.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziTaps.h"
 #include "tests/app/lock/FakeLock.h"
 #include "tests/support/ScopedEnv.h"
 

@@ -7,7 +7,13 @@
 #include "tests/support/StudyFolder.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
+#include "app/ui/base/StoreScope.h"
 
 namespace vamsu::app {
 namespace {

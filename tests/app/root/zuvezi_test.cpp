@@ -5,7 +5,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "platform/channels/ChannelNames.h"
 #include "platform/channels/Messenger.h"
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 
 namespace vamsu::app {
 namespace {

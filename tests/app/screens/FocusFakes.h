@@ -10,11 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziState.h"
-#include "app/data/lock/ZuveziTap.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/AppStore.h"
-#include "app/ui/focus/FocusTouch.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
+#include "app/ui/focusparts/FocusTouch.h"
 #include "app/ui/kit/Pressable.h"
 #include "platform/json/Json.h"
 #include "tests/app/lock/FakeLock.h"
@@ -86,7 +92,7 @@ class FocusScreenTest : public ::testing::Test {
   void lock(Json extra = Json::object()) {
     Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}};
     for (auto& [key, value] : extra.items()) state[key] = value;
-    store().setZuvezi(app::ZuveziState::fromMap(state));
+    store().lockBridge().setZuvezi(app::ZuveziState::fromMap(state));
     screen.settle();
   }
 

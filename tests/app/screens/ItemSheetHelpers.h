@@ -14,7 +14,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/SnackBar.h"
-#include "app/ui/root/RootNavigator.h"
+#include "app/ui/base/RootNavigator.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "platform/json/Json.h"

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/ui/course/CourseGradeBlocks.h"
 #include "app/ui/course/CourseParts.h"
 #include "app/ui/kit/ItemRows.h"
@@ -133,7 +139,7 @@ TEST_F(CourseGradeBlocks, AFailedCourseWithEveryItemDecidedOffersTheNextAttempt)
   auto* next = block->findChild<NextChance*>();
   ASSERT_NE(next, nullptr);
   tap(next->findChild<LinkBtn*>());
-  EXPECT_EQ(asked, screen.store().nextAttempt("c1"));
+  EXPECT_EQ(asked, screen.store().figures().nextAttempt("c1"));
 }
 
 }  // namespace

@@ -8,6 +8,12 @@
 #include <chrono>
 
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/chart/ChartPeriodPicker.h"
@@ -45,7 +51,7 @@ class CoursePage : public ::testing::Test {
     screen = std::make_unique<ScreenHarness>(ScreenSetup{size, Brightness::Light, language});
     screen->study(study);
     screen->start();
-    screen->store().setTrees(trees);
+    screen->store().settings().setTrees(trees);
     auto* page = screen->mount(new CourseDetailScreen(QStringLiteral("a"), screen->place()));
     screen->settle();
     return page;
@@ -88,7 +94,7 @@ TEST_F(CoursePage, NothingYetIsOneLineUntilASessionRuns) {
                             "bezigheid-dagstrook", "bezigheid-deze-week"}) {
     EXPECT_FALSE(shown(blockView, other)) << other;
   }
-  screen->store().startFocus(QStringLiteral("a"));
+  screen->store().focus().startFocus(QStringLiteral("a"));
   screen->settle();
   EXPECT_FALSE(shown(blockView, "bezigheid-leeg"));
 }
@@ -113,12 +119,12 @@ TEST_F(CoursePage, ADayShapeGetsItsStrip) {
 
 class Blocks : public ::testing::Test {
  protected:
-  CourseBlocks* mount(int width, bool editing = false, AppStore::CourseLayout layout = {}) {
+  CourseBlocks* mount(int width, bool editing = false, StoreSettings::CourseLayout layout = {}) {
     screen.reset();  // one app at a time
     screen = std::make_unique<ScreenHarness>(ScreenSetup{kDesktopSize, Brightness::Light, "nl"});
     screen->study(studyWith(activity()));
     screen->start();
-    screen->store().setCourseLayout(layout);
+    screen->store().settings().setCourseLayout(layout);
     auto* holder = screen->mount(new QWidget(screen->place()));
     const auto block = [holder](int h) {
       auto* w = new QWidget(holder);
@@ -168,18 +174,18 @@ TEST_F(Blocks, EditingMovesAndStoresTheArrangement) {
   EXPECT_EQ(boom->arrow("Naar links"), nullptr);
   QTest::mouseClick(blocks->block("studietijd")->arrow("Omlaag"), Qt::LeftButton);
   screen->settle();
-  EXPECT_TRUE(screen->store().courseLayout().narrow.empty());  // the last block cannot go down
+  EXPECT_TRUE(screen->store().settings().courseLayout().narrow.empty());  // the last block cannot go down
   QTest::mouseClick(boom->arrow("Omlaag"), Qt::LeftButton);
   screen->settle();
-  EXPECT_EQ(screen->store().courseLayout().narrow, (std::vector<QString>{"studietijd", "boom"}));
+  EXPECT_EQ(screen->store().settings().courseLayout().narrow, (std::vector<QString>{"studietijd", "boom"}));
   // Two columns: start from what the masonry showed; across moves store both.
   CourseBlocks* wide = mount(800, true);
   CourseBlocks::Block* left = wide->block("boom");
   EXPECT_FALSE(left->arrow("Naar links")->isEnabled());
   QTest::mouseClick(left->arrow("Naar rechts"), Qt::LeftButton);
   screen->settle();
-  EXPECT_TRUE(screen->store().courseLayout().left.empty());
-  EXPECT_EQ(screen->store().courseLayout().right, (std::vector<QString>{"boom", "studietijd"}));
+  EXPECT_TRUE(screen->store().settings().courseLayout().left.empty());
+  EXPECT_EQ(screen->store().settings().courseLayout().right, (std::vector<QString>{"boom", "studietijd"}));
   EXPECT_TRUE(named<QWidget>(wide, "blok-standaard"));
 }
 

@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/ui/sheets/DocSheet.h"
 #include "tests/app/screens/ItemSheetHelpers.h"
 #include "tests/support/FakeFiles.h"
@@ -27,7 +33,7 @@ TEST(DocSheetTest, TheQuestionNamesTheStoredTitleCancelKeepsAndAFailedRemovalSta
   testing::FailingFileSystem failing;
   screen.folder.services.files = &failing;
   screen.start();
-  screen.store().uploadDocument("%PDF", std::nullopt, QStringLiteral("slides"), QStringLiteral("Week 1.pdf"));
+  screen.store().editor().uploadDocument("%PDF", std::nullopt, QStringLiteral("slides"), QStringLiteral("Week 1.pdf"));
   screen.settle();
   ASSERT_EQ(screen.store().documents()->size(), 1u);
   const int files = filesIn(screen.folder.dir.path());

@@ -11,8 +11,14 @@
 #include <any>
 
 #include "app/core/AppDevice.h"
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/fields/FormParts.h"
@@ -21,8 +27,8 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/SnackBar.h"
 #include "app/ui/nav/Navigation.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/sheets/SheetForm.h"
 #include "app/ui/sheets/SheetFrame.h"
@@ -175,7 +181,7 @@ TEST(Navigation, EachItemOpensItsSheet) {
   tables["grade_items"] = Json::array();
   screen.study(tables);
   screen.start();
-  const AppStore& store = screen.store();
+  const StudyFigures& store = screen.store().figures();
   GradeItem past;
   past.courseId = QStringLiteral("c1");
   past.kind = QStringLiteral("assignment");
@@ -272,13 +278,13 @@ TEST(SupportLineTest, TheSummaryNamesTheLockWhileItIsInUse) {
   ScreenHarness screen(ScreenSetup{kPhoneSize, Brightness::Light, QStringLiteral("en")});
   screen.study(study());
   screen.start();
-  screen.store().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true},
+  screen.store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true},
                                                      {"mac", true},
                                                      {"camera", true},
                                                      {"tikpunten", 2},
                                                      {"zonderTikpunt", true},
                                                      {"uittikkenMetTikpunt", true}}));
-  const QString summary = supportSummary(DeviceFacts{"1.2", "34", "Debian 12"}, screen.store());
+  const QString summary = supportSummary(DeviceFacts{"1.2", "34", "Debian 12"}, screen.store().focus());
   EXPECT_EQ(summary.split(QLatin1Char('\n')),
             (QStringList{QStringLiteral("TIRLU 1.2 (34) · Debian 12 · en"), QStringLiteral("Touchpoints: 2"),
                          QStringLiteral("Focus: Off"),

@@ -3,17 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
-#include "app/ui/focus/FocusPills.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
+#include "app/ui/focusparts/FocusPills.h"
 #include "app/ui/theme/AppTheme.h"
-#include "app/ui/focus/FocusRoundButton.h"
+#include "app/ui/focusparts/FocusRoundButton.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/screens/focus/FocusCard.h"
-#include "app/ui/screens/focus/FocusCardFaces.h"
+#include "app/ui/screens/focusscreen/FocusCard.h"
+#include "app/ui/screens/focusscreen/FocusCardFaces.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"
 
@@ -46,7 +52,7 @@ class LightCard : public ::testing::Test {
   void lock(Json extra = Json::object()) {
     Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}};
     for (auto& [key, value] : extra.items()) state[key] = value;
-    store().setZuvezi(ZuveziState::fromMap(state));
+    store().lockBridge().setZuvezi(ZuveziState::fromMap(state));
     screen->settle();
   }
   FocusSession phone() {
@@ -54,7 +60,7 @@ class LightCard : public ::testing::Test {
     s.id = QStringLiteral("ph");
     s.device = QStringLiteral("iphone");
     s.mine = false;
-    s.start = store().focusNow() - 20min;
+    s.start = store().focus().focusNow() - 20min;
     s.courseId = QStringLiteral("wis");
     s.courseName = QStringLiteral("Wiskunde");
     return s;
@@ -98,7 +104,7 @@ TEST_F(LightCard, WithoutTheLockCoreTheTimeChipSetsAndClearsTheBlockLength) {
   };
   placed();
   EXPECT_EQ(rest->timeControl()->width(), main->width());
-  store().setFocusLength(50);
+  store().focus().setFocusLength(50);
   screen->settle();
   EXPECT_EQ(main->look().label, QStringLiteral("50 min"));
   ASSERT_FALSE(clear->isHidden());
@@ -106,7 +112,7 @@ TEST_F(LightCard, WithoutTheLockCoreTheTimeChipSetsAndClearsTheBlockLength) {
   EXPECT_EQ(rest->timeControl()->width(), main->width() + clear->width()) << "the clear button within the chip";
   clickOn(clear);
   screen->settle();
-  EXPECT_EQ(store().blockMinutes(), 0);
+  EXPECT_EQ(store().focus().blockMinutes(), 0);
   EXPECT_EQ(main->look().label, QStringLiteral("Tijd instellen"));
   auto* start = rest->findChild<PrimaryButton*>(QStringLiteral("start"));
   ASSERT_TRUE(start) << "under the test marker the computer's lock is not in use";
@@ -142,7 +148,7 @@ TEST_F(LightCard, NarrowWithTheLockCoreABigRoundTikAanWideTheOutlinedPill) {
 
 TEST_F(LightCard, AMirroredPhoneSessionShowsItsChipNoStopAndTheFollowTouchOut) {
   open();
-  store().setOtherSessions({phone()});
+  store().devices().setOtherSessions({phone()});
   screen->settle();
   auto* running = card->running();
   ASSERT_TRUE(running);
@@ -178,7 +184,7 @@ TEST_F(LightCard, AHeldSessionTouchesOutStrictWithTheTouchpoint) {
 TEST_F(LightCard, ATickRepaintsTheClockAndItsRingAlone) {
   for (const ScreenSetup& setup : {ScreenSetup{}, ScreenSetup{testing::kDesktopSize}}) {
     open(setup);
-    store().startFocus();
+    store().focus().startFocus();
     screen->settle();
     screen->advance(3s);
     auto* running = card->running();
@@ -200,7 +206,7 @@ TEST_F(LightCard, ATickRepaintsTheClockAndItsRingAlone) {
 
 TEST_F(LightCard, TheRunningRingIsAnnouncedAndTheCourseSwitchClosesBeforeItChooses) {
   open();
-  store().startFocus();
+  store().focus().startFocus();
   screen->settle();
   screen->advance(2min);
   auto* running = card->running();

@@ -3,21 +3,27 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/focus/Millis.h"
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/focusmodel/Millis.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
-#include "app/ui/focus/FocusCardFrame.h"
-#include "app/ui/focus/FocusCardPicker.h"
-#include "app/ui/focus/FocusDark.h"
-#include "app/ui/focus/FocusPills.h"
-#include "app/ui/focus/FocusRoundButton.h"
-#include "app/ui/focus/FocusSlot.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
+#include "app/ui/focusparts/FocusCardFrame.h"
+#include "app/ui/focusparts/FocusCardPicker.h"
+#include "app/ui/focusparts/FocusDark.h"
+#include "app/ui/focusparts/FocusPills.h"
+#include "app/ui/focusparts/FocusRoundButton.h"
+#include "app/ui/focusparts/FocusSlot.h"
 #include "app/ui/tree/CourseTree.h"
-#include "app/ui/focus/KitWheel.h"
-#include "app/ui/focus/TimeWheel.h"
+#include "app/ui/focusparts/KitWheel.h"
+#include "app/ui/focusparts/TimeWheel.h"
 #include "app/ui/kit/KitText.h"
-#include "app/ui/screens/focus/FocusRest.h"
-#include "app/ui/screens/focus/FocusRunning.h"
+#include "app/ui/screens/focusscreen/FocusRest.h"
+#include "app/ui/screens/focusscreen/FocusRunning.h"
 #include "app/ui/kit/FocusRing.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"
@@ -61,7 +67,7 @@ class DarkFaces : public ::testing::Test {
     return lockMap(more);
   }
   void adopt(const Json& map) {
-    screen.store().setZuvezi(ZuveziState::fromMap(map));
+    screen.store().lockBridge().setZuvezi(ZuveziState::fromMap(map));
     screen.settle();
   }
   long calls(const std::string& method) const {
@@ -76,7 +82,7 @@ class DarkFaces : public ::testing::Test {
 // Trees off: the visual is the ring, and each second only the clock and the
 // ring change; the slot around the ring keeps its pixels.
 TEST_F(DarkFaces, ATickRepaintsTheClockAndTheRingAlone) {
-  screen.store().setTrees(false);
+  screen.store().settings().setTrees(false);
   adopt(running());
   auto* face = screen.mount(new FocusRunning(screen.place()));
   screen.settle();
@@ -166,7 +172,7 @@ TEST_F(DarkFaces, AnEmergencyStopShowsItsOutcomeEvenWhenTheFaceHasGone) {
 // The visual draws in an overhang around its area, yet the tree stands on
 // the area's ground line, 18 above the clock row, on both dark faces.
 TEST_F(DarkFaces, TheTreeStandsOnTheVisualAreasGroundAboveTheClock) {
-  screen.store().setTrees(true);
+  screen.store().settings().setTrees(true);
   for (bool running : {true, false}) {
     adopt(running ? this->running() : lockMap());
     FocusCardFrame* frame = nullptr;
@@ -237,14 +243,14 @@ TEST_F(DarkFaces, TwoQuickModeSwitchesShowTheLastChoiceUntilBothWritesAreDone) {
   };
   auto* face = screen.mount(new FocusRest(screen.place()));
   auto* toggle = face->findChild<FocusModeToggle*>();
-  ASSERT_FALSE(screen.store().focusCountsDown());
+  ASSERT_FALSE(screen.store().focus().focusCountsDown());
   clickOn(toggle->pill());
   EXPECT_EQ(toggle->pill()->look().label, QStringLiteral("Aftellen"));
   clickOn(toggle->pill());
   EXPECT_EQ(toggle->pill()->look().label, QStringLiteral("Uittikken"));
   screen.settle();
   EXPECT_EQ(toggle->pill()->look().label, QStringLiteral("Uittikken"));
-  EXPECT_FALSE(screen.store().focusCountsDown());
+  EXPECT_FALSE(screen.store().focus().focusCountsDown());
 }
 
 TEST_F(DarkFaces, AnEqualLengthWritesNothingAndLeavingTheTabSavesAnOpenPicker) {
@@ -281,7 +287,7 @@ TEST_F(DarkFaces, AnEqualLengthWritesNothingAndLeavingTheTabSavesAnOpenPicker) {
   screen.settle();
   EXPECT_FALSE(face->picking()) << "leaving the tab closes the picker";
   EXPECT_EQ(calls("instellen"), 1) << "and saves the chosen length";
-  EXPECT_EQ(screen.store().focusCountdownMinutes(), 50);
+  EXPECT_EQ(screen.store().focus().focusCountdownMinutes(), 50);
 }
 
 TEST_F(DarkFaces, WithoutCountdownTheClockReadsZeroAndCannotBePressed) {

@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
-#include "app/ui/focus/FocusDark.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/screens/focus/FocusLandscape.h"
+#include "app/ui/screens/focusscreen/FocusLandscape.h"
 #include "platform/motion/ReducedMotion.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"
@@ -54,8 +60,8 @@ TEST(LandscapeGroup, WithTreesAndAButtonTheGroupKeepsOutOfTheButtonsColumn) {
 
 TEST_F(Landscape, TheLandscapePageNeverShowsHereAndATouchShowsItsControlsForFourSeconds) {
   lock({{"actief", true}, {"start", nowMs() - 60'000}, {"slot", true}});
-  ASSERT_TRUE(FocusLandscape::running(store()));
-  EXPECT_FALSE(FocusLandscape::shows(screen.place(), store()));
+  ASSERT_TRUE(FocusLandscape::running(store().focus()));
+  EXPECT_FALSE(FocusLandscape::shows(screen.place(), store().focus()));
   platform::FixedMotion still(true);
   platform::ReducedMotion::install(&still);
   auto* page = screen.mount(new FocusLandscape(screen.place()));

@@ -5,16 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
-#include "app/ui/focus/FocusDark.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/root/VamsuApp.h"
-#include "app/ui/screens/focus/FocusLight.h"
-#include "app/ui/screens/focus/RunningBlock.h"
+#include "app/ui/screens/focusscreen/FocusLight.h"
+#include "app/ui/screens/focusscreen/RunningBlock.h"
 #include "platform/motion/ReducedMotion.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"
@@ -81,12 +87,12 @@ TEST_F(RunningPieces, TheGlyphShowsTheRunningClockAndASessionOnADeletedCourseKee
   s.id = QStringLiteral("ph");
   s.device = QStringLiteral("iphone");
   s.mine = false;
-  s.start = store().focusNow() - 5min;
+  s.start = store().focus().focusNow() - 5min;
   s.courseId = QStringLiteral("weg");
   s.courseName = QStringLiteral("Oude cursus");
-  store().setOtherSessions({s});
+  store().devices().setOtherSessions({s});
   screen.settle();
-  const auto block = RunningBlock::of(store());
+  const auto block = RunningBlock::of(store().focus());
   ASSERT_TRUE(block);
   EXPECT_EQ(block->caption, QStringLiteral("Oude cursus"));
   EXPECT_EQ(glyph->caption()->text(), QStringLiteral("5:00"));
@@ -120,7 +126,7 @@ TEST(RunningLight, AMinimisedWindowWakesOnlyForTheTickOfTheSecond) {
     OutsideTheMarker() { qunsetenv("VAMSU_TEST"); }
     ~OutsideTheMarker() { qputenv("VAMSU_TEST", "true"); }
   } outside;
-  screen.store().startFocus();
+  screen.store().focus().startFocus();
   screen.settle();
   screen.advance(2s);
   auto* light = screen.root().findChild<FocusLight*>();

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/screens/focus/FocusMini.h"
+#include "app/ui/screens/focusscreen/FocusMini.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"
 
@@ -34,7 +40,7 @@ class MiniCard : public ::testing::Test {
 
 TEST_F(MiniCard, AfterATwentyFiveMinuteStopItShowsGestoptForFourSecondsThenTheBlockLength) {
   EXPECT_EQ(mini->title()->text(), QStringLiteral("Focus"));
-  store().setFocusLength(50);
+  store().focus().setFocusLength(50);
   screen.settle();
   EXPECT_EQ(mini->figure()->text(), QStringLiteral("50:00"));
   clickOn(mini->start());
@@ -60,15 +66,15 @@ TEST_F(MiniCard, AMirroredPhoneSessionNamesThePhoneAndHasNoStop) {
   s.id = QStringLiteral("ph");
   s.device = QStringLiteral("iphone");
   s.mine = false;
-  s.start = store().focusNow() - 5min;
+  s.start = store().focus().focusNow() - 5min;
   s.courseId = QStringLiteral("wis");
-  store().setOtherSessions({s});
+  store().devices().setOtherSessions({s});
   screen.settle();
   ASSERT_TRUE(mini->running());
   EXPECT_EQ(mini->status()->text(), QStringLiteral("Wiskunde · op je iPhone"));
   EXPECT_TRUE(mini->stop()->isHidden());
   s.device = QStringLiteral("mac");
-  store().setOtherSessions({s});
+  store().devices().setOtherSessions({s});
   screen.settle();
   EXPECT_EQ(mini->status()->text(), QStringLiteral("Wiskunde · op je computer"))
       << "a computer session seen here runs on another computer";
@@ -77,7 +83,7 @@ TEST_F(MiniCard, AMirroredPhoneSessionNamesThePhoneAndHasNoStop) {
 TEST_F(MiniCard, APauseReadsPauze) {
   // Three minutes into the pause after a block of 50 of this device's lock.
   const std::int64_t now = store().clock().now().toMSecsSinceEpoch();
-  store().setZuvezi(ZuveziState::fromMap(Json{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"},
+  store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"},
                                               {"actief", true}, {"start", now - 53 * 60'000}, {"blok", 50},
                                               {"pauze", 10}, {"vakId", "wis"}}));
   screen.settle();

@@ -7,20 +7,26 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
-#include "app/ui/focus/FocusDark.h"
-#include "app/ui/focus/TikStop.h"
-#include "app/data/lock/ZuveziResults.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
+#include "app/ui/focusparts/FocusDark.h"
+#include "app/ui/focusparts/TikStop.h"
+#include "app/data/lockmodel/ZuveziResults.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/screens/focus/FocusCard.h"
-#include "app/ui/screens/focus/FocusCardFaces.h"
+#include "app/ui/screens/focusscreen/FocusCard.h"
+#include "app/ui/screens/focusscreen/FocusCardFaces.h"
 #include "app/ui/root/VamsuApp.h"
-#include "app/ui/screens/focus/FocusPage.h"
+#include "app/ui/screens/focusscreen/FocusPage.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"
 
@@ -53,8 +59,8 @@ class FocusTab : public testing::FocusScreenTest {};
 TEST_F(FocusTab, ChoosesItsFaceFromTheLockStateInTheFrameAndWithout) {
   for (const bool framed : {true, false}) {
     setMacLockInUse(framed);
-    store().setZuvezi(std::nullopt);
-    store().setOtherSessions({});
+    store().lockBridge().setZuvezi(std::nullopt);
+    store().devices().setOtherSessions({});
     auto* page = screen.mount(new FocusPage(screen.place()));
     screen.settle();
     EXPECT_EQ(page->frame() != nullptr, framed);
@@ -75,8 +81,8 @@ TEST_F(FocusTab, ChoosesItsFaceFromTheLockStateInTheFrameAndWithout) {
     phone.id = QStringLiteral("ph");
     phone.device = QStringLiteral("iphone");
     phone.mine = false;
-    phone.start = store().focusNow() - 5min;
-    store().setOtherSessions({phone});
+    phone.start = store().focus().focusNow() - 5min;
+    store().devices().setOtherSessions({phone});
     screen.settle();
     EXPECT_EQ(face(), FocusPageBody::Face::card) << "a mirrored session shows the light card";
     if (framed) {
@@ -121,7 +127,7 @@ TEST_F(FocusTab, AnAppOnlySessionStartedAndStoppedOnThePageWritesOneRowOfItsMinu
 
 TEST_F(FocusTab, AStopWithinAMinuteWritesNoRow) {
   auto* card = screen.mount(new FocusCard(screen.place()));
-  store().startFocus();
+  store().focus().startFocus();
   screen.settle();
   screen.advance(50s);
   ASSERT_TRUE(card->running() && card->running()->action());

@@ -5,6 +5,12 @@
 #include <chrono>
 
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/root/VamsuApp.h"
@@ -223,7 +229,7 @@ TEST(TafelSlot, TheMealTreeStandsOnTheCardsGround) {
   const Moment now = momentOfMicros(screen.store().clock().nowMicros());
   FocusSession meal;
   meal.start = earlier(now, std::chrono::minutes(45));
-  QWidget* slot = tree::Tafel::slot(screen.store(), QSizeF(300, 200), now, meal, std::nullopt, false, 1, screen.place());
+  QWidget* slot = tree::Tafel::slot(screen.store().focus(), QSizeF(300, 200), now, meal, std::nullopt, false, 1, screen.place());
   auto* view = slot->findChild<CourseTree*>();
   ASSERT_NE(view, nullptr);
   // Ground at 192; the tree's side is 192 / 0.94, its foot at 0.94 of it.

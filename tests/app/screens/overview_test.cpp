@@ -7,18 +7,24 @@
 #include <memory>
 
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/ui/chart/ChartPeriodPicker.h"
 #include "app/ui/chart/CourseStudyChart.h"
 #include "app/ui/chart/FocusFigures.h"
 #include "app/ui/course/CourseDetailScreen.h"
 #include "app/ui/course/CourseParts.h"
-#include "app/ui/focus/FocusDark.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/nav/PageStack.h"
-#include "app/ui/root/RootNavigator.h"
+#include "app/ui/base/RootNavigator.h"
 #include "app/ui/root/ScreenMakers.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/screens/overview/FocusHomeScreen.h"
@@ -277,12 +283,12 @@ TEST_F(Overview, TreesOffShowDotsAndNoForest) {
   EXPECT_TRUE(piano->tree()->config().ground);
   EXPECT_FALSE(piano->tree()->config().dim);
   EXPECT_GT(piano->tree()->config().state.growth, 0);
-  screen->store().setTrees(false);
+  screen->store().settings().setTrees(false);
   screen->settle();
   EXPECT_FALSE(shown(page->forestBlock(), page));
   EXPECT_EQ(piano->tree(), nullptr);
   EXPECT_TRUE(shown(piano->findChild<QWidget*>("bezigheid-stip"), piano));
-  screen->store().setTrees(true);
+  screen->store().settings().setTrees(true);
   screen->settle();
   EXPECT_TRUE(shown(page->forestBlock(), page));
   EXPECT_TRUE(piano->tree());
@@ -292,7 +298,7 @@ TEST_F(Overview, ARunningSessionGrowsItsTreeAndRepaintsNothingElse) {
   FocusHomeScreen* page = open(goalStudy());
   ActivityRow* piano = row(page, "a");
   ActivityRow* reading = row(page, "b");
-  screen->store().startFocus(QStringLiteral("b"));
+  screen->store().focus().startFocus(QStringLiteral("b"));
   screen->settle();
   screen->advance(90s);
   const TreeState before = reading->tree()->config().state;

@@ -12,10 +12,16 @@
 #include <memory>
 #include <vector>
 
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziTaps.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziTaps.h"
 #include "app/data/setup/SetupTexts.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/CloudStudy.h"
 #include "app/data/study/FileStorage.h"
 #include "app/data/AppError.h"
@@ -338,7 +344,7 @@ TEST_F(SyncTest, ACopyAlreadyThereJoinsAtOnceAndTheAppReplacesTheSetup) {
   screen.advance(AppStore::kReloadDelay);
   ASSERT_NE(screen.place(), nullptr);
   EXPECT_EQ(screen.place()->objectName(), QStringLiteral("shellPlace"));
-  EXPECT_TRUE(screen.store().cloudSync());
+  EXPECT_TRUE(screen.store().settings().cloudSync());
   EXPECT_EQ(screen.store().programs()->front().name, QStringLiteral("Van de telefoon"));
 }
 

@@ -20,26 +20,32 @@
 #include "app/ui/root/ScreenMakers.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/kit/KitText.h"
-#include "app/ui/focus/WeeklyGoalField.h"
+#include "app/ui/focusparts/WeeklyGoalField.h"
 #include "app/ui/sheets/ActivitySheet.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/sheets/TaskSheet.h"
 #include "app/ui/sheets/TaskView.h"
 #include "app/ui/support/DataLinkLine.h"
 #include "platform/paths/AppPaths.h"
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/focus/Capsule.h"
-#include "app/ui/focus/FocusDark.h"
+#include "app/ui/focusparts/Capsule.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/nav/PageStack.h"
 #include "app/ui/nav/ShellPlaces.h"
 #include "app/ui/nav/StartScenes.h"
-#include "app/ui/root/RootNavigator.h"
+#include "app/ui/base/RootNavigator.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/screens/shell/CloudSync.h"
 #include "app/ui/screens/shell/SettingsSheet.h"
@@ -323,12 +329,12 @@ TEST_P(ShellTest, TreesOffDoNoShapeWork) {
   ScreenHarness screen({kDesktopSize});
   screen.study(focusStudy());
   screen.start();
-  screen.store().setTrees(false);
+  screen.store().settings().setTrees(false);
   screen.settle();
   auto* shell = new Shell(screen.place());
   screen.settle();
   EXPECT_EQ(shell->shapeAsks(), 0);
-  screen.store().setTrees(true);
+  screen.store().settings().setTrees(true);
   screen.settle();
   EXPECT_GT(shell->shapeAsks(), 0);
   delete shell;
@@ -370,7 +376,7 @@ TEST_P(ShellTest, SettingsRows) {
     return rows;
   };
   EXPECT_EQ(shown(), (std::vector<int>{4, 5, 7, 8, 9}));
-  screen.store().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true}, {"stappen", true}}));
+  screen.store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true}, {"stappen", true}}));
   screen.settle();
   EXPECT_EQ(shown(), (std::vector<int>{1, 2, 4, 5, 6, 7, 8, 9}));
 
@@ -476,7 +482,7 @@ TEST_P(ShellTest, CloudFolderOffLeavesTheSwitchOff) {
   EXPECT_EQ(frame->error().value_or(screen.store().error().value_or(QString())),
             errors::cloudOff(AppPaths::cloudContainer()));
   EXPECT_FALSE(sheet->control()->on());
-  EXPECT_FALSE(screen.store().cloudSync());
+  EXPECT_FALSE(screen.store().settings().cloudSync());
 }
 
 TEST_P(ShellTest, CloudChoiceNamesTheOtherDeviceAndKeepsTheSharedCopy) {
@@ -547,10 +553,10 @@ TEST_P(ShellTest, SetUpStepsOpenOnceAndTheTagQuestionAnswers) {
   ScreenHarness screen({kDesktopSize});
   screen.study(focusStudy());
   screen.start();
-  screen.store().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true}}));
+  screen.store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true}}));
   screen.settle();
   EXPECT_EQ(pushed, std::vector<bool>{false});
-  screen.store().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true}, {"apps", 3}}));
+  screen.store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true}, {"apps", 3}}));
   screen.settle();
   EXPECT_EQ(pushed, std::vector<bool>{false});
   shell::setOfferLinks({});
@@ -642,7 +648,7 @@ TEST_P(ShellTest, TabStopsAtTheEdgesOfThePageOnTop) {
 }
 
 TEST_P(ShellTest, AnUnexpectedFailureAtTheCloudSwitchLeavesItOffAndSaysSo) {
-  shell::setCloudStateAsk([](AppStore&) {
+  shell::setCloudStateAsk([](StoreSettings&) {
     Future<std::optional<CloudState>> state;
     state.fail(std::make_exception_ptr(std::logic_error("not a store error")));
     return state;
@@ -655,7 +661,7 @@ TEST_P(ShellTest, AnUnexpectedFailureAtTheCloudSwitchLeavesItOffAndSaysSo) {
   EXPECT_EQ(frame->error(), std::optional<QString>(QStringLiteral("Er ging iets mis.")));
   EXPECT_FALSE(sheet->control()->on());
   EXPECT_FALSE(sheet->busy());
-  EXPECT_FALSE(screen.store().cloudSync());
+  EXPECT_FALSE(screen.store().settings().cloudSync());
 }
 
 // Answers the lock core's question for the notification permission.
@@ -696,7 +702,7 @@ TEST_P(ShellTest, TheNotificationsStepOpensOnceWhileThePermissionIsOpen) {
     ScreenHarness screen({kDesktopSize});
     screen.study(focusStudy());
     screen.start();
-    screen.store().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true}, {"stappen", true}}));
+    screen.store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{{"nfc", true}, {"stappen", true}}));
     screen.settle();
     // Under the test marker the lock core answers nothing, which ends the
     // offer for the run; the permission is asked with the marker lifted.
@@ -726,7 +732,7 @@ TEST_P(ShellTest, TheNotificationsStepOpensOnceWhileThePermissionIsOpen) {
 }
 
 TEST_P(ShellTest, AnUnexpectedFailureOfTheTagSwitchAnswerKeepsTheOfferAndSaysSo) {
-  shell::TagSwitchOnce::record = [](AppStore&, bool) {
+  shell::TagSwitchOnce::record = [](LockBridge&, bool) {
     Future<Done> recorded;
     recorded.fail(std::make_exception_ptr(std::runtime_error("not a store error")));
     return recorded;
@@ -735,16 +741,16 @@ TEST_P(ShellTest, AnUnexpectedFailureOfTheTagSwitchAnswerKeepsTheOfferAndSaysSo)
   screen.memory.write("zonderGeprobeerd", Json(true));
   screen.study(focusStudy());
   screen.start();
-  screen.store().setZuvezi(
+  screen.store().lockBridge().setZuvezi(
       ZuveziState::fromMap(Json{{"nfc", true}, {"stappen", true}, {"apparaat", true}, {"zonderTikpunt", true}}));
   screen.settle();
-  ASSERT_TRUE(screen.store().tagSwitchOffer());
+  ASSERT_TRUE(screen.store().lockBridge().tagSwitchOffer());
   Route* dialog = topRoute(screen);
   ASSERT_TRUE(dialog);
   tap(dialog->findChild<QWidget*>(QStringLiteral("overstap-ja")));
   screen.advance(500ms);
   EXPECT_FALSE(shell::TagSwitchOnce::asking);
-  EXPECT_TRUE(screen.store().tagSwitchOffer());
+  EXPECT_TRUE(screen.store().lockBridge().tagSwitchOffer());
   SnackBar* bar = screen.root().snackBars().current();
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->text(), QStringLiteral("Er ging iets mis."));
@@ -753,7 +759,7 @@ TEST_P(ShellTest, AnUnexpectedFailureOfTheTagSwitchAnswerKeepsTheOfferAndSaysSo)
 // A lock session running on `course` for a minute.
 void runOn(AppStore& store, const char* course) {
   const std::int64_t now = store.clock().nowMicros() / 1000;
-  store.setZuvezi(ZuveziState::fromMap(
+  store.lockBridge().setZuvezi(ZuveziState::fromMap(
       Json{{"nfc", true}, {"actief", true}, {"start", now - 60'000}, {"vakId", course}, {"vak", course}}));
 }
 
@@ -792,7 +798,7 @@ TEST_P(ShellTest, TheSideTreeNeedsRoomAndCrossFadesToAnotherCourse) {
   EXPECT_FALSE(first) << "the old tree has faded out";
   EXPECT_EQ(side->tree()->opacity(), 1.0);
 
-  screen.store().setTrees(false);
+  screen.store().settings().setTrees(false);
   screen.settle();
   EXPECT_EQ(side->tree(), nullptr);
 }
@@ -914,15 +920,15 @@ TEST(FocusDarkSignals, DarkPageAndTouchedIn) {
   screen.study(focusStudy());
   screen.start();
   AppStore& store = screen.store();
-  EXPECT_FALSE(FocusDark::shows(store, false));
-  EXPECT_FALSE(FocusDark::tappedIn(store));
+  EXPECT_FALSE(FocusDark::shows(store.focus(), false));
+  EXPECT_FALSE(FocusDark::tappedIn(store.focus()));
   const std::int64_t now = store.clock().nowMicros() / 1000;
-  store.setZuvezi(ZuveziState::fromMap(
+  store.lockBridge().setZuvezi(ZuveziState::fromMap(
       Json{{"nfc", true}, {"actief", true}, {"start", now - 60'000}, {"vakId", "c1"}, {"vak", "Lezen"}}));
   screen.settle();
-  EXPECT_TRUE(FocusDark::shows(store, false));
-  EXPECT_FALSE(FocusDark::shows(store, true));
-  EXPECT_TRUE(FocusDark::tappedIn(store));
+  EXPECT_TRUE(FocusDark::shows(store.focus(), false));
+  EXPECT_FALSE(FocusDark::shows(store.focus(), true));
+  EXPECT_TRUE(FocusDark::tappedIn(store.focus()));
 }
 
 TEST(FocusDarkSignals, TabBarHeight) {

@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "app/data/device/FileMemory.h"
-#include "app/data/focus/Millis.h"
+#include "app/data/focusmodel/Millis.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/l10n/AppLocalizations.h"
 #include "tests/app/lock/FakeLock.h"
 #include "tests/support/FakeFiles.h"

@@ -52,15 +52,15 @@ TEST_F(CloudSwitchTest, SwitchingSyncOnTwiceWritesAndRegistersOnce) {
   {
     vamsu::testing::FakeLock lock(messenger);
     AppStore& s = open(Json{{"programs", {programRow("p")}}});
-    QSignalSpy told(&s, &AppStore::settingsChanged);
+    QSignalSpy told(&s.settings(), &StoreSettings::settingsChanged);
 
-    ASSERT_TRUE(finish(s.setCloudSync(true)));
+    ASSERT_TRUE(finish(s.settings().setCloudSync(true)));
     spin();
-    EXPECT_TRUE(s.cloudSync());
+    EXPECT_TRUE(s.settings().cloudSync());
     EXPECT_EQ(setting("icloud"), Json(true));
     // Taken away behind the store's back: a second switch on writes nothing.
     memory.write("icloud", std::nullopt);
-    ASSERT_TRUE(finish(s.setCloudSync(true)));
+    ASSERT_TRUE(finish(s.settings().setCloudSync(true)));
     spin();
     EXPECT_FALSE(setting("icloud"));
     // The store also asks the lock core for its state; only the login item counts here.
@@ -75,7 +75,7 @@ TEST_F(CloudSwitchTest, SwitchingSyncOnTwiceWritesAndRegistersOnce) {
     EXPECT_EQ(told.count(), 1);
 
     setSetting("icloud", true);
-    ASSERT_TRUE(finish(s.setCloudSync(false)));
+    ASSERT_TRUE(finish(s.settings().setCloudSync(false)));
     spin();
     EXPECT_FALSE(setting("icloud"));
     ASSERT_EQ(logins().size(), 2u);
@@ -89,17 +89,17 @@ TEST_F(CloudSwitchTest, JoiningWhenAlreadyInTheCloudFolderChangesNothingButTells
   host->folder = cloudFolder();
   QDir().mkpath(cloudFolder());
   AppStore& s = open(Json{{"programs", {programRow("p")}}});
-  EXPECT_FALSE(s.cloudStudy());
-  QSignalSpy told(&s, &AppStore::settingsChanged);
-  ASSERT_TRUE(finish(s.joinCloudStudy(false)));
+  EXPECT_FALSE(s.settings().cloudStudy());
+  QSignalSpy told(&s.settings(), &StoreSettings::settingsChanged);
+  ASSERT_TRUE(finish(s.settings().joinCloudStudy(false)));
   spin();
-  EXPECT_TRUE(s.cloudStudy());
+  EXPECT_TRUE(s.settings().cloudStudy());
   EXPECT_EQ(told.count(), 1);
   const QByteArray shared = readBytes(cloudFolder() + "/vamsu.json");
   ASSERT_FALSE(shared.isEmpty());
   const QStringList kept = QDir(folder.services.support).entryList(QDir::Files);
 
-  auto again = s.joinCloudStudy(true);
+  auto again = s.settings().joinCloudStudy(true);
   ASSERT_TRUE(finish(again));
   spin();
   EXPECT_FALSE(again.error());
@@ -107,7 +107,7 @@ TEST_F(CloudSwitchTest, JoiningWhenAlreadyInTheCloudFolderChangesNothingButTells
   EXPECT_EQ(readBytes(cloudFolder() + "/vamsu.json"), shared);
   EXPECT_EQ(QDir(folder.services.support).entryList(QDir::Files), kept);
 
-  auto state = s.cloudStudyState();
+  auto state = s.settings().cloudStudyState();
   ASSERT_TRUE(finish(state));
   ASSERT_TRUE(state.value());
   EXPECT_TRUE(state.value()->exists);
@@ -115,7 +115,7 @@ TEST_F(CloudSwitchTest, JoiningWhenAlreadyInTheCloudFolderChangesNothingButTells
 
 TEST_F(CloudSwitchTest, WithoutACloudFolderThereIsNoStateAndNoFailure) {
   AppStore& s = open(Json{{"programs", {programRow("p")}}});
-  auto state = s.cloudStudyState();
+  auto state = s.settings().cloudStudyState();
   ASSERT_TRUE(finish(state));
   EXPECT_FALSE(state.error());
   EXPECT_FALSE(state.value());

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "app/data/device/FileMemory.h"
-#include "app/data/focus/FocusRules.h"
+#include "app/data/focusmodel/FocusRules.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/StudyTime.h"
 #include "app/l10n/AppLocalizations.h"
 #include "platform/channels/ChannelNames.h"
@@ -111,11 +117,11 @@ class FocusAppOnly : public ::testing::Test {
 
 TEST_F(FocusAppOnly, StartWritesTheSessionWithItsIdSourceAndBlock) {
   open();
-  await(store->setFocusLength(50));
-  await(store->startFocus(QStringLiteral("wis")));
+  await(store->focus().setFocusLength(50));
+  await(store->focus().startFocus(QStringLiteral("wis")));
 
-  ASSERT_TRUE(store->focusRunning());
-  EXPECT_FALSE(store->lockState());
+  ASSERT_TRUE(store->focus().focusRunning());
+  EXPECT_FALSE(store->lockBridge().lockState());
   const auto saved = setting("sessie");
   ASSERT_TRUE(saved);
   const QString id = QString::fromStdString((*saved)["id"].get<std::string>());
@@ -133,63 +139,63 @@ TEST_F(FocusAppOnly, StartWritesTheSessionWithItsIdSourceAndBlock) {
 
 TEST_F(FocusAppOnly, AStopInTheFirstMinuteIsUndoneAndAtOneMinuteRecorded) {
   open();
-  await(store->startFocus(QStringLiteral("bio")));
+  await(store->focus().startFocus(QStringLiteral("bio")));
   run(59s);
-  StopResult undone = await(store->stopFocus());
+  StopResult undone = await(store->focus().stopFocus());
   EXPECT_EQ(undone.outcome, "ongedaan");
   EXPECT_TRUE(rows().empty());
-  ASSERT_TRUE(store->focusStopped());
-  EXPECT_EQ(store->focusStopped()->minutes, 0);
-  EXPECT_FALSE(store->focusStopped()->course);
+  ASSERT_TRUE(store->focus().focusStopped());
+  EXPECT_EQ(store->focus().focusStopped()->minutes, 0);
+  EXPECT_FALSE(store->focus().focusStopped()->course);
   EXPECT_FALSE(setting("sessie"));
 
-  await(store->startFocus(QStringLiteral("bio")));
-  const QString id = store->appOnlySession()->id;
+  await(store->focus().startFocus(QStringLiteral("bio")));
+  const QString id = store->focus().appOnlySession()->id;
   run(60s);
-  StopResult stopped = await(store->stopFocus());
+  StopResult stopped = await(store->focus().stopFocus());
   EXPECT_EQ(stopped.outcome, "gestopt");
   EXPECT_EQ(stopped.minutes, 1);
   EXPECT_EQ(stopped.course, "Biologie");
-  EXPECT_EQ(store->focusStopped()->course, "Biologie");
+  EXPECT_EQ(store->focus().focusStopped()->course, "Biologie");
   EXPECT_EQ(rows(), (std::vector<RowSeen>{{isoMoment(folder.time.nowMicros() - 60'000'000), 1, id.toStdString(), "mac"}}));
   EXPECT_FALSE(setting("sessie"));
   EXPECT_FALSE(setting("hartslag"));
   EXPECT_FALSE(setting("blokken"));
 
-  QSignalSpy told(store.get(), &AppStore::focusChanged);
+  QSignalSpy told(&store->focus(), &FocusControl::focusChanged);
   run(3999ms);
-  EXPECT_TRUE(store->focusStopped());
+  EXPECT_TRUE(store->focus().focusStopped());
   run(1ms);
-  EXPECT_FALSE(store->focusStopped());
+  EXPECT_FALSE(store->focus().focusStopped());
   EXPECT_GE(told.count(), 1) << "the note's end is told";
 }
 
 TEST_F(FocusAppOnly, AMoveInTheFirstMinuteRelabelsAndLaterSplits) {
   open();
-  await(store->startFocus(QStringLiteral("wis")));
-  const QString id = store->appOnlySession()->id;
+  await(store->focus().startFocus(QStringLiteral("wis")));
+  const QString id = store->focus().appOnlySession()->id;
   const std::int64_t start = folder.time.nowMicros();
   run(30s);
-  await(store->startFocus(QStringLiteral("bio")));
-  EXPECT_EQ(store->appOnlySession()->courseId, "bio");
-  EXPECT_FALSE(store->appOnlySession()->partStart) << "the whole session so far counts for the new course";
-  EXPECT_EQ(store->chosenCourseId(), "bio");
+  await(store->focus().startFocus(QStringLiteral("bio")));
+  EXPECT_EQ(store->focus().appOnlySession()->courseId, "bio");
+  EXPECT_FALSE(store->focus().appOnlySession()->partStart) << "the whole session so far counts for the new course";
+  EXPECT_EQ(store->focus().chosenCourseId(), "bio");
 
   run(20min);
-  await(store->setFocusCourse(QStringLiteral("wis")));
+  await(store->focus().setFocusCourse(QStringLiteral("wis")));
   spin();
-  ASSERT_TRUE(store->appOnlySession()->partStart);
-  EXPECT_EQ(microsOf(*store->appOnlySession()->partStart), folder.time.nowMicros());
+  ASSERT_TRUE(store->focus().appOnlySession()->partStart);
+  EXPECT_EQ(microsOf(*store->focus().appOnlySession()->partStart), folder.time.nowMicros());
   EXPECT_EQ(rows(), (std::vector<RowSeen>{{isoMoment(start), 21, id.toStdString(), "mac"}}));
   const Json stored = folder.stored();
   EXPECT_EQ(stored["study_sessions"][0]["course_id"], "bio");
 
   run(10min);
-  StopResult r = await(store->stopFocus());
+  StopResult r = await(store->focus().stopFocus());
   EXPECT_EQ(r.outcome, "gestopt");
   EXPECT_FALSE(r.course) << "a session that switched has no one course";
   EXPECT_EQ(r.minutes, 31);
-  EXPECT_FALSE(store->focusStopped()->course);
+  EXPECT_FALSE(store->focus().focusStopped()->course);
   ASSERT_EQ(rows().size(), 2u);
   EXPECT_EQ(rows()[1].minutes, 10);
 }
@@ -197,19 +203,19 @@ TEST_F(FocusAppOnly, AMoveInTheFirstMinuteRelabelsAndLaterSplits) {
 TEST_F(FocusAppOnly, AStartWithATaskTakesTheTasksCourse) {
   open(Json{{"tasks", {Json{{"id", "t1"}, {"title", "Hoofdstuk 3"}, {"course_id", "bio"}}}}});
   Task task = (*store->tasks())[0];
-  await(store->startFocus(QStringLiteral("wis"), task));
-  EXPECT_EQ(store->appOnlySession()->courseId, "bio");
-  EXPECT_EQ(store->appOnlySession()->taskId, "t1");
-  EXPECT_EQ(store->appOnlySession()->taskName, "Hoofdstuk 3");
-  EXPECT_EQ(store->focusPlanTask()->id, "t1");
+  await(store->focus().startFocus(QStringLiteral("wis"), task));
+  EXPECT_EQ(store->focus().appOnlySession()->courseId, "bio");
+  EXPECT_EQ(store->focus().appOnlySession()->taskId, "t1");
+  EXPECT_EQ(store->focus().appOnlySession()->taskName, "Hoofdstuk 3");
+  EXPECT_EQ(store->focus().focusPlanTask()->id, "t1");
 }
 
 TEST_F(FocusAppOnly, PartsAreCutAtLocalMidnight) {
   open(Json::object(), localMicros(2024, 6, 10, 23, 30));
-  await(store->startFocus());
-  const std::string id = store->appOnlySession()->id.toStdString();
+  await(store->focus().startFocus());
+  const std::string id = store->focus().appOnlySession()->id.toStdString();
   run(75min);
-  EXPECT_EQ(await(store->stopFocus()).outcome, "gestopt");
+  EXPECT_EQ(await(store->focus().stopFocus()).outcome, "gestopt");
   EXPECT_EQ(rows(), (std::vector<RowSeen>{{isoMoment(localMicros(2024, 6, 10, 23, 30)), 30, id, "mac"},
                                           {isoMoment(localMicros(2024, 6, 11, 0, 0)), 45, id, "mac"}}));
   const Json stored = folder.stored();
@@ -221,10 +227,10 @@ TEST_F(FocusAppOnly, PartsAreCutAtLocalMidnight) {
 
 TEST_F(FocusAppOnly, ADayOf23HoursIsOnePartOf1380Minutes) {
   open(Json::object(), localMicros(2024, 3, 30, 23, 30));
-  await(store->startFocus());
-  const std::string id = store->appOnlySession()->id.toStdString();
+  await(store->focus().startFocus());
+  const std::string id = store->focus().appOnlySession()->id.toStdString();
   run(std::chrono::microseconds(localMicros(2024, 4, 1, 0, 15) - localMicros(2024, 3, 30, 23, 30)));
-  EXPECT_EQ(await(store->stopFocus()).outcome, "gestopt");
+  EXPECT_EQ(await(store->focus().stopFocus()).outcome, "gestopt");
   EXPECT_EQ(rows(), (std::vector<RowSeen>{{isoMoment(localMicros(2024, 3, 30, 23, 30)), 30, id, "mac"},
                                           {isoMoment(localMicros(2024, 3, 31, 0, 0)), 1380, id, "mac"},
                                           {isoMoment(localMicros(2024, 4, 1, 0, 0)), 15, id, "mac"}}));
@@ -233,10 +239,10 @@ TEST_F(FocusAppOnly, ADayOf23HoursIsOnePartOf1380Minutes) {
 TEST_F(FocusAppOnly, APartOfLessThanHalfAMinuteWritesNothing) {
   // 23:59:45 to 00:01:00: 15 s before midnight round to no minute.
   open(Json::object(), localMicros(2024, 6, 10, 23, 59, 45));
-  await(store->startFocus());
-  const std::string id = store->appOnlySession()->id.toStdString();
+  await(store->focus().startFocus());
+  const std::string id = store->focus().appOnlySession()->id.toStdString();
   run(75s);
-  EXPECT_EQ(await(store->stopFocus()).outcome, "gestopt");
+  EXPECT_EQ(await(store->focus().stopFocus()).outcome, "gestopt");
   EXPECT_EQ(rows(), (std::vector<RowSeen>{{isoMoment(localMicros(2024, 6, 11, 0, 0)), 1, id, "mac"}}));
 }
 
@@ -264,7 +270,7 @@ TEST_F(FocusAppOnly, AStoredPartIsNeverDoubledNorShrunk) {
   };
   for (const Case& c : cases) {
     memory.write("blokken", Json::array({c.row}));
-    await(store->saveWaitingBlocks());
+    await(store->focus().saveWaitingBlocks());
     const Json stored = folder.stored()["study_sessions"];
     ASSERT_EQ(stored.size(), 1u) << c.name;
     EXPECT_EQ(stored[0]["minutes"], c.minutes) << c.name;
@@ -285,14 +291,14 @@ TEST_F(FocusAppOnly, WhenTheFirstQueuedRowFailsNoLaterRowIsTried) {
     if (operation == "write" && path.contains(QStringLiteral("vamsu"))) ++writes;
     return operation == "write" && path.contains(QStringLiteral("vamsu"));
   };
-  await(store->saveWaitingBlocks());
+  await(store->focus().saveWaitingBlocks());
   EXPECT_EQ(setting("blokken"), queue);
   EXPECT_TRUE(folder.stored()["study_sessions"].empty());
   EXPECT_TRUE(store->error());
   const int triedOnce = writes;
 
   failing.failWhen = nullptr;
-  await(store->saveWaitingBlocks());
+  await(store->focus().saveWaitingBlocks());
   EXPECT_EQ(folder.stored()["study_sessions"].size(), 2u);
   EXPECT_FALSE(setting("blokken"));
   EXPECT_GT(triedOnce, 0);
@@ -300,11 +306,11 @@ TEST_F(FocusAppOnly, WhenTheFirstQueuedRowFailsNoLaterRowIsTried) {
 
 TEST_F(FocusAppOnly, AtTheCapTheSessionEndsWithItsRowsAndTellsTheHost) {
   open();
-  await(store->startFocus(QStringLiteral("wis")));
+  await(store->focus().startFocus(QStringLiteral("wis")));
   const std::int64_t start = folder.time.nowMicros();
   run(24h);
-  EXPECT_FALSE(store->focusRunning());
-  EXPECT_TRUE(store->capped());
+  EXPECT_FALSE(store->focus().focusRunning());
+  EXPECT_TRUE(store->focus().capped());
   std::int64_t total = 0;
   for (const RowSeen& r : rows()) total += r.minutes;
   EXPECT_EQ(total, 24 * 60);
@@ -314,15 +320,15 @@ TEST_F(FocusAppOnly, AtTheCapTheSessionEndsWithItsRowsAndTellsTheHost) {
   EXPECT_EQ(lastEnd, isoMoment(start + 86'400'000'000LL));
   EXPECT_EQ(std::count(menuBar.begin(), menuBar.end(), "klaar"), 1);
   run(59s);
-  EXPECT_TRUE(store->capped());
+  EXPECT_TRUE(store->focus().capped());
   run(1s);
-  EXPECT_FALSE(store->capped());
+  EXPECT_FALSE(store->focus().capped());
 }
 
 TEST_F(FocusAppOnly, ABlockThatEndsTellsTheHost) {
   open();
-  await(store->setFocusLength(25));
-  await(store->startFocus());
+  await(store->focus().setFocusLength(25));
+  await(store->focus().startFocus());
   run(25min - 1s);
   EXPECT_TRUE(menuBar.empty());
   run(1s);
@@ -339,7 +345,7 @@ TEST_F(FocusAppOnly, ARestartAfterALongAbsenceEndsAtTheLastBeatAndStoresAMinuteL
   memory.write("sessie", s.toJson());
   memory.write("hartslag", Json{{"id", "mac-abc-1"}, {"op", (start - 1'200'000'000LL) / 1000}});  // 20 min ago
   open();
-  EXPECT_FALSE(store->focusRunning());
+  EXPECT_FALSE(store->focus().focusRunning());
   EXPECT_FALSE(setting("sessie"));
   EXPECT_TRUE(rows().empty()) << "storing waits a minute after an absence";
   EXPECT_TRUE(setting("blokken"));
@@ -356,10 +362,10 @@ TEST_F(FocusAppOnly, ARestartWithinTheLimitGoesOn) {
   memory.write("sessie", s.toJson());
   memory.write("hartslag", Json{{"id", "mac-abc-2"}, {"op", (start - 120'000'000LL) / 1000}});
   open();
-  ASSERT_TRUE(store->focusRunning());
-  EXPECT_EQ(store->appOnlySession()->id, "mac-abc-2");
+  ASSERT_TRUE(store->focus().focusRunning());
+  EXPECT_EQ(store->focus().appOnlySession()->id, "mac-abc-2");
   run(5s);
-  EXPECT_EQ(store->tick(), 5);
+  EXPECT_EQ(store->focus().tick(), 5);
 }
 
 TEST_F(FocusAppOnly, ASessionAnotherDeviceRecordedIsNotTakenUp) {
@@ -370,7 +376,7 @@ TEST_F(FocusAppOnly, ASessionAnotherDeviceRecordedIsNotTakenUp) {
   open(Json{{"study_sessions",
              {Json{{"id", "r"}, {"started_at", "2024-06-10T05:00:00Z"}, {"minutes", 5}, {"session_id", "mac-abc-3"},
                    {"source", "iphone"}}}}});
-  EXPECT_FALSE(store->focusRunning());
+  EXPECT_FALSE(store->focus().focusRunning());
   EXPECT_FALSE(setting("sessie"));
 }
 
@@ -412,13 +418,13 @@ TEST_F(FocusAppOnly, TheDefaultCourseFollowsItsOrderOfRules) {
     // A programme without courses gets its general activity from the upkeep.
     if (c.courses.empty()) tables["programs"] = Json::array();
     open(tables);
-    if (c.chosen) await(store->setFocusCourse(QString::fromLatin1(*c.chosen)));
-    const auto got = store->defaultFocusCourse();
+    if (c.chosen) await(store->focus().setFocusCourse(QString::fromLatin1(*c.chosen)));
+    const auto got = store->focus().defaultFocusCourse();
     EXPECT_EQ(got ? std::optional<std::string>(got->id.toStdString()) : std::nullopt,
               c.expected ? std::optional<std::string>(*c.expected) : std::nullopt)
         << c.name;
   }
-  EXPECT_EQ(AppStore::focusNames(QStringLiteral("Fokus")), QStringList({"fokus", "focus"}));
+  EXPECT_EQ(FocusControl::focusNames(QStringLiteral("Fokus")), QStringList({"fokus", "focus"}));
 }
 
 TEST_F(FocusAppOnly, LengthsAreClamped) {
@@ -427,37 +433,37 @@ TEST_F(FocusAppOnly, LengthsAreClamped) {
   }
   open();
   for (const auto& [given, expected] : std::vector<std::pair<int, int>>{{5, 15}, {900, 780}, {0, 0}, {-3, 0}, {50, 50}}) {
-    await(store->setFocusLength(given));
-    EXPECT_EQ(store->blockMinutes(), expected) << given;
+    await(store->focus().setFocusLength(given));
+    EXPECT_EQ(store->focus().blockMinutes(), expected) << given;
     EXPECT_EQ(setting("bloklengte").value_or(Json(0)), expected) << given;
   }
 }
 
 TEST_F(FocusAppOnly, AOneOffLengthLeavesTheStandardAlone) {
   open();
-  await(store->setFocusMode(true, 30));
+  await(store->focus().setFocusMode(true, 30));
   EXPECT_EQ(setting("aftellen"), Json(30));
-  await(store->setFocusSessionMinutes(20));
+  await(store->focus().setFocusSessionMinutes(20));
   EXPECT_EQ(setting("aftellen"), Json(30));
-  EXPECT_EQ(store->countdownMinutes(), 30);
-  EXPECT_TRUE(store->oneOffAt());
-  EXPECT_EQ(store->blockMinutes(), 20);
+  EXPECT_EQ(store->focus().countdownMinutes(), 30);
+  EXPECT_TRUE(store->focus().oneOffAt());
+  EXPECT_EQ(store->focus().blockMinutes(), 20);
   EXPECT_EQ((*setting("aftellenEenmalig"))["gebruikt"], false);
-  EXPECT_TRUE(store->focusCountsDown());
-  EXPECT_EQ(store->focusCountdownMinutes(), 20);
+  EXPECT_TRUE(store->focus().focusCountsDown());
+  EXPECT_EQ(store->focus().focusCountdownMinutes(), 20);
 }
 
 TEST_F(FocusAppOnly, ThePlanTaskCountsOnlyTodayAndUntilDone) {
   open(Json{{"tasks",
              {Json{{"id", "t1"}, {"title", "Open"}, {"course_id", "wis"}},
               Json{{"id", "t2"}, {"title", "Klaar"}, {"course_id", "wis"}, {"done", true}}}}});
-  await(store->startFocus(std::nullopt, (*store->tasks())[0]));
-  await(store->stopFocus());
-  EXPECT_EQ(store->focusPlanTask()->id, "t1");
+  await(store->focus().startFocus(std::nullopt, (*store->tasks())[0]));
+  await(store->focus().stopFocus());
+  EXPECT_EQ(store->focus().focusPlanTask()->id, "t1");
   run(24h);
-  EXPECT_FALSE(store->focusPlanTask()) << "yesterday's plan task";
-  await(store->startFocus(std::nullopt, (*store->tasks())[1]));
-  EXPECT_FALSE(store->focusPlanTask()) << "a done task";
+  EXPECT_FALSE(store->focus().focusPlanTask()) << "yesterday's plan task";
+  await(store->focus().startFocus(std::nullopt, (*store->tasks())[1]));
+  EXPECT_FALSE(store->focus().focusPlanTask()) << "a done task";
 }
 
 }  // namespace

@@ -4,6 +4,12 @@
 
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/StudyTime.h"
 #include "app/l10n/AppLocalizations.h"
 #include "tests/app/lock/FakeLock.h"
@@ -92,20 +98,20 @@ class FocusLockRoad : public ::testing::Test {
 TEST_F(FocusLockRoad, StartCarriesCourseTaskAndLockAndSoftOnlyWhenSoft) {
   fake.replies["staat"] = MethodResult(lockState());
   open(Json{{"tasks", {Json{{"id", "t1"}, {"title", "Som"}, {"course_id", "wis"}}}}});
-  ASSERT_TRUE(store->lockInUse());
+  ASSERT_TRUE(store->lockBridge().lockInUse());
 
-  await(store->startFocus(std::nullopt, (*store->tasks())[0], true));
+  await(store->focus().startFocus(std::nullopt, (*store->tasks())[0], true));
   const auto* start = last("start");
   ASSERT_TRUE(start);
   EXPECT_EQ(start->arguments,
             (Json{{"vakId", "wis"}, {"vak", "Wiskunde"}, {"taakId", "t1"}, {"taak", "Som"}, {"slot", true}}))
       << "no soft start without touching in from the app";
-  EXPECT_FALSE(store->appOnlySession()) << "the lock core runs it";
+  EXPECT_FALSE(store->focus().appOnlySession()) << "the lock core runs it";
 
   fake.replies["staat"] = MethodResult(lockState({{"zonderTikpunt", true}, {"slotKanZonder", true}, {"apparaat", true}}));
-  await(store->refreshZuvezi());
-  ASSERT_TRUE(store->lockState()->appTapOn());
-  await(store->startFocus(QStringLiteral("wis"), std::nullopt, true));
+  await(store->lockBridge().refreshZuvezi());
+  ASSERT_TRUE(store->lockBridge().lockState()->appTapOn());
+  await(store->focus().startFocus(QStringLiteral("wis"), std::nullopt, true));
   EXPECT_EQ(last("start")->arguments.value("zacht", false), true);
 }
 
@@ -113,19 +119,19 @@ TEST_F(FocusLockRoad, AStopThatOnlyATouchMayMakeSendsNothing) {
   const std::int64_t startMs = folder.time.nowMillis() - 30 * 60'000;
   fake.replies["staat"] = MethodResult(lockState({{"actief", true}, {"start", startMs}, {"bron", "tik"}}));
   open();
-  ASSERT_TRUE(store->focusRunning());
+  ASSERT_TRUE(store->focus().focusRunning());
   fake.calls.clear();
-  const StopResult r = await(store->stopFocus());
+  const StopResult r = await(store->focus().stopFocus());
   EXPECT_EQ(r.outcome, "slot");
   EXPECT_EQ(count("stop"), 0);
 }
 
 TEST_F(FocusLockRoad, StopWithoutAnyStateStillAsksTheLockCore) {
   open();  // "staat" answers nothing
-  ASSERT_FALSE(store->lockState());
+  ASSERT_FALSE(store->lockBridge().lockState());
   fake.replies["stop"] = MethodResult(Json{{"vak", "Wiskunde"}, {"minuten", 12}, {"uitkomst", "gestopt"}});
   fake.calls.clear();
-  const StopResult r = await(store->stopFocus());
+  const StopResult r = await(store->focus().stopFocus());
   EXPECT_EQ(count("stop"), 1);
   EXPECT_EQ(r.minutes, 12);
 }
@@ -150,7 +156,7 @@ TEST_F(FocusLockRoad, FinishedSessionsBecomeRowsAndAreConfirmed) {
 
   // Stored once, also when the lock core sends them again.
   fake.calls.clear();
-  await(store->refreshZuvezi());
+  await(store->lockBridge().refreshZuvezi());
   EXPECT_EQ(folder.stored()["study_sessions"].size(), 2u);
   EXPECT_EQ(last("verwerkt")->arguments, (Json{{"ids", {"a", "b", "c"}}}));
 }
@@ -168,7 +174,7 @@ TEST_F(FocusLockRoad, AFailingSessionAndThoseAfterItAreNotConfirmed) {
     return operation == "write" && path.contains(QStringLiteral("vamsu"));
   };
   fake.calls.clear();
-  await(store->refreshZuvezi());
+  await(store->lockBridge().refreshZuvezi());
   ASSERT_TRUE(last("verwerkt"));
   EXPECT_EQ(last("verwerkt")->arguments, (Json{{"ids", {"a"}}}));
 }
@@ -177,11 +183,11 @@ TEST_F(FocusLockRoad, RequestsDuringARefreshCauseExactlyOneMorePass) {
   fake.replies["staat"] = MethodResult(lockState());
   open();
   fake.calls.clear();
-  const Future<Done> first = store->refreshZuvezi();
-  for (int i = 0; i < 3; ++i) store->refreshZuvezi();
+  const Future<Done> first = store->lockBridge().refreshZuvezi();
+  for (int i = 0; i < 3; ++i) store->lockBridge().refreshZuvezi();
   await(first);
   EXPECT_EQ(count("staat"), 2);
-  await(store->refreshZuvezi());
+  await(store->lockBridge().refreshZuvezi());
   EXPECT_EQ(count("staat"), 3);
 }
 
@@ -196,7 +202,7 @@ TEST_F(FocusLockRoad, ThePlanGoesOutOnlyForALoadedStudyThatIsSetUp) {
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->arguments["vakId"], "wis");
   EXPECT_EQ(plan->arguments["standaardNaam"], "Wiskunde");
-  EXPECT_EQ(plan->arguments["tot"], microsOf(AppStore::planCourseForever()) / 1000);
+  EXPECT_EQ(plan->arguments["tot"], microsOf(FocusControl::planCourseForever()) / 1000);
 }
 
 TEST_F(FocusLockRoad, AStartWhileAnotherDeviceIsFollowedIsRefused) {
@@ -219,10 +225,10 @@ TEST_F(FocusLockRoad, AStartWhileAnotherDeviceIsFollowedIsRefused) {
     fake.replies["staat"] = MethodResult(Json{{"mac", true}, {"nfc", false}, {"volg", c.device}});
     open();
     fake.calls.clear();
-    await(store->startFocus(QStringLiteral("wis")));
+    await(store->focus().startFocus(QStringLiteral("wis")));
     ASSERT_TRUE(store->error()) << c.device;
     EXPECT_EQ(store->error()->toStdString(), c.text);
-    EXPECT_FALSE(store->focusRunning());
+    EXPECT_FALSE(store->focus().focusRunning());
     EXPECT_EQ(count("start"), 0);
     EXPECT_FALSE(memory.read("sessie"));
   }
@@ -231,7 +237,7 @@ TEST_F(FocusLockRoad, AStartWhileAnotherDeviceIsFollowedIsRefused) {
 TEST_F(FocusLockRoad, ABlockLengthOfTheLockStateIsTaken) {
   fake.replies["staat"] = MethodResult(lockState({{"plan", {{"blok", 40}}}}));
   open();
-  EXPECT_EQ(store->blockMinutes(), 40);
+  EXPECT_EQ(store->focus().blockMinutes(), 40);
   EXPECT_EQ(memory.read("bloklengte"), Json(40));
 }
 

@@ -164,55 +164,55 @@ TEST_F(GradesTest, WhatIfGradesTheEarliestOpenAttempt) {
   AppStore& s = openWith(Json{item("a", {{"kind", "part"}, {"weight", 50}}), item("b", {{"kind", "part"}, {"weight", 50}}),
                               item("r", {{"weight", 100}, {"attempt", 2}})});
   const Course course = s.courses()->front();
-  const CourseResult r = s.whatIf(course, 8);
+  const CourseResult r = s.figures().whatIf(course, 8);
   EXPECT_EQ(r.grade, 8.0);
   EXPECT_TRUE(r.passed);
   EXPECT_EQ(r.attempts, 1) << "the resit stays open";
-  EXPECT_FALSE(s.resultOf(course).grade);
-  EXPECT_EQ(s.resultOf(course).needed, 5.75);
+  EXPECT_FALSE(s.figures().resultOf(course).grade);
+  EXPECT_EQ(s.figures().resultOf(course).needed, 5.75);
 }
 
 TEST_F(GradesTest, AMissedResitWithNothingOpenIsFailed) {
   AppStore& s = openWith(Json{item("e1", {{"grade", 4.0}}), item("e2", {{"attempt", 2}, {"absent", true}})});
   const Course course = s.courses()->front();
-  EXPECT_FALSE(s.hasChanceLeft(course));
-  EXPECT_EQ(s.statusOf(course), CourseStatus::failed);
-  EXPECT_EQ(s.nextAttempt("c"), 3);
-  EXPECT_EQ(s.nextAttempt("other"), 2);
-  EXPECT_EQ(s.nextAttempt("gone"), 2);
+  EXPECT_FALSE(s.figures().hasChanceLeft(course));
+  EXPECT_EQ(s.figures().statusOf(course), CourseStatus::failed);
+  EXPECT_EQ(s.figures().nextAttempt("c"), 3);
+  EXPECT_EQ(s.figures().nextAttempt("other"), 2);
+  EXPECT_EQ(s.figures().nextAttempt("gone"), 2);
 }
 
 TEST_F(GradesTest, AGradeWithAChanceLeftIsAResitAndARequirementKeepsItBusy) {
   AppStore& s = openWith(Json{item("e1", {{"grade", 4.0}})});
-  EXPECT_TRUE(s.hasChanceLeft(s.courses()->front()));
-  EXPECT_EQ(s.statusOf(s.courses()->front()), CourseStatus::resit);
+  EXPECT_TRUE(s.figures().hasChanceLeft(s.courses()->front()));
+  EXPECT_EQ(s.figures().statusOf(s.courses()->front()), CourseStatus::resit);
 
   AppStore& t = openWith(Json{item("e1", {{"grade", 7.0}}), item("req", {{"kind", "presence"}})});
-  EXPECT_EQ(t.statusOf(t.courses()->front()), CourseStatus::busy);
-  EXPECT_TRUE(t.isLastOpen(t.gradeItems()->back()));
-  EXPECT_TRUE(t.needsResult(t.gradeItems()->back())) << "the last open one after a graded exam";
+  EXPECT_EQ(t.figures().statusOf(t.courses()->front()), CourseStatus::busy);
+  EXPECT_TRUE(t.figures().isLastOpen(t.gradeItems()->back()));
+  EXPECT_TRUE(t.figures().needsResult(t.gradeItems()->back())) << "the last open one after a graded exam";
 
   AppStore& u = openWith(Json{item("late", {{"date", "2024-06-03"}})});
-  EXPECT_EQ(u.statusOf(u.courses()->front()), CourseStatus::awaiting);
-  EXPECT_TRUE(u.needsResult(u.gradeItems()->front()));
+  EXPECT_EQ(u.figures().statusOf(u.courses()->front()), CourseStatus::awaiting);
+  EXPECT_TRUE(u.figures().needsResult(u.gradeItems()->front()));
 }
 
 TEST_F(GradesTest, AFinalGradeAndANewAttempt) {
   AppStore& s = openWith(Json{item("e1", {{"grade", 5.0}})});
-  auto set = s.setFinalGrade("c", 1, 6.0);
+  auto set = s.editor().setFinalGrade("c", 1, 6.0);
   ASSERT_TRUE(finish(set));
   EXPECT_TRUE(set.value());
   EXPECT_EQ(storedRow(folder, "courses", "c")["final_grade"], 6.0);
   const GradeItem first = s.gradeItems()->front();
-  EXPECT_TRUE(s.settled(first));
-  EXPECT_FALSE(s.needsResult(first));
+  EXPECT_TRUE(s.figures().settled(first));
+  EXPECT_FALSE(s.figures().needsResult(first));
 
   // An improvement at attempt 2: the final grade covers attempt 1 only.
-  ASSERT_TRUE(finish(s.setFinalGrade("c", 2, 6.0)));
-  ASSERT_TRUE(finish(s.newAttempt("c", 2)));
+  ASSERT_TRUE(finish(s.editor().setFinalGrade("c", 2, 6.0)));
+  ASSERT_TRUE(finish(s.editor().newAttempt("c", 2)));
   EXPECT_EQ(storedRow(folder, "courses", "c")["final_attempt"], 1);
   // Without a final grade a new attempt changes nothing.
-  ASSERT_TRUE(finish(s.newAttempt("other", 2)));
+  ASSERT_TRUE(finish(s.editor().newAttempt("other", 2)));
   EXPECT_FALSE(storedRow(folder, "courses", "other").contains("final_attempt"));
 }
 
@@ -220,10 +220,10 @@ TEST_F(GradesTest, AnOpenImprovementAndRegistration) {
   AppStore& s = openWith(Json{item("e1", {{"grade", 7.0}}), item("i", {{"attempt", 2}, {"date", "2024-06-03"}})},
                          Json{{"improvement_attempt", 2}});
   const Course course = s.courses()->front();
-  EXPECT_EQ(s.openImprovement(course), 2);
-  EXPECT_TRUE(s.resultOf(course).passed);
-  EXPECT_TRUE(s.needsResult(s.gradeItems()->back())) << "the improvement attempt waits despite the pass";
-  EXPECT_FALSE(s.registrationOn());
+  EXPECT_EQ(s.figures().openImprovement(course), 2);
+  EXPECT_TRUE(s.figures().resultOf(course).passed);
+  EXPECT_TRUE(s.figures().needsResult(s.gradeItems()->back())) << "the improvement attempt waits despite the pass";
+  EXPECT_FALSE(s.figures().registrationOn());
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ TEST_F(LockMirror, RefreshesEveryTwentySecondsAndOnEveryResume) {
   EXPECT_EQ(count("staat"), first + 1);
   run(40s);
   EXPECT_EQ(count("staat"), first + 3);
-  store->appResumed();
+  store->lockBridge().appResumed();
   settle();
   EXPECT_EQ(count("staat"), first + 4);
 }
 
 // The do-not-disturb sync as the store uses it.
-struct DndSeen final : AppStore::DndAccess {
+struct DndSeen final : LockBridge::DndAccess {
   Future<bool> check() override { return Future<bool>::ready(true); }
   void linkShown() override {}
   void observe(const ZuveziState& state) override { steps.push_back(state.dnd ? "observe on" : "observe off"); }
@@ -40,25 +40,25 @@ TEST_F(LockMirror, TheDoNotDisturbSyncSeesEveryStateAndTheLifecycle) {
   fake.replies["staat"] = MethodResult(lockState({{"nietStoren", true}}));
   open();
   DndSeen dnd;
-  store->setDndAccess(&dnd);
-  store->appHidden();
-  store->appResumed();
+  store->lockBridge().setDndAccess(&dnd);
+  store->lockBridge().appHidden();
+  store->lockBridge().appResumed();
   settle();
   EXPECT_EQ(dnd.steps, (std::vector<std::string>{"hidden", "resumed", "observe on"}));
-  store->setDndAccess(nullptr);
+  store->lockBridge().setDndAccess(nullptr);
 }
 
 TEST_F(LockMirror, AFailedOrEmptyReadKeepsTheMirrorAndTheRestOfTheRefreshRuns) {
   fake.replies["staat"] = MethodResult(lockState({{"blok", 40}}));
   open();
-  ASSERT_TRUE(store->lockState());
-  const ZuveziState before = *store->lockState();
+  ASSERT_TRUE(store->lockBridge().lockState());
+  const ZuveziState before = *store->lockBridge().lockState();
   for (const MethodResult& reply : {MethodResult(Json()), MethodResult(MethodError{"kapot", "stuk", Json()})}) {
     fake.replies["staat"] = reply;
     fake.calls.clear();
-    await(store->refreshZuvezi());
-    ASSERT_TRUE(store->lockState());
-    EXPECT_EQ(*store->lockState(), before);
+    await(store->lockBridge().refreshZuvezi());
+    ASSERT_TRUE(store->lockBridge().lockState());
+    EXPECT_EQ(*store->lockBridge().lockState(), before);
     EXPECT_EQ(count("sessies"), 1) << "the finished sessions are still read";
   }
 }
@@ -83,7 +83,7 @@ TEST_F(LockMirror, ARoutineLockEndingWithinADayBringsARefreshOneSecondAfterItsEn
   run(10s);
   fake.replies["staat"] = MethodResult(lockState(
       {{"routineSlot", {{"sinds", nowMs() - 60'000}, {"tot", nowMs() + 600'000}}}}));
-  await(store->refreshZuvezi());
+  await(store->lockBridge().refreshZuvezi());
   // The polls' reads come in before the end draws near, as they would in a
   // running app: a read still on its way holds the next poll back.
   run(590s);
@@ -109,10 +109,10 @@ TEST_F(LockMirror, ANewSessionAsksForItsNotificationsOnce) {
   EXPECT_EQ(count("seintjes"), 0);
   const std::int64_t start = nowMs() - 60'000;
   fake.replies["staat"] = MethodResult(lockState({{"actief", true}, {"start", start}}));
-  for (int i = 0; i < 3; ++i) await(store->refreshZuvezi());
+  for (int i = 0; i < 3; ++i) await(store->lockBridge().refreshZuvezi());
   EXPECT_EQ(count("seintjes"), 1);
   fake.replies["staat"] = MethodResult(lockState({{"actief", true}, {"start", start + 5000}}));
-  await(store->refreshZuvezi());
+  await(store->lockBridge().refreshZuvezi());
   EXPECT_EQ(count("seintjes"), 2);
 }
 
@@ -128,14 +128,14 @@ TEST_F(LockMirror, RepliesThatArriveOutOfOrderLeaveTheStateOfTheLastReply) {
       r(MethodResult(Json()));
     }
   });
-  store->setDnd(true);
-  store->setDnd(false);
+  store->lockBridge().setDnd(true);
+  store->lockBridge().setDnd(false);
   settle();
   ASSERT_EQ(held.size(), 2u);
   held[1].second(MethodResult(lockState({{"nietStoren", false}})));
   held[0].second(MethodResult(lockState({{"nietStoren", true}})));
   settle();
-  EXPECT_TRUE(store->lockState()->dnd) << "the reply that came last holds";
+  EXPECT_TRUE(store->lockBridge().lockState()->dnd) << "the reply that came last holds";
   messenger.setHandler(channels::kLock, nullptr);
 }
 
@@ -181,19 +181,19 @@ TEST_F(LockMirror, WithASessionRunningTheAppWakesAtMostOnceASecond) {
 
 TEST_F(LockMirror, APhoneSessionReadsAsARunningLockAndATabletsDoesNot) {
   open();  // "staat" answers nothing
-  ASSERT_FALSE(store->lockState());
-  await(store->setOtherSessions({other("iphone-1", "iphone", minutesAgo(5))}));
-  ASSERT_TRUE(store->mirrorSession());
-  const auto seen = store->zuvezi();
+  ASSERT_FALSE(store->lockBridge().lockState());
+  await(store->devices().setOtherSessions({other("iphone-1", "iphone", minutesAgo(5))}));
+  ASSERT_TRUE(store->focus().mirrorSession());
+  const auto seen = store->lockBridge().zuvezi();
   ASSERT_TRUE(seen);
   EXPECT_TRUE(seen->active);
   EXPECT_EQ(seen->permission, "ja");
   EXPECT_EQ(seen->sessionId, "iphone-1");
   EXPECT_FALSE(seen->nfc);
 
-  await(store->setOtherSessions({other("ipad-1", "ipad", minutesAgo(5))}));
-  ASSERT_TRUE(store->mirrorSession());
-  EXPECT_FALSE(store->zuvezi());
+  await(store->devices().setOtherSessions({other("ipad-1", "ipad", minutesAgo(5))}));
+  ASSERT_TRUE(store->focus().mirrorSession());
+  EXPECT_FALSE(store->lockBridge().zuvezi());
 }
 
 // ---- the touchpoint switch ---------------------------------------------------------
@@ -205,12 +205,12 @@ TEST_F(LockMirror, TouchingInWithoutAPointAndNoPointAtHandIsNotedOnce) {
   EXPECT_EQ(memory.read("zonderGeprobeerd"), Json(true));
   put("zonderGeprobeerd", std::nullopt);
   settle();
-  await(store->refreshZuvezi());
+  await(store->lockBridge().refreshZuvezi());
   EXPECT_FALSE(memory.read("zonderGeprobeerd")) << "noted once";
 
   fake.replies["staat"] = MethodResult(lockState({{"zonderTikpunt", false}}));
-  await(store->refreshZuvezi());
-  EXPECT_FALSE(store->tagSwitchTried()) << "touching in without a point went off";
+  await(store->lockBridge().refreshZuvezi());
+  EXPECT_FALSE(store->lockBridge().tagSwitchTried()) << "touching in without a point went off";
 }
 
 TEST_F(LockMirror, AnAcceptedSwitchTurnsTouchingInFromTheAppOffOnceTheSettingsAreFree) {
@@ -218,30 +218,30 @@ TEST_F(LockMirror, AnAcceptedSwitchTurnsTouchingInFromTheAppOffOnceTheSettingsAr
   const Json withoutPoint = lockState({{"zonderTikpunt", true}, {"apparaat", true}});
   fake.replies["staat"] = MethodResult(withoutPoint);
   open();
-  ASSERT_TRUE(store->tagSwitchOffer());
+  ASSERT_TRUE(store->lockBridge().tagSwitchOffer());
 
-  struct ParentCode : AppStore::ParentCodeView {
+  struct ParentCode : LockBridge::ParentCodeView {
     bool codeSet() const override { return true; }
   } code;
-  store->setParentCodeView(&code);
-  EXPECT_FALSE(store->tagSwitchOffer()) << "not with a parent code";
-  store->setParentCodeView(nullptr);
+  store->lockBridge().setParentCodeView(&code);
+  EXPECT_FALSE(store->lockBridge().tagSwitchOffer()) << "not with a parent code";
+  store->lockBridge().setParentCodeView(nullptr);
 
   // The lock core still says on: the switch waits for a later state.
   fake.replies["zonderTikpunt"] = MethodResult(withoutPoint);
-  await(store->answerTagSwitch(true));
+  await(store->lockBridge().answerTagSwitch(true));
   ASSERT_EQ(count("zonderTikpunt"), 1);
   EXPECT_EQ(last("zonderTikpunt")->arguments, (Json{{"aan", false}}));
   EXPECT_FALSE(memory.read("zonderGeprobeerd"));
   EXPECT_EQ(memory.read("metTikpuntStraks"), Json(true));
-  EXPECT_FALSE(store->tagSwitchOffer());
+  EXPECT_FALSE(store->lockBridge().tagSwitchOffer());
 
   fake.replies["zonderTikpunt"] = MethodResult(lockState({{"zonderTikpunt", false}, {"apparaat", true}}));
-  await(store->refreshZuvezi());
+  await(store->lockBridge().refreshZuvezi());
   EXPECT_EQ(count("zonderTikpunt"), 2);
   EXPECT_FALSE(memory.read("metTikpuntStraks"));
-  EXPECT_FALSE(store->tagSwitchLater());
-  EXPECT_FALSE(store->lockState()->withoutPoint);
+  EXPECT_FALSE(store->lockBridge().tagSwitchLater());
+  EXPECT_FALSE(store->lockBridge().lockState()->withoutPoint);
 }
 
 TEST_F(LockMirror, TheSwitchWaitsWhileARoutineLockHoldsTheSettings) {
@@ -252,7 +252,7 @@ TEST_F(LockMirror, TheSwitchWaitsWhileARoutineLockHoldsTheSettings) {
   EXPECT_EQ(count("zonderTikpunt"), 0);
   fake.replies["staat"] = MethodResult(lockState({{"zonderTikpunt", true}}));
   fake.replies["zonderTikpunt"] = MethodResult(lockState());
-  await(store->refreshZuvezi());
+  await(store->lockBridge().refreshZuvezi());
   EXPECT_EQ(count("zonderTikpunt"), 1);
   EXPECT_FALSE(memory.read("metTikpuntStraks"));
 }
@@ -261,14 +261,14 @@ TEST_F(LockMirror, TheSwitchWaitsWhileARoutineLockHoldsTheSettings) {
 
 TEST_F(LockMirror, TableSeenOnlyWithTheLockCoreInUse) {
   open();
-  await(store->tableSeen());
+  await(store->focus().tableSeen());
   EXPECT_EQ(count("tafelGezien"), 0);
   fake.replies["staat"] = MethodResult(lockState());
-  await(store->refreshZuvezi());
+  await(store->lockBridge().refreshZuvezi());
   fake.replies["tafelGezien"] = MethodResult(lockState({{"blok", 30}}));
-  await(store->tableSeen());
+  await(store->focus().tableSeen());
   EXPECT_EQ(count("tafelGezien"), 1);
-  EXPECT_EQ(store->lockState()->block, 30);
+  EXPECT_EQ(store->lockBridge().lockState()->block, 30);
 }
 
 // ---- under the test marker -----------------------------------------------------------
@@ -277,12 +277,12 @@ TEST_F(LockMirror, UnderTheTestMarkerNothingPollsOrCalls) {
   env.set("VAMSU_TEST", "true");
   fake.replies["staat"] = MethodResult(lockState());
   open();
-  store->appResumed();
+  store->lockBridge().appResumed();
   run(1min);
-  store->othersRead();
-  await(store->syncFollow());
-  await(store->forgetFreed({}));
-  await(store->stopFromElsewhere(QStringLiteral("x"), minutesAgo(1)));
+  store->devices().othersRead();
+  await(store->devices().syncFollow());
+  await(store->devices().forgetFreed({}));
+  await(store->devices().stopFromElsewhere(QStringLiteral("x"), minutesAgo(1)));
   EXPECT_TRUE(fake.calls.empty());
   EXPECT_EQ(folder.time.pendingTimers(), 0u);
 }

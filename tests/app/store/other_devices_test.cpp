@@ -11,19 +11,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class OtherDevices : public LockMirror {
+class OtherDevicesTest : public LockMirror {
  protected:
   std::string iso(Moment at) const {
     return QDateTime::fromMSecsSinceEpoch(microsOf(at) / 1000, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
   }
   FocusSession startOwn() {
-    await(store->startFocus(QStringLiteral("wis")));
-    EXPECT_TRUE(store->appOnlySession());
-    return *store->appOnlySession();
+    await(store->focus().startFocus(QStringLiteral("wis")));
+    EXPECT_TRUE(store->focus().appOnlySession());
+    return *store->focus().appOnlySession();
   }
 };
 
-TEST_F(OtherDevices, OfTwoSessionsStartedInOneMillisecondTheFirstIdAsTextSurvives) {
+TEST_F(OtherDevicesTest, OfTwoSessionsStartedInOneMillisecondTheFirstIdAsTextSurvives) {
   struct Case {
     const char* otherId;
     bool ownSurvives;
@@ -35,24 +35,24 @@ TEST_F(OtherDevices, OfTwoSessionsStartedInOneMillisecondTheFirstIdAsTextSurvive
     open();
     const FocusSession own = startOwn();
     run(5min);
-    await(store->setOtherSessions({other(c.otherId, "iphone", own.start)}));
-    EXPECT_EQ(store->appOnlySession().has_value(), c.ownSurvives);
-    EXPECT_EQ(store->mirrorSession().has_value(), !c.ownSurvives);
+    await(store->devices().setOtherSessions({other(c.otherId, "iphone", own.start)}));
+    EXPECT_EQ(store->focus().appOnlySession().has_value(), c.ownSurvives);
+    EXPECT_EQ(store->focus().mirrorSession().has_value(), !c.ownSurvives);
     EXPECT_TRUE(studyRows().empty()) << "dropped without rows, or still running";
   }
 }
 
-TEST_F(OtherDevices, ALaterPhoneSessionEndsTheAppOnlySessionHereAtItsStart) {
+TEST_F(OtherDevicesTest, ALaterPhoneSessionEndsTheAppOnlySessionHereAtItsStart) {
   open();
   const FocusSession own = startOwn();
   run(10min);
   const Moment phoneStart = focusMoment();
   run(2min);
-  await(store->setOtherSessions({other("iphone-2", "iphone", phoneStart)}));
-  await(store->blockChain());
-  EXPECT_FALSE(store->appOnlySession());
-  ASSERT_TRUE(store->mirrorSession());
-  EXPECT_EQ(store->mirrorSession()->id, "iphone-2");
+  await(store->devices().setOtherSessions({other("iphone-2", "iphone", phoneStart)}));
+  await(store->focus().blockChain());
+  EXPECT_FALSE(store->focus().appOnlySession());
+  ASSERT_TRUE(store->focus().mirrorSession());
+  EXPECT_EQ(store->focus().mirrorSession()->id, "iphone-2");
   const auto rows = studyRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["session_id"], own.id.toStdString());
@@ -60,7 +60,7 @@ TEST_F(OtherDevices, ALaterPhoneSessionEndsTheAppOnlySessionHereAtItsStart) {
   EXPECT_EQ(rows[0]["source"], "mac");
 }
 
-TEST_F(OtherDevices, OnlySessionsThatRunNowAreMirrored) {
+TEST_F(OtherDevicesTest, OnlySessionsThatRunNowAreMirrored) {
   const Moment start = minutesAgo(30);
   struct Case {
     const char* name;
@@ -102,22 +102,22 @@ TEST_F(OtherDevices, OnlySessionsThatRunNowAreMirrored) {
   open(Json{{"study_sessions", {row("r1", "ended", 21s), row("r2", "early", 20s)}}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    await(store->setOtherSessions({c.session()}));
-    EXPECT_EQ(store->mirrorSession().has_value(), c.mirrored);
+    await(store->devices().setOtherSessions({c.session()}));
+    EXPECT_EQ(store->focus().mirrorSession().has_value(), c.mirrored);
   }
 }
 
-TEST_F(OtherDevices, ASessionTakenOverElsewhereIsDroppedHereWithoutRows) {
+TEST_F(OtherDevicesTest, ASessionTakenOverElsewhereIsDroppedHereWithoutRows) {
   open();
   const FocusSession own = startOwn();
   run(5min);
-  await(store->setOtherSessions({}, {own.id}));
-  EXPECT_FALSE(store->appOnlySession());
+  await(store->devices().setOtherSessions({}, {own.id}));
+  EXPECT_FALSE(store->focus().appOnlySession());
   EXPECT_TRUE(studyRows().empty());
   EXPECT_FALSE(memory.read("sessie"));
 }
 
-TEST_F(OtherDevices, ALockSessionHereTakesOverAnOlderOneUnlessItWasSplit) {
+TEST_F(OtherDevicesTest, ALockSessionHereTakesOverAnOlderOneUnlessItWasSplit) {
   const std::int64_t ownStart = nowMs() - 5 * 60'000;
   for (const bool split : {true, false}) {
     SCOPED_TRACE(split);
@@ -129,7 +129,7 @@ TEST_F(OtherDevices, ALockSessionHereTakesOverAnOlderOneUnlessItWasSplit) {
     fake.calls.clear();
     store.reset();
     open();
-    await(store->setOtherSessions({other("iphone-old", "iphone", minutesAgo(15))}));
+    await(store->devices().setOtherSessions({other("iphone-old", "iphone", minutesAgo(15))}));
     if (split) {
       EXPECT_EQ(count("overnemen"), 0);
       EXPECT_FALSE(memory.read("overgenomen"));
@@ -138,12 +138,12 @@ TEST_F(OtherDevices, ALockSessionHereTakesOverAnOlderOneUnlessItWasSplit) {
     ASSERT_EQ(count("overnemen"), 1);
     EXPECT_EQ(last("overnemen")->arguments["id"], "iphone-old");
     EXPECT_EQ(memory.read("overgenomen"), (Json{{"dag", "2024-06-10"}, {"ids", {"iphone-old"}}}));
-    EXPECT_EQ(store->adoptedToday(), (std::set<QString>{QStringLiteral("iphone-old")}));
-    EXPECT_FALSE(store->mirrorSession()) << "this device runs the session now";
+    EXPECT_EQ(store->devices().adoptedToday(), (std::set<QString>{QStringLiteral("iphone-old")}));
+    EXPECT_FALSE(store->focus().mirrorSession()) << "this device runs the session now";
   }
 }
 
-TEST_F(OtherDevices, AViewDuringATakeOverSkipsTheTakeOver) {
+TEST_F(OtherDevicesTest, AViewDuringATakeOverSkipsTheTakeOver) {
   const std::int64_t ownStart = nowMs() - 5 * 60'000;
   fake.replies["staat"] = MethodResult(lockState({{"actief", true}, {"start", ownStart}, {"sessieId", "mac-own"}}));
   open();
@@ -158,78 +158,78 @@ TEST_F(OtherDevices, AViewDuringATakeOverSkipsTheTakeOver) {
   });
   fake.calls.clear();
   const auto older = other("iphone-old", "iphone", minutesAgo(15));
-  auto first = store->setOtherSessions({older});
+  auto first = store->devices().setOtherSessions({older});
   settle();
-  EXPECT_TRUE(store->adopting());
-  await(store->setOtherSessions({older}));
+  EXPECT_TRUE(store->devices().adopting());
+  await(store->devices().setOtherSessions({older}));
   EXPECT_EQ(count("overnemen"), 1);
   ASSERT_EQ(held.size(), 1u);
   held[0](MethodResult(Json{{"overgenomen", false}}));
   EXPECT_TRUE(finish(first));
   settle();
-  EXPECT_FALSE(store->adopting());
+  EXPECT_FALSE(store->devices().adopting());
   EXPECT_FALSE(memory.read("overgenomen")) << "not taken over: nothing remembered";
   messenger.setHandler(channels::kLock, nullptr);
 }
 
-TEST_F(OtherDevices, FollowingSendsOnlyChangesAndNeverOnStaleRecords) {
+TEST_F(OtherDevicesTest, FollowingSendsOnlyChangesAndNeverOnStaleRecords) {
   put("icloud", Json(true));
   open();
-  ASSERT_TRUE(store->cloudSync());
+  ASSERT_TRUE(store->settings().cloudSync());
   fake.replies["volg"] = MethodResult(lockState({{"volg", "iphone"}}));
   const auto phone = other("iphone-1", "iphone", minutesAgo(3));
-  await(store->setOtherSessions({phone}));
+  await(store->devices().setOtherSessions({phone}));
   EXPECT_EQ(count("volg"), 0) << "records not read completely yet";
 
-  store->othersRead();
+  store->devices().othersRead();
   settle();
   ASSERT_EQ(count("volg"), 1);
   EXPECT_EQ(last("volg")->arguments["toestel"], "iphone");
   EXPECT_EQ(last("volg")->arguments["sessie"]["id"], "iphone-1");
-  await(store->syncFollow());
+  await(store->devices().syncFollow());
   EXPECT_EQ(count("volg"), 1) << "an unchanged lead";
 
-  store->othersStale();
+  store->devices().othersStale();
   auto moved = phone;
   moved.courseId = QStringLiteral("bio");
-  await(store->setOtherSessions({moved}));
-  await(store->syncFollow());
+  await(store->devices().setOtherSessions({moved}));
+  await(store->devices().syncFollow());
   EXPECT_EQ(count("volg"), 1) << "stale records decide nothing";
 
   fake.replies["volg"] = MethodResult(lockState());
-  await(store->setCloudSync(false));
+  await(store->settings().setCloudSync(false));
   ASSERT_EQ(count("volg"), 2);
   EXPECT_EQ(last("volg")->arguments, (Json{{"toestel", ""}}));
-  EXPECT_FALSE(store->mirrorSession());
+  EXPECT_FALSE(store->focus().mirrorSession());
 }
 
-TEST_F(OtherDevices, AFreedLeadIsNotFollowedAndFreedSessionsAreForgottenOnlyWhenGone) {
+TEST_F(OtherDevicesTest, AFreedLeadIsNotFollowedAndFreedSessionsAreForgottenOnlyWhenGone) {
   put("icloud", Json(true));
   const Json freed = Json::array({Json{{"sessie", "iphone-1"}, {"op", nowMs() - 1000}}});
   fake.replies["staat"] = MethodResult(lockState({{"vrijgemaakt", freed}}));
   open();
-  await(store->setOtherSessions({other("iphone-1", "iphone", minutesAgo(3))}));
-  store->othersRead();
+  await(store->devices().setOtherSessions({other("iphone-1", "iphone", minutesAgo(3))}));
+  store->devices().othersRead();
   settle();
   EXPECT_EQ(count("volg"), 0) << "the user freed this device from that session";
-  ASSERT_EQ(store->followStops().size(), 1u);
+  ASSERT_EQ(store->devices().followStops().size(), 1u);
 
-  await(store->forgetFreed({QStringLiteral("iphone-1"), QStringLiteral("ipad-9")}));
+  await(store->devices().forgetFreed({QStringLiteral("iphone-1"), QStringLiteral("ipad-9")}));
   EXPECT_EQ(count("vrijVergeten"), 0);
   fake.replies["vrijVergeten"] = MethodResult(lockState());
-  await(store->forgetFreed({QStringLiteral("ipad-9")}));
+  await(store->devices().forgetFreed({QStringLiteral("ipad-9")}));
   ASSERT_EQ(count("vrijVergeten"), 1);
   EXPECT_EQ(last("vrijVergeten")->arguments, (Json{{"lopend", {"ipad-9"}}}));
-  EXPECT_TRUE(store->followStops().empty());
+  EXPECT_TRUE(store->devices().followStops().empty());
 }
 
-TEST_F(OtherDevices, AStopMadeElsewhereGoesToTheLockCoreAndRefreshes) {
+TEST_F(OtherDevicesTest, AStopMadeElsewhereGoesToTheLockCoreAndRefreshes) {
   fake.replies["staat"] = MethodResult(lockState({{"actief", true}, {"start", nowMs() - 60'000}}));
   open();
   const long reads = count("staat");
   fake.replies["stopElders"] = MethodResult(lockState());
   const Moment at = minutesAgo(1);
-  await(store->stopFromElsewhere(QStringLiteral("mac-own"), at));
+  await(store->devices().stopFromElsewhere(QStringLiteral("mac-own"), at));
   ASSERT_EQ(count("stopElders"), 1);
   const Json& args = last("stopElders")->arguments;
   EXPECT_EQ(args["sessie"], "mac-own");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/focus/Millis.h"
+#include "app/data/focusmodel/Millis.h"
 #include "app/data/study/StudyTime.h"
 #include "tests/app/store/StoreFixture.h"
 
@@ -30,7 +30,7 @@ TEST_F(RecallTest, BlockAndCountdownLengthsAreHeldToTheirRanges) {
   } blocks[] = {{10, 15}, {0, 0}, {-5, 0}, {900, 780}, {45.7, 45}, {"45", 0}, {25, 25}};
   for (const Case& c : blocks) {
     setSetting("bloklengte", c.stored);
-    EXPECT_EQ(open(study()).blockMinutes(), c.block) << c.stored.dump();
+    EXPECT_EQ(open(study()).focus().blockMinutes(), c.block) << c.stored.dump();
   }
   struct Countdown {
     Json stored;
@@ -38,7 +38,7 @@ TEST_F(RecallTest, BlockAndCountdownLengthsAreHeldToTheirRanges) {
   } countdowns[] = {{47, 45}, {0, 45}, {2, 5}, {1000, 775}, {true, 45}};
   for (const Countdown& c : countdowns) {
     setSetting("aftellen", c.stored);
-    EXPECT_EQ(open(study()).countdownMinutes(), c.minutes) << c.stored.dump();
+    EXPECT_EQ(open(study()).focus().countdownMinutes(), c.minutes) << c.stored.dump();
   }
 }
 
@@ -49,17 +49,17 @@ TEST_F(RecallTest, AnOldChoiceOvertakenByAnotherCourseIsForgotten) {
   Json tables = study();
   tables["study_sessions"] = {Json{{"id", "s"}, {"course_id", "c2"}, {"started_at", isoMoment(millisAt(10) * 1000)}, {"minutes", 20}}};
   AppStore& s = open(tables);
-  EXPECT_FALSE(s.chosenCourseId());
+  EXPECT_FALSE(s.focus().chosenCourseId());
   EXPECT_FALSE(setting("focusvak"));
-  ASSERT_TRUE(s.lastChoice()) << "today's own choice stays known";
-  EXPECT_EQ(s.lastChoice()->courseId, "c1");
-  EXPECT_EQ(floorMillis(s.lastChoice()->at), millisAt(9));
+  ASSERT_TRUE(s.focus().lastChoice()) << "today's own choice stays known";
+  EXPECT_EQ(s.focus().lastChoice()->courseId, "c1");
+  EXPECT_EQ(floorMillis(s.focus().lastChoice()->at), millisAt(9));
 
   // Studied on the same course since: the choice stays, from now on kept.
   setSetting("focusvak", choice);
   tables["study_sessions"][0]["course_id"] = "c1";
   AppStore& t = open(tables);
-  EXPECT_EQ(t.chosenCourseId(), QString("c1"));
+  EXPECT_EQ(t.focus().chosenCourseId(), QString("c1"));
   Json kept = choice;
   kept["blijft"] = true;
   EXPECT_EQ(setting("focusvak"), kept);
@@ -67,8 +67,8 @@ TEST_F(RecallTest, AnOldChoiceOvertakenByAnotherCourseIsForgotten) {
   // A kept choice of yesterday: the course, but not today's choice.
   setSetting("focusvak", Json{{"id", "c2"}, {"dag", "2024-06-09"}, {"blijft", true}});
   AppStore& u = open(tables);
-  EXPECT_EQ(u.chosenCourseId(), QString("c2"));
-  EXPECT_FALSE(u.lastChoice());
+  EXPECT_EQ(u.focus().chosenCourseId(), QString("c2"));
+  EXPECT_FALSE(u.focus().lastChoice());
 }
 
 TEST_F(RecallTest, TheFocusSettingsComeBackOncePerStoreTheOthersOnEveryLoad) {
@@ -78,21 +78,21 @@ TEST_F(RecallTest, TheFocusSettingsComeBackOncePerStoreTheOthersOnEveryLoad) {
   setSetting("overgenomen", Json{{"dag", "2024-06-10"}, {"ids", {"a", 3, "b"}}});
   setSetting("aftellenEenmalig", Json{{"op", 1234}, {"gebruikt", true}});
   AppStore& s = open(study());
-  EXPECT_EQ(s.blockMinutes(), 30);
-  EXPECT_EQ(s.planTaskId(), QString("t1"));
-  EXPECT_EQ(s.adoptedIds(), (std::set<QString>{"a", "b"}));
-  ASSERT_TRUE(s.oneOffAt());
-  EXPECT_EQ(floorMillis(*s.oneOffAt()), 1234);
-  EXPECT_TRUE(s.oneOffUsed());
+  EXPECT_EQ(s.focus().blockMinutes(), 30);
+  EXPECT_EQ(s.focus().planTaskId(), QString("t1"));
+  EXPECT_EQ(s.devices().adoptedIds(), (std::set<QString>{"a", "b"}));
+  ASSERT_TRUE(s.focus().oneOffAt());
+  EXPECT_EQ(floorMillis(*s.focus().oneOffAt()), 1234);
+  EXPECT_TRUE(s.focus().oneOffUsed());
 
   setSetting("bloklengte", 60);
   setSetting("vakpagina", Json{{"links", {"boom", 4}}, {"rechts", "geen lijst"}, {"smal", {"tijd"}}});
   setSetting("icloud", true);
-  QSignalSpy told(&s, &AppStore::settingsChanged);
+  QSignalSpy told(&s.settings(), &StoreSettings::settingsChanged);
   ASSERT_TRUE(finish(s.loadAll()));
-  EXPECT_EQ(s.blockMinutes(), 30) << "recalled once";
-  EXPECT_EQ(s.courseLayout(), (AppStore::CourseLayout{{"boom"}, {}, {"tijd"}}));
-  EXPECT_TRUE(s.cloudSync());
+  EXPECT_EQ(s.focus().blockMinutes(), 30) << "recalled once";
+  EXPECT_EQ(s.settings().courseLayout(), (StoreSettings::CourseLayout{{"boom"}, {}, {"tijd"}}));
+  EXPECT_TRUE(s.settings().cloudSync());
   EXPECT_EQ(told.count(), 1);
 }
 
@@ -100,45 +100,45 @@ TEST_F(RecallTest, TreesSwitchedOffOnThisDeviceMoveIntoAProgrammeWithoutAChoice)
   setSetting("bomen", false);
   AppStore& s = open(study());
   spin();
-  EXPECT_FALSE(s.trees());
+  EXPECT_FALSE(s.settings().trees());
   EXPECT_EQ(storedRow(folder, "programs", "p")["trees"], false);
   EXPECT_FALSE(setting("bomen"));
 
   // Switched on again: the programme holds the choice.
-  s.setTrees(true);
+  s.settings().setTrees(true);
   spin();
-  EXPECT_TRUE(s.trees());
+  EXPECT_TRUE(s.settings().trees());
   EXPECT_EQ(storedRow(folder, "programs", "p")["trees"], true);
   EXPECT_FALSE(setting("bomen"));
 
   // Without a programme the device keeps it.
   AppStore& t = open(Json::object());
   ASSERT_TRUE(t.needsSetup());
-  t.setTrees(false);
+  t.settings().setTrees(false);
   EXPECT_EQ(setting("bomen"), Json(false));
-  t.setTrees(true);
+  t.settings().setTrees(true);
   EXPECT_FALSE(setting("bomen"));
 }
 
 TEST_F(RecallTest, ACourseLayoutIsKeptAndAnEmptyOneRemoved) {
   AppStore& s = open(study());
-  s.setCourseLayout({{"boom"}, {"tijd", "taken"}, {}});
+  s.settings().setCourseLayout({{"boom"}, {"tijd", "taken"}, {}});
   EXPECT_EQ(setting("vakpagina"), (Json{{"links", {"boom"}}, {"rechts", {"tijd", "taken"}}, {"smal", Json::array()}}));
-  s.setCourseLayout({});
+  s.settings().setCourseLayout({});
   EXPECT_FALSE(setting("vakpagina"));
 }
 
 TEST_F(RecallTest, TheAiStepIsSeenOnceAndClosed) {
   setSetting("aikoppelen", true);
   AppStore& s = open(study());
-  EXPECT_TRUE(s.aiStepSeen());
-  s.showAiStepTrial();
-  EXPECT_TRUE(s.aiStep());
-  s.closeAiStep();
-  EXPECT_FALSE(s.aiStep());
+  EXPECT_TRUE(s.settings().aiStepSeen());
+  s.settings().showAiStepTrial();
+  EXPECT_TRUE(s.settings().aiStep());
+  s.settings().closeAiStep();
+  EXPECT_FALSE(s.settings().aiStep());
   memory.write("aikoppelen", std::nullopt);
   AppStore& t = open(study());
-  t.sawAiStep();
+  t.settings().sawAiStep();
   EXPECT_EQ(setting("aikoppelen"), Json(true));
 }
 
@@ -152,13 +152,13 @@ TEST_F(RecallTest, FocusOnlyStudyTimeWithoutAnActivityMovesToTheGeneralOne) {
   EXPECT_EQ(general.name, "Focus");
   for (const StudySession& session : *s.studySessions()) EXPECT_EQ(session.courseId, general.id);
   EXPECT_TRUE(s.programs()->front().generalMoved);
-  EXPECT_EQ(s.minutesFor(general.id), 45);
+  EXPECT_EQ(s.figures().minutesFor(general.id), 45);
 }
 
 TEST_F(RecallTest, SetupFocusMakesTheProgrammeAndItsActivities) {
   AppStore& s = open(Json::object());
   ASSERT_TRUE(s.needsSetup());
-  auto made = s.setupFocus({}, false);
+  auto made = s.editor().setupFocus({}, false);
   ASSERT_TRUE(finish(made));
   EXPECT_TRUE(made.value());
   const Json stored = folder.stored();
@@ -175,13 +175,13 @@ TEST_F(RecallTest, SetupFocusMakesTheProgrammeAndItsActivities) {
   EXPECT_EQ(course["color"], 0);
   EXPECT_EQ(course["sort"], 10);
   EXPECT_EQ(course["status"], "busy");
-  EXPECT_FALSE(s.trees());
+  EXPECT_FALSE(s.settings().trees());
   EXPECT_FALSE(s.needsSetup());
 
   std::vector<QString> names;
   for (int i = 1; i <= 12; ++i) names.push_back(QString("Vak %1").arg(i));
   AppStore& t = open(Json::object());
-  ASSERT_TRUE(finish(t.setupFocus(names, true)));
+  ASSERT_TRUE(finish(t.editor().setupFocus(names, true)));
   ASSERT_EQ(t.courses()->size(), 12u);
   std::vector<int> colours, sorts;
   for (const Course& c : *t.courses()) {
@@ -193,14 +193,14 @@ TEST_F(RecallTest, SetupFocusMakesTheProgrammeAndItsActivities) {
 
   useAppLocale("de");
   AppStore& u = open(Json::object());
-  ASSERT_TRUE(finish(u.setupFocus({}, true)));
+  ASSERT_TRUE(finish(u.editor().setupFocus({}, true)));
   EXPECT_EQ(u.courses()->front().name, "Fokus");
   EXPECT_EQ(u.programs()->front().name, "Focus");
 }
 
 TEST_F(RecallTest, SetupProgramMakesThePeriodsOfTheProgramme) {
   AppStore& s = open(Json::object());
-  auto made = s.setupProgram(QString("Hogeschool"), "Biologie", {"Blok 1", "Blok 2"}, true, 4);
+  auto made = s.editor().setupProgram(QString("Hogeschool"), "Biologie", {"Blok 1", "Blok 2"}, true, 4);
   ASSERT_TRUE(finish(made));
   EXPECT_TRUE(made.value());
   ASSERT_EQ(s.programs()->size(), 1u);
@@ -210,15 +210,15 @@ TEST_F(RecallTest, SetupProgramMakesThePeriodsOfTheProgramme) {
   EXPECT_EQ(s.periods()->at(1).name, "Blok 2");
   EXPECT_EQ(s.periods()->at(1).number, 2);
   EXPECT_EQ(s.periods()->at(1).programId, s.programs()->front().id);
-  EXPECT_TRUE(s.aiStepOffer());
+  EXPECT_TRUE(s.settings().aiStepOffer());
 }
 
 TEST_F(RecallTest, WithoutDoNotDisturbItsCheckIsFalse) {
   AppStore& s = open(study());
-  auto checked = s.checkDnd();
+  auto checked = s.lockBridge().checkDnd();
   ASSERT_TRUE(checked.isDone());
   EXPECT_FALSE(checked.value());
-  s.dndLinkShown();
+  s.lockBridge().dndLinkShown();
 }
 
 }  // namespace

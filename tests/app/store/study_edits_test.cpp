@@ -110,14 +110,14 @@ TEST_F(EditsTest, AFailingEditGivesFalseItsTextAndReadsTheTableAgain) {
 
 TEST_F(EditsTest, ATickShowsAtOnceAndAFailedStoreTakesItBack) {
   AppStore& s = openWithTask();
-  s.toggleTask(s.tasks()->front());
+  s.editor().toggleTask(s.tasks()->front());
   EXPECT_TRUE(s.tasks()->front().done) << "before anything is stored";
   spin();
   EXPECT_EQ(storedRow(folder, "tasks", "t")["done"], true);
   EXPECT_TRUE(storedRow(folder, "tasks", "t")["done_at"].is_string());
 
   // Ticking an unticked task off again changes nothing.
-  s.completeTask(s.tasks()->front(), true);
+  s.editor().completeTask(s.tasks()->front(), true);
   spin();
   EXPECT_TRUE(s.tasks()->front().done);
 
@@ -126,7 +126,7 @@ TEST_F(EditsTest, ATickShowsAtOnceAndAFailedStoreTakesItBack) {
   const Task shown = s.tasks()->front();
   ASSERT_TRUE(finish(backend->remove("tasks", "t")));
   ASSERT_TRUE(finish(backend->insert("tasks", Json{{"id", "t2"}, {"title", "Ander"}})));
-  s.toggleTask(shown);
+  s.editor().toggleTask(shown);
   EXPECT_FALSE(s.tasks()->front().done);
   spin();
   ASSERT_EQ(s.tasks()->size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(EditsTest, ATickShowsAtOnceAndAFailedStoreTakesItBack) {
 TEST_F(EditsTest, AnUploadIsStoredUnderASafeNameWithItsTitleAndType) {
   AppStore& s = openWithTask();
   const QByteArray bytes("%PDF-1.4 verslag");
-  auto uploaded = s.uploadDocument(bytes, QString("c1"), "Opdrachten", "Verslag (def).PDF");
+  auto uploaded = s.editor().uploadDocument(bytes, QString("c1"), "Opdrachten", "Verslag (def).PDF");
   ASSERT_TRUE(finish(uploaded));
   ASSERT_TRUE(uploaded.value());
   ASSERT_EQ(s.documents()->size(), 1u);
@@ -151,13 +151,13 @@ TEST_F(EditsTest, AnUploadIsStoredUnderASafeNameWithItsTitleAndType) {
   EXPECT_EQ(row["file_name"], "Verslag (def).PDF");
   EXPECT_EQ(row["size_bytes"], bytes.size());
 
-  auto url = s.documentUrl(doc);
+  auto url = s.editor().documentUrl(doc);
   ASSERT_TRUE(finish(url));
   ASSERT_TRUE(url.value());
   EXPECT_EQ(readBytes(url.value()->toLocalFile()), bytes);
 
   // The row goes, then its file.
-  ASSERT_TRUE(finish(s.deleteDocument(doc)));
+  ASSERT_TRUE(finish(s.editor().deleteDocument(doc)));
   spin();
   EXPECT_TRUE(s.documents()->empty());
   EXPECT_FALSE(QFile::exists(url.value()->toLocalFile()));
@@ -182,14 +182,14 @@ TEST_F(EditsTest, OnlyAWebAddressOfADocumentIsGivenOut) {
     doc.id = "d";
     doc.url = QString::fromUtf8(c.url);
     s.setError(std::nullopt);
-    auto url = s.documentUrl(doc);
+    auto url = s.editor().documentUrl(doc);
     ASSERT_TRUE(finish(url));
     EXPECT_EQ(url.value().has_value(), c.given) << c.url;
     EXPECT_EQ(s.error().has_value(), !c.given) << c.url;
   }
   Doc none;
   none.id = "n";
-  auto url = s.documentUrl(none);
+  auto url = s.editor().documentUrl(none);
   ASSERT_TRUE(finish(url));
   EXPECT_FALSE(url.value());
 }
@@ -205,9 +205,9 @@ TEST(FileTypes, ByExtensionInAnyCase) {
       {"raar.exe", "application/octet-stream"},
       {"d.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
   };
-  for (const Case& c : cases) EXPECT_EQ(AppStore::mimeOf(c.name), c.mime) << c.name;
-  EXPECT_EQ(AppStore::safeName("Verslag (def).PDF"), "Verslag_def_.PDF");
-  EXPECT_EQ(AppStore::safeName("../../a b//c.txt"), ".._.._a_b_c.txt");
+  for (const Case& c : cases) EXPECT_EQ(StudyEditor::mimeOf(c.name), c.mime) << c.name;
+  EXPECT_EQ(StudyEditor::safeName("Verslag (def).PDF"), "Verslag_def_.PDF");
+  EXPECT_EQ(StudyEditor::safeName("../../a b//c.txt"), ".._.._a_b_c.txt");
 }
 
 }  // namespace

@@ -35,12 +35,12 @@ TEST_F(ViewsTest, ATestStillRunningIsUpcomingWithNoDaysLeft) {
                             test("over", "c1", "2024-06-07", Json{{"end_date", "2024-06-09"}}),
                             test("graded", "c1", "2024-06-20", Json{{"grade", 7}}),
                             test("soon", "c2", "2024-06-12")}}});
-  const std::vector<GradeItem> upcoming = s.upcoming();
+  const std::vector<GradeItem> upcoming = s.figures().upcoming();
   ASSERT_EQ(upcoming.size(), 2u);
   EXPECT_EQ(upcoming[0].id, "running");
-  EXPECT_EQ(s.daysUntil(upcoming[0]), 0);
+  EXPECT_EQ(s.figures().daysUntil(upcoming[0]), 0);
   EXPECT_EQ(upcoming[1].id, "soon");
-  EXPECT_EQ(s.daysUntil(upcoming[1]), 2);
+  EXPECT_EQ(s.figures().daysUntil(upcoming[1]), 2);
 }
 
 TEST_F(ViewsTest, ATestSixWeeksOffIsSuggestedOneDayLaterIsNot) {
@@ -53,9 +53,9 @@ TEST_F(ViewsTest, ATestSixWeeksOffIsSuggestedOneDayLaterIsNot) {
     AppStore& s = open(Json{{"programs", {programRow("p")}},
                             {"courses", {courseRow("c1", 10), courseRow("c2", 20)}},
                             {"grade_items", {test("t", "c2", c.date)}}});
-    ASSERT_TRUE(s.suggestedFocusCourse());
-    EXPECT_EQ(s.suggestedFocusCourse()->id, c.suggested) << c.date;
-    const QStringList offered = ids(s.focusCourses());
+    ASSERT_TRUE(s.figures().suggestedFocusCourse());
+    EXPECT_EQ(s.figures().suggestedFocusCourse()->id, c.suggested) << c.date;
+    const QStringList offered = ids(s.focus().focusCourses());
     EXPECT_EQ(offered.front(), c.suggested);
     EXPECT_EQ(offered.size(), 2) << "every course once";
   }
@@ -74,12 +74,12 @@ TEST_F(ViewsTest, WithoutTestsTheBusyCourseStudiedLeastThisWeekIsSuggested) {
       {"study_sessions",
        {session("a", "2024-06-10T09:00:00Z", 30), session("b", "2024-06-07T09:00:00Z", 90),
         session("d", "2024-06-11T09:00:00Z", 5)}}});
-  ASSERT_TRUE(s.suggestedFocusCourse());
-  EXPECT_EQ(s.suggestedFocusCourse()->id, "b") << "last week's minutes do not count";
-  EXPECT_EQ(s.minutesThisWeek()[QString("a")], 30);
-  EXPECT_EQ(s.minutesFor("b"), 90);
-  EXPECT_EQ(s.minutesAllTime()[QString("d")], 5);
-  const auto weeks = s.weekMinutesOf(QString("b"));
+  ASSERT_TRUE(s.figures().suggestedFocusCourse());
+  EXPECT_EQ(s.figures().suggestedFocusCourse()->id, "b") << "last week's minutes do not count";
+  EXPECT_EQ(s.figures().minutesThisWeek()[QString("a")], 30);
+  EXPECT_EQ(s.figures().minutesFor("b"), 90);
+  EXPECT_EQ(s.figures().minutesAllTime()[QString("d")], 5);
+  const auto weeks = s.figures().weekMinutesOf(QString("b"));
   ASSERT_EQ(weeks.size(), 1u);
   EXPECT_EQ(weeks.begin()->first, QDateTime(QDate(2024, 6, 3), QTime(0, 0)));
 }
@@ -100,32 +100,32 @@ TEST_F(ViewsTest, KeptStudyMinutesFollowNewSessionsAndTheTurnOfTheWeek) {
     const Future<bool> added = s.add("study_sessions", row);
     return finish(added) && added.hasValue() && added.value();
   };
-  EXPECT_EQ(s.minutesThisWeek()[QString("a")], 30);
-  EXPECT_EQ(s.minutesFor("a"), 30);
-  EXPECT_EQ(s.weekMinutesOf(QString("a")), (Weeks{{june10, 30}}));
-  EXPECT_EQ(s.weekMinutesOf(std::optional<QString>()), Weeks{});
+  EXPECT_EQ(s.figures().minutesThisWeek()[QString("a")], 30);
+  EXPECT_EQ(s.figures().minutesFor("a"), 30);
+  EXPECT_EQ(s.figures().weekMinutesOf(QString("a")), (Weeks{{june10, 30}}));
+  EXPECT_EQ(s.figures().weekMinutesOf(std::optional<QString>()), Weeks{});
 
   ASSERT_TRUE(addSession(session("s2", "a", "2024-06-11T09:00:00Z", 45)));
   ASSERT_TRUE(addSession(Json{{"id", "s3"}, {"started_at", "2024-06-12T08:00:00Z"}, {"minutes", 5}}));
-  EXPECT_EQ(s.minutesThisWeek()[QString("a")], 75) << "a new sessions list is summed again";
-  EXPECT_EQ(s.minutesThisWeek()[std::nullopt], 5);
-  EXPECT_EQ(s.minutesFor("a"), 75);
-  EXPECT_EQ(s.minutesAllTime()[QString("a")], 75);
-  EXPECT_EQ(s.weekMinutesOf(QString("a")), (Weeks{{june10, 75}}));
-  EXPECT_EQ(s.weekMinutesOf(std::optional<QString>()), (Weeks{{june10, 5}}));
+  EXPECT_EQ(s.figures().minutesThisWeek()[QString("a")], 75) << "a new sessions list is summed again";
+  EXPECT_EQ(s.figures().minutesThisWeek()[std::nullopt], 5);
+  EXPECT_EQ(s.figures().minutesFor("a"), 75);
+  EXPECT_EQ(s.figures().minutesAllTime()[QString("a")], 75);
+  EXPECT_EQ(s.figures().weekMinutesOf(QString("a")), (Weeks{{june10, 75}}));
+  EXPECT_EQ(s.figures().weekMinutesOf(std::optional<QString>()), (Weeks{{june10, 5}}));
 
   setToday(2024, 6, 16);  // Sunday: still the same week
-  EXPECT_EQ(s.minutesThisWeek()[QString("a")], 75);
+  EXPECT_EQ(s.figures().minutesThisWeek()[QString("a")], 75);
   setToday(2024, 6, 17);  // Monday: a new week, the same list
-  EXPECT_EQ(s.minutesThisWeek().count(QString("a")), 0u) << "last week's minutes do not count";
-  EXPECT_EQ(s.minutesFor("a"), 75);
-  EXPECT_EQ(s.weekMinutesOf(QString("a")), (Weeks{{june10, 75}}));
+  EXPECT_EQ(s.figures().minutesThisWeek().count(QString("a")), 0u) << "last week's minutes do not count";
+  EXPECT_EQ(s.figures().minutesFor("a"), 75);
+  EXPECT_EQ(s.figures().weekMinutesOf(QString("a")), (Weeks{{june10, 75}}));
   ASSERT_TRUE(addSession(session("s4", "b", "2024-06-17T09:00:00Z", 20)));
-  EXPECT_EQ(s.minutesThisWeek()[QString("b")], 20);
-  EXPECT_EQ(s.weekMinutesOf(QString("b")), (Weeks{{june17, 20}}));
+  EXPECT_EQ(s.figures().minutesThisWeek()[QString("b")], 20);
+  EXPECT_EQ(s.figures().weekMinutesOf(QString("b")), (Weeks{{june17, 20}}));
   setToday(2024, 6, 10);  // the clock set back a week
-  EXPECT_EQ(s.minutesThisWeek()[QString("a")], 75);
-  EXPECT_EQ(s.minutesThisWeek()[QString("b")], 20);
+  EXPECT_EQ(s.figures().minutesThisWeek()[QString("a")], 75);
+  EXPECT_EQ(s.figures().minutesThisWeek()[QString("b")], 20);
 }
 
 TEST_F(ViewsTest, TheSchoolYearTurnsOnTheStartDay) {
@@ -137,12 +137,12 @@ TEST_F(ViewsTest, TheSchoolYearTurnsOnTheStartDay) {
     setToday(c.today.year(), c.today.month(), c.today.day());
     AppStore& s = open(Json{{"programs", {programRow("p", Json{{"years", 3}, {"start_date", "2023-09-01"}})}},
                             {"courses", {courseRow("c", 10)}}});
-    EXPECT_EQ(s.currentYear(), c.year) << c.today.toString(Qt::ISODate).toStdString();
-    EXPECT_EQ(s.yearOf(7), 3);
+    EXPECT_EQ(s.figures().currentYear(), c.year) << c.today.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(s.figures().yearOf(7), 3);
   }
   setToday(2024, 9, 1);
   AppStore& s = open(Json{{"programs", {programRow("p", Json{{"years", 3}})}}, {"courses", {courseRow("c", 10)}}});
-  EXPECT_FALSE(s.currentYear()) << "no start date";
+  EXPECT_FALSE(s.figures().currentYear()) << "no start date";
 }
 
 TEST_F(ViewsTest, APeriodsWeeksCountFromItsFirstMondayAndGiveTheWeeklyGoal) {
@@ -161,23 +161,23 @@ TEST_F(ViewsTest, APeriodsWeeksCountFromItsFirstMondayAndGiveTheWeeklyGoal) {
       {"courses",
        {courseRow("c1", 10, Json{{"period", 1}, {"ec", 5}}), courseRow("c2", 20, Json{{"period", 1}}),
         courseRow("c3", 30, Json{{"period", 2}, {"ec", 5}})}}});
-  EXPECT_EQ(AppStore::normMinutes(s.courses()->at(0)), 8400);
-  EXPECT_FALSE(AppStore::normMinutes(s.courses()->at(1)));
+  EXPECT_EQ(StudyFigures::normMinutes(s.courses()->at(0)), 8400);
+  EXPECT_FALSE(StudyFigures::normMinutes(s.courses()->at(1)));
   // 53 days from Monday 2 September, so 8 weeks.
-  EXPECT_EQ(s.weekGoalMinutes(), 8400 / 8);
-  ASSERT_TRUE(s.currentPeriod());
-  EXPECT_EQ(s.currentPeriod()->number, 1);
-  EXPECT_TRUE(s.isNow(1, 1));
-  EXPECT_FALSE(s.isNow(1, 2));
-  EXPECT_EQ(s.statusOf(s.courses()->at(0)), CourseStatus::busy) << "not started, but its period is now";
-  EXPECT_EQ(s.statusOf(s.courses()->at(2)), CourseStatus::notStarted);
+  EXPECT_EQ(s.figures().weekGoalMinutes(), 8400 / 8);
+  ASSERT_TRUE(s.figures().currentPeriod());
+  EXPECT_EQ(s.figures().currentPeriod()->number, 1);
+  EXPECT_TRUE(s.figures().isNow(1, 1));
+  EXPECT_FALSE(s.figures().isNow(1, 2));
+  EXPECT_EQ(s.figures().statusOf(s.courses()->at(0)), CourseStatus::busy) << "not started, but its period is now";
+  EXPECT_EQ(s.figures().statusOf(s.courses()->at(2)), CourseStatus::notStarted);
 
   // Period 2: 13 weeks from 4 November, less the two of the break.
-  EXPECT_EQ(s.weekGoalAt(QDateTime(QDate(2024, 11, 13), QTime(0, 0))), 764) << "8400 / 11, rounded";
-  EXPECT_FALSE(s.weekGoalAt(QDateTime(QDate(2024, 12, 25), QTime(0, 0)))) << "a week all in the break";
-  EXPECT_FALSE(s.weekGoalAt(QDateTime(QDate(2024, 10, 30), QTime(0, 0)))) << "between periods";
+  EXPECT_EQ(s.figures().weekGoalAt(QDateTime(QDate(2024, 11, 13), QTime(0, 0))), 764) << "8400 / 11, rounded";
+  EXPECT_FALSE(s.figures().weekGoalAt(QDateTime(QDate(2024, 12, 25), QTime(0, 0)))) << "a week all in the break";
+  EXPECT_FALSE(s.figures().weekGoalAt(QDateTime(QDate(2024, 10, 30), QTime(0, 0)))) << "between periods";
   // The weekend after the period's last Friday still belongs to its week.
-  ASSERT_TRUE(s.periodOfWeek(QDateTime(QDate(2024, 10, 27), QTime(0, 0))));
+  ASSERT_TRUE(s.figures().periodOfWeek(QDateTime(QDate(2024, 10, 27), QTime(0, 0))));
 }
 
 TEST_F(ViewsTest, TheActiveProgrammeItsPeriodsAndTheOverviewOrder) {
@@ -193,15 +193,15 @@ TEST_F(ViewsTest, TheActiveProgrammeItsPeriodsAndTheOverviewOrder) {
       {"courses",
        {courseRow("late", 10, Json{{"year", 2}, {"period", 1}}), courseRow("none", 20, Json{{"year", 1}}),
         courseRow("early", 30, Json{{"year", 1}, {"period", 4}})}}});
-  ASSERT_TRUE(s.program());
-  EXPECT_EQ(s.program()->id, "now");
-  EXPECT_FALSE(s.trees()) << "the programme's own choice";
+  ASSERT_TRUE(s.figures().program());
+  EXPECT_EQ(s.figures().program()->id, "now");
+  EXPECT_FALSE(s.settings().trees()) << "the programme's own choice";
   QStringList periods;
-  for (const Period& p : s.programPeriods()) periods << p.id;
+  for (const Period& p : s.figures().programPeriods()) periods << p.id;
   EXPECT_EQ(periods, QStringList({"a", "c"}));
   std::vector<Course> courses(s.courses()->begin(), s.courses()->end());
   std::sort(courses.begin(), courses.end(),
-            [&](const Course& a, const Course& b) { return s.compareCourses(a, b) < 0; });
+            [&](const Course& a, const Course& b) { return s.figures().compareCourses(a, b) < 0; });
   EXPECT_EQ(ids(courses), QStringList({"early", "none", "late"}));
 }
 
@@ -230,14 +230,14 @@ TEST_F(ViewsTest, DaysAndWeeksOfInterleavedCoursesAreSummedPerCourse) {
         session("b", "2024-06-11T12:00:00Z", 20), session("a", "2024-06-12T12:00:00Z", 1),
         session("a", "2024-06-10T12:00:00Z", 2), session("b", "2024-06-18T15:00:00Z", 4)}}});
   using Days = std::map<QDate, std::int64_t>;
-  EXPECT_EQ(s.dayMinutesOf("a"), (Days{{QDate(2024, 6, 10), 2}, {QDate(2024, 6, 12), 1}, {QDate(2024, 6, 18), 15}}));
-  EXPECT_EQ(s.dayMinutesOf("b"), (Days{{QDate(2024, 6, 11), 20}, {QDate(2024, 6, 18), 11}}));
-  EXPECT_TRUE(s.dayMinutesOf("c").empty());
+  EXPECT_EQ(s.figures().dayMinutesOf("a"), (Days{{QDate(2024, 6, 10), 2}, {QDate(2024, 6, 12), 1}, {QDate(2024, 6, 18), 15}}));
+  EXPECT_EQ(s.figures().dayMinutesOf("b"), (Days{{QDate(2024, 6, 11), 20}, {QDate(2024, 6, 18), 11}}));
+  EXPECT_TRUE(s.figures().dayMinutesOf("c").empty());
   using Weeks = std::map<QDateTime, std::int64_t>;
   const QDateTime june10(QDate(2024, 6, 10), QTime(0, 0)), june17(QDate(2024, 6, 17), QTime(0, 0));
-  EXPECT_EQ(s.weekMinutesOf(QString("a")), (Weeks{{june10, 3}, {june17, 15}}));
-  EXPECT_EQ(s.weekMinutesOf(QString("b")), (Weeks{{june10, 20}, {june17, 11}}));
-  EXPECT_EQ(s.weekMinutesOf(std::optional<QString>()), (Weeks{{june17, 3}}));
+  EXPECT_EQ(s.figures().weekMinutesOf(QString("a")), (Weeks{{june10, 3}, {june17, 15}}));
+  EXPECT_EQ(s.figures().weekMinutesOf(QString("b")), (Weeks{{june10, 20}, {june17, 11}}));
+  EXPECT_EQ(s.figures().weekMinutesOf(std::optional<QString>()), (Weeks{{june17, 3}}));
 }
 
 // Over months, a course's weeks are taken from every course's Mondays, or
@@ -271,17 +271,17 @@ TEST_F(ViewsTest, WeeksOfBusyAndRareCoursesOverMonths) {
   AppStore& s = open(Json{{"programs", {programRow("p")}},
                           {"courses", {courseRow("a", 10), courseRow("b", 20), courseRow("c", 30)}},
                           {"study_sessions", sessions}});
-  EXPECT_EQ(s.weekMinutesOf(QString("b")), b);
-  EXPECT_EQ(s.weekMinutesOf(QString("a")), a);
-  EXPECT_EQ(s.weekMinutesOf(QString("c")), c);
-  EXPECT_EQ(s.weekMinutesOf(QString("d")), Weeks{});
-  for (const auto& [monday, minutes] : s.weekMinutesOf(QString("c"))) {
+  EXPECT_EQ(s.figures().weekMinutesOf(QString("b")), b);
+  EXPECT_EQ(s.figures().weekMinutesOf(QString("a")), a);
+  EXPECT_EQ(s.figures().weekMinutesOf(QString("c")), c);
+  EXPECT_EQ(s.figures().weekMinutesOf(QString("d")), Weeks{});
+  for (const auto& [monday, minutes] : s.figures().weekMinutesOf(QString("c"))) {
     EXPECT_EQ(monday.timeSpec(), Qt::LocalTime);
     EXPECT_EQ(monday.time(), QTime(0, 0));
   }
-  EXPECT_EQ(s.minutesFor("a"), 20 * 21 / 2 + 20);
-  EXPECT_EQ(s.minutesAllTime().count(QString("c")), 1u) << "a course studied for no minutes still has its sum";
-  EXPECT_EQ(s.minutesAllTime()[QString("b")], 18);
+  EXPECT_EQ(s.figures().minutesFor("a"), 20 * 21 / 2 + 20);
+  EXPECT_EQ(s.figures().minutesAllTime().count(QString("c")), 1u) << "a course studied for no minutes still has its sum";
+  EXPECT_EQ(s.figures().minutesAllTime()[QString("b")], 18);
 }
 
 }  // namespace

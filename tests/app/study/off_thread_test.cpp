@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/core/AppPool.h"
 #include "app/core/PoolTask.h"
 #include "app/data/study/CloudStudy.h"
 
@@ -154,7 +155,7 @@ TEST(PoolRelease, TheLastOwnerLetGoOnThePoolFreesThere) {
     delete p;
   });
   releaseInPool(std::move(held));
-  QThreadPool::globalInstance()->waitForDone();
+  app::AppPool::threads().waitForDone();
   ASSERT_NE(freedOn.load(), nullptr);
   EXPECT_NE(freedOn.load(), QThread::currentThread());
 }

@@ -17,7 +17,7 @@
 #include "app/data/study/LocalBackend.h"
 #include "platform/files/FileSystem.h"
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/root/PhoneFrame.h"
+#include "app/ui/base/PhoneFrame.h"
 #include "app/ui/theme/AppColors.h"
 
 namespace vamsu::app {

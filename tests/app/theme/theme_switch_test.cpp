@@ -16,7 +16,7 @@
 #include "app/ui/kit/ThemedLabel.h"
 #include "app/ui/root/AppContainer.h"
 #include "app/ui/root/LoadErrorView.h"
-#include "app/ui/root/PhoneFrame.h"
+#include "app/ui/base/PhoneFrame.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/LookFade.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/data/focus/Moment.h"
+#include "app/data/focusmodel/Moment.h"
 #include "app/data/tree/shape/TreeMath.h"
 
 class QDateTime;

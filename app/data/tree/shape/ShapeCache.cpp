@@ -1,8 +1,8 @@
 #include "app/data/tree/shape/ShapeCache.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
+#include "app/core/Bound.h"
 #include "app/core/RunModes.h"
 #include "app/data/tree/shape/ShapeWorker.h"
 
@@ -36,19 +36,20 @@ void ShapeCache::release(const QString& key) {
 }
 
 void ShapeCache::await(const QString& key, QObject& receiver, std::function<void()> then) {
-  waiting_.emplace(key, Waiter{QPointer<QObject>(&receiver), std::move(then)});
+  // Posted to the receiver, and only while it lives.
+  waiting_.emplace(key, bound(&receiver, [&receiver, then = std::move(then)]() mutable {
+                     QMetaObject::invokeMethod(&receiver, std::move(then), Qt::QueuedConnection);
+                   }));
 }
 
 void ShapeCache::tell(const QString& key) {
   const auto [from, to] = waiting_.equal_range(key);
   if (from == to) return;
-  std::vector<Waiter> told;
+  std::vector<std::function<void()>> told;
   for (auto it = from; it != to; ++it) told.push_back(std::move(it->second));
   waiting_.erase(from, to);
   // After the cache is whole again: a waiter may ask it for more.
-  for (Waiter& w : told) {
-    if (w.receiver) QMetaObject::invokeMethod(w.receiver.data(), std::move(w.then), Qt::QueuedConnection);
-  }
+  for (std::function<void()>& then : told) then();
 }
 
 ShapeCache& sharedShapeCache() {
@@ -87,11 +88,11 @@ void TreeShape::prepare(const QStringList& keys, QObject& receiver, std::functio
     if (done) done(true);
     return;
   }
-  // Checked on the UI thread when the worker is done; posted to the
-  // receiver itself, so a receiver destroyed after that drops the call too.
-  auto finish = [guard = QPointer<QObject>(&receiver), done = std::move(done)](bool ok) {
-    if (guard && done) QMetaObject::invokeMethod(guard.data(), [done, ok]() { done(ok); }, Qt::QueuedConnection);
-  };
+  // Bound to the receiver when the worker is done, and posted to it, so a
+  // receiver destroyed after that drops the call too.
+  auto finish = bound(&receiver, [&receiver, done = std::move(done)](bool ok) {
+    if (done) QMetaObject::invokeMethod(&receiver, [done, ok]() { done(ok); }, Qt::QueuedConnection);
+  });
   if (underTest()) {
     finish(true);
     return;
@@ -109,7 +110,7 @@ void TreeShape::prepare(const QStringList& keys, QObject& receiver, std::functio
         cache.keep(key, std::move(shape));
         cache.release(key);
       },
-      [missing, finish](bool ok) {
+      [missing, finish](bool ok) mutable {
         ShapeCache& cache = sharedShapeCache();
         for (const QString& key : missing) cache.release(key);
         finish(ok);

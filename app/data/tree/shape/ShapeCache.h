@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPointer>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -37,13 +37,9 @@ class ShapeCache {
  private:
   void tell(const QString& key);
 
-  struct Waiter {
-    QPointer<QObject> receiver;
-    std::function<void()> then;
-  };
   std::map<QString, std::shared_ptr<TreeShape>> shapes_;
   QSet<QString> coming_;
-  std::multimap<QString, Waiter> waiting_;
+  std::multimap<QString, std::function<void()>> waiting_;
 };
 
 // The cache behind `TreeShape::of` and `TreeShape::prepare`, for the whole run.

@@ -1,85 +1,54 @@
 #include "app/data/tree/shape/ShapeWorker.h"
 
-#include <QCoreApplication>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
-
-#include <algorithm>
 #include <atomic>
 
+#include "app/core/AppPool.h"
+
 namespace vamsu::app::tree {
-namespace {
-
-ShapeWorker* theWorker = nullptr;
-
-}  // namespace
 
 ShapeWorker& ShapeWorker::instance() {
-  if (!theWorker) {
-    theWorker = new ShapeWorker();
-    // Runs while the application object is being destroyed, before static
-    // destruction: the thread must not outlive it.
-    qAddPostRoutine(&ShapeWorker::shutdown);
-  }
-  return *theWorker;
-}
-
-void ShapeWorker::shutdown() {
-  delete theWorker;
-  theWorker = nullptr;
-}
-
-ShapeWorker::ShapeWorker()
-    : inThread_(new QObject), pool_(std::make_unique<QThreadPool>()), stopping_(std::make_shared<std::atomic<bool>>(false)) {
-  thread_.setObjectName(QStringLiteral("tree shapes"));
-  inThread_->moveToThread(&thread_);
-  thread_.start(QThread::LowPriority);
-  // The shapes of one job are built side by side, leaving a core to the UI
-  // thread; the job's own thread takes a share too.
-  pool_->setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 2));
-  pool_->setThreadPriority(QThread::LowPriority);
-}
-
-ShapeWorker::~ShapeWorker() {
-  // A job under way stops after the shape it is building.
-  stopping_->store(true);
-  thread_.quit();
-  thread_.wait();
-  pool_->waitForDone();
-  delete inThread_;
+  // Never destroyed: a shape handed back late finds it still there, and
+  // the pool's shut-down waits for the builds under way.
+  static ShapeWorker* const worker = new ShapeWorker();
+  return *worker;
 }
 
 void ShapeWorker::build(const QStringList& keys, Delivery onShape, Finish onDone) {
   const int job = nextJob_++;
   jobs_.emplace(job, Job{std::move(onShape), std::move(onDone)});
+  struct Run {
+    std::atomic<qsizetype> left;
+    std::atomic<bool> ok = true;
+  };
+  auto run = std::make_shared<Run>();
+  run->left = keys.size();
   ShapeWorker* self = this;  // dereferenced only on the UI thread
   QObject* home = &home_;
-  auto stopping = stopping_;
-  QThreadPool* pool = pool_.get();
-  QMetaObject::invokeMethod(
-      inThread_,
-      [keys, job, self, home, stopping, pool]() {
-        std::atomic<bool> ok = true;
-        const auto one = [&](const QString& key) {
-          if (stopping->load() || !ok.load()) return;
-          try {
-            std::shared_ptr<TreeShape> shape(std::move(TreeShape::buildAll({key}).front()));
-            QMetaObject::invokeMethod(
-                home, [self, job, key, shape]() { self->deliver(job, key, shape); }, Qt::QueuedConnection);
-          } catch (...) {
-            ok = false;
-          }
-        };
-        QStringList each = keys;
-        if (pool->maxThreadCount() > 0) {
-          QtConcurrent::blockingMap(pool, each, one);
-        } else {
-          for (const QString& key : each) one(key);
+  const auto finished = [self, home, job, run] {
+    if (AppPool::stopping()) return;
+    QMetaObject::invokeMethod(home, [self, job, ok = run->ok.load()]() { self->finish(job, ok); },
+                              Qt::QueuedConnection);
+  };
+  if (keys.isEmpty()) {
+    finished();
+    return;
+  }
+  // One task per key, so the job's shapes are built side by side on the
+  // pool's threads; the job ends when its last shape is.
+  for (const QString& key : keys) {
+    AppPool::startInBackground([self, home, job, key, run, finished] {
+      if (!AppPool::stopping() && run->ok.load()) {
+        try {
+          std::shared_ptr<TreeShape> shape(std::move(TreeShape::buildAll({key}).front()));
+          QMetaObject::invokeMethod(
+              home, [self, job, key, shape]() { self->deliver(job, key, shape); }, Qt::QueuedConnection);
+        } catch (...) {
+          run->ok = false;
         }
-        if (stopping->load()) return;
-        QMetaObject::invokeMethod(home, [self, job, ok = ok.load()]() { self->finish(job, ok); }, Qt::QueuedConnection);
-      },
-      Qt::QueuedConnection);
+      }
+      if (--run->left == 0) finished();
+    });
+  }
 }
 
 void ShapeWorker::deliver(int job, const QString& key, std::shared_ptr<TreeShape> shape) {

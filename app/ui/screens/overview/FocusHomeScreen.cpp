@@ -5,16 +5,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/data/focus/FigureTexts.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/Weide.h"
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/focus/FocusDark.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Wrap.h"
 #include "app/ui/nav/Navigation.h"
-#include "app/ui/root/PhoneFrame.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/PhoneFrame.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/overview/FocusTimeCard.h"
 #include "app/ui/screens/overview/HoursSection.h"
 #include "app/ui/support/DataLinkLine.h"
@@ -64,15 +67,18 @@ FocusHomeScreen::FocusHomeScreen(QWidget* parent) : KitWidget(parent) {
   placeBarRoom();
 
   StoreScope::follow(this,
-                     {&AppStore::coursesChanged, &AppStore::studySessionsChanged, &AppStore::settingsChanged,
-                      &AppStore::programsChanged, &AppStore::dayChanged},
+                     {&StudyTables::coursesChanged, &StudyTables::studySessionsChanged, &StoreSettings::settingsChanged,
+                      &StudyTables::programsChanged, &StudyTables::dayChanged},
                      [this] { fill(); });
   fill();
 }
 
 void FocusHomeScreen::fill() {
-  const AppStore& store = StoreScope::read(this);
-  const bool forest = store.trees() && (!store.courses()->empty() || WeideOf(store).hasMeadow());
+  const StudyTables& tables = StoreScope::read<StudyTables>(this);
+  const StudyFigures& store = StoreScope::read<StudyFigures>(this);
+  const FocusControl& focus = StoreScope::read<FocusControl>(this);
+  const bool forest =
+      StoreScope::read<StoreSettings>(this).trees() && (!tables.courses()->empty() || WeideOf(store).hasMeadow());
   if (forest && !forest_) {
     forest_ = new tree::ForestSection(std::nullopt, false, forestSlot_);
     forestSlot_->layout()->addWidget(forest_);
@@ -80,9 +86,9 @@ void FocusHomeScreen::fill() {
   }
   forestSlot_->setVisible(forest);
 
-  const bool anyRow = !store.studySessions()->empty();
+  const bool anyRow = !tables.studySessions()->empty();
   if (anyRow) {
-    std::vector<Figure> figures = focusFigures(store, store.focusNow());
+    std::vector<Figure> figures = focusFigures(store, focus.focusNow());
     if (!focusTime_) {
       timeSlot_->layout()->addWidget(new Gap(36, 32, timeSlot_));
       focusTime_ = new FocusTimeCard(std::move(figures), timeSlot_);

@@ -6,7 +6,7 @@
 #include "app/ui/chart/ChartPeriodPicker.h"
 #include "app/ui/chart/CourseStudyChart.h"
 #include "app/ui/chart/FocusFigures.h"
-#include "app/ui/focus/FocusDark.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/kit/KitV1.h"
 
 namespace vamsu::app::overview {

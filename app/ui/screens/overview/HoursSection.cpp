@@ -12,9 +12,12 @@
 #include <cmath>
 #include <limits>
 
-#include "app/data/focus/FigureTexts.h"
-#include "app/data/focus/FocusMetrics.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/focusmodel/FocusMetrics.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
@@ -23,11 +26,11 @@
 #include "app/ui/kit/Dot.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
-#include "app/ui/kit/MenuRow.h"
 #include "app/ui/kit/KitV1.h"
+#include "app/ui/kit/MenuRow.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/nav/Navigation.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
@@ -138,7 +141,7 @@ void ActivityRow::announce() {
 // The course's tree on its ground with trees on, else its dot; each in the
 // course colour.
 void ActivityRow::fillLead() {
-  if (StoreScope::read(this).trees()) {
+  if (StoreScope::read<StoreSettings>(this).trees()) {
     delete dot_;
     dot_ = nullptr;
     tree::CourseTree::Config config;
@@ -155,11 +158,12 @@ void ActivityRow::fillLead() {
       tree_->setConfig(config);
       return;
     }
-    const AppStore& store = StoreScope::read(this);
-    const TreeOf trees(store);
-    const Duration live = trees.liveFor(course_.id, store.focusNow());
+    const FocusControl& focus = StoreScope::read<FocusControl>(this);
+    const StudyFigures& figures = StoreScope::read<StudyFigures>(this);
+    const TreeOf trees(figures);
+    const Duration live = trees.liveFor(course_.id, focus.focusNow());
     live_ = wholeSeconds(live) > 0;
-    const std::optional<CourseGoal> goal = store.course(course_.id);
+    const std::optional<CourseGoal> goal = figures.course(course_.id);
     config.state = goal ? trees.treeOf(*goal, live) : TreeState{};
     tree_ = new tree::CourseTree(config, lead_);
     tree_->setObjectName(QStringLiteral("bezigheid-boom"));
@@ -177,16 +181,17 @@ void ActivityRow::fillLead() {
 }
 
 void ActivityRow::growTree(bool always) {
-  const AppStore& store = StoreScope::read(this);
-  if (store.trees() != (tree_ != nullptr)) fillLead();
+  const FocusControl& focus = StoreScope::read<FocusControl>(this);
+  const StudyFigures& figures = StoreScope::read<StudyFigures>(this);
+  if (StoreScope::read<StoreSettings>(this).trees() != (tree_ != nullptr)) fillLead();
   if (!tree_) return;
-  const TreeOf trees(store);
-  const Duration live = trees.liveFor(course_.id, store.focusNow());
+  const TreeOf trees(figures);
+  const Duration live = trees.liveFor(course_.id, focus.focusNow());
   const bool wasLive = live_;
   live_ = wholeSeconds(live) > 0;
   // A tree no session grows keeps its state until its rows change.
   if (!always && !live_ && !wasLive) return;
-  const std::optional<CourseGoal> goal = store.course(course_.id);
+  const std::optional<CourseGoal> goal = figures.course(course_.id);
   const TreeState state = goal ? trees.treeOf(*goal, live) : TreeState{};
   if (state == tree_->config().state) return;
   tree::CourseTree::Config config = tree_->config();
@@ -318,17 +323,18 @@ HoursSection::HoursSection(std::function<void()> onAdd, QWidget* parent)
   column(this)->addWidget(section);
 
   StoreScope::follow(this,
-                     {&AppStore::coursesChanged, &AppStore::studySessionsChanged, &AppStore::settingsChanged,
-                      &AppStore::programsChanged, &AppStore::focusChanged, &AppStore::dayChanged},
+                     {&StudyTables::coursesChanged, &StudyTables::studySessionsChanged, &StoreSettings::settingsChanged,
+                      &StudyTables::programsChanged, &FocusControl::focusChanged, &StudyTables::dayChanged},
                      [this] { fill(); });
-  StoreScope::follow(this, {&AppStore::tickChanged}, [this] { tick(); });
+  StoreScope::follow(this, {&FocusControl::tickChanged}, [this] { tick(); });
   fill();
 }
 
 void HoursSection::fill() {
-  const AppStore& store = StoreScope::read(this);
+  const StudyFigures& store = StoreScope::read<StudyFigures>(this);
+  const FocusControl& focus = StoreScope::read<FocusControl>(this);
   const bool all = allTimeFlag;
-  const std::vector<Course> courses = store.activeCourses();
+  const std::vector<Course> courses = focus.activeCourses();
   const auto minutes = all ? store.minutesAllTime() : store.minutesThisWeek();
   const auto of = [&minutes](const QString& id) {
     const auto it = minutes.find(std::optional<QString>(id));
@@ -349,7 +355,8 @@ void HoursSection::fill() {
 }
 
 void HoursSection::fillHeader() {
-  const AppStore& store = StoreScope::read(this);
+  const StudyFigures& store = StoreScope::read<StudyFigures>(this);
+  const FocusControl& focus = StoreScope::read<FocusControl>(this);
   const bool all = allTimeFlag;
   const QString title = all ? allTimeTitle() : weekTitle();
   title_->setText(title);
@@ -358,7 +365,7 @@ void HoursSection::fillHeader() {
   const auto minutes = all ? store.minutesAllTime() : store.minutesThisWeek();
   std::int64_t total = 0;
   for (const auto& [id, m] : minutes) total += m;
-  const Moment now = store.focusNow();
+  const Moment now = focus.focusNow();
   headerMinute_ = microsOf(now) / 60'000'000;
   change_.reset();
   if (!all && total >= 1) change_ = weekDeltaText(FocusMetrics(store).weekDeltaAt(now));
@@ -373,7 +380,7 @@ void HoursSection::fillHeader() {
 // week's change is read again once a minute; nothing else is touched.
 void HoursSection::tick() {
   for (ActivityRow* r : rows_) r->growTree(false);
-  if (microsOf(StoreScope::read(this).focusNow()) / 60'000'000 != headerMinute_) fillHeader();
+  if (microsOf(StoreScope::read<FocusControl>(this).focusNow()) / 60'000'000 != headerMinute_) fillHeader();
 }
 
 void HoursSection::rebuildRows(const std::vector<Course>& courses) {

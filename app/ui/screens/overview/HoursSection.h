@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/data/focus/HoursTexts.h"
+#include "app/data/focusmodel/HoursTexts.h"
 #include "app/data/study/StudyRows.h"
 #include "app/ui/kit/KitWidget.h"
 

@@ -2,12 +2,13 @@
 
 #include <QVBoxLayout>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/setup/SetupStage.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
@@ -17,7 +18,7 @@ namespace vamsu::app {
 
 AiLinkStep::AiLinkStep(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("aiLinkStep"));
-  AppStore& store = StoreScope::read(this);
+  StoreSettings& store = StoreScope::read<StoreSettings>(this);
   store.sawAiStep();
 
   PrimaryButton::Options options;
@@ -36,7 +37,7 @@ AiLinkStep::AiLinkStep(QWidget* parent) : KitWidget(parent) {
       1);
   laterText->setAlignment(Qt::AlignHCenter);
   laterText->setContentsMargins(0, 12, 0, 12);
-  auto* later = new Pressable(laterText, [this] { StoreScope::read(this).closeAiStep(); });
+  auto* later = new Pressable(laterText, [this] { StoreScope::read<StoreSettings>(this).closeAiStep(); });
   later->setObjectName(QStringLiteral("ai-later"));
   KitAccess::mark(later, KitAccess::Role::Button, QStringLiteral("Later"));
 
@@ -49,9 +50,9 @@ AiLinkStep::AiLinkStep(QWidget* parent) : KitWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(stage_);
-  StoreScope::follow(this, {&AppStore::settingsChanged}, [this] {
+  StoreScope::follow(this, {&StoreSettings::settingsChanged}, [this] {
     // Taken away by the root (the step closed): nothing to show any more.
-    if (AppStore* store = StoreScope::find(this)) stage_->setTree(store->trees());
+    if (const StoreSettings* settings = StoreScope::find<StoreSettings>(this)) stage_->setTree(settings->trees());
   });
 }
 

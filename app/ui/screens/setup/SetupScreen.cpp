@@ -12,14 +12,19 @@
 #include <exception>
 
 #include "app/core/AppDevice.h"
+#include "app/core/Bound.h"
 #include "app/core/RunModes.h"
 #include "app/data/AppError.h"
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziTaps.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziTaps.h"
 #include "app/data/setup/CloudJoin.h"
 #include "app/data/setup/SetupActivities.h"
 #include "app/data/setup/SetupTexts.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/fields/Choice.h"
@@ -31,7 +36,7 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/kit/Wrap.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/setup/SetupStage.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
@@ -138,7 +143,7 @@ SetupScreen::SetupScreen(QWidget* parent) : KitWidget(parent) {
   use_ = QStringLiteral("focus");
   if (startSheet() == QStringLiteral("begin")) tagAnswered_ = true;
   // Once the root has taken the screen away it asks the store nothing more.
-  StoreScope::follow(this, {&AppStore::focusChanged, &AppStore::programsChanged}, [this] { present(); });
+  StoreScope::follow(this, {&FocusControl::focusChanged, &StudyTables::programsChanged}, [this] { present(); });
   if (!underTest()) {
     connect(&Zuvezi::taps(), &ZuveziTaps::tapped, this, [this](const ZuveziTap& tap) { onTap(tap); });
     // After the first frame: the touch that launched the app.
@@ -147,7 +152,7 @@ SetupScreen::SetupScreen(QWidget* parent) : KitWidget(parent) {
   present();
 }
 
-SetupScreen::~SetupScreen() { *alive_ = false; }
+SetupScreen::~SetupScreen() = default;
 
 void SetupScreen::openShop(const QUrl& url) {
   if (shopOpener()) {
@@ -170,7 +175,7 @@ bool SetupScreen::asksSync() const {
 
 bool SetupScreen::asksTag() const {
   if (tagAnswered_) return false;
-  const std::optional<ZuveziState> lock = store().zuvezi();
+  const std::optional<ZuveziState> lock = store().lockBridge().zuvezi();
   if (lock && lock->points.value_or(0) >= 1) return false;
   if (underTest()) return startSheet() == QStringLiteral("tikpunt");
   return true;
@@ -492,38 +497,35 @@ void SetupScreen::syncYes() {
   if (busy_) return;
   syncError_.reset();
   setBusy(true);
-  QPointer<SetupScreen> self = this;
   CloudJoin::Hooks hooks;
-  hooks.shown = [self] { return !self.isNull(); };
-  hooks.waiting = [self] {
-    self->syncFetching_ = true;
-    self->fill();
-  };
-  hooks.ended = [self](std::optional<QString> message) {
-    self->syncFetching_ = false;
-    self->syncError_ = std::move(message);
-    self->busy_ = false;
-    self->fill();
-  };
-  CloudJoin::run(store(), std::move(hooks));
+  hooks.shown = bound(this, [] { return true; }, false);
+  hooks.waiting = bound(this, [this] {
+    syncFetching_ = true;
+    fill();
+  });
+  hooks.ended = bound(this, [this](std::optional<QString> message) {
+    syncFetching_ = false;
+    syncError_ = std::move(message);
+    busy_ = false;
+    fill();
+  });
+  CloudJoin::run(store().settings(), store().clock(), store().timers(), std::move(hooks));
 }
 
 void SetupScreen::probe() {
   if (busy_) return;
   setBusy(true);
-  QPointer<SetupScreen> self = this;
-  AppStore* s = &store();
+  LockBridge* lock = &store().lockBridge();
   Zuvezi::probe()
       .recover([](std::exception_ptr) { return std::optional<ProbeResult>(); })
-      .then([self, s](const std::optional<ProbeResult>& seen) {
-        if (!self) return Future<bool>::ready(seen.has_value());
-        return s->refreshZuvezi().settled().then([seen](const Done&) { return seen.has_value(); });
-      })
-      .listen([self](const bool* seen, std::exception_ptr) {
-        if (!self) return;
-        if (seen && *seen) self->tagAnswered_ = true;
-        self->busy_ = false;
-        self->present();
+      .then(this,
+            [lock](const std::optional<ProbeResult>& seen) {
+              return lock->refreshZuvezi().settled().then([seen](const Done&) { return seen.has_value(); });
+            })
+      .listen(this, [this](const bool* seen, std::exception_ptr) {
+        if (seen && *seen) tagAnswered_ = true;
+        busy_ = false;
+        present();
       });
 }
 
@@ -531,7 +533,7 @@ void SetupScreen::onTap(const ZuveziTap& tap) {
   if (!StoreScope::find(this)) return;
   if (tap.outcome != QStringLiteral("proeftik") && tap.outcome != QStringLiteral("koppelen")) return;
   if (!TikMoment::take(tap, store().clock().nowMillis())) return;
-  store().refreshZuvezi();
+  store().lockBridge().refreshZuvezi();
   tagAnswered_ = true;
   present();
 }
@@ -542,17 +544,15 @@ void SetupScreen::checkLaunchTouch() {
     present();
     return;
   }
-  QPointer<SetupScreen> self = this;
-  Zuvezi::lastTap([self](std::optional<ZuveziTap> tap) {
-    if (self && tap) self->onTap(*tap);
-  });
+  Zuvezi::lastTap(bound(this, [this](std::optional<ZuveziTap> tap) {
+    if (tap) onTap(*tap);
+  }));
 }
 
 void SetupScreen::save() {
   if (busy_) return;
   if (use_ != QStringLiteral("focus") && nameText_.trimmed().isEmpty()) return;
   setBusy(true);
-  QPointer<SetupScreen> self = this;
   AppStore* s = &store();
   const bool focus = use_ == QStringLiteral("focus");
   const std::vector<QString> names = activities_ ? activities_->toCreate(ownText_) : std::vector<QString>{};
@@ -561,7 +561,6 @@ void SetupScreen::save() {
   const QString institution = institutionText_.trimmed();
   const std::vector<QString> periods = periodsOf(division_);
   const int years = years_;
-  const auto alive = alive_;
   Future<Done> work;
   try {
     LocalBackend& backend = s->backend();
@@ -575,18 +574,18 @@ void SetupScreen::save() {
                  // shows what fits.
                  if (s->loadError() || !s->loaded() || !s->programs()->empty()) return done();
                  Future<bool> made =
-                     focus ? s->setupFocus(names, trees)
-                           : s->setupProgram(institution.isEmpty() ? std::nullopt : std::optional<QString>(institution),
-                                             name, periods, trees, years);
+                     focus ? s->editor().setupFocus(names, trees)
+                           : s->editor().setupProgram(
+                                 institution.isEmpty() ? std::nullopt : std::optional<QString>(institution), name,
+                                 periods, trees, years);
                  return made.settled();
                });
   } catch (...) {
     work = Future<Done>::failed(std::current_exception());
   }
-  work.listen([self, s, alive](const Done*, std::exception_ptr failure) {
-    if (!*alive) return;
+  work.listen(this, [this, s](const Done*, std::exception_ptr failure) {
     if (failure) s->setError(friendlyError(failure));
-    if (self) self->setBusy(false);
+    setBusy(false);
   });
 }
 

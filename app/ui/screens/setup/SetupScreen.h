@@ -95,7 +95,6 @@ class SetupScreen : public KitWidget {
   bool nameFilled_ = false;
   QString nameText_, institutionText_, ownText_;
   // The screen's life, for answers that come after it is gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   // The widgets of the page on screen that change in place.
   QPointer<PrimaryButton> mainButton_;

@@ -2,13 +2,15 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/core/Bound.h"
 #include "app/core/RunModes.h"
 #include "app/data/AppError.h"
-#include "app/data/lock/ZuveziState.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/lockmodel/ZuveziState.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/fields/FormParts.h"
@@ -16,8 +18,8 @@
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/shell/ShellDialog.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppTheme.h"
@@ -26,12 +28,12 @@
 namespace vamsu::app::shell {
 namespace {
 
-std::function<Future<std::optional<CloudState>>(AppStore&)>& stateAsk() {
-  static std::function<Future<std::optional<CloudState>>(AppStore&)> ask;
+std::function<Future<std::optional<CloudState>>(StoreSettings&)>& stateAsk() {
+  static std::function<Future<std::optional<CloudState>>(StoreSettings&)> ask;
   return ask;
 }
 
-Future<std::optional<CloudState>> askState(AppStore& store) {
+Future<std::optional<CloudState>> askState(StoreSettings& store) {
   return stateAsk() ? stateAsk()(store) : store.cloudStudyState();
 }
 
@@ -208,15 +210,16 @@ CloudSyncSheet::CloudSyncSheet(QWidget* parent) : KitWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new SheetFrame(SheetFrame::Settings{cloudSyncTitle(), {body}}, this));
-  StoreScope::follow(this, {&AppStore::settingsChanged, &AppStore::focusChanged}, [this] { fill(); });
+  StoreScope::follow(this, {&StoreSettings::settingsChanged, &FocusControl::focusChanged}, [this] { fill(); });
   fill();
 }
 
 void CloudSyncSheet::fill() {
-  AppStore* found = StoreScope::find(this);
-  if (!found) return;
-  AppStore& store = *found;
-  const std::optional<QString> follow = store.lockState() ? store.lockState()->followDevice : std::nullopt;
+  const FocusControl* focus = StoreScope::find<FocusControl>(this);
+  if (!focus) return;
+  const StoreSettings& settings = StoreScope::read<StoreSettings>(this);
+  const std::optional<ZuveziState>& lock = focus->lock().lockState();
+  const std::optional<QString> follow = lock ? lock->followDevice : std::nullopt;
   if (follow) {
     const QString name = deviceName(*follow);
     static_cast<KitLabel*>(followLine_)
@@ -227,7 +230,7 @@ void CloudSyncSheet::fill() {
                       .arg(name));
   }
   followLine_->setVisible(bool(follow));
-  if (!busy_) switch_->setOn(store.cloudSync() && (store.cloudStudy() || !sharesStudy()));
+  if (!busy_) switch_->setOn(settings.cloudSync() && (settings.cloudStudy() || !sharesStudy()));
   switch_->setEnabled(!follow && !busy_);
 }
 
@@ -239,65 +242,68 @@ void CloudSyncSheet::finish() {
 void CloudSyncSheet::toggle(bool on) {
   if (busy_) return;
   busy_ = true;
-  AppStore& store = StoreScope::read(this);
-  QPointer<CloudSyncSheet> self = this;
+  // The store outlives the sheet; the sheet takes its part only while it is
+  // there.
+  StoreSettings& store = StoreScope::read<StoreSettings>(this);
+  StudyTables& tables = StoreScope::read<StudyTables>(this);
+  auto end = bound(this, [this] { finish(); });
   // Every failure ends the flip with the switch as the store says; none may
   // leave this handler.
-  const auto fail = [self, &store](std::exception_ptr failure) {
-    store.setError(failureText(failure));
-    if (self) self->finish();
+  auto fail = [&tables, end](std::exception_ptr failure) mutable {
+    tables.setError(failureText(failure));
+    end();
   };
-  const auto end = [self] {
-    if (self) self->finish();
-  };
-  const auto switchOn = [self, &store, fail, end] {
-    store.setCloudSync(true).listen([self, fail, end](const Done*, std::exception_ptr failure) {
+  auto switchOn = [this, &store, fail, end]() mutable {
+    auto inform = bound(this, [this] { infoDialog(this); });
+    store.setCloudSync(true).listen([inform, fail, end](const Done*, std::exception_ptr failure) mutable {
       if (failure) return fail(failure);
-      if (self) infoDialog(self);
+      inform();
       end();
     });
   };
   if (!on) {
-    const auto switchOff = [&store, fail, end] {
-      store.setCloudSync(false).listen([fail, end](const Done*, std::exception_ptr failure) {
+    auto switchOff = [&store, fail, end]() mutable {
+      store.setCloudSync(false).listen([fail, end](const Done*, std::exception_ptr failure) mutable {
         if (failure) return fail(failure);
         end();
       });
     };
     if (!sharesStudy()) return switchOff();
-    store.leaveCloudStudy().listen([fail, switchOff](const Done*, std::exception_ptr failure) {
+    store.leaveCloudStudy().listen([fail, switchOff](const Done*, std::exception_ptr failure) mutable {
       if (failure) return fail(failure);
       switchOff();
     });
     return;
   }
   if (!sharesStudy()) return switchOn();
-  askState(store).listen([self, &store, fail, end, switchOn](const std::optional<CloudState>* state,
-                                                                      std::exception_ptr failure) {
+  askState(store).listen([this, &store, &tables, fail, end, switchOn](const std::optional<CloudState>* state,
+                                                                      std::exception_ptr failure) mutable {
     if (failure) return fail(failure);
-    if (!self) return;
-    if (!*state) {
-      store.setError(errors::cloudOff(AppPaths::cloudContainer()));
-      return end();
-    }
-    if ((*state)->fetching) {
-      store.setError(fetchingText((*state)->device));
-      return end();
-    }
-    const Future<std::optional<bool>> asked =
-        (*state)->exists ? showCloudChoice(self, (*state)->device) : moveDialog(self);
-    asked.listen([&store, fail, end, switchOn](const std::optional<bool>* answer, std::exception_ptr failure) {
-      if (failure) return fail(failure);
-      if (!*answer) return end();
-      store.joinCloudStudy(**answer).listen([fail, switchOn](const Done*, std::exception_ptr failure) {
+    auto ask = bound(this, [this, &store, &tables, fail, end, switchOn](const std::optional<CloudState>& found) mutable {
+      if (!found) {
+        tables.setError(errors::cloudOff(AppPaths::cloudContainer()));
+        return end();
+      }
+      if (found->fetching) {
+        tables.setError(fetchingText(found->device));
+        return end();
+      }
+      const Future<std::optional<bool>> asked =
+          found->exists ? showCloudChoice(this, found->device) : moveDialog(this);
+      asked.listen([&store, fail, end, switchOn](const std::optional<bool>* answer, std::exception_ptr failure) mutable {
         if (failure) return fail(failure);
-        switchOn();
+        if (!*answer) return end();
+        store.joinCloudStudy(**answer).listen([fail, switchOn](const Done*, std::exception_ptr failure) mutable {
+          if (failure) return fail(failure);
+          switchOn();
+        });
       });
     });
+    ask(*state);
   });
 }
 
-void setCloudStateAsk(std::function<Future<std::optional<CloudState>>(AppStore&)> ask) {
+void setCloudStateAsk(std::function<Future<std::optional<CloudState>>(StoreSettings&)> ask) {
   stateAsk() = std::move(ask);
 }
 

@@ -9,7 +9,7 @@
 #include "app/ui/kit/KitWidget.h"
 
 namespace vamsu::app {
-class AppStore;
+class StoreSettings;
 class Switch;
 struct CloudState;
 }
@@ -46,7 +46,7 @@ class CloudSyncSheet : public KitWidget {
 void openCloudSheet(QWidget* context);
 // How the switch asks the store for the cloud folder's state; tests put in
 // a question that fails as the real store never does. Empty: the store's.
-void setCloudStateAsk(std::function<Future<std::optional<CloudState>>(AppStore&)> ask);
+void setCloudStateAsk(std::function<Future<std::optional<CloudState>>(StoreSettings&)> ask);
 // Which study to keep: true the shared copy, false this device's; none
 // when cancelled.
 Future<std::optional<bool>> showCloudChoice(QWidget* context, const std::optional<QString>& sharedDevice,

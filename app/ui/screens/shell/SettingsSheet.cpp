@@ -11,8 +11,10 @@
 
 #include "app/core/AppDevice.h"
 #include "app/data/device/ThemeSetting.h"
-#include "app/data/lock/ZuveziState.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/lockmodel/ZuveziState.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/fields/FormParts.h"
@@ -22,8 +24,8 @@
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Rows.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/shell/CloudSync.h"
 #include "app/ui/screens/shell/ShellDialog.h"
 #include "app/ui/sheets/SheetFrame.h"
@@ -276,8 +278,8 @@ SettingsSheet::SettingsSheet(Form form, QWidget* parent) : KitWidget(parent), fo
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   build();
-  StoreScope::follow(this, {&AppStore::settingsChanged, &AppStore::errorChanged}, [this] { fill(); });
-  StoreScope::follow(this, {&AppStore::focusChanged}, [this] { fill(); });
+  StoreScope::follow(this, {&StoreSettings::settingsChanged, &StudyTables::errorChanged}, [this] { fill(); });
+  StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { fill(); });
   connect(&ThemeSetting::current(), &ThemeSetting::changed, this, [this] { fill(); });
 }
 
@@ -379,11 +381,12 @@ void SettingsSheet::fill() {
     build();
     return;
   }
-  AppStore* found = StoreScope::find(this);
+  const FocusControl* found = StoreScope::find<FocusControl>(this);
   if (locked_ || !found) return;
-  AppStore& store = *found;
-  const auto& state = store.lockState();
-  const bool lockInUse = store.lockInUse();
+  const FocusControl& focus = *found;
+  const StoreSettings& settings = StoreScope::read<StoreSettings>(this);
+  const auto& state = focus.lock().lockState();
+  const bool lockInUse = focus.lock().lockInUse();
   for (int n = 1; n <= 9; ++n) {
     QString value;
     KitColor color;
@@ -391,7 +394,7 @@ void SettingsSheet::fill() {
     switch (n) {
       case 1:
         shown = lockInUse;
-        if (shown && links().tikkenLabel) value = links().tikkenLabel(store);
+        if (shown && links().tikkenLabel) value = links().tikkenLabel(focus);
         break;
       case 2:
         shown = lockInUse;
@@ -403,7 +406,7 @@ void SettingsSheet::fill() {
         if (shown && state->routineError) color = role(&AppColors::warn);
         break;
       case 4: value = appearanceLabel(ThemeSetting::current().choice()); break;
-      case 5: value = store.cloudSync() ? onText() : offText(); break;
+      case 5: value = settings.cloudSync() ? onText() : offText(); break;
       case 6:
         shown = lockInUse;
         value = siteDomain();
@@ -467,7 +470,7 @@ void openAppearance(QWidget* context) {
     QObject::connect(&ThemeSetting::current(), &ThemeSetting::changed, choice, [choice] {
       choice->setValue(QVariant(static_cast<int>(ThemeSetting::current().choice())));
     });
-    AppStore& store = StoreScope::read(parent);
+    StoreSettings& store = StoreScope::read<StoreSettings>(parent);
     auto* trees = new Toggle(tr4("Bomen", "Trees", "Arbres", "Bäume"), store.trees(),
                              [&store](bool on) { store.setTrees(on); }, holder);
     trees->setObjectName(QStringLiteral("bomen"));
@@ -476,7 +479,7 @@ void openAppearance(QWidget* context) {
     frame->setObjectName(QStringLiteral("weergave"));
     delete holder;
     // Inside the sheet the switch finds the store.
-    StoreScope::follow(trees, {&AppStore::settingsChanged, &AppStore::programsChanged},
+    StoreScope::follow(trees, {&StoreSettings::settingsChanged, &StudyTables::programsChanged},
                        [trees, &store] { trees->setValue(store.trees()); });
     return frame;
   });

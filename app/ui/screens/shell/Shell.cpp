@@ -1,7 +1,5 @@
 #include "app/ui/screens/shell/Shell.h"
 
-#include "app/ui/course/CourseDetailScreen.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,24 +10,28 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/Bound.h"
 #include "app/core/RunModes.h"
 #include "app/data/device/MenuShell.h"
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/shape/TreeShape.h"
-#include "app/ui/focus/FocusDark.h"
+#include "app/ui/course/CourseDetailScreen.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/nav/PageStack.h"
 #include "app/ui/nav/ShellPlaces.h"
 #include "app/ui/nav/StartScenes.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
+#include "app/ui/screens/shell/CloudSync.h"
+#include "app/ui/screens/shell/SettingsSheet.h"
 #include "app/ui/screens/shell/ShellBars.h"
 #include "app/ui/screens/shell/ShellOffers.h"
 #include "app/ui/screens/shell/ShellTabs.h"
 #include "app/ui/screens/shell/ShellTrial.h"
-#include "app/ui/screens/shell/CloudSync.h"
-#include "app/ui/screens/shell/SettingsSheet.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app::shell {
@@ -96,10 +98,10 @@ Shell::Shell(QWidget* parent) : KitWidget(parent), tab_(startTabOf(startTab())) 
   connect(&FocusDark::instance(), &FocusDark::asked, this, [this] { select(kFocus); });
   ++liveShells;
 
-  StoreScope::follow(this, {&AppStore::coursesChanged, &AppStore::programsChanged, &AppStore::settingsChanged,
-                            &AppStore::focusChanged},
+  StoreScope::follow(this, {&StudyTables::coursesChanged, &StudyTables::programsChanged, &StoreSettings::settingsChanged,
+                            &FocusControl::focusChanged},
                      [this] { rebuild(); });
-  StoreScope::follow(this, {&AppStore::tickChanged, &AppStore::focusChanged}, [this] { arrange(); });
+  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged}, [this] { arrange(); });
   rebuild();
   arrange();
   startSwitches();
@@ -180,21 +182,19 @@ void Shell::scrollToTop(int id) {
 
 void Shell::rebuild() {
   // A shell taken out of its page (the page going) has nothing to build.
-  AppStore* found = StoreScope::find(this);
+  StudyTables* found = StoreScope::find<StudyTables>(this);
   if (dying_ || !found) return;
-  AppStore& store = *found;
-  if (store.trees()) {
+  if (StoreScope::read<StoreSettings>(this).trees()) {
     QStringList ids;
-    for (const auto& course : *store.courses()) ids << course.id;
+    const StoreList<Course> courses = found->courses();
+    for (const auto& course : *courses) ids << course.id;
     shapeAsks_ += static_cast<int>(ids.size());
     tree::TreeShape::prepare(ids);
   }
   focusOnlyForm = true;
   if (tab_ == 1 || tab_ == 3) {
-    QPointer<Shell> self = this;
     QMetaObject::invokeMethod(
-        this, [self] { if (self && (self->tab_ == 1 || self->tab_ == 3)) self->setTab(kOverview); },
-        Qt::QueuedConnection);
+        this, [this] { if (tab_ == 1 || tab_ == 3) setTab(kOverview); }, Qt::QueuedConnection);
   }
   publishMenu();
   ShellOffers::check(this, stepsShown_, [self = QPointer<Shell>(this)] { return self && self->routeCurrent_ && self->isVisible(); });
@@ -269,8 +269,8 @@ void Shell::arrange() {
   }
   if (tabBar_) {
     tabBar_->setSelected(tab_);
-    const AppStore* store = StoreScope::find(this);
-    const bool dark = tab_ == kFocus && store && FocusDark::shows(*store, false);
+    const FocusControl* focus = StoreScope::find<FocusControl>(this);
+    const bool dark = tab_ == kFocus && focus && FocusDark::shows(*focus, false);
     tabBar_->setDark(dark);
   }
   if (auto* mac = qobject_cast<MacSidebar*>(side_)) mac->setSelected(tab_);
@@ -378,21 +378,17 @@ void Shell::swipe(QObject* /*watched*/, QEvent* event) {
 }
 
 void Shell::startSwitches() {
-  QPointer<Shell> self = this;
-  AppStore& store = StoreScope::read(this);
-  const auto later = [&store, self](int ms, std::function<void(Shell*)> action) {
-    store.timers().start(std::chrono::milliseconds(ms), [self, action] {
-      if (self) action(self);
-    });
+  TimerSource* timers = &StoreScope::timers(this);
+  const auto later = [this, timers](int ms, std::function<void(Shell*)> action) {
+    timers->start(std::chrono::milliseconds(ms), bound(this, [this, action] { action(this); }));
   };
-  const auto afterFrame = [self](std::function<void(Shell*)> action) {
-    QMetaObject::invokeMethod(
-        qApp, [self, action] { if (self) action(self); }, Qt::QueuedConnection);
+  const auto afterFrame = [this](std::function<void(Shell*)> action) {
+    QMetaObject::invokeMethod(this, [this, action] { action(this); }, Qt::QueuedConnection);
   };
   if (const auto task = startTask()) {
     afterFrame([wanted = *task](Shell* s) {
       if (wanted == QStringLiteral("nieuw")) return openTaskSheet(s->pages_->currentWidget(), TaskSheetArgs{});
-      if (const auto found = startTaskOf(*StoreScope::read(s).tasks(), wanted)) {
+      if (const auto found = startTaskOf(*StoreScope::read<StudyTables>(s).tasks(), wanted)) {
         openItem(s->pages_->currentWidget(), StudyItem{*found});
       }
     });
@@ -424,7 +420,7 @@ void Shell::startSwitches() {
     } else if (name == QStringLiteral("doel") || name == QStringLiteral("doel-wiel")) {
       const bool wheel = name == QStringLiteral("doel-wiel");
       later(1500, [wheel](Shell* s) {
-        if (auto course = goalCourseOf(StoreScope::read(s).activeCourses())) {
+        if (auto course = goalCourseOf(StoreScope::read<FocusControl>(s).activeCourses())) {
           openActivitySheet(s->pages_->currentWidget(), ActivitySheetArgs{std::move(course), wheel});
         }
       });
@@ -435,7 +431,7 @@ void Shell::startSwitches() {
   if (const auto scene = app::startFocusTrial()) stageFocusTrial(this, *scene);
   if (const auto name = startCourse()) {
     afterFrame([wanted = *name](Shell* s) {
-      if (const auto id = startCourseOf(*StoreScope::read(s).courses(), wanted)) {
+      if (const auto id = startCourseOf(*StoreScope::read<StudyTables>(s).courses(), wanted)) {
         openCourse(s->pages_->currentWidget(), *id);
       }
     });

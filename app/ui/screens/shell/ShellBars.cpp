@@ -10,19 +10,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/focus/Capsule.h"
-#include "app/ui/focus/FocusDark.h"
+#include "app/ui/focusparts/Capsule.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/kit/BrandLogo.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/nav/ShellPlaces.h"
-#include "app/ui/root/PhoneFrame.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/PhoneFrame.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/tree/CourseTree.h"
 
@@ -267,8 +270,8 @@ void MacSideButton::paintEvent(QPaintEvent*) {
 
 SideTree::SideTree(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("zijbalk-boom"));
-  StoreScope::follow(this, {&AppStore::tickChanged, &AppStore::focusChanged, &AppStore::coursesChanged, &AppStore::settingsChanged,
-                            &AppStore::studySessionsChanged},
+  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged, &StoreSettings::settingsChanged,
+                            &StudyTables::studySessionsChanged},
                      [this] { fill(); });
   fill();
 }
@@ -281,20 +284,21 @@ void SideTree::resizeEvent(QResizeEvent* event) {
 }
 
 void SideTree::fill() {
-  AppStore* found = StoreScope::find(this);
-  if (!found) return;
-  AppStore& store = *found;
+  const FocusControl* focus = StoreScope::find<FocusControl>(this);
+  if (!focus) return;
+  const StudyFigures& store = focus->figures();
   const double side = std::min(width() - 8, height() - 24);
-  std::optional<FocusSession> session = store.ownSession();
-  if (!session) session = store.mirroredSession();
+  std::optional<FocusSession> session = focus->ownSession();
+  if (!session) session = focus->mirroredSession();
   std::optional<Course> course;
   if (session && session->courseId) {
-    for (const Course& c : *store.courses()) {
+    const StoreList<Course> courses = StoreScope::read<StudyTables>(this).courses();
+    for (const Course& c : *courses) {
       if (c.id == *session->courseId) course = c;
     }
   }
   const auto goal = course ? store.course(course->id) : std::nullopt;
-  if (side < 96 || !course || !goal || !store.trees()) {
+  if (side < 96 || !course || !goal || !StoreScope::read<StoreSettings>(this).trees()) {
     delete tree_.data();
     delete leaving_.data();
     return;
@@ -386,7 +390,7 @@ TabBar::TabBar(int selected, Select onSelect, bool pad, QWidget* parent)
     light->setObjectName(QStringLiteral("focus-licht"));
   }
   connect(&FocusDark::instance(), &FocusDark::hushChanged, this, [this] { follow(); });
-  StoreScope::follow(this, {&AppStore::tickChanged, &AppStore::focusChanged}, [this] { follow(); });
+  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged}, [this] { follow(); });
   setSelected(selected);
   follow();
 }
@@ -442,8 +446,8 @@ void TabBar::follow() {
   } else if (graphicsEffect()) {
     setGraphicsEffect(nullptr);
   }
-  const AppStore* store = StoreScope::find(this);
-  const bool lit = store && FocusDark::tappedIn(*store);
+  const FocusControl* focus = StoreScope::find<FocusControl>(this);
+  const bool lit = focus && FocusDark::tappedIn(*focus);
   for (const auto& [id, press] : items_) {
     if (id != kFocus) continue;
     static_cast<BarItem*>(press->child())->setLit(lit);

@@ -6,7 +6,7 @@
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/root/RootNavigator.h"
+#include "app/ui/base/RootNavigator.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app::shell {

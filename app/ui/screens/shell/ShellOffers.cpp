@@ -1,16 +1,18 @@
 #include "app/ui/screens/shell/ShellOffers.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QWidget>
 
+#include "app/core/Bound.h"
 #include "app/core/RunModes.h"
 #include "app/data/AppError.h"
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/root/RootNavigator.h"
-#include "app/ui/root/StoreScope.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/shell/ShellDialog.h"
 
 namespace vamsu::app::shell {
@@ -23,10 +25,12 @@ OfferLinks& links() {
 
 bool touchMomentShowing() { return links().touchMomentShowing && links().touchMomentShowing(); }
 
+// After the current frame: `then` gets the context, or none once it is
+// gone, so that a flag set for it is always cleared.
 void afterFrame(QWidget* context, std::function<void(QWidget*)> then) {
-  QPointer<QWidget> alive = context;
+  auto still = bound(context, [context] { return context; }, static_cast<QWidget*>(nullptr));
   QMetaObject::invokeMethod(
-      qApp, [alive, then] { then(alive); }, Qt::QueuedConnection);
+      qApp, [still, then]() mutable { then(still()); }, Qt::QueuedConnection);
 }
 
 QString failureText(std::exception_ptr failure) {
@@ -39,14 +43,14 @@ QString failureText(std::exception_ptr failure) {
   }
 }
 
-bool sessionRuns(const AppStore& store) { return store.ownSession() || store.mirroredSession(); }
+bool sessionRuns(const FocusControl& focus) { return focus.ownSession() || focus.mirroredSession(); }
 
 }  // namespace
 
 bool NotificationsOnce::asking = false;
 bool NotificationsOnce::done = false;
 bool TagSwitchOnce::asking = false;
-std::function<Future<Done>(AppStore&, bool)> TagSwitchOnce::record;
+std::function<Future<Done>(LockBridge&, bool)> TagSwitchOnce::record;
 
 void setOfferLinks(OfferLinks all) { links() = std::move(all); }
 
@@ -55,12 +59,11 @@ void pushLockSteps(QWidget* context, bool notificationsOnly) {
 }
 
 void ShellOffers::check(QWidget* shell, bool& stepsShown, const std::function<bool()>& canAsk) {
-  AppStore& store = StoreScope::read(shell);
-  const auto& state = store.lockState();
+  const auto& state = StoreScope::read<LockBridge>(shell).lockState();
   if (!stepsShown && state && state->nfc && !state->stepsSeen) {
     stepsShown = true;
-    afterFrame(shell, [](QWidget* alive) {
-      if (alive && links().pushSteps) links().pushSteps(alive, false);
+    afterFrame(shell, [](QWidget* shown) {
+      if (shown && links().pushSteps) links().pushSteps(shown, false);
     });
   }
   NotificationsOnce::check(shell, canAsk);
@@ -69,32 +72,40 @@ void ShellOffers::check(QWidget* shell, bool& stepsShown, const std::function<bo
 
 void NotificationsOnce::check(QWidget* context, const std::function<bool()>& canAsk) {
   if (asking || done) return;
-  AppStore& store = StoreScope::read(context);
-  const auto& state = store.lockState();
-  if (!state || !state->nfc || sessionRuns(store)) return;
+  const LockBridge& lock = StoreScope::read<LockBridge>(context);
+  FocusControl& focus = StoreScope::read<FocusControl>(context);
+  StudyTables& tables = StoreScope::read<StudyTables>(context);
+  const auto& state = lock.lockState();
+  if (!state || !state->nfc || sessionRuns(focus)) return;
   if (shotPath() && startSheet() != QStringLiteral("meldingen-los")) return;
   if (!state->stepsSeen) {
     done = true;
     return;
   }
   asking = true;
-  QPointer<QWidget> alive = context;
   // A failure clears asking and goes to the error line; it never leaves
-  // the event loop's handler.
-  const auto fail = [&store](std::exception_ptr failure) {
+  // the event loop's handler. The store outlives the shell.
+  const auto fail = [&tables](std::exception_ptr failure) {
     asking = false;
-    store.setError(failureText(failure));
+    tables.setError(failureText(failure));
   };
-  Zuvezi::notifications().listen([alive, canAsk, fail, &store](const std::optional<QString>* answer,
-                                                               std::exception_ptr failure) {
+  auto after = bound(
+      context,
+      [context](std::function<void(QWidget*)> then) {
+        afterFrame(context, std::move(then));
+        return true;
+      },
+      false);
+  Zuvezi::notifications().listen([after, canAsk, fail, &focus](const std::optional<QString>* answer,
+                                                                std::exception_ptr failure) mutable {
     if (failure) return fail(failure);
     if (*answer != QStringLiteral("open")) {
       done = true;
       asking = false;
       return;
     }
-    afterFrame(alive, [canAsk, fail, &store](QWidget* context) {
-      if (!context || touchMomentShowing() || !canAsk() || sessionRuns(store) || !links().pushSteps) {
+    const auto ask = [canAsk, fail, &focus](QWidget* context) {
+      if (!context || touchMomentShowing() || !canAsk() || sessionRuns(focus) || !links().pushSteps) {
         asking = false;
         return;
       }
@@ -103,60 +114,41 @@ void NotificationsOnce::check(QWidget* context, const std::function<bool()>& can
         if (failure) return fail(failure);
         asking = false;
       });
-    });
+    };
+    if (!after(ask)) QMetaObject::invokeMethod(qApp, [ask] { ask(nullptr); }, Qt::QueuedConnection);
   });
 }
 
 void TagSwitchOnce::check(QWidget* context, const std::function<bool()>& canAsk) {
-  AppStore& store = StoreScope::read(context);
-  if (asking || !store.tagSwitchOffer() || shotPath()) return;
+  LockBridge& lock = StoreScope::read<LockBridge>(context);
+  StudyTables& tables = StoreScope::read<StudyTables>(context);
+  if (asking || !lock.tagSwitchOffer() || shotPath()) return;
   asking = true;
-  afterFrame(context, [canAsk, &store](QWidget* alive) {
-    if (!alive || touchMomentShowing() || !canAsk() || !store.tagSwitchOffer()) {
+  afterFrame(context, [canAsk, &lock, &tables](QWidget* shown) {
+    if (!shown || touchMomentShowing() || !canAsk() || !lock.tagSwitchOffer()) {
       asking = false;
       return;
     }
-    QPointer<QWidget> still = alive;
-    showTagSwitchDialog(alive).listen([still, &store](const bool* answer, std::exception_ptr failure) {
+    // The answer is recorded only while the shell is still there.
+    auto answer = bound(
+        shown,
+        [&lock, &tables](bool accept) {
+          (record ? record(lock, accept) : lock.answerTagSwitch(accept))
+              .listen([&tables](const Done*, std::exception_ptr failure) {
+                asking = false;
+                if (failure) tables.setError(failureText(failure));
+              });
+          return true;
+        },
+        false);
+    showTagSwitchDialog(shown).listen([answer, &tables](const bool* accept, std::exception_ptr failure) mutable {
       if (failure) {
         asking = false;
-        store.setError(failureText(failure));
+        tables.setError(failureText(failure));
         return;
       }
-      if (!still) {
-        asking = false;
-        return;
-      }
-      (record ? record(store, *answer) : store.answerTagSwitch(*answer)).listen([&store](const Done*, std::exception_ptr failure) {
-        asking = false;
-        if (failure) store.setError(failureText(failure));
-      });
+      if (!answer(*accept)) asking = false;
     });
-  });
-}
-
-Future<bool> showTagSwitchDialog(QWidget* context) {
-  DialogSpec spec;
-  spec.name = QStringLiteral("overstap");
-  spec.dismissible = false;
-  spec.title = tr4("Voortaan met je tikpunt?", "Use your touchpoint from now on?", "Désormais avec votre balise ?",
-                   "Ab jetzt mit deinem Tipp-Punkt?");
-  spec.text = tr4(
-      "Tot nu toe tikte je in en uit in de app, zonder tikpunt. Kies je voor je tikpunt, dan gaat het slot er alleen "
-      "nog met een tik op en af.",
-      "Until now you touched in and out in the app, without a touchpoint. Choose your touchpoint and the lock only "
-      "goes on and off with a touch.",
-      "Jusqu’ici, vous badgiez directement dans l’app, sans balise. Avec votre balise, le verrou ne s’active et ne se "
-      "retire plus qu’en badgeant.",
-      "Bisher hast du deine Apps direkt in der App gesperrt und freigegeben, ohne Tipp-Punkt. Mit deinem Tipp-Punkt "
-      "geht das nur noch per Antippen.");
-  spec.buttons = {{tr4("Zo laten", "Keep as is", "Ne rien changer", "So lassen"), QStringLiteral("overstap-nee"),
-                   &AppColors::textSecondary, std::any(false)},
-                  {tr4("Met tikpunt", "With touchpoint", "Avec la balise", "Mit Tipp-Punkt"),
-                   QStringLiteral("overstap-ja"), &AppColors::button, std::any(true)}};
-  return showDialog(context, spec).then([](const std::any& answer) {
-    const bool* yes = std::any_cast<bool>(&answer);
-    return yes && *yes;
   });
 }
 

@@ -1,40 +1,32 @@
 #include "app/ui/screens/shell/ShellTrial.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
 #include <memory>
 
+#include "app/core/Bound.h"
 #include "app/core/RunModes.h"
-#include "app/data/focus/Moment.h"
-#include "app/data/lock/ZuveziState.h"
-#include "app/data/store/AppStore.h"
-#include "app/ui/root/StoreScope.h"
-#include "platform/json/Json.h"
+#include "app/data/focusmodel/Moment.h"
+#include "app/data/lockmodel/StagedState.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/ui/base/StoreScope.h"
 
 namespace vamsu::app::shell {
 namespace {
 
-std::int64_t millisAgo(const AppStore& store, std::int64_t seconds) {
-  return store.clock().nowMicros() / 1000 - seconds * 1000;
-}
-
-Json stagedState(const AppStore& store, const QString& scene) {
-  Json map{{"mac", true}, {"nfc", true}, {"stappen", true}, {"toestemming", "ja"}};
-  if (scene == QStringLiteral("rust") || scene == QStringLiteral("zonder")) {
-    map["apps"] = 12;
-    map["categorieen"] = 3;
-    map["tikpunten"] = scene == QStringLiteral("rust") ? 1 : 0;
-    map["apparaat"] = scene == QStringLiteral("rust");
-    return map;
-  }
-  // The chosen focus course, else the one with the most minutes.
-  std::optional<Course> course = store.chosenFocusCourse();
+// The chosen focus course, else the one with the most minutes, and its
+// first open task.
+std::pair<std::optional<Course>, std::optional<Task>> trialCourse(const QWidget* shell) {
+  const StudyTables& tables = StoreScope::read<StudyTables>(shell);
+  std::optional<Course> course = StoreScope::read<FocusControl>(shell).chosenFocusCourse();
   if (!course) {
-    const auto minutes = store.minutesAllTime();
+    const auto minutes = StoreScope::read<StudyFigures>(shell).minutesAllTime();
     std::int64_t best = -1;
-    for (const Course& c : *store.courses()) {
+    for (const Course& c : *tables.courses()) {
       const auto it = minutes.find(c.id);
       const std::int64_t m = it == minutes.end() ? 0 : it->second;
       if (m > best) {
@@ -43,63 +35,39 @@ Json stagedState(const AppStore& store, const QString& scene) {
       }
     }
   }
-  const bool rhythm = scene == QStringLiteral("aftellen") || scene == QStringLiteral("zonderslot") ||
-                      scene == QStringLiteral("pauze");
-  const std::int64_t start = millisAgo(store, scene == QStringLiteral("pauze") ? 3180 : 192);
-  map["actief"] = true;
-  map["start"] = start;
-  map["deelStart"] = start;
-  map["sessieId"] = "proef";
-  map["bron"] = "app";
-  map["apps"] = 12;
-  map["categorieen"] = 3;
-  map["opSlot"] = Json{{"apps", 12}, {"categorieen", 3}, {"sites", 0}};
-  if (rhythm) {
-    map["blok"] = 50;
-    map["pauze"] = 10;
-  }
-  if (scene == QStringLiteral("aftellen") || scene == QStringLiteral("zonderslot")) {
-    map["stopOp"] = start + 50 * 60 * 1000;
-  }
-  if (scene == QStringLiteral("zonderslot")) map["slot"] = false;
+  std::optional<Task> task;
   if (course) {
-    map["vakId"] = course->id.toStdString();
-    map["vak"] = course->name.toStdString();
-    for (const Task& task : *store.tasks()) {
-      if (task.done || task.courseId != course->id) continue;
-      map["taakId"] = task.id.toStdString();
-      map["taak"] = task.title.toStdString();
+    for (const Task& t : *tables.tasks()) {
+      if (t.done || t.courseId != course->id) continue;
+      task = t;
       break;
     }
   }
-  if (const auto tap = startAppTap()) {
-    map["zonderTikpunt"] = true;
-    map["uittikkenMetTikpunt"] = *tap == QStringLiteral("streng");
-    map["apparaat"] = false;
-  }
-  return map;
+  return {course, task};
 }
 
 }  // namespace
 
 void stageFocusTrial(QWidget* shell, const QString& scene) {
-  QPointer<QWidget> alive = shell;
-  AppStore& store = StoreScope::read(shell);
-  // Waits for the study, every 100 ms, at most 50 times.
+  // Waits for the study, every 100 ms, at most 50 times; the timers hold
+  // the attempts, each bound to the shell.
   auto tries = std::make_shared<int>(0);
   auto attempt = std::make_shared<std::function<void()>>();
-  *attempt = [alive, &store, scene, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
-    if (!alive) return;
-    if (!store.loaded()) {
+  *attempt = bound(shell, [shell, scene, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
+    if (!StoreScope::read<StudyTables>(shell).loaded()) {
       if (++*tries >= 50) return;
-      if (auto again = weak.lock()) store.timers().start(std::chrono::milliseconds(100), [again] { (*again)(); });
+      if (auto again = weak.lock()) {
+        StoreScope::timers(shell).start(std::chrono::milliseconds(100), [again] { (*again)(); });
+      }
       return;
     }
-    store.setZuvezi(ZuveziState::fromMap(stagedState(store, scene)));
-  };
+    const auto [course, task] = trialCourse(shell);
+    StoreScope::read<LockBridge>(shell).setZuvezi(
+        stagedLockState(scene, StoreScope::clock(shell).nowMillis(), course, task, startAppTap()));
+  });
   (*attempt)();
   // The timer holds the next attempt; the first keeps the chain alive.
-  store.timers().start(std::chrono::milliseconds(5100), [attempt] {});
+  StoreScope::timers(shell).start(std::chrono::milliseconds(5100), [attempt] {});
 }
 
 }  // namespace vamsu::app::shell

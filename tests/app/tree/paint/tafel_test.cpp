@@ -6,13 +6,14 @@
 #include <chrono>
 #include <memory>
 
-#include "app/data/lock/ZuveziTap.h"
+#include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/tree/Tafel.h"
-#include "app/ui/tree/TafelVraagSheet.h"
+#include "app/ui/screens/tafel/TafelHost.h"
+#include "app/ui/screens/tafel/TafelVraagSheet.h"
 #include "app/ui/tree/TreeMotion.h"
 #include "tests/support/FakeTime.h"
 

@@ -14,6 +14,7 @@
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/tree/LandPainter.h"
 #include "app/ui/tree/TreeFrame.h"
+#include "app/ui/paint/DirectFill.h"
 #include "app/ui/tree/TreePainter.h"
 
 using namespace vamsu::app;
@@ -515,6 +516,46 @@ std::vector<Golden> goldens() {
                    canvas.end();
                    return image;
                  }});
+  // A forest at noon: the landscape with three trees of other ages
+  // standing on it, as the forest section draws them.
+  out.push_back({"forest-noon.png", 600, [] {
+                   const int side = 600;
+                   const AppColors& c = AppColors::light();
+                   QImage image(side, 360, QImage::Format_ARGB32_Premultiplied);
+                   image.fill(c.background);
+                   QPainter canvas(&image);
+                   LandPainter::Params land;
+                   land.clock = 2;
+                   land.sky = noon();
+                   land.width = side;
+                   land.height = 360;
+                   land.dark = false;
+                   land.background = c.background;
+                   land.surface = c.surface;
+                   land.line = c.line;
+                   land.text = c.text;
+                   land.soft = c.textSoft;
+                   land.accent = c.warn;
+                   land.green = c.good;
+                   land.ochre = c.accent;
+                   land.meadow = {0.9, 0.3, 0.4, 0.2};
+                   land.weights = {1, 2};
+                   land.colours = {std::nullopt, c.course(0)};
+                   LandPainter(land).paint(canvas, image.size());
+                   const double ages[] = {0, 0.5, 1};
+                   for (int k = 0; k < 3; ++k) {
+                     TreePainter::Params p = treeParams(grown(ages[k]));
+                     p.sky = noon();
+                     p.clock = 2 + k;
+                     p.moving = true;
+                     canvas.save();
+                     canvas.translate(40 + k * 180, 110);
+                     TreePainter(p).paint(canvas, QSizeF(200, 200));
+                     canvas.restore();
+                   }
+                   canvas.end();
+                   return image;
+                 }});
   return out;
 }
 
@@ -539,4 +580,20 @@ TEST(TreePainter, GoldenPicturesPaintTheSameEveryRun) {
     ASSERT_EQ(stored.size(), first.size()) << g.name;
     EXPECT_LE(largestDifference(stored, first), 3) << g.name;
   }
+}
+
+// The direct fills switched off, every shape goes through QPainter: the
+// same pictures, within what a direct fill may differ from QPainter's.
+TEST(TreePainter, GoldenPicturesPaintTheSameWithoutDirectFills) {
+  ASSERT_TRUE(DirectScope::enabled());
+  DirectScope::setEnabled(false);
+  for (const Golden& g : goldens()) {
+    const QImage drawn = g.paint();
+    drawn.save(QString(TREE_PAINT_PICTURES_DIR) + "/qpainter-" + g.name);
+    const QImage stored(QString(TREE_PAINT_GOLDEN_DIR) + "/" + g.name);
+    ASSERT_FALSE(stored.isNull()) << g.name;
+    ASSERT_EQ(stored.size(), drawn.size()) << g.name;
+    EXPECT_LE(largestDifference(stored, drawn), 4) << g.name;
+  }
+  DirectScope::setEnabled(true);
 }

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/focus/FocusFrame.h"
-#include "app/ui/focus/FocusRoundButton.h"
+#include "app/ui/focusparts/FocusFrame.h"
+#include "app/ui/focusparts/FocusRoundButton.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/theme/AppColors.h"

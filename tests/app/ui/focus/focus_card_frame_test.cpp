@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/focus/FocusCardFrame.h"
-#include "app/ui/focus/FocusDark.h"
-#include "app/ui/focus/FocusRoundButton.h"
+#include "app/ui/focusparts/FocusCardFrame.h"
+#include "app/ui/focusparts/FocusDark.h"
+#include "app/ui/focusparts/FocusRoundButton.h"
 #include "app/ui/kit/Pressable.h"
 #include "platform/motion/ReducedMotion.h"
 #include "tests/support/ScreenHarness.h"

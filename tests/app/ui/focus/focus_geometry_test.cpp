@@ -3,8 +3,8 @@
 #include <map>
 
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/focus/FocusGeometry.h"
-#include "app/ui/focus/FocusTexts.h"
+#include "app/ui/focusparts/FocusGeometry.h"
+#include "app/ui/focusparts/FocusTexts.h"
 
 namespace vamsu::app {
 namespace {

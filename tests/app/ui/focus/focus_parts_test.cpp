@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/ZuveziState.h"
-#include "app/data/lock/ZuveziTap.h"
+#include "app/data/lockmodel/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/AppStore.h"
-#include "app/ui/focus/FocusSlot.h"
-#include "app/ui/focus/FocusTimerParts.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
+#include "app/ui/focusparts/FocusSlot.h"
+#include "app/ui/focusparts/FocusTimerParts.h"
 #include "app/ui/tree/CourseTree.h"
-#include "app/ui/focus/FocusTouch.h"
+#include "app/ui/focusparts/FocusTouch.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/theme/AppTheme.h"
 #include "tests/support/ScreenHarness.h"
@@ -39,7 +45,7 @@ class CardParts : public ::testing::Test {
  protected:
   void SetUp() override { screen.start(); }
 
-  Moment now() const { return screen.store().focusNow(); }
+  Moment now() const { return screen.store().focus().focusNow(); }
   // A session on a phone, started an hour ago.
   FocusSession session() const {
     FocusSession s;
@@ -60,7 +66,7 @@ class CardParts : public ::testing::Test {
     ZuveziState state;
     state.nfc = true;
     state.hasPoint = false;
-    screen.store().setZuvezi(state);
+    screen.store().lockBridge().setZuvezi(state);
   }
 
   ScreenHarness screen;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/focus/FocusPills.h"
+#include "app/ui/focusparts/FocusPills.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/theme/AppTheme.h"

@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/ZuveziState.h"
+#include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/focus/FocusCardPicker.h"
-#include "app/ui/focus/FocusPills.h"
-#include "app/ui/focus/FocusSheets.h"
+#include "app/ui/focusparts/FocusCardPicker.h"
+#include "app/ui/focusparts/FocusPills.h"
+#include "app/ui/focusparts/FocusSheets.h"
 #include "app/ui/kit/Pressable.h"
 #include <QTest>
-#include "app/ui/focus/KitWheel.h"
-#include "app/ui/focus/TimeWheel.h"
-#include "app/ui/root/RootNavigator.h"
+#include "app/ui/focusparts/KitWheel.h"
+#include "app/ui/focusparts/TimeWheel.h"
+#include "app/ui/base/RootNavigator.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "tests/support/ScreenHarness.h"
@@ -127,7 +133,7 @@ TEST(FocusLengthSheet, WithoutABlockLengthItOpensOnFiftyMinutesAndNoTimeSavesZer
   ScreenHarness screen;
   screen.start();
   RecordingSheets sheets(screen);
-  screen.store().setFocusLength(0);
+  screen.store().focus().setFocusLength(0);
   screen.settle();
   FocusLengthSheet::open(screen.place());
   screen.settle();
@@ -145,7 +151,7 @@ TEST(FocusLengthSheet, WithoutABlockLengthItOpensOnFiftyMinutesAndNoTimeSavesZer
   EXPECT_FALSE(sheet->wheels()->isVisible());
   sheets.sheet->onSave();
   screen.settle();
-  EXPECT_EQ(screen.store().blockMinutes(), 0);
+  EXPECT_EQ(screen.store().focus().blockMinutes(), 0);
   EXPECT_EQ(sheets.closed, 1);
 }
 
@@ -153,7 +159,7 @@ TEST(FocusLengthSheet, TheMinuteWheelKeepsItsValueWhenTheHoursCrossZero) {
   ScreenHarness screen;
   screen.start();
   RecordingSheets sheets(screen);
-  screen.store().setFocusLength(20);
+  screen.store().focus().setFocusLength(20);
   screen.settle();
   FocusLengthSheet::open(screen.place());
   screen.settle();
@@ -171,7 +177,7 @@ TEST(FocusLengthSheet, TheMinuteWheelKeepsItsValueWhenTheHoursCrossZero) {
   EXPECT_EQ(sheet->minuteWheel()->selected(), 0);
   sheets.sheet->onSave();
   screen.settle();
-  EXPECT_EQ(screen.store().blockMinutes(), 15);
+  EXPECT_EQ(screen.store().focus().blockMinutes(), 15);
   EXPECT_EQ(FocusLengthSheet::minuteOptions(0).size(), 9u);
   EXPECT_EQ(FocusLengthSheet::minuteOptions(3).size(), 12u);
 }
@@ -187,9 +193,9 @@ TEST(OpenFocusSessionTime, ShowsTheCountdownSheetUnlessARoutineLockHolds) {
   sheets.sheet.reset();
   ZuveziState state;
   state.nfc = true;
-  state.routineLock = RoutineLock{screen.store().focusNow() - 10min, std::nullopt};
-  screen.store().setZuvezi(state);
-  ASSERT_TRUE(screen.store().tapSettingsHeld());
+  state.routineLock = RoutineLock{screen.store().focus().focusNow() - 10min, std::nullopt};
+  screen.store().lockBridge().setZuvezi(state);
+  ASSERT_TRUE(screen.store().focus().tapSettingsHeld());
   bool completed = false;
   openFocusSessionTime(screen.place()).then([&](const Done&) {
     completed = true;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/focus/KitWheel.h"
-#include "app/ui/focus/TimeWheel.h"
+#include "app/ui/focusparts/KitWheel.h"
+#include "app/ui/focusparts/TimeWheel.h"
 #include "app/ui/theme/AppTheme.h"
 #include "tests/support/ScreenHarness.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/focus/KitWheel.h"
-#include "app/ui/focus/WeeklyGoalField.h"
+#include "app/ui/focusparts/KitWheel.h"
+#include "app/ui/focusparts/WeeklyGoalField.h"
 #include "app/ui/kit/KitText.h"
 #include "tests/support/ScreenHarness.h"
 

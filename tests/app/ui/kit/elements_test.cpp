@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/lock/Zuvezi.h"
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/study/StudyRows.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/AppIcon.h"

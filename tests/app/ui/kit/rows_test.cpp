@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/kit/BlockClock.h"
 #include "app/ui/kit/Buttons.h"
@@ -13,7 +19,7 @@
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Rows.h"
-#include "app/data/lock/ZuveziTap.h"
+#include "app/data/lockmodel/ZuveziTap.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/theme/AppColors.h"
@@ -116,15 +122,15 @@ TEST(TaskRow, ShowsBusyWhileTheRunningSessionIsOnItAndTapsOnItsWholeBox) {
                                                       new TaskRow((*store.tasks())[1], {})});
   EXPECT_FALSE(rows[0]->findChild<Pill*>());
 
-  store.startFocus(QStringLiteral("wis"), (*store.tasks())[0]);
+  store.focus().startFocus(QStringLiteral("wis"), (*store.tasks())[0]);
   screen.settle();
-  ASSERT_TRUE(store.focusRunning());
+  ASSERT_TRUE(store.focus().focusRunning());
   auto* pill = rows[0]->findChild<Pill*>("taskBusy");
   ASSERT_TRUE(pill);
   EXPECT_EQ(pill->accessibleName(), "bezig");
   EXPECT_FALSE(rows[1]->findChild<Pill*>()) << "the session is on the other task";
 
-  store.stopFocus();
+  store.focus().stopFocus();
   screen.settle();
   EXPECT_FALSE(rows[0]->findChild<Pill*>());
 
@@ -252,11 +258,11 @@ TEST(AssessmentRow, TitleNamesTheCourseShortly) {
   GradeItem item;
   item.name = "Deeltoets 1";
   item.courseId = "wis";
-  EXPECT_EQ(assessmentTitle(screen.store(), item), "Deeltoets 1 · WIS");
+  EXPECT_EQ(assessmentTitle(screen.store().figures(), item), "Deeltoets 1 · WIS");
   item.courseId = "bio";
-  EXPECT_EQ(assessmentTitle(screen.store(), item), "Deeltoets 1 · Biologie");
+  EXPECT_EQ(assessmentTitle(screen.store().figures(), item), "Deeltoets 1 · Biologie");
   item.courseId = "weg";
-  EXPECT_EQ(assessmentTitle(screen.store(), item), "Deeltoets 1");
+  EXPECT_EQ(assessmentTitle(screen.store().figures(), item), "Deeltoets 1");
 }
 
 // The touch moment as the kit sees it, recording each stop it is asked for.
@@ -289,9 +295,9 @@ TEST(BlockClock, NothingWithoutASessionThenTheRunningClockWithItsStop) {
   EXPECT_FALSE(clock->showing());
   EXPECT_EQ(clock->height(), 0);
 
-  store.startFocus(QStringLiteral("wis"));
+  store.focus().startFocus(QStringLiteral("wis"));
   screen.settle();
-  ASSERT_TRUE(store.focusRunning());
+  ASSERT_TRUE(store.focus().focusRunning());
   screen.grab();
   EXPECT_TRUE(clock->showing());
   EXPECT_GT(clock->height(), 0);
@@ -311,9 +317,9 @@ TEST(BlockClock, NothingWithoutASessionThenTheRunningClockWithItsStop) {
                     clock->stopButton()->pressable()->rect().center());
   ASSERT_EQ(moments.stops.size(), 1u);
   EXPECT_EQ(moments.stops[0], clock) << "the stop runs with the clock's own view";
-  EXPECT_TRUE(store.focusRunning()) << "the kit itself stops nothing";
+  EXPECT_TRUE(store.focus().focusRunning()) << "the kit itself stops nothing";
 
-  store.stopFocus();
+  store.focus().stopFocus();
   screen.settle();
   EXPECT_FALSE(clock->showing());
 }

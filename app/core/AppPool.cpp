@@ -1,0 +1,84 @@
+#include "app/core/AppPool.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <atomic>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform/memory/HeapTuning.h"
+
+namespace vamsu::app::AppPool {
+namespace {
+
+std::atomic<bool> stopped = false;
+
+// Once per thread, before its first task: a little less weight than the UI
+// thread, and a heap that asks for large pages before it is filled.
+void prepareThread() {
+  thread_local bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
+  adviseThreadHeap();
+}
+
+QThreadPool* make() {
+  auto* pool = new QThreadPool;
+  pool->setObjectName(QStringLiteral("app pool"));
+  pool->setMaxThreadCount(static_cast<int>(size()));
+  // Threads that stay keep their heaps and caches warm for the next read.
+  pool->setExpiryTimeout(-1);
+  qAddPostRoutine(&shutdown);
+  return pool;
+}
+
+}  // namespace
+
+QThreadPool& threads() {
+  // Never destroyed: its threads wait for work until the process ends;
+  // shut-down only waits for the tasks under way.
+  static QThreadPool* const pool = make();
+  return *pool;
+}
+
+std::size_t size() {
+  static const std::size_t cores = static_cast<std::size_t>(std::max(2, QThread::idealThreadCount())) - 1;
+  return cores;
+}
+
+void start(std::function<void()> task) {
+  threads().start([task = std::move(task)] {
+    prepareThread();
+    task();
+  });
+}
+
+void startInBackground(std::function<void()> task) {
+  threads().start(
+      [task = std::move(task)] {
+        prepareThread();
+        task();
+      },
+      -1);
+}
+
+QFuture<void> run(std::function<void()> task) {
+  return QtConcurrent::run(&threads(), [task = std::move(task)] {
+    prepareThread();
+    task();
+  });
+}
+
+bool stopping() { return stopped.load(std::memory_order_relaxed); }
+
+void shutdown() {
+  stopped = true;
+  threads().waitForDone();
+}
+
+}  // namespace vamsu::app::AppPool

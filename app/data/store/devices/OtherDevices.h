@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/core/Future.h"
+#include "app/data/focusmodel/FocusSession.h"
+#include "app/data/lockmodel/ZuveziResults.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "platform/time/Clock.h"
+
+namespace vamsu::app {
+
+class FileMemory;
+class LockBridge;
+
+// The sessions of the user's other devices, as the live-focus sync hands
+// them over: at most one is shown here, the oldest running session wins,
+// this device's lock core takes over an older session ("overnemen") or
+// follows a lock that runs elsewhere ("volg"), and a stop made elsewhere
+// ends the one here. Switching the cloud sync off empties the view and ends
+// following.
+class OtherDevices : public QObject, public StoreSettings::SyncOff {
+  Q_OBJECT
+
+ public:
+  // What this side does to the sessions here (`FocusControl`).
+  class Sessions {
+   public:
+    virtual ~Sessions() = default;
+    virtual std::optional<FocusSession> ownSession() const = 0;
+    virtual const std::optional<FocusSession>& appOnlySession() const = 0;
+    virtual std::optional<FocusSession> mirroredSession() const = 0;
+    virtual void checkOwn() = 0;
+    virtual void dropOwn() = 0;
+    virtual StopResult endOwn(std::optional<Moment> at, bool hold, bool keep) = 0;
+    virtual bool takenOver(const FocusSession& session) const = 0;
+    virtual bool endedInStudy(const FocusSession& session) const = 0;
+    // The sessions of others that are kept, oldest first: the first is
+    // shown unless one runs here.
+    virtual void showOthers(const std::vector<FocusSession>& kept) = 0;
+  };
+
+  static constexpr std::chrono::hours kOthersWithin{24};
+
+  OtherDevices(Sessions& sessions, LockBridge& lock, const StoreSettings& settings, FileMemory& memory,
+               Clock& clock);
+
+  Future<Done> setOtherSessions(const std::vector<FocusSession>& sessions, const std::set<QString>& gone = {});
+  void othersRead();
+  void othersStale();
+  bool othersFresh() const { return othersFresh_; }
+  Future<Done> syncFollow();
+  std::optional<FocusSession> followLead() const;
+  std::vector<FreedSession> followStops() const;
+  Future<Done> forgetFreed(const std::set<QString>& running);
+  Future<Done> stopFromElsewhere(const QString& sessionId, Moment at);
+  std::set<QString> adoptedToday() const;
+  const std::set<QString>& adoptedIds() const { return adoptedIds_; }
+  const std::optional<QDate>& adoptedDay() const { return adoptedDay_; }
+  // A take-over call in flight.
+  bool adopting() const { return adopting_.has_value(); }
+
+  Future<Done> syncEnded() override;
+  // Takes today's taken-over ids up from the device settings, once per
+  // store.
+  void recall();
+  void dispose() { disposed_ = true; }
+
+ private:
+  Future<Done> adopt(const FocusSession& session);
+  void rememberAdopted(const QString& id);
+  Moment now() const;
+
+  Sessions& sessions_;
+  LockBridge& lock_;
+  const StoreSettings& settings_;
+  FileMemory& memory_;
+  Clock& clock_;
+  bool disposed_ = false;
+
+  std::set<QString> adoptedIds_;
+  std::optional<QDate> adoptedDay_;
+  bool othersFresh_ = false;
+  std::optional<std::string> followSent_;
+  bool followBusy_ = false;
+  std::optional<Future<Done>> adopting_;
+};
+
+}  // namespace vamsu::app

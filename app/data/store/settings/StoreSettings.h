@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "app/core/Future.h"
+
+namespace vamsu::app {
+
+class FileMemory;
+class LocalBackend;
+class StudyTables;
+class StudyFigures;
+struct CloudState;
+
+// The switches this device keeps in its device settings: the trees, the
+// course page's layout, the assistant step, sharing the focus session
+// through the cloud folder, and where the study lives. Each is taken up
+// again on every load; `settingsChanged` tells every change.
+class StoreSettings : public QObject {
+  Q_OBJECT
+
+ public:
+  // The course page's blocks: left column, right column, narrow layout.
+  struct CourseLayout {
+    std::vector<QString> left, right, narrow;
+    bool operator==(const CourseLayout&) const = default;
+  };
+
+  // What switching the cloud sync off asks of the other devices' side.
+  class SyncOff {
+   public:
+    virtual ~SyncOff() = default;
+    // Nothing of another device shows here any more, and a lock that
+    // followed one of them is released.
+    virtual Future<Done> syncEnded() = 0;
+  };
+
+  StoreSettings(StudyTables& study, const StudyFigures& figures, LocalBackend& backend, FileMemory& memory);
+
+  void setSyncOff(SyncOff* syncOff) { syncOff_ = syncOff; }
+
+  const CourseLayout& courseLayout() const { return courseLayout_; }
+  void setCourseLayout(CourseLayout layout);
+
+  // Trees on: the active programme's choice, else this device's.
+  bool trees() const;
+  bool treesSetting() const { return treesSetting_; }
+  void setTrees(bool on);
+
+  bool aiStep() const { return aiStepTrial_; }
+  bool aiStepOffer() const { return aiStepOffer_; }
+  bool aiStepSeen() const { return aiStepSeen_; }
+  void showAiStepTrial();
+  void sawAiStep();
+  void closeAiStep();
+
+  // -- the cloud folder --
+  bool cloudSync() const { return cloudSync_; }
+  Future<Done> setCloudSync(bool on);
+  bool cloudStudy() const;
+  Future<std::optional<CloudState>> cloudStudyState();
+  Future<Done> joinCloudStudy(bool keepShared);
+  Future<Done> leaveCloudStudy();
+
+  // -- what the load and the first-run setup do --
+  // Takes the switches up from the device settings, each on its own.
+  void recall();
+  // A programme made on another device takes this device's trees choice.
+  void shareTrees();
+  // The setup makes a programme: the assistant step is offered unless it
+  // was seen, and not when the programme could not be made.
+  void offerAiStep() { aiStepOffer_ = !aiStepSeen_; }
+  void withdrawAiStep() { aiStepOffer_ = false; }
+  // The setup's trees choice, kept until a programme holds one.
+  void treesChosen(bool trees) { treesSetting_ = trees; }
+  // Tells `settingsChanged` (unless disposed).
+  void tell();
+  void dispose() { disposed_ = true; }
+
+ signals:
+  // A setting kept in the device settings changed: trees, the course
+  // layout, the AI step, the cloud switch, where the study lives, or a
+  // setting the load recalled.
+  void settingsChanged();
+
+ private:
+  StudyTables& study_;
+  const StudyFigures& figures_;
+  LocalBackend& backend_;
+  FileMemory& memory_;
+  SyncOff* syncOff_ = nullptr;
+
+  CourseLayout courseLayout_;
+  bool treesSetting_ = true;
+  bool aiStepOffer_ = false, aiStepSeen_ = false, aiStepTrial_ = false;
+  bool cloudSync_ = false;
+  bool disposed_ = false;
+};
+
+}  // namespace vamsu::app

@@ -1,0 +1,296 @@
+#include "app/ui/base/RootNavigator.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/ui/base/PhoneFrame.h"
+#include "app/ui/theme/AppTheme.h"
+
+namespace vamsu::app {
+namespace {
+
+// The box a route's content sits in: the `surface` colour, rounded. The
+// content paints nothing at the corners, so the rounding is its clip.
+class RouteBox : public QWidget {
+ public:
+  explicit RouteBox(Route* route) : QWidget(route), route_(route) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (route_->kind() == Route::Kind::Page) {
+      QPainter(this).fillRect(rect(), ThemeX::c(this).background);
+      return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ThemeX::c(this).surface);
+    const double r = Route::kRadius;
+    QPainterPath path;
+    if (route_->asDialog()) {
+      path.addRoundedRect(QRectF(rect()), r, r);
+    } else {
+      // A bottom sheet is rounded at the top only.
+      path.addRoundedRect(QRectF(0, 0, width(), height() + r), r, r);
+    }
+    p.drawPath(path);
+  }
+
+ private:
+  Route* route_;
+};
+
+// The height the content asks for at a width. It is laid out at that width
+// first, so content that measures itself at its own width (the sheet
+// frame) answers for it.
+int heightFor(QWidget* content, int width) {
+  content->resize(width, std::max(1, content->height()));
+  if (content->hasHeightForWidth()) return content->heightForWidth(width);
+  return content->sizeHint().height();
+}
+
+}  // namespace
+
+Route::Route(RootNavigator* navigator, Kind kind, bool dismissible, int widest)
+    : QWidget(navigator), navigator_(navigator), kind_(kind), dismissible_(dismissible), widest_(widest) {
+  setObjectName(QStringLiteral("route"));
+  setFocusPolicy(Qt::StrongFocus);
+  box_ = new RouteBox(this);
+  box_->setObjectName(QStringLiteral("routeBox"));
+  focusBefore_ = QApplication::focusWidget();
+}
+
+Route::~Route() {
+  // A route torn down with its page (a new language, quitting) ends as
+  // dismissed; whoever waits for it must not wait for ever.
+  result_.complete(std::any());
+}
+
+bool Route::asDialog() const {
+  if (kind_ == Kind::Dialog) return true;
+  return kind_ == Kind::Sheet && window()->width() >= kDialogFrom;
+}
+
+bool Route::current() const { return navigator_->top() == this; }
+
+Route* Route::of(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (auto* route = qobject_cast<Route*>(const_cast<QWidget*>(w))) return route;
+  }
+  return nullptr;
+}
+
+void Route::setContent(QWidget* content) {
+  content_ = content;
+  content->setParent(box_);
+  content->installEventFilter(this);
+  place();
+  content->show();
+}
+
+void Route::place() {
+  setGeometry(navigator_->rect());
+  if (!content_) return;
+  const QRect area = rect();
+  if (kind_ == Kind::Page) {
+    box_->setGeometry(area);
+  } else if (asDialog()) {
+    const int room = std::max(0, area.width() - 2 * kEdge);
+    const int width = std::min(widest_, room);
+    const int height = std::min(heightFor(content_, width), std::max(0, area.height() - 2 * kEdge));
+    box_->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
+  } else {
+    const QMargins insets = PhoneFrame::safeInsets(this);
+    const int width = std::min(area.width(), 640);
+    const int height = std::min(heightFor(content_, width), std::max(0, area.height() - insets.top()));
+    box_->setGeometry((area.width() - width) / 2, area.height() - height + dragBy_, width, height);
+  }
+  // Content taller than the room gets the room; a sheet frame scrolls its
+  // body then.
+  content_->setGeometry(box_->rect());
+}
+
+void Route::pop(std::any value) {
+  if (result_.isDone()) return;
+  hide();
+  navigator_->remove(this);
+  if (focusBefore_) focusBefore_->setFocus(Qt::OtherFocusReason);
+  deleteLater();
+  result_.complete(std::move(value));
+}
+
+void Route::paintEvent(QPaintEvent*) {
+  if (kind_ == Kind::Page) return;
+  QPainter(this).fillRect(rect(), ThemeX::c(this).scrim);
+}
+
+void Route::mousePressEvent(QMouseEvent* event) {
+  // A click on the scrim, outside the box.
+  if (kind_ != Kind::Page && dismissible_ && !box_->geometry().contains(event->position().toPoint())) {
+    pop();
+    return;
+  }
+  event->accept();
+}
+
+void Route::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    if (dismissible_) pop();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool Route::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_) {
+    switch (event->type()) {
+      case QEvent::LayoutRequest:
+        place();
+        break;
+      case QEvent::MouseButtonPress: {
+        // A drag down on the bottom sheet's own background closes it.
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (kind_ == Kind::Sheet && !asDialog() && dismissible_) dragFrom_ = e->globalPosition().toPoint().y();
+        break;
+      }
+      case QEvent::MouseMove:
+        if (dragFrom_) {
+          dragBy_ = std::max(0, static_cast<QMouseEvent*>(event)->globalPosition().toPoint().y() - *dragFrom_);
+          place();
+        }
+        break;
+      case QEvent::MouseButtonRelease:
+        if (dragFrom_) {
+          const bool far = dragBy_ > box_->height() / 3;
+          dragFrom_.reset();
+          dragBy_ = 0;
+          if (far) {
+            pop();
+          } else {
+            place();
+          }
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+RootNavigator::RootNavigator(QWidget* page) : QWidget(page) {
+  setObjectName(QStringLiteral("rootNavigator"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setGeometry(page->rect());
+  page->installEventFilter(this);
+  qApp->installEventFilter(this);
+  hide();
+}
+
+RootNavigator::~RootNavigator() {
+  // The routes go with the navigator; none of them is its top any more.
+  qApp->removeEventFilter(this);
+  routes_.clear();
+}
+
+RootNavigator* RootNavigator::find(const QWidget* context) {
+  const QWidget* outer = nullptr;
+  for (const QWidget* w = context; w; w = w->parentWidget()) {
+    if (qobject_cast<const PhoneFrame*>(w)) outer = w;
+  }
+  if (!outer) return nullptr;
+  return outer->findChild<RootNavigator*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+RootNavigator* RootNavigator::of(QWidget* context) {
+  if (RootNavigator* found = find(context)) return found;
+  QWidget* outer = nullptr;
+  for (QWidget* w = context; w; w = w->parentWidget()) {
+    if (qobject_cast<PhoneFrame*>(w)) outer = w;
+  }
+  // Outside every page (a widget on its own), the window is the page.
+  if (!outer) outer = context->window();
+  if (auto* there = outer->findChild<RootNavigator*>(QString(), Qt::FindDirectChildrenOnly)) return there;
+  return new RootNavigator(outer);
+}
+
+Route* RootNavigator::push(Route::Kind kind, const std::function<QWidget*(QWidget* parent)>& build, bool dismissible,
+                           int widest) {
+  auto* route = new Route(this, kind, dismissible, widest);
+  routes_.push_back(route);
+  setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  show();
+  raise();
+  route->setContent(build(route->box()));
+  route->show();
+  route->raise();
+  route->place();
+  // Focus goes to the first field of the route, else to the route itself.
+  QWidget* first = route->content()->nextInFocusChain();
+  while (first && first != route->content() && route->content()->isAncestorOf(first) &&
+         !(first->focusPolicy() & Qt::TabFocus)) {
+    first = first->nextInFocusChain();
+  }
+  if (first && route->content()->isAncestorOf(first) && (first->focusPolicy() & Qt::TabFocus)) {
+    if (!route->isAncestorOf(QApplication::focusWidget())) first->setFocus(Qt::PopupFocusReason);
+  } else {
+    route->setFocus(Qt::PopupFocusReason);
+  }
+  emit changed();
+  return route;
+}
+
+void RootNavigator::remove(Route* route) {
+  routes_.erase(std::remove(routes_.begin(), routes_.end(), route), routes_.end());
+  if (routes_.empty()) {
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    hide();
+  }
+  emit changed();
+}
+
+bool RootNavigator::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    setGeometry(parentWidget()->rect());
+    for (Route* route : routes_) route->place();
+    return false;
+  }
+  Route* top = this->top();
+  if (!top || !watched->isWidgetType()) return false;
+  auto* target = static_cast<QWidget*>(watched);
+  // Only input for the page below the routes is dropped: other windows and
+  // what floats above the page (snack bars) keep theirs.
+  QWidget* page = parentWidget();
+  if (!page->isAncestorOf(target) || top == target || top->isAncestorOf(target)) return false;
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+      return true;
+    case QEvent::FocusIn:
+      // Tab moved on past the route: back into it.
+      if (!isAncestorOf(target)) top->setFocus(Qt::TabFocusReason);
+      return false;
+    default:
+      return false;
+  }
+}
+
+Future<std::any> showSheet(QWidget* context, const std::function<QWidget*(QWidget* parent)>& build,
+                           bool dismissible) {
+  return RootNavigator::of(context)->push(Route::Kind::Sheet, build, dismissible)->result();
+}
+
+}  // namespace vamsu::app

@@ -1,0 +1,204 @@
+#include "app/ui/screens/focusscreen/FocusPage.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/ui/focusparts/FocusDark.h"
+#include "app/ui/kit/PageFrame.h"
+#include "app/ui/base/StoreScope.h"
+#include "app/ui/screens/focusscreen/FocusCard.h"
+#include "app/ui/screens/focusscreen/FocusLandscape.h"
+#include "app/ui/screens/focusscreen/FocusRest.h"
+#include "app/ui/screens/focusscreen/FocusRunning.h"
+#include "app/ui/theme/AppTheme.h"
+
+namespace vamsu::app {
+
+namespace {
+
+// The card with 24 (wide) or 20 of room above and below.
+class CardRoom : public KitWidget {
+ public:
+  explicit CardRoom(QWidget* parent) : KitWidget(parent) {
+    card = new FocusCard(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return card->heightForWidth(width) + 2 * gap(); }
+  QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+  FocusCard* card;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  // The card's height changed with its face or pieces.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) place();
+    return KitWidget::event(event);
+  }
+  void themeChanged() override {
+    updateGeometry();
+    place();
+  }
+
+ private:
+  int gap() const { return static_cast<int>(std::round((ThemeX::wide(this) ? 24 : 20) * ThemeX::zoom(this))); }
+  void place() {
+    card->setGeometry(0, gap(), width(), card->heightForWidth(width()));
+    setFixedHeight(heightForWidth(width()));
+  }
+};
+
+}  // namespace
+
+// ---- phone frame -------------------------------------------------------------
+
+PadPhoneFrame::Fit PadPhoneFrame::fit(double width, double height) {
+  const double s = std::clamp(height / 760, 1.0, 1.6);
+  return {s, std::clamp(width / s, 320.0, 460.0), height / s};
+}
+
+PadPhoneFrame::PadPhoneFrame(QWidget* child, bool dark, QWidget* parent)
+    : KitWidget(parent), child_(child), dark_(dark) {
+  setObjectName(QStringLiteral("focus-telefoon"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  child_->setParent(this);
+  child_->show();
+}
+
+void PadPhoneFrame::setDark(bool dark) {
+  if (dark == dark_) return;
+  dark_ = dark;
+  update();
+}
+
+void PadPhoneFrame::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  const Fit f = fit(width(), height());
+  // The zoom is set even at 1, so that inside the frame the layout counts
+  // as narrow.
+  const bool rescaled = f.s != s_ || !zoomed_;
+  s_ = f.s;
+  zoomed_ = true;
+  if (rescaled) AppTheme::setZoom(child_, f.s);
+  const int w = static_cast<int>(std::round(f.w * f.s));
+  child_->setGeometry((width() - w) / 2, 0, w, height());
+  if (rescaled) KitX::announceWidth(child_);
+}
+
+void PadPhoneFrame::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QColor background =
+      dark_ ? AppTheme::build(Brightness::Dark).colors->background : ThemeX::c(this).background;
+  p.fillRect(rect(), background);
+}
+
+// ---- body --------------------------------------------------------------------
+
+FocusPageBody::FocusPageBody(QWidget* parent) : KitWidget(parent) {
+  setObjectName(QStringLiteral("focus-pagina"));
+  StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { fill(); });
+  fill();
+}
+
+FocusPageBody::Face FocusPageBody::faceFor(const QWidget* context, const FocusControl& store, bool wide) {
+  if (FocusLandscape::shows(context, store)) return Face::landscape;
+  if (FocusDark::shows(store, wide)) return Face::running;
+  if (!wide && store.lock().lockInUse() && !store.ownSession() && !store.mirroredSession()) return Face::rest;
+  return Face::card;
+}
+
+void FocusPageBody::fill() {
+  const FocusControl* store = StoreScope::find<FocusControl>(this);
+  if (!store) return;
+  const Face face = faceFor(this, *store, ThemeX::wide(this));
+  if (widget_ && face == face_) return;
+  face_ = face;
+  // The old face goes at once: until its deletion comes round it would
+  // still paint (and take clicks) under the new one.
+  if (widget_) {
+    widget_->hide();
+    widget_->deleteLater();
+  }
+  switch (face) {
+    case Face::landscape:
+      widget_ = new FocusLandscape(this);
+      break;
+    case Face::running:
+      widget_ = new FocusRunning(this);
+      break;
+    case Face::rest:
+      widget_ = new FocusRest(this);
+      break;
+    case Face::card: {
+      PageFrame::Header header;
+      header.title = tr4("Focus", "Focus", "Focus", "Fokus");
+      auto* page = new PageFrame(header, this);
+      page->setObjectName(QStringLiteral("focus-licht"));
+      page->addChild(new CardRoom(page));
+      widget_ = page;
+      break;
+    }
+  }
+  widget_->setGeometry(rect());
+  widget_->show();
+}
+
+void FocusPageBody::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  if (widget_) widget_->setGeometry(rect());
+}
+
+// After the change has reached every widget: a new face replaces the old.
+void FocusPageBody::themeChanged() {
+  QMetaObject::invokeMethod(this, [this] { fill(); }, Qt::QueuedConnection);
+}
+
+// ---- page --------------------------------------------------------------------
+
+FocusPage::FocusPage(QWidget* parent) : KitWidget(parent) {
+  setObjectName(QStringLiteral("focus-tab"));
+  StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { fill(); });
+  fill();
+}
+
+void FocusPage::fill() {
+  const FocusControl* store = StoreScope::find<FocusControl>(this);
+  if (!store) return;
+  const bool framed = FocusDark::padFocus(this) || macLockInUse();
+  if (framed && !frame_) {
+    // The body moves into the frame, or is made there.
+    FocusPageBody* body = body_ ? body_.data() : new FocusPageBody(this);
+    body_ = body;
+    frame_ = new PadPhoneFrame(body, false, this);
+    frame_->setGeometry(rect());
+    frame_->show();
+  } else if (!framed && frame_) {
+    body_->setParent(this);
+    body_->show();
+    frame_->deleteLater();
+    frame_ = nullptr;
+    AppTheme::setZoom(body_, std::nullopt);
+  } else if (!body_) {
+    body_ = new FocusPageBody(this);
+    body_->show();
+  }
+  // Inside the frame the layout is narrow.
+  if (frame_) frame_->setDark(FocusDark::shows(*store, false));
+  resizeEvent(nullptr);
+}
+
+void FocusPage::resizeEvent(QResizeEvent*) {
+  if (frame_) {
+    frame_->setGeometry(rect());
+  } else if (body_) {
+    body_->setGeometry(rect());
+  }
+}
+
+}  // namespace vamsu::app
