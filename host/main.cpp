@@ -6,6 +6,7 @@
 #include "host/MainWindow.h"
 #include "host/PhotoMode.h"
 #include "host/SingleInstance.h"
+#include "host/lock/MacSlot.h"
 #include "platform/browser/HostManifests.h"
 #include "platform/browser/NativeHostLink.h"
 #include "platform/channels/Messenger.h"
@@ -45,11 +46,12 @@ int main(int argc, char** argv) {
   if (!host::photoMode(env) && !instance.becomePrimary()) return 0;
   platform::DesktopMotion::readAhead();
   // The browsers learn where the host is, and the link waits for their hosts
-  // from the start, so a locked site is caught as soon as the lock begins.
-  // A screenshot run leaves the user's browsers alone.
+  // from the start, so a locked site is caught as soon as the lock begins:
+  // the lock's sweep asks the browser in front through it. A screenshot run
+  // leaves the user's browsers alone.
   if (!host::photoMode(env)) {
     QThreadPool::globalInstance()->start([] { (void)browser::HostManifests::writeForThisUser(); });
-    (void)browser::NativeHostLink::shared();
+    host::MacSlot::shared().blankSitesWith(browser::NativeHostLink::shared());
   }
 
   PreferenceStore standard(AppPaths::standardPreferencesFile());

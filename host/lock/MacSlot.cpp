@@ -38,6 +38,20 @@ MacSlot& MacSlot::shared() {
   return *slot;
 }
 
+void MacSlot::blankSitesWith(browser::BrowserTabs& tabs) {
+  blanking_ = std::make_unique<SiteBlanking>(*this, tabs, clock_);
+}
+
+std::optional<std::string> MacSlot::frontmostAppId() const {
+  std::optional<RunningApp> front = control_.frontmostApp();
+  if (!front || front->id.empty()) return std::nullopt;
+  return front->id;
+}
+
+void MacSlot::checkBrowser() {
+  if (blanking_) blanking_->checkBrowser();
+}
+
 void MacSlot::apply(const std::set<std::string>& apps, const std::set<std::string>& sites) {
   lockedApps_ = apps;
   lockedApps_.erase(ownId_);

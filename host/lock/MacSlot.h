@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/lock/LockChannelParts.h"
+#include "host/lock/SiteBlanking.h"
 #include "lock/planning/LockStart.h"
 #include "platform/desktop/WindowControl.h"
 #include "platform/time/TimerSource.h"
@@ -22,6 +23,10 @@ class Clock;
 class PreferenceStore;
 }  // namespace vamsu
 
+namespace vamsu::browser {
+class BrowserTabs;
+}  // namespace vamsu::browser
+
 namespace vamsu::host {
 
 class LockNotice;
@@ -30,7 +35,7 @@ class LockNotice;
 // while a shield holds and says so in a short notice, and offers the apps
 // and sites to choose with the names of chosen apps. The shield stores hand
 // it what they lock through `apply`; nothing else switches it on or off.
-class MacSlot final : public lock::LockBlocker, public SlotPickers {
+class MacSlot final : public lock::LockBlocker, public SlotPickers, public BlankingSlot {
  public:
   static constexpr std::chrono::milliseconds kSweep{300};
   static constexpr std::chrono::milliseconds kRehide{150};
@@ -60,17 +65,17 @@ class MacSlot final : public lock::LockBlocker, public SlotPickers {
   void chooseApps(Reply reply) override;
   void chooseSites(const std::vector<std::string>& current, Reply reply) override;
 
+  // Locked websites are set blank in the browser in front through `tabs`,
+  // which must outlive this object; until then none are.
+  void blankSitesWith(browser::BrowserTabs& tabs);
+
   // What the lock holds now; the website blanking reads these too.
-  bool on() const { return on_; }
+  bool on() const override { return on_; }
   const std::set<std::string>& lockedApps() const { return lockedApps_; }
-  const std::vector<std::string>& lockedSites() const { return lockedSites_; }
-  // What the last notice was about (an app's id or a locked site) and when.
-  struct LastNotice {
-    std::string id;
-    std::int64_t atMicros = 0;
-  };
-  const std::optional<LastNotice>& lastNotice() const { return lastNotice_; }
-  void setLastNotice(LastNotice notice) { lastNotice_ = std::move(notice); }
+  const std::vector<std::string>& lockedSites() const override { return lockedSites_; }
+  std::optional<std::string> frontmostAppId() const override;
+  std::optional<LastNotice> lastNotice() const override { return lastNotice_; }
+  void setLastNotice(LastNotice notice) override { lastNotice_ = std::move(notice); }
   std::int64_t ticks() const { return ticks_; }
   WindowControl& windowControl() const { return control_; }
   const Clock& clock() const { return clock_; }
@@ -79,7 +84,7 @@ class MacSlot final : public lock::LockBlocker, public SlotPickers {
   // The notice shown last (closed or not); none before the first.
   LockNotice* notice() const { return notice_.get(); }
   // Shows the lock notice for an app's name or a site; empty: "Op slot".
-  void showNotice(const QString& name);
+  void showNotice(const QString& name) override;
 
   // The bare domain of an address or a typed line; none when it is none.
   static std::optional<std::string> domain(std::string_view text);
@@ -95,8 +100,8 @@ class MacSlot final : public lock::LockBlocker, public SlotPickers {
   void sweep();
   void armSweep();
   // The locked websites' pass over the browser in front, on every second
-  // sweep; the website blanking fills it in.
-  void checkBrowser() {}
+  // sweep.
+  void checkBrowser();
 
   WindowControl& control_;
   TimerSource& timers_;
@@ -113,6 +118,7 @@ class MacSlot final : public lock::LockBlocker, public SlotPickers {
   std::set<TimerId> rehides_;
   std::optional<LastNotice> lastNotice_;
   std::int64_t ticks_ = 0;
+  std::unique_ptr<SiteBlanking> blanking_;
 };
 
 }  // namespace vamsu::host

@@ -25,11 +25,15 @@
 
 #include <unistd.h>
 
-#include "host/lock/SiteBlanking.h"
+#include "host/lock/LockNotice.h"
+#include "host/lock/MacSlot.h"
 #include "platform/browser/HostManifests.h"
 #include "platform/browser/HostWire.h"
 #include "platform/browser/NativeHostLink.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/time/Clock.h"
+#include "platform/time/TimerSource.h"
+#include "tests/support/FakeWindowControl.h"
 #include "tests/support/LocalHttpServer.h"
 
 namespace vamsu::host {
@@ -130,32 +134,21 @@ class BidiTabs final : public TabReader {
   int lastId_ = 0;
 };
 
-// The lock as the browser pass sees it, with the app's sweep every 0.3 s on
-// the real clock: the browser in front is the one under test.
-class SweepingSlot final : public BlankingSlot {
- public:
-  SweepingSlot(std::string browser, browser::BrowserTabs& tabs) : browser_(std::move(browser)), blanking_(*this, tabs, Clock::system()) {
-    QObject::connect(&sweep_, &QTimer::timeout, [this] {
-      if (++ticks_ % 2 == 0) blanking_.checkBrowser();
-    });
-    sweep_.start(300);
+// The lock as it runs in the app: its sweep every 0.3 s on the real clock,
+// on a desktop whose app in front is the browser under test.
+struct SweepingLock {
+  SweepingLock(const std::string& browserId, browser::BrowserTabs& tabs) {
+    desktop.apps = {{browserId, QString::fromStdString(browserId), false}};
+    desktop.front = browserId;
+    slot.blankSitesWith(tabs);
+    slot.apply({}, {"locked.test"});
   }
-  std::vector<std::string> sites;
-  std::vector<QString> notices;
+  ~SweepingLock() { slot.apply({}, {}); }
 
-  bool on() const override { return true; }
-  const std::vector<std::string>& lockedSites() const override { return sites; }
-  std::optional<std::string> frontmostAppId() const override { return browser_; }
-  std::optional<LastNotice> lastNotice() const override { return last_; }
-  void setLastNotice(LastNotice notice) override { last_ = std::move(notice); }
-  void showNotice(const QString& name) override { notices.push_back(name); }
-
- private:
-  std::string browser_;
-  std::optional<LastNotice> last_;
-  QTimer sweep_;
-  std::int64_t ticks_ = 0;
-  SiteBlanking blanking_;
+  testing::FakeWindowControl desktop;
+  QTemporaryDir dir;
+  PreferenceStore prefs{dir.filePath(QStringLiteral("standaard.json"))};
+  MacSlot slot{desktop, TimerSource::system(), Clock::system(), prefs, "nl.vamsu.tirlu"};
 };
 
 class BrowserEndToEnd : public ::testing::Test {
@@ -196,8 +189,7 @@ class BrowserEndToEnd : public ::testing::Test {
   void checkBlanking(TabReader& tabs, const std::string& browserId) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !link_->connected().empty(); }, kStartMs))
         << "the browser's host never reached the link";
-    SweepingSlot slot(browserId, *link_);
-    slot.sites = {"locked.test"};
+    SweepingLock lock(browserId, *link_);
 
     // A site that is not locked stays, pass after pass. It goes first, so the
     // browser's first load of a page is not what the time limit measures.
@@ -206,7 +198,7 @@ class BrowserEndToEnd : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([&] { return tabs.urlOf(open) == openSite.toString(); }, 10'000));
     QTest::qWait(2000);
     EXPECT_EQ(tabs.urlOf(open), openSite.toString());
-    EXPECT_TRUE(slot.notices.empty());
+    EXPECT_EQ(lock.slot.notice(), nullptr);
 
     const QString locked = tabs.open(site(QStringLiteral("www.sub.locked.test"), QStringLiteral("/x")));
     ASSERT_FALSE(locked.isEmpty());
@@ -214,7 +206,10 @@ class BrowserEndToEnd : public ::testing::Test {
     since.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return tabs.urlOf(locked) == QStringLiteral("about:blank"); }, 10'000));
     EXPECT_LE(since.elapsed(), 1500);
-    EXPECT_EQ(slot.notices, std::vector<QString>{QStringLiteral("locked.test")});
+    ASSERT_NE(lock.slot.notice(), nullptr);
+    EXPECT_EQ(lock.slot.notice()->title(), LockNotice::titleFor(QStringLiteral("locked.test")));
+    ASSERT_TRUE(lock.slot.lastNotice());
+    EXPECT_EQ(lock.slot.lastNotice()->id, "locked.test");
     EXPECT_EQ(web_.requestsFor(QStringLiteral("/x")).size(), 1u);
     EXPECT_FALSE(web_.requestsFor(QStringLiteral("/")).empty());
   }

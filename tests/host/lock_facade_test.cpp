@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/data/focusmodel/Moment.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/lockmodel/ZuveziTaps.h"
@@ -114,11 +116,20 @@ TEST_F(LockFacadeOnTheWindow, ALockSessionRunsThroughTheFacadeIntoTheGroupPrefer
 TEST_F(LockFacadeOnTheWindow, EveryMemberIsAnsweredInAFormAppReads) {
   heard().clear();
   const QtMessageHandler before = qInstallMessageHandler(listen);
+  // A camera touch and the app picker wait for the user: their windows open
+  // and nothing is answered yet.
+  const std::set<std::string> waitForTheUser{"tapInApp", "probe", "pickApps"};
   for (const auto& m : testing::allMembers()) {
     const testing::Got got = m.run(true);
+    if (waitForTheUser.count(m.name)) {
+      EXPECT_EQ(got, testing::Got::Pending) << m.name << ": " << testing::nameOf(got);
+      continue;
+    }
     EXPECT_TRUE(got == testing::Got::Value || got == testing::Got::Default) << m.name << ": " << testing::nameOf(got);
   }
   qInstallMessageHandler(before);
+  // The offscreen platform's word on every window it shows is no fault.
+  std::erase_if(heard(), [](const QString& line) { return line.contains(u"propagateSizeHints"); });
   EXPECT_TRUE(heard().empty()) << heard().front().toStdString();
 }
 

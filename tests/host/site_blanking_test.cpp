@@ -1,6 +1,7 @@
 // The browser pass of the website lock, on a scripted browser and fake time:
 // which tab is blanked, which notice shows, and when nothing is asked at all.
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -8,10 +9,14 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "host/lock/LockNotice.h"
+#include "host/lock/MacSlot.h"
 #include "host/lock/SiteBlanking.h"
 #include "host/lock/SiteDomain.h"
 #include "platform/browser/BrowserTabs.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "tests/support/FakeTime.h"
+#include "tests/support/FakeWindowControl.h"
 
 namespace vamsu::host {
 namespace {
@@ -217,6 +222,34 @@ TEST_F(SiteBlankingTest, ALockThatWentOffMeanwhileBlanksButShowsNothing) {
   EXPECT_EQ(tabs_.takeRequests(), (std::vector<std::string>{"front chromium", "blank 7"}));
   EXPECT_TRUE(slot_.notices.empty());
   EXPECT_FALSE(slot_.last);
+}
+
+// The lock's own sweep drives the pass: every second tick, over the browser
+// in front, with the lock's notice.
+TEST(SiteBlankingInTheLock, EverySecondSweepAsksTheBrowserInFront) {
+  testing::FakeTime time;
+  testing::FakeWindowControl desktop;
+  desktop.apps = {{"chromium", "Chromium", false}};
+  desktop.front = "chromium";
+  QTemporaryDir dir;
+  PreferenceStore prefs{dir.filePath("standaard.json")};
+  ScriptedTabs tabs;
+  tabs.show("https://www.example.org/");
+  MacSlot slot{desktop, time, time, prefs, "nl.vamsu.tirlu"};
+  slot.blankSitesWith(tabs);
+
+  slot.apply({}, {"example.org"});
+  time.advance(MacSlot::kSweep);
+  QTest::qWait(50);
+  EXPECT_TRUE(tabs.takeRequests().empty()) << "not on the first tick";
+  time.advance(MacSlot::kSweep);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return slot.notice() != nullptr; }, 5000));
+  EXPECT_EQ(tabs.takeRequests(), (std::vector<std::string>{"front chromium", "blank 7"}));
+  EXPECT_EQ(slot.notice()->title(), LockNotice::titleFor("example.org"));
+  ASSERT_TRUE(slot.lastNotice());
+  EXPECT_EQ(slot.lastNotice()->id, "example.org");
+  EXPECT_TRUE(desktop.hides.empty()) << "the browser itself is not locked";
+  slot.apply({}, {});
 }
 
 TEST(SiteMatch, AHostMatchesItsSiteOrASubdomainOfIt) {

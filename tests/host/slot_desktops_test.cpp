@@ -133,6 +133,10 @@ TEST(SlotInside, ALockedClientIsMinimisedEachTimeItComesForward) {
   }
 
   slot.apply({}, {});
+  // The client's last words from the locked time are read first: a line is
+  // stamped when it is read, and a hide of the last round's second look must
+  // not count as one after the lock ended.
+  testing::SlotDesktops::waitQuietly(400);
   const qint64 asked = client.now();
   ASSERT_TRUE(testing::SlotDesktops::activate(kind, client));
   ASSERT_GE(testing::SlotDesktops::seen(kind, client, false, asked), 0);
