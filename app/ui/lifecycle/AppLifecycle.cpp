@@ -7,6 +7,13 @@
 
 namespace vamsu::app {
 
+namespace {
+// The newest root's; only touched on the UI thread.
+AppLifecycle* currentLife = nullptr;
+}  // namespace
+
+AppLifecycle* AppLifecycle::current() { return currentLife; }
+
 AppLifecycle::AppLifecycle(QWidget* watched, const SleepClock& sleep, const Clock& clock, TimerSource& timers,
                            QObject* parent)
     : QObject(parent),
@@ -23,6 +30,7 @@ AppLifecycle::AppLifecycle(QWidget* watched, const SleepClock& sleep, const Cloc
   }
   lastAsleep_ = sleep_.asleep();
   armPoll();
+  currentLife = this;
 }
 
 void AppLifecycle::armPoll() {
@@ -34,6 +42,7 @@ AppLifecycle::~AppLifecycle() { dispose(); }
 void AppLifecycle::dispose() {
   if (disposed_) return;
   disposed_ = true;
+  if (currentLife == this) currentLife = nullptr;
   timers_.cancel(pollTimer_);
   disconnect(qGuiApp, nullptr, this, nullptr);
   if (window_) window_->removeEventFilter(this);

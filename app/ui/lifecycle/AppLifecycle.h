@@ -34,6 +34,12 @@ class AppLifecycle : public QObject {
   // Stops every signal; nothing fires afterwards.
   void dispose();
 
+  // The window can be seen now (shown and not minimised).
+  bool visible() const { return visible_; }
+  // The root's lifecycle, for screens that wait until the app is seen;
+  // none outside a root.
+  static AppLifecycle* current();
+
  signals:
   void resumed();
   void shown();

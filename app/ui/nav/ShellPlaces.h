@@ -15,6 +15,7 @@ enum class ShellPlace {
   SideFocus,     // the mini focus card in the side column
   RailGlyph,     // the running glyph in the rail
   TabBarLight,   // the focus light over the tab bar's focus button
+  TouchListener, // the invisible listener to the lock core's touches
 };
 
 using ShellPlaceMaker = std::function<QWidget*(QWidget* parent)>;

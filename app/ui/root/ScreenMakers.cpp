@@ -6,6 +6,7 @@
 #include "app/ui/screens/focusscreen/FocusMini.h"
 #include "app/ui/screens/focusscreen/FocusPage.h"
 #include "app/ui/screens/overview/FocusHomeScreen.h"
+#include "app/ui/screens/touch/TouchScreens.h"
 #include "app/ui/course/CourseDetailScreen.h"
 #include "app/ui/sheets/ItemSheetMakers.h"
 
@@ -39,6 +40,7 @@ void installScreenMakers(bool again) {
   installFocusScreens();
   installCoursePage();
   installItemSheets();
+  touch::installTouchScreens();
 }
 
 }  // namespace vamsu::app

@@ -89,6 +89,8 @@ Shell::Shell(QWidget* parent) : KitWidget(parent), tab_(startTabOf(startTab())) 
   fillSlot(tab_);
   slotStack_->setCurrentIndex(tab_);
   pages_ = new PageStack(slotStack_, this);
+  // Touches of the lock core reach the touch moment while a shell lives.
+  makeShellPlace(ShellPlace::TouchListener, this);
 
   qApp->installEventFilter(this);
   connect(this, &Shell::tabChanged, this, &Shell::publishMenu);

@@ -54,8 +54,9 @@ std::function<Future<Done>(LockBridge&, bool)> TagSwitchOnce::record;
 
 void setOfferLinks(OfferLinks all) { links() = std::move(all); }
 
-void pushLockSteps(QWidget* context, bool notificationsOnly) {
-  if (links().pushSteps) links().pushSteps(context, notificationsOnly);
+Future<Done> pushLockSteps(QWidget* context, bool notificationsOnly) {
+  if (links().pushSteps) return links().pushSteps(context, notificationsOnly);
+  return Future<Done>::ready(Done{});
 }
 
 void ShellOffers::check(QWidget* shell, bool& stepsShown, const std::function<bool()>& canAsk) {

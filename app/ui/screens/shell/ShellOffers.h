@@ -21,8 +21,9 @@ struct OfferLinks {
   std::function<bool()> touchMomentShowing;
 };
 void setOfferLinks(OfferLinks links);
-// Pushes the set-up steps over `context` when their screen is installed.
-void pushLockSteps(QWidget* context, bool notificationsOnly);
+// Pushes the set-up steps over `context` when their screen is installed;
+// done when the page has closed, at once when nothing opened.
+Future<Done> pushLockSteps(QWidget* context, bool notificationsOnly);
 
 // The one-time offers each shell build checks: the lock's set-up steps
 // (once per shell, `stepsShown`), the notifications step (once per run)

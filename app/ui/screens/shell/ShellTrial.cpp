@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "app/core/Bound.h"
@@ -14,6 +15,8 @@
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/ui/base/StoreScope.h"
+#include "app/data/lockmodel/ZuveziTap.h"
+#include "app/ui/kit/TikMoment.h"
 
 namespace vamsu::app::shell {
 namespace {
@@ -46,6 +49,33 @@ std::pair<std::optional<Course>, std::optional<Task>> trialCourse(const QWidget*
   return {course, task};
 }
 
+// The touch moment some scenes show over the staged focus: its outcome and
+// when it comes.
+void showTrialMoment(QWidget* shell, const QString& scene, const std::optional<Course>& course) {
+  static const std::map<QString, std::pair<QString, int>> moments{
+      {QStringLiteral("aan"), {QStringLiteral("aan"), 1000}},       {QStringLiteral("timer"), {QStringLiteral("timer"), 400}},
+      {QStringLiteral("wacht"), {QStringLiteral("wacht"), 400}},    {QStringLiteral("nog"), {QStringLiteral("slot"), 1800}},
+      {QStringLiteral("uit"), {QStringLiteral("gestopt"), 1800}},   {QStringLiteral("kiezen"), {QStringLiteral("kiezen"), 1800}},
+  };
+  const auto it = moments.find(scene);
+  if (it == moments.end()) return;
+  const QString outcome = it->second.first;
+  std::optional<QString> name;
+  if (course) name = course->name;
+  StoreScope::timers(shell).start(std::chrono::milliseconds(it->second.second), bound(shell, [shell, outcome, name] {
+    TikMoment* moment = TikMoment::instance();
+    if (!moment) return;
+    ZuveziTap tap;
+    tap.at = StoreScope::clock(shell).nowMillis();
+    tap.outcome = outcome;
+    tap.course = name;
+    tap.locked = outcome == QStringLiteral("aan");
+    if (outcome == QStringLiteral("slot")) tap.minutes = 12;
+    if (outcome == QStringLiteral("gestopt")) tap.minutes = 25;
+    moment->show(shell, tap, true);
+  }));
+}
+
 }  // namespace
 
 void stageFocusTrial(QWidget* shell, const QString& scene) {
@@ -64,6 +94,7 @@ void stageFocusTrial(QWidget* shell, const QString& scene) {
     const auto [course, task] = trialCourse(shell);
     StoreScope::read<LockBridge>(shell).setZuvezi(
         stagedLockState(scene, StoreScope::clock(shell).nowMillis(), course, task, startAppTap()));
+    showTrialMoment(shell, scene, course);
   });
   (*attempt)();
   // The timer holds the next attempt; the first keeps the chain alive.

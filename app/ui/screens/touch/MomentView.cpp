@@ -1,0 +1,497 @@
+#include "app/ui/screens/touch/MomentView.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "app/core/Bound.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/l10n/Formats.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/base/StoreScope.h"
+#include "app/ui/focusparts/FocusCardFrame.h"
+#include "app/ui/focusparts/FocusCardPicker.h"
+#include "app/ui/focusparts/FocusFrame.h"
+#include "app/ui/focusparts/FocusRoundButton.h"
+#include "app/ui/focusparts/FocusSlot.h"
+#include "app/ui/focusparts/FocusTimerParts.h"
+#include "app/ui/focusparts/TimeWheel.h"
+#include "app/ui/kit/AppIcon.h"
+#include "app/ui/kit/Buttons.h"
+#include "app/ui/kit/FocusRing.h"
+#include "app/ui/kit/KitAccess.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/kit/Pressable.h"
+#include "app/ui/screens/touch/TikScreen.h"
+#include "app/ui/screens/touch/TouchTexts.h"
+#include "app/ui/sheets/SheetFrame.h"
+#include "app/ui/theme/AppTheme.h"
+#include "app/ui/theme/AppType.h"
+
+namespace vamsu::app::touch {
+
+namespace {
+
+using Mode = TikScreen::Mode;
+
+QString modeName(Mode m) {
+  switch (m) {
+    case Mode::intro: return QStringLiteral("intro");
+    case Mode::timer: return QStringLiteral("timer");
+    case Mode::rest: return QStringLiteral("rest");
+    case Mode::wait: return QStringLiteral("wait");
+    case Mode::locked: return QStringLiteral("locked");
+    case Mode::done: return QStringLiteral("done");
+    case Mode::choose: return QStringLiteral("choose");
+    case Mode::routine: return QStringLiteral("routine");
+  }
+  return {};
+}
+
+// One round break button: a number over its unit, or the three dots.
+class RoundChoice : public KitWidget {
+ public:
+  RoundChoice(const QString& number, const QString& unit, QWidget* parent) : KitWidget(parent), number_(number), unit_(unit) {
+    setFixedSize(62, 62);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColors& c = ThemeX::c(this);
+    p.setPen(QPen(c.line, 1));
+    p.setBrush(c.surface);
+    p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    TextStyle big = ThemeX::ty(this).firstTitle().withWeight(600);
+    big.scale = std::min(big.scale, 1.3);
+    big.tabular = true;
+    TextStyle small = ThemeX::ty(this).meta();
+    small.scale = std::min(small.scale, 1.3);
+    const KitText::Block top = KitText::layout(number_, big, 46, 1);
+    const double gap = unit_.isEmpty() ? 0 : small.lineHeight();
+    const double y = (height() - top.height - gap) / 2;
+    KitText::draw(p, QPointF(8, y), 46, top, big, Qt::AlignHCenter, c.text);
+    if (!unit_.isEmpty()) {
+      KitText::draw(p, QPointF(8, y + top.height), 46, KitText::layout(unit_, small, 46, 1), small, Qt::AlignHCenter,
+                    c.textSoft);
+    }
+  }
+
+ private:
+  QString number_, unit_;
+};
+
+KitLabel::Style titleStyle(double fade = 1) {
+  return [fade](const QWidget* w) {
+    TextStyle s = ThemeX::ty(w).pageTitle().withWeight(600);
+    QColor color = ThemeX::c(w).text;
+    color.setAlphaF(fade);
+    s.color = color;
+    return s;
+  };
+}
+KitLabel::Style softStyle() {
+  return [](const QWidget* w) {
+    TextStyle s = ThemeX::ty(w).body();
+    s.color = ThemeX::c(w).textSoft;
+    return s;
+  };
+}
+KitLabel::Style clockStyle(bool hero) {
+  return [hero](const QWidget* w) {
+    TextStyle s = hero ? ThemeX::ty(w).hero() : ThemeX::ty(w).clock();
+    s.tabular = true;
+    return s;
+  };
+}
+
+}  // namespace
+
+MomentView::MomentView(TikScreen* screen) : KitWidget(screen), s_(screen) {}
+
+void MomentView::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  if (card_) card_->setGeometry(rect());
+  if (page_) page_->setGeometry(rect());
+}
+
+QWidget* MomentView::closeButton() {
+  auto* box = new QWidget;
+  box->setFixedSize(44, 44);
+  auto* lay = new QHBoxLayout(box);
+  lay->setContentsMargins(12, 12, 12, 12);
+  lay->addWidget(new AppIcon(AppIcons::close, 20, box, role(&AppColors::textSoft)));
+  TikScreen* s = s_;
+  auto* press = new Pressable(box, [s] {
+    if (s->mode() == Mode::wait) {
+      s->closeAndKeepGoing();
+    } else {
+      s->closeNow();
+    }
+  });
+  press->setObjectName(QStringLiteral("sluit"));
+  press->setToolTip(closeTip());
+  KitAccess::mark(press, KitAccess::Role::Button, closeLabel());
+  return press;
+}
+
+KitLabel* MomentView::line(QWidget* parent, const QString& text, bool title, const QString& key) {
+  auto* label = new KitLabel(text, title ? titleStyle() : softStyle(), 2, parent);
+  label->setAlignment(Qt::AlignHCenter);
+  if (!key.isEmpty()) label->setObjectName(key);
+  return label;
+}
+
+QWidget* MomentView::breakChoices(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* lay = new QVBoxLayout(box);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(14);
+  auto* title = new KitLabel(choiceTitle(), [](const QWidget* w) { return ThemeX::ty(w).firstTitle().withWeight(700); },
+                             1, box);
+  title->setAlignment(Qt::AlignHCenter);
+  title->setObjectName(QStringLiteral("pauze-titel"));
+  lay->addWidget(title);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(14);
+  row->addStretch(1);
+  TikScreen* s = s_;
+  for (int minutes : {5, 10, 15}) {
+    auto* round = new RoundChoice(QString::number(minutes), minUnit(), nullptr);
+    auto* press = new Pressable(round, [s, minutes] { s->takeBreak(minutes); }, box);
+    press->setObjectName(QStringLiteral("pauze-%1").arg(minutes));
+    KitAccess::mark(press, KitAccess::Role::Button, breakLabel(minutes));
+    row->addWidget(press);
+  }
+  auto* own = new Pressable(new RoundChoice(QStringLiteral("···"), QString(), nullptr), [s] { s->openWheel(); }, box);
+  own->setObjectName(QStringLiteral("pauze-eigen"));
+  KitAccess::mark(own, KitAccess::Role::Button, ownLengthText());
+  row->addWidget(own);
+  row->addStretch(1);
+  lay->addLayout(row);
+  return box;
+}
+
+void MomentView::build(const QString& key) {
+  key_ = key;
+  delete card_;
+  delete page_;
+  lines_.clear();
+  const bool card = s_->cardLayout();
+  const Mode mode = s_->shownMode();
+  const bool timer = mode == Mode::timer || mode == Mode::routine;
+  auto* column = new QWidget;
+  auto* lay = new QVBoxLayout(column);
+  lay->setContentsMargins(20, 0, 20, 0);
+  lay->setSpacing(8);
+  column_ = column;
+  // The visual: a ring holding an icon or text, else the tree slot.
+  auto* visual = new QWidget;
+  slot_ = new FocusSlot(visual);
+  ring_ = new FocusRing(FocusRingLook{}, visual);
+  ring_->setObjectName(QStringLiteral("tik-ring"));
+  main_ = nullptr;
+  clock_ = nullptr;
+  sub_ = nullptr;
+  round_ = nullptr;
+  picker_ = nullptr;
+
+  const auto& tap = s_->current();
+  const QString outcome = tap ? tap->outcome : QString();
+  // The moment's title or figure.
+  if (mode == Mode::intro) {
+    main_ = new KitLabel(focusOnText(), titleStyle(), 1, column);
+    main_->setObjectName(QStringLiteral("focus-aan"));
+  } else if (mode == Mode::wait || mode == Mode::choose) {
+    main_ = new KitLabel(QString(), clockStyle(!card), 1, column);
+    main_->setObjectName(QStringLiteral("tik-klok"));
+  } else if (mode == Mode::done && tap && tap->table) {
+    main_ = new KitLabel(mealDoneText(), titleStyle(), 1, column);
+    main_->setObjectName(QStringLiteral("smakelijk"));
+  } else if (mode == Mode::done && outcome == QStringLiteral("gestopt")) {
+    main_ = new KitLabel(QString(), clockStyle(!card), 1, column);
+    main_->setObjectName(QStringLiteral("tik-minuten"));
+  }
+  if (main_) {
+    main_->setAlignment(Qt::AlignHCenter);
+    lay->addWidget(main_);
+  }
+  if (mode == Mode::locked || (mode == Mode::intro && tap && tap->locked)) {
+    lay->insertWidget(0, new AppIcon(AppIcons::lock, mode == Mode::locked ? 28 : 20, column), 0, Qt::AlignHCenter);
+  }
+  // The lines under it.
+  const auto add = [&](const QString& text, bool title, const QString& k = {}) {
+    lines_.push_back(line(column, text, title, k));
+    lay->addWidget(lines_.back());
+  };
+  if (timer) {
+    clock_ = FocusTimerParts::makeClock(column);
+    lay->addWidget(clock_);
+    sub_ = new KitLabel(QString(), softStyle(), 2, column);
+    sub_->setAlignment(Qt::AlignHCenter);
+    sub_->setObjectName(QStringLiteral("tik-sub"));
+    lay->addWidget(sub_);
+  } else if (mode == Mode::done && (outcome == QStringLiteral("routineUit"))) {
+    add(releasedText(), true);
+  } else if (mode == Mode::intro) {
+    const auto session = s_->session();
+    QString course = session && session->courseName ? *session->courseName : tap && tap->course ? *tap->course : QString();
+    if (const auto c = StoreScope::read<FocusControl>(this).courseOf(session ? session->courseId : std::nullopt)) {
+      course = c->name;
+    }
+    if (!course.isEmpty()) add(course, false, QStringLiteral("tik-vak"));
+    if (session) {
+      if (auto task = StoreScope::read<FocusControl>(this).taskTitle(*session)) add(*task, false);
+    }
+  } else if (mode == Mode::choose) {
+    lay->addWidget(breakChoices(column));
+  } else if (mode == Mode::rest) {
+    add(breakStartedText(), true, QStringLiteral("pauze-kop"));
+    add(breakAgainText(std::max(1, s_->breakStarted())), false, QStringLiteral("pauze-regel"));
+  } else if (mode == Mode::wait) {
+    add(sureText(), true, QStringLiteral("weet-je-het-zeker"));
+    if (const auto session = s_->session()) add(session->viewAt(StoreScope::read<FocusControl>(this).focusNow()).line, false);
+  } else if (mode == Mode::locked) {
+    add(stillLockedText(std::max(1, tap ? tap->minutes : 0)), true, QStringLiteral("nog"));
+  } else if (mode == Mode::done && !(tap && tap->table && card)) {
+    add(focusOffText(), true, QStringLiteral("focus-uit"));
+    if (outcome == QStringLiteral("gestopt")) {
+      std::optional<QString> course = tap->course;
+      if (!course && s_->held()) course = s_->held()->courseName;
+      if (course) add(*course, false, QStringLiteral("tik-vak"));
+      if (auto text = s_->treeText()) add(*text, false, QStringLiteral("tik-boom-volgende"));
+    }
+  }
+  lay->addStretch(1);
+
+  // Buttons.
+  QWidget* buttons = nullptr;
+  TikScreen* s = s_;
+  if (mode == Mode::wait) {
+    buttons = new QWidget;
+    auto* bl = new QVBoxLayout(buttons);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(card ? 4 : 12);
+    auto* keep = new PrimaryButton(keepGoingText(), [s] { s->keepGoing(); }, PrimaryButton::Options{false, true, false},
+                                   buttons);
+    keep->setObjectName(QStringLiteral("ik-ga-door"));
+    keep->setFixedWidth(260);
+    bl->addWidget(keep, 0, Qt::AlignHCenter);
+    auto* stop = new TextAction(stopAnywayText(), [s] { s->stopPressed(true); }, buttons);
+    stop->setObjectName(QStringLiteral("stoppen"));
+    bl->addWidget(stop, 0, Qt::AlignHCenter);
+  } else if (mode == Mode::choose && !card) {
+    auto* out = new PrimaryButton(tapOutAnywayText(), [s] { s->chooseTapOut(); }, buttons);
+    out->setObjectName(QStringLiteral("kies-uittikken"));
+    buttons = out;
+  } else if (mode == Mode::choose || timer) {
+    round_ = new FocusRoundButton(FocusRoundLook{}, {});
+    buttons = round_;
+  }
+
+  if (card) {
+    card_ = new FocusCardFrame(this);
+    card_->setObjectName(QStringLiteral("tik-kaart"));
+    card_->setDark(true);
+    card_->setVisual(visual);
+    card_->setBody(column);
+    if (buttons) card_->setButton(buttons);
+    if (mode == Mode::choose) {
+      picker_ = new FocusCardPicker([s] { s->wheelCancel(); }, [s] { s->wheelDone(); },
+                                    [s](double row) {
+                                      auto* wheel = new TimeWheel(std::chrono::minutes(s->breakLength()),
+                                                                  [s](std::chrono::minutes m) { s->setBreakLength(int(m.count())); },
+                                                                  row, TimeWheel::Range{1, 60});
+                                      wheel->setObjectName(QStringLiteral("pauzewiel"));
+                                      return wheel;
+                                    },
+                                    breakText(), QStringLiteral("pauze"));
+      card_->setPicker(picker_);
+      card_->setOnAway([s] { s->wheelCancel(); });
+    }
+    card_->setGeometry(rect());
+    card_->show();
+  } else {
+    page_ = new FocusFrame(this);
+    page_->setObjectName(QStringLiteral("tik-pagina"));
+    page_->setTrailing(closeButton());
+    if (timer || mode == Mode::intro) {
+      auto* emergency = new FocusQuietAction(FocusTimerParts::emergencyText(), [s] { s->emergencyPressed(); });
+      emergency->setObjectName(QStringLiteral("noodstop"));
+      page_->setLeading(emergency);
+    }
+    page_->setVisual(visual);
+    auto* bottom = new QWidget;
+    auto* bl = new QVBoxLayout(bottom);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(12);
+    bl->addWidget(column);
+    if (buttons) bl->addWidget(buttons, 0, Qt::AlignHCenter);
+    page_->setBottom(bottom);
+    page_->setGeometry(rect());
+    page_->show();
+  }
+}
+
+void MomentView::fill() {
+  const Mode mode = s_->shownMode();
+  const bool card = s_->cardLayout();
+  const bool wheel = s_->wheelOpen();
+  const QString key = modeName(mode) + (card ? QStringLiteral("/card") : QStringLiteral("/page")) +
+                      (s_->current() ? QStringLiteral("/") + s_->current()->outcome + QString::number(s_->current()->at)
+                                     : QString());
+  if (key != key_) build(key);
+  FocusControl& store = StoreScope::read<FocusControl>(this);
+  const auto tap = s_->current();
+  const auto session = s_->session();
+  const Moment now = store.focusNow();
+  const std::optional<FocusView> view =
+      session ? std::optional<FocusView>(session->viewAt(now)) : std::nullopt;
+  // The moment's figure.
+  if (main_) {
+    if (mode == Mode::intro) {
+      main_->setStyle(titleStyle(s_->titleFade()));
+      main_->move(main_->x(), main_->y());
+    } else if (mode == Mode::wait || mode == Mode::choose) {
+      std::chrono::microseconds shown = view ? (view->left ? *view->left : view->focus) : std::chrono::microseconds(0);
+      if (mode == Mode::wait && view) shown = view->focus;
+      main_->setText(fmtClock(shown));
+    } else if (tap && tap->outcome == QStringLiteral("gestopt") && !tap->table) {
+      main_->setText(fmtMinutes(s_->countUp()));
+    } else if (tap && tap->table && tap->minutes > 0) {
+      main_->setText(mealDoneText());
+    }
+  }
+  if (column_) {
+    const int dx = int(std::lround(s_->shake()));
+    column_->layout()->setContentsMargins(20 + dx, 0, 20 - dx, 0);
+  }
+  if (card_) {
+    card_->setPicking(mode == Mode::choose && wheel);
+    card_->refresh();
+  }
+  // The visual.
+  const StoreSettings& settings = StoreScope::read<StoreSettings>(this);
+  const bool released = mode == Mode::done && tap && tap->outcome == QStringLiteral("routineUit");
+  const bool routineView = s_->routineLock() && !s_->mine();
+  const std::optional<Course> course = FocusSlot::shown(store, session ? store.courseOf(session->courseId) : std::nullopt);
+  const bool treesShown = settings.trees() && !released && !(routineView && (mode == Mode::locked || mode == Mode::routine));
+  QWidget* visual = slot_ ? slot_->parentWidget() : nullptr;
+  if (visual && slot_ && ring_) {
+    const QSize area = visual->size();
+    const double side = std::min(area.width(), area.height());
+    if (treesShown) {
+      ring_->hide();
+      slot_->show();
+      slot_->setGeometry(QRect(QPoint(), area));
+      FocusSlot::Input in;
+      in.store = &store;
+      in.trees = true;
+      in.course = course;
+      in.session = session ? session : s_->held();
+      in.now = now;
+      in.dim = mode == Mode::rest || mode == Mode::wait || mode == Mode::locked;
+      in.reveal = mode == Mode::intro ? s_->reveal() : 1;
+      slot_->set(in);
+    } else {
+      slot_->hide();
+      ring_->show();
+      const double ringSide = std::min(side, 248.0) * ThemeX::zoom(this);
+      FocusRingLook look;
+      look.size = ringSide / ThemeX::zoom(this);
+      if (released || routineView) {
+        look.full = true;
+      } else if (mode == Mode::intro) {
+        look.progress = s_->ringFill();
+      } else if (mode == Mode::done) {
+        look.full = true;
+      } else {
+        look.progress = view ? view->progress : 0;
+        look.muted = mode != Mode::choose;
+      }
+      ring_->setLook(look);
+      ring_->setGeometry(QRect(int((area.width() - ringSide) / 2), int((area.height() - ringSide) / 2), int(ringSide),
+                               int(ringSide)));
+      if ((released || routineView) && !ringIcon_) {
+        ringIcon_ = new AppIcon(released ? AppIcons::lockOpen : AppIcons::lock, 40, nullptr);
+        ring_->setChild(ringIcon_);
+      }
+    }
+  }
+  if (mode == Mode::timer || mode == Mode::routine || mode == Mode::choose) fillTimer();
+}
+
+void MomentView::fillTimer() {
+  FocusControl& store = StoreScope::read<FocusControl>(this);
+  TikScreen* s = s_;
+  FocusTimerParts parts;
+  parts.store = &store;
+  parts.session = s_->session();
+  parts.fallbackSession = s_->held();
+  parts.now = store.focusNow();
+  parts.routineLock = s_->routineLock();
+  parts.routineMode = s_->shownMode() == Mode::routine;
+  parts.flash = s_->flash();
+  parts.flashText = s_->flash() ? std::optional<QString>(s_->flashText().value_or(focusOnText())) : std::nullopt;
+  parts.pulse = s_->pulse();
+  parts.onStop = [s] { s->stopPressed(false); };
+  parts.onLock = [s] { s->lockPressed(); };
+  parts.onEmergency = [s] { s->emergencyPressed(); };
+  if (clock_) parts.applyClock(clock_);
+  if (sub_) sub_->setText(parts.subText().value_or(QString()));
+  if (!round_) return;
+  const double size = card_ && card_->cardLayout().buttonSize > 0 ? card_->cardLayout().buttonSize : 120;
+  if (s_->shownMode() == Mode::choose) {
+    FocusRoundLook look;
+    look.size = size;
+    look.label = tapOutAnywayText();
+    look.icon = FocusIcon::of(AppIcons::lock, 20, role(&AppColors::text));
+    round_->setLook(look);
+    round_->setOnTap([s] { s->chooseTapOut(); });
+    round_->setObjectName(QStringLiteral("kies-uittikken"));
+    return;
+  }
+  const std::optional<FocusTimerParts::Button> b = parts.button(size);
+  if (!b) {
+    round_->hide();
+    return;
+  }
+  round_->show();
+  round_->setLook(b->look);
+  QPointer<QWidget> self(this);
+  round_->setOnTap(b->action ? std::function<void()>([self, action = b->action] {
+    if (self) action(self);
+  })
+                             : std::function<void()>());
+  round_->setObjectName(b->key);
+}
+
+Future<Done> openBreakWheel(QWidget* context, int minutes, std::function<void(int)> done) {
+  auto value = std::make_shared<int>(minutes);
+  return showSheet(context, [value, done](QWidget* parent) -> QWidget* {
+           auto* wheel = new TimeWheel(std::chrono::minutes(*value),
+                                       [value](std::chrono::minutes m) { *value = int(m.count()); }, 52,
+                                       TimeWheel::Range{1, 60});
+           wheel->setObjectName(QStringLiteral("pauzewiel"));
+           SheetFrame::Settings settings;
+           settings.title = breakText();
+           settings.children = {wheel};
+           settings.saveLabel = breakText();
+           settings.onSave = [value, done]() -> Future<Done> {
+             done(*value);
+             return Future<Done>::ready(Done{});
+           };
+           auto* frame = new SheetFrame(settings, parent);
+           frame->setObjectName(QStringLiteral("pauze-blad"));
+           return frame;
+         })
+      .then([](const std::any&) { return Done{}; });
+}
+
+}  // namespace vamsu::app::touch

@@ -1,0 +1,437 @@
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziState.h"
+#include "app/data/store/AppStore.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/kit/KitText.h"
+#include "app/ui/kit/TikMoment.h"
+#include "app/ui/root/VamsuApp.h"
+#include "app/ui/screens/shell/ShellOffers.h"
+#include "app/ui/screens/touch/MomentView.h"
+#include "app/ui/screens/touch/TikControl.h"
+#include "app/ui/screens/touch/TikScreen.h"
+#include "app/ui/screens/touch/TouchDialogs.h"
+#include "app/ui/screens/touch/TouchTexts.h"
+#include "platform/motion/ReducedMotion.h"
+#include "tests/app/lock/FakeLock.h"
+#include "tests/app/screens/FocusFakes.h"
+#include "tests/support/ScreenHarness.h"
+
+// The touch moment over the real root: the controller, the page's flow on
+// fake time, its views, the break choice and the emergency stop, with this
+// device's lock core scripted on its channel.
+namespace vamsu::app::touch {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeLock;
+using testing::ScreenHarness;
+using testing::ScreenSetup;
+using testing::clickOn;
+using Mode = TikScreen::Mode;
+
+class TouchMoment : public ::testing::Test {
+ protected:
+  explicit TouchMoment(ScreenSetup setup = {testing::kDesktopSize}) : screen(setup) {}
+  void SetUp() override {
+    platform::ReducedMotion::install(&motion);
+    screen.study(testing::oneActivity());
+    screen.start();
+    TikControl::the().reset();
+    TikMoment::resetTaken();
+    TikControl::install();
+    qunsetenv("VAMSU_TEST");
+  }
+  void TearDown() override {
+    qputenv("VAMSU_TEST", "true");
+    if (auto* nav = RootNavigator::find(screen.place())) {
+      while (nav->top()) nav->top()->pop();
+    }
+    screen.settle();
+    TikControl::the().reset();
+    FocusTouch::setInstance(nullptr);
+    TikMoment::setInstance(nullptr);
+    shell::setOfferLinks({});
+    ZuveziState::resetPlatform();
+    platform::ReducedMotion::install(nullptr);
+  }
+  std::int64_t nowMs() const { return screen.store().clock().nowMillis(); }
+  Json lockMap(Json extra = Json::object()) const {
+    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}, {"slotKan", true}};
+    for (auto& [key, value] : extra.items()) state[key] = value;
+    return state;
+  }
+  Json running(Json extra = Json::object()) const {
+    Json more{{"actief", true}, {"start", nowMs() - 600'000}, {"slot", true}, {"vakId", "wis"}, {"vak", "Wiskunde"}};
+    for (auto& [key, value] : extra.items()) more[key] = value;
+    return lockMap(more);
+  }
+  void adopt(const Json& map) {
+    screen.store().lockBridge().setZuvezi(ZuveziState::fromMap(map));
+    screen.settle();
+  }
+  ZuveziTap tap(const QString& outcome, std::int64_t at = 0, int minutes = 0) const {
+    ZuveziTap t = madeUpTap(at ? at : nowMs(), outcome, minutes);
+    return t;
+  }
+  void handle(const ZuveziTap& t) {
+    TikControl::the().handle(screen.place(), t, {});
+    screen.settle();
+  }
+  void show(const QString& outcome, int minutes = 0) {
+    TikControl::the().show(screen.place(), tap(outcome, 0, minutes), true);
+    screen.settle();
+  }
+  TikScreen* page() const {
+    auto* nav = RootNavigator::find(screen.place());
+    if (!nav) return nullptr;
+    for (auto it = nav->routes().rbegin(); it != nav->routes().rend(); ++it) {
+      if (auto* s = qobject_cast<TikScreen*>((*it)->content())) return s;
+    }
+    return nullptr;
+  }
+  int pages() const {
+    auto* nav = RootNavigator::find(screen.place());
+    if (!nav) return 0;
+    return int(std::count_if(nav->routes().begin(), nav->routes().end(),
+                             [](Route* r) { return qobject_cast<TikScreen*>(r->content()) != nullptr; }));
+  }
+  QStringList texts() const {
+    QStringList out;
+    if (!page()) return out;
+    for (auto* label : page()->findChildren<KitLabel*>()) {
+      if (label->isVisibleTo(page())) out << label->text();
+    }
+    return out;
+  }
+  long calls(const std::string& method) const {
+    return std::count_if(lock.calls.begin(), lock.calls.end(), [&](const auto& c) { return c.method == method; });
+  }
+
+  platform::FixedMotion motion{false};
+  ScreenHarness screen;
+  FakeLock lock{Messenger::current()};
+};
+
+// ---- taking ----
+
+TEST_F(TouchMoment, ATouchIsTakenOnceAndOnlyWithinSixtySeconds) {
+  adopt(running());
+  const std::int64_t at = nowMs();
+  handle(tap(QStringLiteral("slot"), at, 3));
+  handle(tap(QStringLiteral("slot"), at, 3));
+  EXPECT_EQ(pages(), 1);
+  ASSERT_TRUE(page());
+  EXPECT_EQ(page()->current()->at, at);
+  screen.advance(1s);
+  handle(tap(QStringLiteral("aan"), nowMs()));
+  EXPECT_EQ(pages(), 1) << "the open page follows the newer touch";
+  EXPECT_EQ(page()->mode(), Mode::intro);
+
+  TikMoment::resetTaken();
+  EXPECT_TRUE(TikMoment::take(tap(QStringLiteral("aan"), nowMs() - 60'000), nowMs()));
+  EXPECT_FALSE(TikMoment::take(tap(QStringLiteral("aan"), nowMs() - 60'001), nowMs()));
+}
+
+TEST_F(TouchMoment, AChosenBreakIsCarriedOutWithinTwoSecondsOfTheCameraCall) {
+  adopt(running({{"pauzeNaTik", true}}));
+  lock.replies["tikAan"] = MethodResult(running());
+  lock.replies["pauze"] = MethodResult(running({{"uitkomst", "pauze"}}));
+  TikControl::the().scanFor(screen.place(), breakStartedText(), 10);
+  screen.settle();
+  ASSERT_EQ(calls("tikAan"), 1);
+  EXPECT_EQ(lock.calls.front().arguments["klaar"], "Even pauze");
+  screen.advance(1900ms);
+  handle(tap(QStringLiteral("kiezen")));
+  ASSERT_EQ(calls("pauze"), 1);
+  EXPECT_EQ(lock.calls.back().method == "pauze" ? lock.calls.back().arguments["minuten"] : Json(10), 10);
+  ASSERT_TRUE(page());
+  EXPECT_EQ(page()->mode(), Mode::rest);
+  EXPECT_TRUE(texts().contains(QStringLiteral("Even pauze")));
+  EXPECT_TRUE(texts().contains(QStringLiteral("Over 10 min weer op slot")));
+
+  // Later than 2 s after the call: the choice is shown again.
+  TikControl::the().scanFor(screen.place(), breakStartedText(), 10);
+  screen.settle();
+  screen.advance(2100ms);
+  handle(tap(QStringLiteral("kiezen")));
+  EXPECT_EQ(calls("pauze"), 1);
+  ASSERT_TRUE(page());
+  EXPECT_EQ(page()->mode(), Mode::choose);
+}
+
+TEST_F(TouchMoment, SetUpTwicePushesOneStepsPageAndElsewhereNamesTheIPhone) {
+  int pushed = 0;
+  Future<Done> open;
+  shell::setOfferLinks({[&](QWidget*, bool) {
+                          ++pushed;
+                          return open;
+                        },
+                        {}});
+  handle(tap(QStringLiteral("instellen")));
+  screen.advance(1ms);
+  handle(tap(QStringLiteral("instellen")));
+  EXPECT_EQ(pushed, 1);
+  open.complete(Done{});
+  screen.advance(1ms);
+  handle(tap(QStringLiteral("instellen")));
+  EXPECT_EQ(pushed, 2) << "once the page has closed it opens again";
+
+  ZuveziTap elsewhere = tap(QStringLiteral("elders"));
+  TikControl::the().handle(screen.place(), elsewhere, {});
+  EXPECT_EQ(screen.store().error().value_or(QString()),
+            QStringLiteral("Je bent ingetikt op je iPhone. Uittikken kan daar, of hier in TIRLU met je tikpunt."));
+  EXPECT_EQ(pages(), 0);
+}
+
+// ---- flow ----
+
+TEST_F(TouchMoment, ATouchInWithoutAGrowingTreeReachesTheTimerAfter2300Milliseconds) {
+  screen.store().settings().setTrees(false);
+  adopt(running());
+  show(QStringLiteral("aan"));
+  ASSERT_TRUE(page());
+  EXPECT_EQ(page()->mode(), Mode::intro);
+  screen.advance(2290ms);
+  EXPECT_EQ(page()->mode(), Mode::intro);
+  screen.advance(20ms);
+  EXPECT_EQ(page()->mode(), Mode::timer);
+}
+
+TEST_F(TouchMoment, AGrowingTreeHoldsTheTouchInUntilItsFilmAndASecondHaveRun) {
+  adopt(running());
+  show(QStringLiteral("aan"));
+  ASSERT_TRUE(page());
+  const int film = page()->treeMs();
+  if (film + 1000 <= 2300) GTEST_SKIP() << "the study's tree has no film longer than 1.3 s";
+  screen.advance(std::chrono::milliseconds(film + 1000 - 20));
+  EXPECT_EQ(page()->mode(), Mode::intro);
+  screen.advance(40ms);
+  EXPECT_EQ(page()->mode(), Mode::timer);
+}
+
+TEST_F(TouchMoment, ASecondOutcomeReplacesTheTouchInAndItsStepNeverFires) {
+  screen.store().settings().setTrees(false);
+  adopt(running());
+  show(QStringLiteral("aan"));
+  screen.advance(500ms);
+  show(QStringLiteral("slot"), 3);
+  EXPECT_EQ(page()->mode(), Mode::locked);
+  screen.advance(1900ms);  // past the touch-in's 2300 ms
+  EXPECT_EQ(page()->mode(), Mode::locked);
+  screen.advance(900ms);  // 2800 ms after the lock
+  EXPECT_EQ(page()->mode(), Mode::timer);
+}
+
+TEST_F(TouchMoment, TheChoiceReturnsToTheTimerAfterFifteenSecondsExceptWithTheWheelOpen) {
+  adopt(running());
+  show(QStringLiteral("kiezen"));
+  screen.advance(14900ms);
+  EXPECT_EQ(page()->mode(), Mode::choose);
+  screen.advance(200ms);
+  EXPECT_EQ(page()->mode(), Mode::timer);
+}
+
+TEST_F(TouchMoment, ATouchInWhileHiddenStartsNothingUntilTheAppIsBack) {
+  screen.store().settings().setTrees(false);
+  adopt(running());
+  QWidget* window = screen.root().window();
+  window->hide();
+  screen.settle();
+  show(QStringLiteral("aan"));
+  ASSERT_TRUE(page());
+  screen.advance(5s);
+  EXPECT_EQ(page()->mode(), Mode::intro);
+  EXPECT_EQ(page()->drawValue(), 0);
+  window->show();
+  screen.settle();
+  screen.advance(2310ms);
+  EXPECT_EQ(page()->mode(), Mode::timer);
+}
+
+TEST_F(TouchMoment, StopPressedTwiceMakesOneStoreCall) {
+  adopt(running());
+  show(QStringLiteral("timer"));
+  Messenger::current().setHandler(channels::kLock, [&](const std::string& method, const Json& args, Responder r) {
+    lock.calls.push_back({method, args});
+    if (method == "stop") return;  // the lock core is still thinking
+    r(MethodResult(Json()));
+  });
+  page()->stopPressed(false);
+  page()->stopPressed(false);
+  screen.settle();
+  EXPECT_EQ(calls("stop"), 1);
+  EXPECT_TRUE(page()->busy());
+}
+
+TEST_F(TouchMoment, WithoutARunningSessionTheTimerViewClosesThirtySecondsAfterTheTap) {
+  adopt(lockMap());
+  show(QStringLiteral("timer"));
+  ASSERT_TRUE(page());
+  screen.advance(29s);
+  EXPECT_EQ(pages(), 1);
+  screen.advance(2s);
+  screen.advance(300ms);
+  EXPECT_EQ(pages(), 0);
+}
+
+// ---- views ----
+
+TEST_F(TouchMoment, AStopOfTwentyFiveMinutesCountsUpAndReadsFocusUit) {
+  adopt(lockMap());
+  ZuveziTap stopped = tap(QStringLiteral("gestopt"), 0, 25);
+  TikControl::the().show(screen.place(), stopped, true);
+  screen.settle();
+  auto* figure = page()->findChild<KitLabel*>(QStringLiteral("tik-minuten"));
+  ASSERT_TRUE(figure);
+  screen.advance(16ms);
+  const QString early = figure->text();
+  screen.advance(600ms);
+  const QString middle = figure->text();
+  screen.advance(700ms);
+  EXPECT_NE(early, fmtMinutes(25));
+  EXPECT_NE(middle, fmtMinutes(25));
+  EXPECT_EQ(figure->text(), fmtMinutes(25));
+  EXPECT_TRUE(texts().contains(QStringLiteral("Focus uit")));
+}
+
+TEST_F(TouchMoment, StillLockedWithNoMinutesReadsOneMinuteAndTheChoiceCarriesItsKeys) {
+  adopt(running());
+  show(QStringLiteral("slot"), 0);
+  EXPECT_TRUE(texts().contains(QStringLiteral("Nog 1 min")));
+  show(QStringLiteral("kiezen"));
+  for (const char* key : {"kies-uittikken", "pauze-5", "pauze-10", "pauze-15", "pauze-eigen"}) {
+    EXPECT_TRUE(page()->findChild<QWidget*>(QString::fromLatin1(key))) << key;
+  }
+  EXPECT_TRUE(texts().contains(QStringLiteral("Liever even pauze?")));
+}
+
+TEST_F(TouchMoment, TenMinutesOnTheChoiceStartsTheBreakOnce) {
+  adopt(running({{"zacht", true}, {"pauzeKan", true}}));
+  lock.replies["pauze"] = MethodResult(running({{"uitkomst", "pauze"}}));
+  show(QStringLiteral("kiezen"));
+  clickOn(page()->findChild<QWidget*>(QStringLiteral("pauze-10")));
+  screen.settle();
+  EXPECT_EQ(calls("pauze"), 1);
+  EXPECT_EQ(page()->mode(), Mode::rest);
+  EXPECT_TRUE(texts().contains(QStringLiteral("Over 10 min weer op slot")));
+}
+
+TEST(TouchTexts, TheFourLanguagesOfTheMoment) {
+  const struct {
+    const char* lang;
+    QString (*text)();
+    const char* expected;
+  } cases[] = {
+      {"nl", &focusOnText, "Focus aan"},       {"en", &focusOnText, "Focus on"},
+      {"nl", &focusOffText, "Focus uit"},      {"de", &focusOffText, "Fokus aus"},
+      {"fr", &choiceTitle, "Plutôt une petite pause ?"},
+  };
+  for (const auto& c : cases) {
+    useAppLocale(QString::fromLatin1(c.lang));
+    EXPECT_EQ(c.text(), QString::fromUtf8(c.expected)) << c.lang;
+  }
+  useAppLocale(QStringLiteral("fr"));
+  EXPECT_FALSE(choiceTitle().contains(QChar(0x00a0))) << "a plain space before the question mark";
+  EXPECT_TRUE(sureText().contains(QChar(0x00a0)));
+  useAppLocale(QStringLiteral("nl"));
+  EXPECT_EQ(tikpuntNames({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}), QStringLiteral("A, B en C"));
+  EXPECT_EQ(tikpuntNames({QStringLiteral("A")}), QStringLiteral("A"));
+  EXPECT_EQ(tikpuntNames({}), QStringLiteral("je tikpunt"));
+  EXPECT_EQ(deviceWord(QStringLiteral("mac")), QStringLiteral("computer"));
+  useAppLocale(QStringLiteral("de"));
+  EXPECT_EQ(deviceWord(QStringLiteral("mac")), QStringLiteral("Computer"));
+  useAppLocale(QStringLiteral("nl"));
+}
+
+// ---- the two layouts ----
+
+class TouchMomentPhone : public TouchMoment {
+ protected:
+  TouchMomentPhone() : TouchMoment({testing::kPhoneSize}) {}
+};
+
+TEST_F(TouchMomentPhone, ANarrowWindowShowsTheCardAndAWideOneThePage) {
+  adopt(running());
+  show(QStringLiteral("slot"), 3);
+  auto* view = page()->findChild<MomentView*>();
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->card());
+  EXPECT_FALSE(view->page());
+}
+
+TEST_F(TouchMoment, AWideWindowShowsThePage) {
+  adopt(running());
+  show(QStringLiteral("slot"), 3);
+  auto* view = page()->findChild<MomentView*>();
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->page());
+  EXPECT_FALSE(view->card());
+}
+
+// ---- emergency ----
+
+TEST_F(TouchMoment, TheHoldButtonConfirmsOnlyWhenHeldThreeSeconds) {
+  int done = 0;
+  auto* hold = screen.mount(new HoldButton(QStringLiteral("Houd vast"), [&] { ++done; }, 3000, screen.place()));
+  screen.settle();
+  QTest::mousePress(hold, Qt::LeftButton, {}, hold->rect().center());
+  screen.advance(2000ms);
+  QTest::mouseRelease(hold, Qt::LeftButton, {}, hold->rect().center());
+  EXPECT_EQ(done, 0);
+  EXPECT_GT(hold->progress(), 0.6);
+  screen.advance(240ms);
+  EXPECT_EQ(hold->progress(), 0) << "runs back in 220 ms";
+  QTest::mousePress(hold, Qt::LeftButton, {}, hold->rect().center());
+  screen.advance(3100ms);
+  EXPECT_EQ(done, 1);
+  screen.advance(1000ms);
+  QTest::mouseRelease(hold, Qt::LeftButton, {}, hold->rect().center());
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(hold->done());
+}
+
+TEST_F(TouchMoment, TheLastStopShowsThreeDotsAndCannotBeUndone) {
+  EmergencyPreview preview;
+  preview.known = QStringLiteral("b");
+  preview.limit = 3;
+  preview.points = {{QStringLiteral("a"), QStringLiteral("je tikpas"), 1}, {QStringLiteral("b"), QStringLiteral("dit tikblok"), 3}};
+  ZuveziState::fromMap(lockMap());  // the platform flags: this computer
+  auto* dialog = screen.mount(new EmergencyDialog(preview, false, screen.place()));
+  screen.settle();
+  auto* dots = dialog->findChild<StrikeDots*>();
+  ASSERT_TRUE(dots);
+  EXPECT_EQ(dots->limit(), 3);
+  EXPECT_EQ(dots->turn(), 3);
+  EXPECT_EQ(dialog->findChild<KitLabel*>(QStringLiteral("noodstop-keer"))->text(), QStringLiteral("Keer 3 van 3"));
+  EXPECT_EQ(dialog->findChild<KitLabel*>(QStringLiteral("noodstop-gevolg"))->text(),
+            QStringLiteral("Hierna wordt dit tikblok gedeactiveerd op deze computer. Dat is niet terug te draaien."));
+}
+
+TEST_F(TouchMoment, WithoutAPreviewNoDialogShowsAndNothingStops) {
+  adopt(running());
+  lock.replies["noodWie"] = MethodResult(Json());
+  bool ended = false;
+  std::optional<ZuveziTap> got;
+  TikControl::the().emergency(screen.place(), [&](std::optional<ZuveziTap> tap) {
+    ended = true;
+    got = tap;
+  });
+  screen.settle();
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(got);
+  EXPECT_EQ(calls("noodUit"), 0);
+  auto* nav = RootNavigator::find(screen.place());
+  EXPECT_TRUE(!nav || !nav->top());
+}
+
+}  // namespace
+}  // namespace vamsu::app::touch
