@@ -3,12 +3,17 @@
 // bare fill of the same image (the baseline, in the same run). A 60 Hz
 // frame leaves 16.7 ms; each should stay within a quarter of it.
 //
+// One frame of the touch moment's touch-in reveal halfway through its
+// growing tree at 1200×800, pixel ratio 2: the moment over the real root,
+// rendered whole, beside the bare fill of the same image.
+//
 // One tick of the running face on the real root: the store's one-second
 // tick through to the window's repainted pixels at pixel ratio 2, for the
 // light card at 1200×800 and the dark face at 390×844, trees off. Counters:
 // the repainted region's bounding box and area (logical pixels) beside the
 // ring's side, which should bound it.
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPaintEvent>
@@ -29,6 +34,8 @@
 #include "app/ui/screens/focusscreen/FocusCard.h"
 #include "app/ui/screens/focusscreen/FocusCardFaces.h"
 #include "app/ui/screens/focusscreen/FocusRunning.h"
+#include "app/ui/kit/TikMoment.h"
+#include "app/data/lockmodel/ZuveziTap.h"
 #include "bench/LiveRoot.h"
 #include "platform/motion/ReducedMotion.h"
 
@@ -163,6 +170,67 @@ void tickFace(benchmark::State& state, vamsu::bench::LiveRoot& root, const QWidg
 const QByteArray kOneActivity = R"({"version": 1, "tables": {
   "programs": [{"id": "p", "name": "Vwo 5", "years": 1, "trees": false}],
   "courses": [{"id": "wi", "program_id": "p", "name": "Wiskunde"}]}})";
+
+
+QByteArray stamp(std::int64_t ms) {
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toUtf8();
+}
+
+// A course with a year of study, so its tree is grown and grows further.
+QByteArray grownStudy() {
+  QByteArray rows;
+  const std::int64_t day = 86'400'000;
+  const std::int64_t start = vamsu::bench::kStartMicros / 1000 - 300 * day;
+  for (int i = 0; i < 120; ++i) {
+    if (i) rows += ",";
+    const std::int64_t at = start + i * 2 * day;
+    rows += QByteArray(R"({"id": "s)") + QByteArray::number(i) + R"(", "course_id": "wi", "minutes": 50, "started_at": ")" +
+            stamp(at) + R"(", "ended_at": ")" + stamp(at + 50 * 60'000) + "\"}";
+  }
+  return QByteArray(R"({"version": 1, "tables": {
+  "programs": [{"id": "p", "name": "Vwo 5", "years": 1, "trees": true}],
+  "courses": [{"id": "wi", "program_id": "p", "name": "Wiskunde", "weekly_goal": 240}],
+  "study_sessions": [)") + rows + "]}}";
+}
+
+void BM_TouchInRevealFrame(benchmark::State& state) {
+  vamsu::testing::FakeTime time(vamsu::bench::kStartMicros);
+  vamsu::testing::FakeTime still(vamsu::bench::kStartMicros);
+  vamsu::bench::LiveRoot root(grownStudy(), QSize(1200, 800), time, nullptr, &still);
+  const std::int64_t start = time.nowMicros() / 1000 - 192'000;
+  root.store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{{"mac", true}, {"nfc", true}, {"stappen", true},
+                                                   {"toestemming", "ja"}, {"actief", true}, {"start", start},
+                                                   {"deelStart", start}, {"sessieId", "proef"}, {"bron", "app"},
+                                                   {"slot", true}, {"vakId", "wi"}, {"vak", "Wiskunde"}}));
+  root.run(500ms, 100ms);
+  TikMoment* moment = TikMoment::instance();
+  if (!moment) std::abort();
+  ZuveziTap tap;
+  tap.at = time.nowMicros() / 1000;
+  tap.outcome = QStringLiteral("aan");
+  tap.course = QStringLiteral("Wiskunde");
+  tap.locked = true;
+  moment->show(root.app.get(), tap, true);
+  root.run(800ms, 16ms);
+  QImage image(QSize(1200, 800) * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  QWidget& window = *root.app;
+  for (auto _ : state) {
+    render(window, image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_TouchInRevealFrame)->Unit(benchmark::kMillisecond);
+
+void BM_BareFillWide(benchmark::State& state) {
+  QImage image(QSize(1200, 800) * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  for (auto _ : state) {
+    image.fill(Qt::black);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_BareFillWide)->Unit(benchmark::kMillisecond);
 
 void BM_RunningLightCardTick(benchmark::State& state) {
   vamsu::testing::FakeTime time(vamsu::bench::kStartMicros);
