@@ -94,7 +94,7 @@ TEST(SheetValues, DecimalsAndEmptyTexts) {
 }
 
 TEST(SheetValues, OnlyChangesKeepsTheStartOfAnEditOnly) {
-  OnlyChanges edit, fresh;
+  OnlyChanges<Json> edit, fresh;
   int asked = 0;
   edit.keepStart(true, [&] { ++asked; return Json{{"title", "A"}}; });
   fresh.keepStart(false, [&] { ++asked; return Json{{"title", "B"}}; });

@@ -10,8 +10,10 @@
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
+#include "app/l10n/Formats.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/kit/SnackBar.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/screens/shell/ShellOffers.h"
@@ -187,7 +189,10 @@ TEST_F(TouchMoment, SetUpTwicePushesOneStepsPageAndElsewhereNamesTheIPhone) {
 
   ZuveziTap elsewhere = tap(QStringLiteral("elders"));
   TikControl::the().handle(screen.place(), elsewhere, {});
-  EXPECT_EQ(screen.store().error().value_or(QString()),
+  screen.settle();
+  SnackBar* bar = screen.root().snackBars().current();
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->text(),
             QStringLiteral("Je bent ingetikt op je iPhone. Uittikken kan daar, of hier in TIRLU met je tikpunt."));
   EXPECT_EQ(pages(), 0);
 }
@@ -238,6 +243,13 @@ TEST_F(TouchMoment, TheChoiceReturnsToTheTimerAfterFifteenSecondsExceptWithTheWh
   EXPECT_EQ(page()->mode(), Mode::choose);
   screen.advance(200ms);
   EXPECT_EQ(page()->mode(), Mode::timer);
+
+  // The wheel sheet of a wide window holds the choice while it is open.
+  show(QStringLiteral("kiezen"));
+  page()->openWheel();
+  screen.settle();
+  screen.advance(20s);
+  EXPECT_EQ(page()->mode(), Mode::choose);
 }
 
 TEST_F(TouchMoment, ATouchInWhileHiddenStartsNothingUntilTheAppIsBack) {
@@ -258,7 +270,7 @@ TEST_F(TouchMoment, ATouchInWhileHiddenStartsNothingUntilTheAppIsBack) {
 }
 
 TEST_F(TouchMoment, StopPressedTwiceMakesOneStoreCall) {
-  adopt(running());
+  adopt(running({{"slot", false}}));
   show(QStringLiteral("timer"));
   Messenger::current().setHandler(channels::kLock, [&](const std::string& method, const Json& args, Responder r) {
     lock.calls.push_back({method, args});

@@ -115,6 +115,9 @@ KitLabel::Style clockStyle(bool hero) {
 
 MomentView::MomentView(TikScreen* screen) : KitWidget(screen), s_(screen) {}
 
+FocusCardFrame* MomentView::card() const { return card_; }
+FocusFrame* MomentView::page() const { return page_; }
+
 void MomentView::resizeEvent(QResizeEvent* event) {
   KitWidget::resizeEvent(event);
   if (card_) card_->setGeometry(rect());
@@ -180,8 +183,15 @@ QWidget* MomentView::breakChoices(QWidget* parent) {
 
 void MomentView::build(const QString& key) {
   key_ = key;
-  delete card_;
-  delete page_;
+  // The old pieces may be inside the press that changed the mode.
+  for (QWidget* old : {static_cast<QWidget*>(card_), static_cast<QWidget*>(page_)}) {
+    if (!old) continue;
+    old->hide();
+    old->deleteLater();
+  }
+  card_ = nullptr;
+  page_ = nullptr;
+  ringIcon_ = nullptr;
   lines_.clear();
   const bool card = s_->cardLayout();
   const Mode mode = s_->shownMode();
@@ -483,11 +493,19 @@ Future<Done> openBreakWheel(QWidget* context, int minutes, std::function<void(in
            settings.title = breakText();
            settings.children = {wheel};
            settings.saveLabel = breakText();
-           settings.onSave = [value, done]() -> Future<Done> {
+           auto self = std::make_shared<QPointer<SheetFrame>>();
+           settings.onSave = [value, done, self]() -> Future<Done> {
              done(*value);
+             // Closed once its save cycle has ended.
+             if (QPointer<SheetFrame> frame = *self) {
+               QMetaObject::invokeMethod(frame, [frame] {
+                 if (Route* route = frame ? Route::of(frame) : nullptr) route->pop();
+               }, Qt::QueuedConnection);
+             }
              return Future<Done>::ready(Done{});
            };
            auto* frame = new SheetFrame(settings, parent);
+           *self = frame;
            frame->setObjectName(QStringLiteral("pauze-blad"));
            return frame;
          })

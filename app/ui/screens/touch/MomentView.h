@@ -36,8 +36,9 @@ class MomentView : public KitWidget {
   explicit MomentView(TikScreen* screen);
   void fill();
 
-  FocusCardFrame* card() const { return card_; }
-  FocusFrame* page() const { return page_; }
+  // The card, else the page; none before the first fill.
+  FocusCardFrame* card() const;
+  FocusFrame* page() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
