@@ -150,7 +150,8 @@ TEST_F(TouchMoment, AChosenBreakIsCarriedOutWithinTwoSecondsOfTheCameraCall) {
   TikControl::the().scanFor(screen.place(), breakStartedText(), 10);
   screen.settle();
   ASSERT_EQ(calls("tikAan"), 1);
-  EXPECT_EQ(lock.calls.front().arguments["klaar"], "Even pauze");
+  const auto camera = std::find_if(lock.calls.begin(), lock.calls.end(), [](const auto& c) { return c.method == "tikAan"; });
+  EXPECT_EQ(camera->arguments["klaar"], "Even pauze");
   screen.advance(1900ms);
   handle(tap(QStringLiteral("kiezen")));
   ASSERT_EQ(calls("pauze"), 1);
@@ -270,7 +271,8 @@ TEST_F(TouchMoment, ATouchInWhileHiddenStartsNothingUntilTheAppIsBack) {
 }
 
 TEST_F(TouchMoment, StopPressedTwiceMakesOneStoreCall) {
-  adopt(running({{"slot", false}}));
+  // Started in the app and not locked: the app may stop it.
+  adopt(running({{"slot", false}, {"bron", "app"}}));
   show(QStringLiteral("timer"));
   Messenger::current().setHandler(channels::kLock, [&](const std::string& method, const Json& args, Responder r) {
     lock.calls.push_back({method, args});
