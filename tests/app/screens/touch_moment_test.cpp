@@ -449,3 +449,26 @@ TEST_F(TouchMoment, WithoutAPreviewNoDialogShowsAndNothingStops) {
 
 }  // namespace
 }  // namespace vamsu::app::touch
+
+namespace vamsu::app::touch {
+namespace {
+TEST(TouchDialogsLayout, AWrappingTitleTakesTheHeightOfItsLines) {
+  useAppLocale(QStringLiteral("en"));
+  QWidget host;
+  host.resize(390, 844);
+  ZuveziTap tap;
+  tap.turn = 1;
+  tap.limit = 3;
+  auto* dialog = new BypassDialog(tap, false, &host);
+  dialog->setGeometry(host.rect());
+  host.show();
+  QCoreApplication::processEvents();
+  auto labels = dialog->findChildren<KitLabel*>();
+  ASSERT_FALSE(labels.isEmpty());
+  for (KitLabel* label : labels) {
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString() << " w=" << label->width();
+  }
+  useAppLocale(QStringLiteral("nl"));
+}
+}  // namespace
+}  // namespace vamsu::app::touch

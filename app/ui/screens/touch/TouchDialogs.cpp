@@ -124,14 +124,33 @@ QVBoxLayout* darkColumn(QWidget* page, int widest) {
   outer->setContentsMargins(24, 24, 24, 24);
   outer->addStretch(1);
   auto* column = new QWidget(page);
-  column->setMaximumWidth(widest);
   auto* lay = new QVBoxLayout(column);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(12);
-  outer->addWidget(column, 0, Qt::AlignHCenter);
+  // Stretched across the margins the page sets, so wrapping lines take
+  // their height at the column's real width.
+  outer->addWidget(column);
   outer->addStretch(1);
-  column->setMinimumWidth(std::min(widest, 320));
+  page->setProperty("widest", widest);
   return lay;
+}
+
+// The side margins that keep the column at most `widest` wide, centred.
+void centreColumn(QWidget* page) {
+  const int widest = page->property("widest").toInt();
+  const int side = std::max(24, (page->width() - widest) / 2);
+  if (!page->layout()) return;
+  page->layout()->setContentsMargins(side, 24, side, 24);
+  // The box layout gives a wrapping label its one-line hint; each takes the
+  // height of its lines at the column's width (a boxed line less its box's
+  // margins).
+  const int column = page->width() - 2 * side;
+  for (KitLabel* label : page->findChildren<KitLabel*>()) {
+    if (!label->hasHeightForWidth()) continue;
+    const int inset = dynamic_cast<Box*>(label->parentWidget()) ? 32 + 22 + 10 : 0;
+    label->setMinimumHeight(label->heightForWidth(std::max(1, column - inset)));
+  }
+  page->layout()->invalidate();
 }
 
 void paintGround(QWidget* page) {
@@ -331,6 +350,10 @@ EmergencyDialog::EmergencyDialog(const EmergencyPreview& preview, bool parentMai
 }
 
 void EmergencyDialog::paintEvent(QPaintEvent*) { paintGround(this); }
+void EmergencyDialog::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  centreColumn(this);
+}
 
 // ---- bypass ----
 
@@ -365,6 +388,10 @@ BypassDialog::BypassDialog(const ZuveziTap& tap, bool parentMail, QWidget* paren
 }
 
 void BypassDialog::paintEvent(QPaintEvent*) { paintGround(this); }
+void BypassDialog::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  centreColumn(this);
+}
 
 // ---- flows ----
 
@@ -375,10 +402,25 @@ std::function<void(const QUrl&)>& deactivatedMailOpener() {
 
 namespace {
 
+// A dialog's column whose wrapping lines take their height at its width.
+class Alert : public KitWidget {
+ public:
+  using KitWidget::KitWidget;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    KitWidget::resizeEvent(event);
+    for (KitLabel* label : findChildren<KitLabel*>()) {
+      if (label->hasHeightForWidth()) label->setMinimumHeight(label->heightForWidth(std::max(1, width() - 48)));
+    }
+    if (layout()) layout()->invalidate();
+  }
+};
+
 // A small dialog: a title, a body and its actions side by side.
 QWidget* alertOf(QWidget* parent, const QString& title, const std::optional<QString>& body,
                  std::vector<std::pair<QString, std::any>> actions) {
-  auto* page = new KitWidget(parent);
+  auto* page = new Alert(parent);
   auto* lay = new QVBoxLayout(page);
   lay->setContentsMargins(24, 24, 24, 20);
   lay->setSpacing(12);

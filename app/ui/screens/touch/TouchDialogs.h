@@ -72,6 +72,7 @@ class EmergencyDialog : public KitWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 // The notice that switching the lock's access off during focus counted as
@@ -84,6 +85,7 @@ class BypassDialog : public KitWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 // The row of strike dots: `filled` of them done, the one at `current`
