@@ -310,6 +310,14 @@ void MomentView::build(const QString& key) {
     card_->setObjectName(QStringLiteral("tik-kaart"));
     card_->setDark(true);
     card_->setVisual(visual);
+    // In the timer and the touch-in the card ends by itself (it hands over
+    // to the dark focus page or closes); every other moment can be closed.
+    if (!timer && mode != Mode::intro) card_->setTrailing(closeButton());
+    if (buttons && mode == Mode::wait) {
+      // The card's button place is sized for one round button.
+      lay->insertWidget(lay->count() - 1, buttons, 0, Qt::AlignHCenter);
+      buttons = nullptr;
+    }
     card_->setBody(column);
     if (buttons) card_->setButton(buttons);
     if (mode == Mode::choose) {
@@ -381,6 +389,12 @@ void MomentView::fill() {
   if (column_) {
     const int dx = int(std::lround(s_->shake()));
     column_->layout()->setContentsMargins(20 + dx, 0, 20 - dx, 0);
+    // A box layout gives a wrapping line its one-line hint: each takes the
+    // height of its lines at the column's width.
+    const int width = std::max(1, column_->width() - 40);
+    for (KitLabel* label : column_->findChildren<KitLabel*>()) {
+      if (label->hasHeightForWidth()) label->setMinimumHeight(label->heightForWidth(width));
+    }
   }
   if (card_) {
     card_->setPicking(mode == Mode::choose && wheel);
