@@ -24,6 +24,7 @@
 #include "app/ui/root/Home.h"
 #include "app/ui/root/ScreenMakers.h"
 #include "app/ui/root/Screenshot.h"
+#include "app/ui/screens/touch/TikControl.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/SheetFrame.h"
 
@@ -102,6 +103,13 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
     TikMoment::keepProbe(tap_->outcome);
   }
   buildPage();
+  // Any other launch touch shows over the first page.
+  if (tap_ && tap_->outcome != QStringLiteral("koppelen") && tap_->outcome != QStringLiteral("proeftik")) {
+    const ZuveziTap tap = *tap_;
+    QMetaObject::invokeMethod(this, [this, tap] {
+      if (auto* home = findChild<Home*>()) touch::TikControl::the().launch(home, tap);
+    }, Qt::QueuedConnection);
+  }
 }
 
 VamsuApp::~VamsuApp() {

@@ -12,6 +12,7 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/base/RootNavigator.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/SnackBar.h"
 #include "app/ui/kit/TikMoment.h"
@@ -196,6 +197,35 @@ TEST_F(TouchMoment, SetUpTwicePushesOneStepsPageAndElsewhereNamesTheIPhone) {
   EXPECT_EQ(bar->text(),
             QStringLiteral("Je bent ingetikt op je iPhone. Uittikken kan daar, of hier in TIRLU met je tikpunt."));
   EXPECT_EQ(pages(), 0);
+}
+
+TEST_F(TouchMoment, ALaunchTouchShowsTheFocusPageAndItsMomentUnlessItSaysNothing) {
+  adopt(running());
+  int pushed = 0;
+  shell::setOfferLinks({[&](QWidget*, bool) {
+                          ++pushed;
+                          return Future<Done>();
+                        },
+                        {}});
+  const int asks = FocusDark::asks();
+  TikControl::the().launch(screen.place(), tap(QStringLiteral("uit")));
+  screen.settle();
+  EXPECT_EQ(FocusDark::asks(), asks + 1);
+  EXPECT_EQ(pages(), 0);
+  screen.advance(1ms);
+  TikControl::the().launch(screen.place(), tap(QStringLiteral("instellen")));
+  screen.settle();
+  EXPECT_EQ(pushed, 1);
+  EXPECT_EQ(FocusDark::asks(), asks + 1) << "the steps page, not the focus page";
+  screen.advance(1ms);
+  const ZuveziTap slot = tap(QStringLiteral("slot"), 0, 3);
+  TikControl::the().launch(screen.place(), slot);
+  screen.settle();
+  EXPECT_EQ(pages(), 1);
+  EXPECT_EQ(page()->mode(), Mode::locked);
+  TikControl::the().launch(screen.place(), slot);
+  screen.settle();
+  EXPECT_EQ(FocusDark::asks(), asks + 2) << "the same touch is taken once";
 }
 
 // ---- flow ----

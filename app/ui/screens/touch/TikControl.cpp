@@ -12,6 +12,7 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/focusparts/TikStop.h"
 #include "app/ui/lifecycle/AppLifecycle.h"
 #include "app/ui/screens/shell/ShellOffers.h"
@@ -242,6 +243,15 @@ void TikControl::handle(QWidget* context, const ZuveziTap& tap, const std::funct
     }
     show(context, shown, true);
   }
+}
+
+void TikControl::launch(QWidget* context, const ZuveziTap& tap) {
+  if (!TikMoment::take(tap, nowMs(context))) return;
+  uncoverAfterFrame(context, tap);
+  if (tap.outcome == QStringLiteral("instellen")) return steps(context);
+  FocusDark::open();
+  if (tap.outcome == QStringLiteral("uit")) return;
+  show(context, tap, true);
 }
 
 void TikControl::carryOut(QWidget* context, const ZuveziTap& tap, std::optional<int> minutes) {

@@ -8,6 +8,7 @@
 
 #include "app/data/focusmodel/FocusSession.h"
 #include "app/data/lockmodel/ZuveziTap.h"
+#include "app/ui/base/RootNavigator.h"
 #include "app/ui/focusparts/FocusTouch.h"
 #include "app/ui/kit/TikMoment.h"
 
@@ -15,8 +16,6 @@ class QWidget;
 
 namespace vamsu::app {
 class FocusControl;
-class Route;
-class RootNavigator;
 }  // namespace vamsu::app
 
 namespace vamsu::app::touch {
@@ -74,6 +73,11 @@ class TikControl : public QObject, public TikMoment, public FocusTouch {
 
   // Routes a touch the lock core reported (the listener's `_handle`).
   void handle(QWidget* context, const ZuveziTap& tap, const std::function<void()>& toFocus);
+
+  // The touch that launched the app, once its first page is there: taken
+  // once; the set-up steps for "instellen", else the focus page and, but
+  // for "uit", the moment at once.
+  void launch(QWidget* context, const ZuveziTap& tap);
 
   // What opens the touch-in from the app (touching without a touchpoint);
   // its screens install it, and without it nothing opens.
