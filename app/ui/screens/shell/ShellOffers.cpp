@@ -53,6 +53,7 @@ bool TagSwitchOnce::asking = false;
 std::function<Future<Done>(LockBridge&, bool)> TagSwitchOnce::record;
 
 void setOfferLinks(OfferLinks all) { links() = std::move(all); }
+const OfferLinks& offerLinks() { return links(); }
 
 void pushLockSteps(QWidget* context, bool notificationsOnly) {
   if (links().pushSteps) links().pushSteps(context, notificationsOnly);
