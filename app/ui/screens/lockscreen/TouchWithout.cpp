@@ -66,7 +66,9 @@ Future<Done> tikInApp(QWidget* context, bool offer) {
 
 TikpuntenSheet::TikpuntenSheet(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("tikpunten"));
-  auto* body = new QWidget;
+  // The row finds the store while it is built: the body is under the sheet
+  // before the frame takes it.
+  auto* body = new QWidget(this);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
