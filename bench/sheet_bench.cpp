@@ -4,6 +4,9 @@
 // notes field; and the assessment sheet of a grade item; each beside a bare
 // fill of the same image in the same run.
 // Target: within one frame at 60 Hz (16.7 ms).
+// Also each frame of the touching sheet's time wheel opening (200 ms): the
+// drawer's step on the clock, the layout it asks for and the paint of the
+// window, the worst frame against a bare fill of the same image.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -33,6 +36,10 @@
 #include "app/ui/sheets/AssessmentSheet.h"
 #include "app/ui/sheets/SheetForm.h"
 #include "app/ui/sheets/SheetFrame.h"
+#include "app/ui/screens/lockscreen/TikkenSheet.h"
+#include "app/data/lockmodel/ZuveziState.h"
+#include "platform/motion/ReducedMotion.h"
+#include "tests/support/FakeTime.h"
 #include "app/ui/theme/AppTheme.h"
 #include "bench/BenchSupport.h"
 #include "bench/TenYearStudy.h"
@@ -145,6 +152,76 @@ void BM_AssessmentSheetOpenAgainstABareFill(benchmark::State& state) {
       "assessment_ms");
 }
 BENCHMARK(BM_AssessmentSheetOpenAgainstABareFill)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The touching sheet opened with its time wheel, frame by frame through the
+// wheel's 200 ms opening on the store's clock.
+void BM_TimeWheelOpeningFrames(benchmark::State& state) {
+  QTemporaryDir dir;
+  FileSystem::real().writeFlushed(dir.filePath("vamsu.json"), bench::tenYearStudy());
+  testing::FakeTime time(1'718'021'263'611'000);
+  StillTimers still;
+  auto opened = LocalBackend::open(localServices(dir.path(), still));
+  finish(opened);
+  if (!opened.hasValue()) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  FileMemory memory([&] { return dir.path(); });
+  AppStore store(*opened.value(), memory, time, time);
+  finish(store.loadAll());
+  store.lockBridge().setZuvezi(ZuveziState::fromMap(
+      Json{{"mac", true}, {"nfc", true}, {"stappen", true}, {"toestemming", "ja"},
+           {"plan", {{"einde", {{"soort", "af"}, {"minuten", 45}}}}}}));
+  platform::FixedMotion motion(false);
+  platform::ReducedMotion::install(&motion);
+
+  QWidget window;
+  window.resize(1200, 800);
+  AppTheme::apply(&window, Brightness::Light);
+  StoreScope scope(store, &window);
+  auto* page = new PhoneFrame(new QWidget, &window);
+  page->resize(window.size());
+  window.show();
+  QApplication::processEvents();
+  QImage image = target();
+
+  double bare = 0, worst = 0, sum = 0;
+  long frames = 0;
+  for (auto _ : state) {
+    auto t = Ticks::now();
+    image.fill(Qt::white);
+    benchmark::DoNotOptimize(image.constBits());
+    bare += msSince(t);
+
+    Route* route = RootNavigator::of(page->page())->push(
+        Route::Kind::Sheet, [](QWidget* parent) { return new TikkenSheet(true, parent); });
+    QApplication::sendPostedEvents();
+    for (int elapsed = 0; elapsed < TikkenSheet::kWheelMs + 16; elapsed += 16) {
+      t = Ticks::now();
+      time.advance(std::chrono::milliseconds(16));
+      QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      image.fill(Qt::white);
+      {
+        QPainter painter(&image);
+        window.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+      }
+      const double ms = msSince(t);
+      worst = std::max(worst, ms);
+      sum += ms;
+      ++frames;
+    }
+    route->pop();
+    QApplication::sendPostedEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  platform::ReducedMotion::install(nullptr);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bare_ms"] = bare / n;
+  state.counters["frame_ms"] = sum / static_cast<double>(frames);
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["ratio"] = (sum / static_cast<double>(frames)) / (bare / n);
+}
+BENCHMARK(BM_TimeWheelOpeningFrames)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
