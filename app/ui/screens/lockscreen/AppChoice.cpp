@@ -165,6 +165,7 @@ void AppsSheet::fill() {
   row->setObjectName(QStringLiteral("apps gewoon"));
   rows_ = new KitRows({row}, 0.0, body_);
   column->addWidget(rows_);
+  layout()->invalidate();
 }
 
 void AppsSheet::pick() {

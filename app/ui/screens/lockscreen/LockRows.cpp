@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -152,16 +151,16 @@ void TimeRow::themeChanged() {
 
 WarnDialog::WarnDialog(const WarnSpec& spec, std::function<void(bool)> answer, QWidget* parent) : KitWidget(parent) {
   setObjectName(spec.name);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* page = new QWidget;
+  // The warning is short: it lays out in the window, so each text takes
+  // its height from its width.
+  auto* page = this;
   auto* outer = new QHBoxLayout(page);
   outer->setContentsMargins(24, 28, 24, 16);
   auto* content = new QWidget(page);
   content->setMaximumWidth(440);
-  outer->addWidget(content);
+  outer->addStretch(1);
+  outer->addWidget(content, 100);
+  outer->addStretch(1);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -202,12 +201,6 @@ WarnDialog::WarnDialog(const WarnSpec& spec, std::function<void(bool)> answer, Q
   yes->setObjectName(QStringLiteral("waarschuwing-aan"));
   column->addWidget(yes);
   column->addStretch(1);
-  scroll->setWidget(page);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scroll);
-  // The box is painted by this widget, behind its labels.
-  box->installEventFilter(this);
 }
 
 void WarnDialog::paintEvent(QPaintEvent*) {

@@ -62,6 +62,7 @@ class TikkenSheet : public KitWidget {
   void setRemoval(bool on);
   void modeTapped(AppTapMode mode);
   void demoQuestion();
+  void relayout();
 
   FocusControl* focus_ = nullptr;
   LockBridge* lock_ = nullptr;

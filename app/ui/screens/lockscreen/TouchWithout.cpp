@@ -93,6 +93,7 @@ void TikpuntenSheet::fill() {
   const bool on = state && state->appTapOn();
   if (!openedOn_) openedOn_ = on;
   row_->setVisible(!on);
+  layout()->invalidate();
   if (on && !*openedOn_ && !closing_) {
     closing_ = true;
     QPointer<Route> route = Route::of(this);
