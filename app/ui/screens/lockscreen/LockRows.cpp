@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -153,18 +154,22 @@ WarnDialog::WarnDialog(const WarnSpec& spec, std::function<void(bool)> answer, Q
   setObjectName(spec.name);
   // The warning is short: it lays out in the window, so each text takes
   // its height from its width.
-  auto* page = this;
-  auto* outer = new QHBoxLayout(page);
+  auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24, 28, 24, 16);
-  auto* content = new QWidget(page);
+  auto* content = new QWidget(this);
   content->setMaximumWidth(440);
+  // As high as its parts, centred in what is left.
+  content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(content, 100);
+  row->addStretch(1);
   outer->addStretch(1);
-  outer->addWidget(content, 100);
+  outer->addLayout(row);
   outer->addStretch(1);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addStretch(1);
   column->addWidget(new AppIcon(AppIcons::lock, 52, content, role(&AppColors::warn)), 0, Qt::AlignHCenter);
   column->addSpacing(22);
   auto* title = new KitLabel(spec.title, [](const QWidget* w) { return ThemeX::ty(w).pageTitle(); }, 0, content);
@@ -189,6 +194,7 @@ WarnDialog::WarnDialog(const WarnSpec& spec, std::function<void(bool)> answer, Q
     boxColumn->addWidget(foot);
   }
   box->setObjectName(QStringLiteral("waarschuwing-kader"));
+  box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   column->addWidget(box);
   column->addSpacing(32);
   auto* cancel = new PrimaryButton(cancelWord(), [answer] { answer(false); }, PrimaryButton::Options{false, true, false},
@@ -200,7 +206,6 @@ WarnDialog::WarnDialog(const WarnSpec& spec, std::function<void(bool)> answer, Q
                                 content);
   yes->setObjectName(QStringLiteral("waarschuwing-aan"));
   column->addWidget(yes);
-  column->addStretch(1);
 }
 
 void WarnDialog::paintEvent(QPaintEvent*) {
@@ -212,6 +217,47 @@ void WarnDialog::paintEvent(QPaintEvent*) {
     p.setBrush(ThemeX::c(this).surface);
     const QRect at(box->mapTo(this, QPoint(0, 0)), box->size());
     p.drawRoundedRect(QRectF(at), 18, 18);
+  }
+}
+
+void WarnDialog::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  fitTexts(this);
+}
+
+namespace {
+
+// Keeps a wrapping text as high as its width needs, whenever its width
+// changes.
+class HeightFollowsWidth : public QObject {
+ public:
+  using QObject::QObject;
+  static void fit(KitLabel* label) {
+    if (label->width() <= 0) return;
+    const int needed = label->heightForWidth(label->width());
+    if (label->minimumHeight() != needed || label->maximumHeight() != needed) label->setFixedHeight(needed);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      auto* resized = static_cast<QResizeEvent*>(event);
+      if (resized->size().width() != resized->oldSize().width()) fit(static_cast<KitLabel*>(watched));
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void fitTexts(QWidget* root) {
+  for (KitLabel* label : root->findChildren<KitLabel*>()) {
+    if (!label->hasHeightForWidth()) continue;
+    if (!label->property("hoogteVolgt").toBool()) {
+      label->setProperty("hoogteVolgt", true);
+      label->installEventFilter(new HeightFollowsWidth(label));
+    }
+    HeightFollowsWidth::fit(label);
   }
 }
 

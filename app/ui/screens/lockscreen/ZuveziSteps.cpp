@@ -26,6 +26,7 @@
 #include "app/ui/paint/KitGlyphs.h"
 #include "app/ui/screens/lockscreen/AppChoice.h"
 #include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/ui/screens/lockscreen/LockRows.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -341,6 +342,7 @@ void ZuveziSteps::fill() {
   textLabel_->setVisible(!s.done);
   textButton_->setEnabled(!s.done && !s.ask && answerLoaded_);
   KitAccess::mark(textButton_, KitAccess::Role::Button, textLabel_->text());
+  fitTexts(this);
 }
 
 bool ZuveziSteps::settled() const {
@@ -377,6 +379,11 @@ void ZuveziSteps::keyPressEvent(QKeyEvent* event) {
     return;
   }
   KitWidget::keyPressEvent(event);
+}
+
+void ZuveziSteps::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  fitTexts(this);
 }
 
 void ZuveziSteps::next() {

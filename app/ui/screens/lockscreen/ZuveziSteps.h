@@ -54,6 +54,7 @@ class ZuveziSteps : public KitWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct Step {
