@@ -296,6 +296,22 @@ TEST_F(LockSetup, ATooLargeChoiceShowsOnTheSettingsRow) {
   EXPECT_EQ(links.appsLabel(*store().lockBridge().zuvezi()).first, "Max 50 apps");
 }
 
+TEST_F(LockSetup, WithoutPermissionTheRowOpensTheAppsSheetWithItsButton) {
+  state({{"toestemming", "nee"}, {"apps", 2}});
+  bool closed = false;
+  app::shell::settingsLinks().openApps(screen.place(), [&] { closed = true; });
+  screen.settle();
+  EXPECT_TRUE(closed);
+  ASSERT_TRUE(find("apps"));
+  EXPECT_TRUE(find("apps-toestemming"));
+  EXPECT_TRUE(shows("2 apps"));
+  EXPECT_FALSE(find("mac-apps"));
+  reply("toestemming", {{"apps", 2}});
+  click("apps-toestemming");
+  EXPECT_EQ(count("toestemming"), 1);
+  EXPECT_FALSE(find("apps-toestemming")) << "the permission answered is adopted";
+}
+
 // ------------------------------------------------------------ touching sheet
 
 app::TikkenSheet* openTikken(ScreenHarness& screen, bool wheel) {

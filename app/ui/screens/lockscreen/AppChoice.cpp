@@ -78,7 +78,9 @@ void openAppsRow(QWidget* context, std::function<void()> close) {
     });
     return;
   }
-  QWidget* host = context->window();
+  // The list may be a sheet that closes: the apps sheet opens over the page
+  // below it.
+  QWidget* host = RootNavigator::of(context)->parentWidget();
   if (close) close();
   showSheet(host, [](QWidget* parent) { return new AppsSheet(parent); });
 }
