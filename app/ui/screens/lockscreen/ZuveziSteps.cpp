@@ -169,9 +169,12 @@ ZuveziSteps::ZuveziSteps(StepsOptions options, QWidget* parent) : KitWidget(pare
   centre->setSpacing(14);
   picture_ = new StepIcon(middle);
   centre->addWidget(picture_, 0, Qt::AlignHCenter);
-  title_ = new KitLabel(QString(), [](const QWidget* w) { return ThemeX::ty(w).pageTitle(); }, 0, middle);
-  title_->setAlignment(Qt::AlignHCenter);
+  // A title may break into two lines where it says so.
+  title_ = new QWidget(middle);
   title_->setObjectName(QStringLiteral("stap-titel"));
+  new QVBoxLayout(title_);
+  title_->layout()->setContentsMargins(0, 0, 0, 0);
+  title_->layout()->setSpacing(0);
   centre->addWidget(title_);
   lines_ = new QWidget(middle);
   new QVBoxLayout(lines_);
@@ -306,7 +309,18 @@ void ZuveziSteps::fill() {
   laterButton_->setVisible(!isLast && !unanswered() && !blocked());
   laterButton_->setEnabled(answerLoaded_);
   static_cast<StepIcon*>(picture_)->setIcon(s.icon);
-  title_->setText(s.title);
+  if (title_->property("titel").toString() != s.title) {
+    title_->setProperty("titel", s.title);
+    while (QLayoutItem* item = title_->layout()->takeAt(0)) {
+      delete item->widget();
+      delete item;
+    }
+    for (const QString& line : s.title.split(QLatin1Char('\n'))) {
+      auto* label = new KitLabel(line, [](const QWidget* w) { return ThemeX::ty(w).pageTitle(); }, 0, title_);
+      label->setAlignment(Qt::AlignHCenter);
+      title_->layout()->addWidget(label);
+    }
+  }
   // The explanation: one line centred, several as a numbered list.
   QLayout* lines = lines_->layout();
   while (QLayoutItem* item = lines->takeAt(0)) {

@@ -97,7 +97,7 @@ class ZuveziSteps : public KitWidget {
   QWidget* dots_;
   Pressable* laterButton_;
   QWidget* picture_;
-  KitLabel* title_;
+  QWidget* title_;
   QWidget* lines_;
   QWidget* donePill_;
   PrimaryButton* main_;
