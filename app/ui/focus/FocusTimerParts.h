@@ -9,6 +9,7 @@
 #include "app/data/focus/FocusSession.h"
 #include "app/data/routines/RoutineLock.h"
 #include "app/ui/focus/FocusRoundButton.h"
+#include "app/ui/focus/FocusSlot.h"
 
 class QWidget;
 
@@ -52,6 +53,10 @@ struct FocusTimerParts {
   // The action at the end of the title row.
   enum class Trailing { none, emergency, lock };
   Trailing trailing() const;
+
+  // The card's picture: the closed lock ring in routine mode, else the
+  // session's (or the fallback session's) course, dimmed in a pause.
+  FocusSlot::Input visual() const;
 
   // The main round button, none when the card has none.
   struct Button {

@@ -147,14 +147,8 @@ void FocusLandscape::fill() {
   const std::optional<FocusTimerParts::Button> button = parts.button(96);
   group_ = LandscapeGroup::of(screen, QMarginsF(insets), store->trees(), top, button.has_value());
 
-  FocusSlot::Input in;
-  in.store = store;
-  in.course = course;
-  in.session = parts.session;
-  in.now = now;
+  visual_->set(parts.visual());
   const auto view = parts.view();
-  in.dim = view && view->inPause;
-  visual_->set(in);
 
   const double size = LandscapeGroup::clockSize(group_.safe.height());
   const bool pause = view && view->inPause;

@@ -29,6 +29,15 @@ Json stagedState(const AppStore& store, const QString& scene) {
     map["apparaat"] = scene == QStringLiteral("rust");
     return map;
   }
+  if (scene == QStringLiteral("routine")) {
+    // A weekly routine locked an hour ago, until two hours from now.
+    map["apps"] = 12;
+    map["categorieen"] = 3;
+    map["tikpunten"] = 1;
+    map["apparaat"] = true;
+    map["routineSlot"] = Json{{"sinds", millisAgo(store, 3600)}, {"tot", millisAgo(store, -7200)}};
+    return map;
+  }
   // The chosen focus course, else the one with the most minutes.
   std::optional<Course> course = store.chosenFocusCourse();
   if (!course) {
