@@ -221,6 +221,42 @@ TEST_F(TirluRun, TheLastTouchIsTakenAtTheStart) {
   EXPECT_EQ(prefs.boolValue("VamsuZwevendOpen"), false) << "the rest of the file stays";
 }
 
+// The focus tab with this device's running session, at the first window
+// size and at a phone's: both show the dark running face, whose page fills
+// the phone frame, never the light page with its card inside the frame.
+TEST_F(TirluRun, TheFocusTabShowsTheDarkRunningFaceAtEverySize) {
+  const QString folder = home.filePath("lopend");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile study(QDir(folder).filePath("vamsu.json"));
+  ASSERT_TRUE(study.open(QIODevice::WriteOnly));
+  study.write(R"({"version": 1, "tables": {
+    "programs": [{"id": "p", "name": "Focus", "years": 1, "kind": "focus", "general_moved": true}],
+    "courses": [{"id": "c1", "name": "Lezen", "sort": 1, "color": 2}]}})");
+  study.close();
+  const QColor lightPage(243, 241, 236);
+  for (const char* maat : {"1200x800", "390x844"}) {
+    QProcessEnvironment env = baseEnv();
+    env.insert("VAMSU_DATA", folder);
+    env.insert("VAMSU_THEMA", "licht");
+    env.insert("VAMSU_SCHERP", "1");
+    env.insert("VAMSU_MAAT", maat);
+    env.insert("VAMSU_FOCUS", "aftellen");
+    env.insert("VAMSU_TAB", "2");
+    const QString png = home.filePath(QString("focus-%1.png").arg(maat));
+    env.insert("VAMSU_FOTO", png);
+    const Outcome r = launch(env);
+    EXPECT_EQ(r.exitCode, 0) << maat << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull()) << maat;
+    // Across the middle of the frame, under the title row: the dark page
+    // and its card, nowhere the light page's background.
+    int light = 0;
+    const int y = image.height() / 10;
+    for (int x = image.width() * 2 / 5; x < image.width() * 4 / 5; ++x) light += image.pixelColor(x, y) == lightPage;
+    EXPECT_EQ(light, 0) << maat;
+  }
+}
+
 TEST_F(TirluRun, ScreenshotRunNeedsNoDisplay) {
   QProcessEnvironment env = baseEnv();
   for (const char* k : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(k);

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -101,6 +102,34 @@ double naturalWidth(const QString& text, const TextStyle& style) {
   return width;
 }
 
+namespace {
+
+// How far the letters of a line reach above and below its line box.
+struct Ink {
+  double above = 0;
+  double below = 0;
+};
+
+Ink inkBeyond(const QString& line, const TextStyle& style) {
+  if (line.isEmpty()) return {};
+  // Asked on every layout of the label, so kept like the widths.
+  static QHash<Measured, Ink> inks;
+  Measured key{line, style.family, style.weight, style.scaledSize(), style.letterSpacing, style.tabular};
+  if (const auto it = inks.constFind(key); it != inks.constEnd()) return *it;
+  if (inks.size() > 4096) inks.clear();
+  const QFontMetricsF fm(style.font());
+  const double lineHeight = style.lineHeight();
+  const double baseline = (lineHeight - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+  const QRectF letters = fm.tightBoundingRect(line);
+  // Whole pixels, so lines stay on the pixel grid.
+  const Ink ink{std::ceil(std::max(0.0, -letters.top() - baseline)),
+                std::ceil(std::max(0.0, letters.bottom() - (lineHeight - baseline)))};
+  inks.insert(std::move(key), ink);
+  return ink;
+}
+
+}  // namespace
+
 Block layout(const QString& text, const TextStyle& style, double width, int maxLines) {
   Block block;
   const QFont font = style.font();
@@ -134,7 +163,9 @@ Block layout(const QString& text, const TextStyle& style, double width, int maxL
     if (block.lines.isEmpty()) block.lines << QString();
   }
   for (const QString& line : block.lines) block.width = std::max(block.width, naturalWidth(line, style));
-  block.height = block.lines.size() * style.lineHeight();
+  block.inkAbove = inkBeyond(block.lines.first(), style).above;
+  block.inkBelow = inkBeyond(block.lines.last(), style).below;
+  block.height = block.lines.size() * style.lineHeight() + block.inkAbove + block.inkBelow;
   return block;
 }
 
@@ -148,7 +179,7 @@ void draw(QPainter& p, QPointF topLeft, double width, const Block& block, const 
   const double lineHeight = style.lineHeight();
   // The line's leading is shared above and below the letters.
   const double lead = (lineHeight - (fm.ascent() + fm.descent())) / 2;
-  double top = topLeft.y();
+  double top = topLeft.y() + block.inkAbove;
   for (const QString& line : block.lines) {
     const double w = naturalWidth(line, style);
     double x = topLeft.x();
@@ -227,18 +258,34 @@ QStringList KitLabel::shownLines() const {
   return KitText::layout(text_, style(), width(), maxLines()).lines;
 }
 
-QSize KitLabel::sizeHint() const {
+int KitLabel::lineHeight() const {
   const TextStyle s = style();
-  return QSize(static_cast<int>(std::ceil(KitText::naturalWidth(text_, s))),
-               static_cast<int>(std::ceil(s.lineHeight())));
+  return static_cast<int>(std::ceil(KitText::layout(text_, s, KitText::naturalWidth(text_, s) + 1, 1).height));
 }
 
-QSize KitLabel::minimumSizeHint() const {
-  return QSize(0, static_cast<int>(std::ceil(style().lineHeight())));
+int KitLabel::hintedHeight() const {
+  if (!hasHeightForWidth() || !testAttribute(Qt::WA_Resized)) return lineHeight();
+  return std::max(lineHeight(), heightForWidth(width()));
 }
+
+QSize KitLabel::sizeHint() const {
+  return QSize(static_cast<int>(std::ceil(KitText::naturalWidth(text_, style()))), hintedHeight());
+}
+
+QSize KitLabel::minimumSizeHint() const { return QSize(0, hintedHeight()); }
 
 int KitLabel::heightForWidth(int width) const {
   return static_cast<int>(std::ceil(KitText::layout(text_, style(), width, maxLines()).height));
+}
+
+void KitLabel::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  if (!hasHeightForWidth()) return;
+  // Another width may need another number of lines; a container that cut
+  // the label short is asked again.
+  const int needed = heightForWidth(event->size().width());
+  const bool moreLines = event->oldSize().width() < 0 || needed != heightForWidth(event->oldSize().width());
+  if (moreLines || event->size().height() < needed) updateGeometry();
 }
 
 void KitLabel::paintEvent(QPaintEvent*) {

@@ -23,7 +23,12 @@ namespace KitText {
 struct Block {
   QStringList lines;
   double width = 0;   // of the widest line
-  double height = 0;  // lines × the style's line height
+  double height = 0;  // lines × the style's line height, and the ink room
+  // Room for letters that reach beyond their line box (the dots of a
+  // display face's "Ü" above a tight title line): above the first line and
+  // below the last, so no letter is cut at the label's edge.
+  double inkAbove = 0;
+  double inkBelow = 0;
 };
 
 // Breaks `text` into at most `maxLines` lines (0: no limit) of at most
@@ -66,6 +71,11 @@ class KitLabel : public KitWidget {
   // The lines shown at the current width.
   QStringList shownLines() const;
 
+  // A label that wraps reports, in its hints too, the height of all its
+  // lines at the width it was given, and asks its container for that height
+  // again whenever a new width needs another one. So every container holds
+  // its lines whole, also one that places its children by their hints;
+  // before it has a width it counts as one line.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return maxLines_ != 1 || bool(maxLinesFn_); }
@@ -73,8 +83,13 @@ class KitLabel : public KitWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  int lineHeight() const;
+  // The height the hints report: all lines at the label's width.
+  int hintedHeight() const;
+
   QString text_;
   Style style_;
   int maxLines_;
