@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/json/Json.h"
 #include "app/core/AppPool.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
@@ -39,7 +40,6 @@
 #include "platform/files/FileSystem.h"
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
-#include "platform/json/Json.h"
 #include "platform/memory/HeapTuning.h"
 
 using namespace vamsu;
