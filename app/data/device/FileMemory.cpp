@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 
 #include "app/data/study/StudyJson.h"
+#include "app/data/study/StudyParse.h"
 #include "platform/files/FileSystem.h"
 #include "platform/json/SmallJson.h"
 #include "platform/paths/AppPaths.h"
@@ -12,37 +12,75 @@
 
 namespace vamsu::app {
 
+struct FileMemory::Parsed {
+  QString path;
+  FileStatus stamp;
+  Json all = Json::object();
+  bool damaged = false;
+};
+
 FileMemory::FileMemory(std::function<QString()> folderOf)
     : FileMemory(std::move(folderOf), FileSystem::real()) {}
 
 FileMemory::FileMemory(std::function<QString()> folderOf, FileSystem& files)
     : folderOf_(std::move(folderOf)), files_(files) {}
 
+FileMemory::~FileMemory() = default;
+
 QString FileMemory::filePath() const {
   return QDir(folderOf_()).filePath(QString::fromLatin1(kFileName));
 }
 
+std::shared_ptr<const FileMemory::Parsed> FileMemory::current() const {
+  const QString path = filePath();
+  std::optional<FileStatus> stamp;
+  try {
+    stamp = files_.status(path);
+  } catch (const FileError&) {
+    stamp = FileStatus{};  // there, but not to be looked at: read below, as damaged
+  }
+  std::lock_guard guard(mutex_);
+  if (!stamp) {
+    parsed_.reset();
+    return nullptr;
+  }
+  if (parsed_ && parsed_->path == path && parsed_->stamp == *stamp && stamp->inode != 0) return parsed_;
+  auto parsed = std::make_shared<Parsed>();
+  parsed->path = path;
+  parsed->stamp = *stamp;
+  // A FIFO, a device, a folder or a file far beyond any settings is as
+  // damaged as text that is not JSON or nests deeper than the writer
+  // writes: such a file could never be written back, and every later
+  // setting would be lost without a word.
+  std::optional<Json> root;
+  try {
+    root = parseSmallJson(files_.read(path, FileSystem::kMaxSettingsBytes), kMaxJsonDepth);
+  } catch (const FileError& e) {
+    if (e.notFound()) {
+      parsed_.reset();
+      return nullptr;
+    }
+  }
+  if (root && root->is_object()) {
+    parsed->all = std::move(*root);
+  } else {
+    parsed->damaged = true;
+  }
+  parsed_ = std::move(parsed);
+  return parsed_;
+}
+
 Json FileMemory::readAll(bool* damaged) const {
-  if (damaged) *damaged = false;
-  QFile file(filePath());
-  if (!file.exists()) return Json::object();
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (damaged) *damaged = true;
-    return Json::object();
-  }
-  // Nesting too deep to walk safely counts as damage like any other.
-  std::optional<Json> root = parseSmallJson(file.readAll().toStdString());
-  if (!root || !root->is_object()) {
-    if (damaged) *damaged = true;
-    return Json::object();
-  }
-  return std::move(*root);
+  const auto parsed = current();
+  if (damaged) *damaged = parsed && parsed->damaged;
+  return parsed ? parsed->all : Json::object();
 }
 
 std::optional<Json> FileMemory::read(const std::string& key) const {
-  const Json all = readAll(nullptr);
-  auto it = all.find(key);
-  if (it == all.end()) return std::nullopt;
+  const auto parsed = current();
+  if (!parsed) return std::nullopt;
+  auto it = parsed->all.find(key);
+  if (it == parsed->all.end()) return std::nullopt;
   return *it;
 }
 
@@ -85,7 +123,14 @@ void FileMemory::write(const std::string& key, std::optional<Json> value,
     }
   }
   try {
-    files_.replace(target, text, FileSystem::processTemporary(target));
+    const FileStatus written = files_.replace(target, text, FileSystem::processTemporary(target));
+    // What was just written needs no parse to be read back.
+    auto parsed = std::make_shared<Parsed>();
+    parsed->path = target;
+    parsed->stamp = written;
+    parsed->all = std::move(all);
+    std::lock_guard guard(mutex_);
+    parsed_ = std::move(parsed);
   } catch (const std::exception&) {
     // Never reported: the file keeps what it held.
   }
