@@ -6,17 +6,66 @@
 #include "app/data/study/StudyJson.h"
 #include "app/data/study/StudyParse.h"
 #include "platform/files/FileSystem.h"
-#include "platform/json/SmallJson.h"
+#include "platform/json/JsonBuild.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/json/Json.h"
 
 namespace vamsu::app {
 
+// The file as last read. Start-up asks for a few keys of it one by one, so
+// the text is only checked and split by simdjson, once per change of the
+// file, and a key's value is built when it is asked for; the whole object
+// is built only for a write. What was just written is kept built.
 struct FileMemory::Parsed {
   QString path;
   FileStatus stamp;
-  Json all = Json::object();
   bool damaged = false;
+  simdjson::padded_string text;
+  simdjson::dom::parser parser;
+  std::optional<simdjson::dom::element> object;  // an object, in `parser`
+  mutable std::mutex building;
+  mutable std::optional<Json> all;
+
+  std::optional<Json> value(std::string_view key) const {
+    if (object) {
+      // A key written twice reads as its last value, as the general library reads it.
+      std::optional<simdjson::dom::element> found;
+      for (const auto field : simdjson::dom::object(*object)) {
+        if (field.key == key) found = field.value;
+      }
+      if (!found) return std::nullopt;
+      return jsonbuild::fromElement(*found);
+    }
+    if (!all) return std::nullopt;
+    const auto it = all->find(key);
+    if (it == all->end()) return std::nullopt;
+    return *it;
+  }
+
+  Json whole() const {
+    const std::lock_guard guard(building);
+    if (!all) all = object ? jsonbuild::fromElement(*object) : Json::object();
+    return *all;
+  }
+
+  // Reads `bytes` as parseSmallJson does, with the study's depth limit:
+  // such a file could never be written back.
+  void parse(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    text = simdjson::padded_string(bytes.data(), bytes.size());
+    simdjson::dom::element root;
+    simdjson::error_code error = parser.allocate(text.size(), static_cast<std::size_t>(kMaxJsonDepth) + 1);
+    if (!error) error = parser.parse(text).get(root);
+    if (error == simdjson::NUMBER_ERROR) {
+      // Whole numbers beyond 64 bits: the general library's reader, all at once.
+      std::optional<Json> wide = jsonbuild::parseWide(bytes, kMaxJsonDepth);
+      damaged = !wide || !wide->is_object();
+      if (!damaged) all = std::move(*wide);
+      return;
+    }
+    damaged = error || !root.is_object();
+    if (!damaged) object = root;
+  }
 };
 
 FileMemory::FileMemory(std::function<QString()> folderOf)
@@ -52,18 +101,13 @@ std::shared_ptr<const FileMemory::Parsed> FileMemory::current() const {
   // damaged as text that is not JSON or nests deeper than the writer
   // writes: such a file could never be written back, and every later
   // setting would be lost without a word.
-  std::optional<Json> root;
   try {
-    root = parseSmallJson(files_.read(path, FileSystem::kMaxSettingsBytes), kMaxJsonDepth);
+    parsed->parse(files_.read(path, FileSystem::kMaxSettingsBytes));
   } catch (const FileError& e) {
     if (e.notFound()) {
       parsed_.reset();
       return nullptr;
     }
-  }
-  if (root && root->is_object()) {
-    parsed->all = std::move(*root);
-  } else {
     parsed->damaged = true;
   }
   parsed_ = std::move(parsed);
@@ -73,15 +117,13 @@ std::shared_ptr<const FileMemory::Parsed> FileMemory::current() const {
 Json FileMemory::readAll(bool* damaged) const {
   const auto parsed = current();
   if (damaged) *damaged = parsed && parsed->damaged;
-  return parsed ? parsed->all : Json::object();
+  return parsed && !parsed->damaged ? parsed->whole() : Json::object();
 }
 
 std::optional<Json> FileMemory::read(const std::string& key) const {
   const auto parsed = current();
-  if (!parsed) return std::nullopt;
-  auto it = parsed->all.find(key);
-  if (it == parsed->all.end()) return std::nullopt;
-  return *it;
+  if (!parsed || parsed->damaged) return std::nullopt;
+  return parsed->value(key);
 }
 
 void FileMemory::write(const std::string& key, std::optional<Json> value,
