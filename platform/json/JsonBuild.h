@@ -42,6 +42,12 @@ class ObjectBuilder {
 // The value of an element simdjson parsed.
 Json fromElement(simdjson::dom::element element);
 
+// Whether the lists and objects of `text`, which must be valid JSON, nest
+// deeper than `maxDepth`. simdjson's own limit lets an empty list or object
+// one level beyond it through, so a reader holding to an exact limit parses
+// with room for one more level and asks this afterwards.
+bool nestsDeeperThan(std::string_view text, int maxDepth);
+
 // The general library's own reader with the same rules, for text that
 // simdjson refuses for its whole numbers beyond 64 bits (which the general
 // library reads as floating point): none for text that is not JSON or nests

@@ -13,8 +13,9 @@ std::optional<Json> parseSmallJson(std::string_view text, int maxDepth) {
   // are built in one pass with objects indexed: a file of many keys reads in
   // linear time.
   simdjson::dom::parser parser;
-  // simdjson counts the document itself as a level: `maxDepth` lists and
-  // objects inside each other are one more.
+  // simdjson's limit takes one level more than `maxDepth` lists and
+  // objects inside each other (and an empty one beyond that): the exact
+  // limit is checked once the text is known to be JSON.
   if (maxDepth < 1 || parser.allocate(text.size(), static_cast<std::size_t>(maxDepth) + 1) != simdjson::SUCCESS) {
     return std::nullopt;
   }
@@ -22,7 +23,7 @@ std::optional<Json> parseSmallJson(std::string_view text, int maxDepth) {
   simdjson::dom::element root;
   const simdjson::error_code error = parser.parse(padded).get(root);
   if (error == simdjson::NUMBER_ERROR) return jsonbuild::parseWide(text, maxDepth);
-  if (error) return std::nullopt;
+  if (error || jsonbuild::nestsDeeperThan(text, maxDepth)) return std::nullopt;
   return jsonbuild::fromElement(root);
 }
 

@@ -63,7 +63,7 @@ struct FileMemory::Parsed {
       if (!damaged) all = std::move(*wide);
       return;
     }
-    damaged = error || !root.is_object();
+    damaged = error || !root.is_object() || jsonbuild::nestsDeeperThan(bytes, kMaxJsonDepth);
     if (!damaged) object = root;
   }
 };
