@@ -1,31 +1,14 @@
 #include <QRegularExpression>
 
 #include "app/data/AppError.h"
+#include "app/data/WebAddress.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/data/study/StudyTime.h"
-#include "app/l10n/AppLocalizations.h"
 
 // The store's writes of study rows: every one goes through `write`, which
 // re-reads the table and turns a failure into a text in `error`.
 namespace vamsu::app {
-namespace {
-
-// A document's own address comes from the synced study, written on any
-// device; only a web page is opened from it.
-bool isWebAddress(const QString& text) {
-  const QUrl url(text, QUrl::StrictMode);
-  const QString scheme = url.scheme().toLower();
-  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-         !url.host().isEmpty();
-}
-
-QString notAWebAddress() {
-  return tr4("Deze link kan niet worden geopend.", "This link can’t be opened.",
-             "Ce lien ne peut pas être ouvert.", "Dieser Link kann nicht geöffnet werden.");
-}
-
-}  // namespace
 
 Future<bool> AppStore::edit(const std::string& table, const std::string& id, const Json& values) {
   Future<bool> edited = write(table, [this, table, id, values] { return backend_.update(table, id, values); });

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/data/WebAddress.h"
 #include "app/data/store/AppStore.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/kit/BlockClock.h"
@@ -33,8 +34,15 @@ RegistrationSheet::RegistrationSheet(GradeItem item, QWidget* parent) : ItemShee
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   register_ = new PrimaryButton(QStringLiteral("Aanmelden"), [this] {
-    const auto program = StoreScope::read(this).program();
-    if (program && program->registrationUrl) QDesktopServices::openUrl(QUrl(*program->registrationUrl));
+    AppStore& store = StoreScope::read(this);
+    const auto program = store.program();
+    if (!program || !program->registrationUrl) return;
+    // The address comes from the synced study: only a web page is opened.
+    if (isWebAddress(*program->registrationUrl)) {
+      QDesktopServices::openUrl(QUrl(*program->registrationUrl, QUrl::StrictMode));
+    } else {
+      store.setError(notAWebAddress());
+    }
   }, PrimaryButton::Options{.fullWidth = true}, buttons);
   register_->setObjectName(QStringLiteral("aanmelden"));
   registerGap_ = new QWidget(buttons);
