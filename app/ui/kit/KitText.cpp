@@ -68,6 +68,17 @@ void drawLine(QPainter& p, double x, double baseline, const QString& line, const
 
 int titleLines(double textScale) { return textScale > 1.3 ? 2 : 1; }
 
+QString shownPart(const QString& text, int maxLines) {
+  // A line of the narrowest letters across a 4K screen holds fewer than a
+  // thousand. A text without a line limit (a task's notes) is shown whole
+  // up to some pages' worth, still laid out in a blink.
+  const qsizetype most = maxLines > 0 ? qsizetype{1000} * std::min(maxLines, 4) : 20'000;
+  if (text.size() <= most) return text;
+  qsizetype cut = most;
+  if (text.at(cut - 1).isHighSurrogate()) --cut;  // never half a letter
+  return text.left(cut) + QChar(0x2026);
+}
+
 namespace {
 
 // What a text's width depends on: its letters and its font.
@@ -87,12 +98,13 @@ size_t qHash(const Measured& m, size_t seed = 0) {
 
 }  // namespace
 
-double naturalWidth(const QString& text, const TextStyle& style) {
+double naturalWidth(const QString& whole, const TextStyle& style) {
   // Layouts ask every label for its size hint again and again (a wrap of
   // chips for each line it tries); the font engine measures the same text
   // each time, so the widths are kept. Fonts do not change while the app
   // runs; the text scale is part of the size.
   static QHash<Measured, double> widths;
+  const QString text = shownPart(whole, 1);
   Measured key{text, style.family, style.weight, style.scaledSize(), style.letterSpacing, style.tabular};
   if (const auto it = widths.constFind(key); it != widths.constEnd()) return *it;
   if (widths.size() > 4096) widths.clear();
@@ -130,7 +142,8 @@ Ink inkBeyond(const QString& line, const TextStyle& style) {
 
 }  // namespace
 
-Block layout(const QString& text, const TextStyle& style, double width, int maxLines) {
+Block layout(const QString& whole, const TextStyle& style, double width, int maxLines) {
+  const QString text = shownPart(whole, maxLines);
   Block block;
   const QFont font = style.font();
   const QFontMetricsF fm(font);
@@ -195,7 +208,7 @@ void draw(QPainter& p, QPointF topLeft, double width, const Block& block, const 
 
 KitLabel::KitLabel(const QString& text, Style style, int maxLines, QWidget* parent)
     : KitWidget(parent), text_(text), style_(std::move(style)), maxLines_(maxLines) {
-  setAccessibleName(text_);
+  setAccessibleName(KitText::shownPart(text_, 0));
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   policy.setHeightForWidth(maxLines_ != 1);
   setSizePolicy(policy);
@@ -204,7 +217,7 @@ KitLabel::KitLabel(const QString& text, Style style, int maxLines, QWidget* pare
 void KitLabel::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
-  setAccessibleName(text_);
+  setAccessibleName(KitText::shownPart(text_, 0));
   updateGeometry();
   update();
 }
@@ -300,7 +313,7 @@ void KitLabel::paintEvent(QPaintEvent*) {
 
 SpanLabel::SpanLabel(std::vector<Span> spans, KitLabel::Style style, QWidget* parent)
     : KitWidget(parent), spans_(std::move(spans)), style_(std::move(style)) {
-  setAccessibleName(text());
+  setAccessibleName(KitText::shownPart(text(), 1));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -31,6 +31,12 @@ struct Block {
   double inkBelow = 0;
 };
 
+// The part of a text that `maxLines` lines (0: no limit) could ever show in
+// the widest window, ending in an ellipsis when it was cut. Laying out a
+// text costs time and memory in proportion to all of it, however little of
+// it shows (a course name of 10 MB held the window for 23 s), so every
+// text is cut to this before it is shaped or measured.
+QString shownPart(const QString& text, int maxLines);
 // Breaks `text` into at most `maxLines` lines (0: no limit) of at most
 // `width`; text beyond the last line ends it in an ellipsis.
 Block layout(const QString& text, const TextStyle& style, double width, int maxLines);

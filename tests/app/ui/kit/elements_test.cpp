@@ -41,6 +41,29 @@ void show(ScreenHarness& screen) {
   screen.settle();
 }
 
+// A course name of 10 MB held the window for 23 s and took 914 MB: a text is
+// cut to what its lines could ever show before it is shaped or measured.
+TEST(KitText, AHugeTextIsCutBeforeItIsLaidOut) {
+  TextStyle style;
+  style.family = QStringLiteral("Inter");
+  const QString huge(10'000'000, QLatin1Char('m'));
+  EXPECT_LE(KitText::naturalWidth(huge, style), KitText::naturalWidth(QString(1'001, QLatin1Char('m')), style));
+  const KitText::Block all = KitText::layout(huge, style, 400, 0);
+  EXPECT_LE(all.lines.size(), KitText::layout(QString(20'001, QLatin1Char('m')), style, 400, 0).lines.size());
+  ASSERT_FALSE(all.lines.isEmpty());
+  EXPECT_TRUE(all.lines.last().endsWith(QChar(0x2026)));
+  const KitText::Block two = KitText::layout(huge, style, 400, 2);
+  ASSERT_EQ(two.lines.size(), 2);
+  EXPECT_TRUE(two.lines.last().endsWith(QChar(0x2026)));
+  // A letter outside the basic plane is never cut in half.
+  QString faces;
+  for (int i = 0; i < 3'000; ++i) faces += QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString shown = KitText::shownPart(faces, 1);
+  EXPECT_FALSE(shown.at(shown.size() - 2).isHighSurrogate());
+  KitLabel label(huge, [style](const QWidget*) { return style; }, 0);
+  EXPECT_LE(label.accessibleName().size(), 20'001);
+}
+
 TEST(AppIcon, PaintsInTheThemesTextAndFollowsTheLook) {
   ScreenHarness screen;
   screen.start();
