@@ -22,6 +22,7 @@
 
 #include "platform/json/Json.h"
 
+#include "platform/json/Json.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
