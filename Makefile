@@ -42,14 +42,17 @@ tsan: setup $(TSAN)/build.ninja
 	TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen TZ=Europe/Amsterdam \
 	  $(TSAN)/tests/lock/core/lock_core_threads_tests
 
-# Mutated study files against the reader under clang's ASan and UBSan.
+# Mutated study files, small files and records against their readers and
+# writers under clang's ASan and UBSan, 20,000 inputs for each target.
 $(FUZZ)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRLU_ASAN_UBSAN=ON
 
 fuzz: setup $(FUZZ)/build.ninja
-	cmake --build $(FUZZ) -j $(JOBS) --target study_fuzz
+	cmake --build $(FUZZ) -j $(JOBS) --target study_fuzz small_files_fuzz
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  $(FUZZ)/tests/app/study/study_fuzz 20000
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  $(FUZZ)/tests/app/study/small_files_fuzz 20000
 
 run: build
 	@bash tools/run.sh $(BUILD)

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <map>
 
+#include "platform/json/Json.h"
 #include "app/data/chart/StudyChartModel.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"

@@ -12,6 +12,7 @@
 
 #include <chrono>
 
+#include "platform/json/Json.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"

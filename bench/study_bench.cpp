@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/json/Json.h"
 #include "app/core/AppPool.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
@@ -39,7 +40,6 @@
 #include "platform/files/FileSystem.h"
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
-#include "platform/json/Json.h"
 #include "platform/memory/HeapTuning.h"
 
 using namespace vamsu;
@@ -605,6 +605,38 @@ void BM_TenYearOpenInANewProcess(benchmark::State& state) {
   state.counters["open_and_store_ms"] = store / n;
 }
 
+// The device settings file of 80,000 keys (1.2 MB) that took start-up 230 s
+// when each key searched the ones before it and every key read parsed the
+// file again: its first key read by a new `FileMemory` (a look at the file,
+// its read and one parse), and the 24 further keys start-up reads, against a
+// bare simdjson parse of the same bytes with a parser kept between rounds.
+void BM_DeviceFileAgainstSimdjson(benchmark::State& state) {
+  std::string text = "{";
+  for (int i = 0; i < 80'000; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text.back() = '}';
+  QTemporaryDir dir;
+  FileSystem::real().writeFlushed(dir.filePath("apparaat.json"), text);
+  BareSimdjson simdjson(text);
+  simdjson.parse();
+  double bare = 0, first = 0, rest = 0;
+  for (auto _ : state) {
+    bare += simdjson.parse();
+    FileMemory memory([&] { return dir.path(); });
+    auto t = Ticks::now();
+    benchmark::DoNotOptimize(memory.read("k40000"));
+    first += msSince(t);
+    t = Ticks::now();
+    for (int key = 0; key < 24; ++key) benchmark::DoNotOptimize(memory.read("focus" + std::to_string(key)));
+    rest += msSince(t);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["simdjson_ms"] = bare / n;
+  state.counters["first_key_ms"] = first / n;
+  state.counters["ratio"] = first / bare;
+  state.counters["24_more_keys_ms"] = rest / n;
+}
+
+BENCHMARK(BM_DeviceFileAgainstSimdjson)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_TenYearOpenAgainstSimdjson)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TenYearStallsWithStore)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TenYearOpenInANewProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -626,7 +658,7 @@ int measureOnce(const std::string& what, const QString& folder) {
     std::fflush(stdout);
   };
   if (what == "parse") {
-    const std::string bytes = FileSystem::real().read(folder + "/vamsu.json");
+    const std::string bytes = FileSystem::real().read(folder + "/vamsu.json", FileSystem::kMaxReadBytes);
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     if (parser.parse(bytes).get(root)) return 1;

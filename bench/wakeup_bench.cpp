@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 
+#include "platform/json/Json.h"
 #include "bench/LiveRoot.h"
 #include "tests/support/FakeTime.h"
 

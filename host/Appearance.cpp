@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QPalette>
 #include <QWidget>
 
+#include "platform/files/FileSystem.h"
 #include "platform/json/SmallJson.h"
 #include "platform/paths/AppPaths.h"
 
@@ -61,9 +61,15 @@ std::optional<QString> storedLook(const QProcessEnvironment& env) {
   const QString forced = env.value(QStringLiteral("VAMSU_THEMA"));
   if (forced == QLatin1String("licht") || forced == QLatin1String("donker")) return forced;
 
-  QFile file(QDir(settingsFolder(env)).filePath(QStringLiteral("apparaat.json")));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const std::optional<Json> root = parseSmallJson(file.readAll().toStdString());
+  // Read before the window shows: a FIFO or a device in the file's place
+  // must not hold it back, nor a file far beyond any settings fill memory.
+  std::optional<Json> root;
+  try {
+    root = parseSmallJson(FileSystem::real().read(QDir(settingsFolder(env)).filePath(QStringLiteral("apparaat.json")),
+                                                  FileSystem::kMaxSettingsBytes));
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
   if (!root || !root->is_object()) return std::nullopt;
   auto it = root->find("weergave");
   if (it == root->end() || !it->is_string()) return std::nullopt;

@@ -98,6 +98,7 @@ MainWindow::MainWindow(HostServices services, const QProcessEnvironment& env, QW
 void MainWindow::registerChannels(const QProcessEnvironment& env) {
   if (!services_.clock) services_.clock = &Clock::system();
   if (!services_.sleep) services_.sleep = &SleepClock::system();
+  if (!services_.monotonic) services_.monotonic = &MonotonicClock::system();
 
   // The lock first: a session that ran when the process ended gets its
   // shield and its timers back before anything else can ask about it, and
@@ -110,7 +111,7 @@ void MainWindow::registerChannels(const QProcessEnvironment& env) {
   // The camera touch: the default camera, or the recording VAMSU_CAMERA names.
   camera_ = std::make_unique<MacTikCamera>(MacTikCamera::Services{
       services_.standardPreferences, core, [env] { return camera::defaultFrameSource(env); },
-      CameraServices{services_.standardPreferences, MonotonicClock::system(), *services_.timers,
+      CameraServices{services_.standardPreferences, *services_.monotonic, *services_.timers,
                      makeVisionRecognition}});
   loginItem_ = std::make_unique<LoginItem>(LoginItem::forThisApp(services_.bundleId));
   lockChannel_ = std::make_unique<MacZuvezi>(MacZuveziServices{core, services_.standardPreferences,

@@ -15,6 +15,7 @@ class Clock;
 class DesktopPin;
 class FileManager;
 class Messenger;
+class MonotonicClock;
 class NotificationCenter;
 class PreferenceStore;
 class RecordStore;
@@ -50,6 +51,8 @@ struct HostServices {
   TimerSource* timers = &TimerSource::system();
   Clock* clock = nullptr;            // the system's when none
   const SleepClock* sleep = nullptr;  // this machine's when none
+  // What the camera touch measures its intervals on; the system's when none.
+  const MonotonicClock* monotonic = nullptr;
   // The desktop's services; the real ones when none is given.
   FileManager* files = nullptr;
   StatusTray* tray = nullptr;

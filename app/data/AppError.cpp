@@ -46,6 +46,12 @@ QString unreadable() {
              "Deine Daten lassen sich gerade nicht lesen.");
 }
 
+QString tooLarge() {
+  return tr4("Je gegevensbestand is te groot om te lezen.", "Your data file is too large to read.",
+             "Votre fichier de données est trop volumineux pour être lu.",
+             "Deine Datendatei ist zu groß, um sie zu lesen.");
+}
+
 QString fetching() {
   return tr4("Je gegevens worden opgehaald", "Fetching your data", "Récupération de vos données",
              "Deine Daten werden geladen");

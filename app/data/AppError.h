@@ -33,6 +33,8 @@ QString friendlyError(const std::exception& failure);
 // The user texts the study storage fails with.
 namespace errors {
 QString unreadable();
+// The study file is larger than the app reads.
+QString tooLarge();
 QString fetching();
 QString tooMuch();
 QString couldNotSave();

@@ -1,5 +1,6 @@
 #include "host/channels/FileChannel.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -8,6 +9,7 @@
 
 #include "platform/channels/ChannelNames.h"
 #include "platform/desktop/FileManager.h"
+#include "platform/paths/AppPaths.h"
 
 #ifndef TIRLU_VERSION
 #error "TIRLU_VERSION comes from the build"
@@ -25,35 +27,59 @@ void registerChannel(Messenger& messenger, const char* name, MethodHandler handl
   messenger.setHandler(name, std::move(handler));
 }
 
+// Whether the entry at `path` lies in one of the folders, both as they
+// really lie: the folder that holds the entry is resolved with every link
+// on the way, the entry itself is what is binned or shown, never what it
+// links to.
+bool insideFolders(const QString& path, const std::vector<QString>& folders) {
+  if (!QDir::isAbsolutePath(path)) return false;
+  const QFileInfo entry(QDir::cleanPath(path));
+  const QString holder = QFileInfo(entry.path()).canonicalFilePath();
+  if (holder.isEmpty()) return false;
+  for (const QString& folder : folders) {
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (!root.isEmpty() && (holder == root || holder.startsWith(root + QLatin1Char('/')))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
+std::vector<QString> appFolders() { return {AppPaths::dataFolder(), AppPaths::cloudContainer()}; }
+
 void handleFileCall(FileManager& files, const std::string& method, const Json& argument,
-                    const Responder& respond) {
+                    const Responder& respond, const std::vector<QString>& folders) {
   if (!argument.is_string()) {
     respond(MethodError{"pad", "Geen pad", Json()});
     return;
   }
   const QString path = QString::fromStdString(argument.get<std::string>());
+  if (method != "prullenbak" && method != "toon") {
+    respond(NotImplemented{});
+    return;
+  }
+  // Paths come from study rows, which another machine may have written:
+  // only the app's own files are binned or shown.
+  if (!insideFolders(path, folders)) {
+    respond(MethodError{"pad", "Pad buiten de mappen van TIRLU", Json()});
+    return;
+  }
   if (method == "prullenbak") {
-    if (auto failure = files.moveToTrash(path)) {
+    if (auto failure = files.moveToTrash(QDir::cleanPath(path))) {
       respond(MethodError{"prullenbak", failure->toStdString(), Json()});
     } else {
       respond(Json());
     }
     return;
   }
-  if (method == "toon") {
-    // A file that is not there cannot be shown: saying nothing would tell
-    // the documents screen it was.
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-      respond(MethodError{"toon", qt_error_string(ENOENT).toStdString(), Json()});
-      return;
-    }
-    files.showItem(path);
-    respond(Json());
+  // A file that is not there cannot be shown: saying nothing would tell
+  // the documents screen it was.
+  if (!QFileInfo::exists(path)) {
+    respond(MethodError{"toon", qt_error_string(ENOENT).toStdString(), Json()});
     return;
   }
-  respond(NotImplemented{});
+  files.showItem(QDir::cleanPath(path));
+  respond(Json());
 }
 
 std::string osText(const QString& kernelVersion) {
@@ -84,7 +110,7 @@ void handleAppCall(const std::string& method, const Responder& respond) {
 void registerFileActions(Messenger& messenger, FileManager& files) {
   registerChannel(messenger, channels::kFiles,
                   [&files](const std::string& method, const Json& argument, Responder respond) {
-                    handleFileCall(files, method, argument, respond);
+                    handleFileCall(files, method, argument, respond, appFolders());
                   });
 }
 

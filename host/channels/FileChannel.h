@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include <string>
+#include <vector>
 
 #include "platform/channels/Messenger.h"
 
@@ -12,9 +15,14 @@ namespace vamsu::host {
 
 // "vamsu/bestanden": "prullenbak" moves a file to the bin, "toon" shows it
 // in the file manager. The argument is the file's full path; anything else
-// is answered "pad" / "Geen pad" before the method is looked at.
+// is answered "pad" / "Geen pad" before the method is looked at, and so is a
+// path whose entry does not lie in one of `folders` (links resolved).
 void handleFileCall(FileManager& files, const std::string& method, const Json& argument,
-                    const Responder& respond);
+                    const Responder& respond, const std::vector<QString>& folders);
+
+// The folders whose files the channel bins and shows: the app's data
+// folder and the cloud folder.
+std::vector<QString> appFolders();
 
 // "vamsu/app": "info" answers the version, the build number and the
 // system's name and kernel version.

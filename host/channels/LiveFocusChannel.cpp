@@ -7,6 +7,7 @@
 
 #include "host/cloud/FocusCloud.h"
 #include "platform/channels/ChannelNames.h"
+#include "platform/files/FileSystem.h"
 #include "platform/json/Json.h"
 #include "platform/wake/SleepClock.h"
 
@@ -79,7 +80,11 @@ void LiveFocusChannel::handle(const std::string& method, const Json& arguments,
       return;
     }
     const QString documents = QDir(folder).filePath(QStringLiteral("Documents"));
-    QDir(folder).mkdir(QStringLiteral("Documents"));  // a failure shows below
+    try {
+      FileSystem::real().makeFolders(documents);  // open to its owner only, as the data folder
+    } catch (const FileError&) {
+      // shows below
+    }
     respond(QFileInfo(documents).isDir() ? Json(documents.toStdString()) : Json(nullptr));
     return;
   }

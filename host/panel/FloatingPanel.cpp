@@ -11,6 +11,10 @@ namespace vamsu::host {
 namespace {
 
 constexpr int kPad = 16, kGap = 14, kRing = 40;
+// More letters than the card's line could ever show: the texts come from
+// the study (a course name may be megabytes long) and are cut before they
+// are shaped, which costs in proportion to all of the text.
+constexpr qsizetype kShownLetters = 200;
 
 QColor withAlpha(QColor c, double alpha) {
   c.setAlphaF(static_cast<float>(alpha));
@@ -86,7 +90,7 @@ void FloatingPanel::paintEvent(QPaintEvent*) {
   QFont clockFont = inter(30, QFont::DemiBold);
   for (int px = 30; px >= 18; --px) {
     clockFont.setPixelSize(px);
-    if (QFontMetrics(clockFont).horizontalAdvance(model_.clock) <= width) break;
+    if (QFontMetrics(clockFont).horizontalAdvance(model_.clock.left(kShownLetters)) <= width) break;
   }
   const QFontMetrics clockMetrics(clockFont);
   const QFont labelFont = inter(12, QFont::Medium);
@@ -96,7 +100,7 @@ void FloatingPanel::paintEvent(QPaintEvent*) {
   p.setFont(clockFont);
   p.setPen(model_.text);
   p.drawText(QRect(left, top, width, clockMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             clockMetrics.elidedText(model_.clock, Qt::ElideRight, width));
+             clockMetrics.elidedText(model_.clock.left(kShownLetters), Qt::ElideRight, width));
   const int lineTop = top + clockMetrics.height() + 3;
   const int lineHeight = std::max(7, labelMetrics.height());
   p.setPen(Qt::NoPen);
@@ -105,7 +109,7 @@ void FloatingPanel::paintEvent(QPaintEvent*) {
   p.setFont(labelFont);
   p.setPen(model_.faint);
   p.drawText(QRect(left + 13, lineTop, width - 13, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-             labelMetrics.elidedText(model_.label(), Qt::ElideRight, width - 13));
+             labelMetrics.elidedText(model_.label().left(kShownLetters), Qt::ElideRight, width - 13));
 
   // The one button: stop, else start, else none.
   const QRectF button = QRectF(buttonRect());

@@ -11,7 +11,7 @@
 namespace vamsu {
 namespace {
 
-// The value of a string key with the specification's escapes undone.
+// The value of a string key with the desktop entry format's escapes undone.
 QString unescaped(const QString& raw) {
   QString out;
   out.reserve(raw.size());

@@ -41,7 +41,7 @@ struct EntryContext {
 };
 
 // The folders holding "applications": $XDG_DATA_HOME first, then each of
-// $XDG_DATA_DIRS, with the specification's defaults when unset.
+// $XDG_DATA_DIRS, with the XDG base directory defaults when unset.
 QStringList applicationDataDirs();
 
 // Reads one file as an application entry; none when it is not one (another

@@ -146,14 +146,9 @@ class FreezerWindowControl final : public WindowControl {
   }
 
   std::vector<RunningApp> runningApps() const override {
-    std::map<std::string, RunningApp> apps;
-    for (const auto& [name, unit] : units_) {
-      auto [it, fresh] = apps.try_emplace(unit.app, RunningApp{unit.app, ids_.nameOf(unit.app), true});
-      it->second.hidden = it->second.hidden && unit.frozen;
-    }
-    std::vector<RunningApp> out;
-    for (auto& [id, app] : apps) out.push_back(std::move(app));
-    return out;
+    RunningAppList apps;
+    for (const auto& [name, unit] : units_) apps.add(unit.app, ids_.nameOf(unit.app), unit.frozen);
+    return apps.take();
   }
 
   // Nothing tells which window has the focus.

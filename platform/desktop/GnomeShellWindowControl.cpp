@@ -66,15 +66,11 @@ class GnomeShellWindowControl final : public WindowControl {
   }
 
   std::vector<RunningApp> runningApps() const override {
-    std::map<std::string, RunningApp> apps;
+    RunningAppList apps;
     for (const auto& [id, w] : windows_) {
-      if (w.app.empty()) continue;
-      auto [it, fresh] = apps.try_emplace(w.app, RunningApp{w.app, w.name, true});
-      it->second.hidden = it->second.hidden && w.minimised;
+      if (!w.app.empty()) apps.add(w.app, w.name, w.minimised);
     }
-    std::vector<RunningApp> out;
-    for (auto& [id, app] : apps) out.push_back(std::move(app));
-    return out;
+    return apps.take();
   }
 
   std::optional<RunningApp> frontmostApp() const override {

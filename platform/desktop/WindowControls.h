@@ -3,12 +3,33 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/desktop/AppIdentifier.h"
 #include "platform/desktop/WindowControl.h"
 
 namespace vamsu {
+
+// The apps of a desktop's windows (or units), one per id in id order, hidden
+// only while every one of its windows is.
+class RunningAppList {
+ public:
+  void add(const std::string& id, const QString& name, bool hidden) {
+    auto [it, fresh] = apps_.try_emplace(id, RunningApp{id, name, true});
+    it->second.hidden = it->second.hidden && hidden;
+  }
+  std::vector<RunningApp> take() {
+    std::vector<RunningApp> out;
+    for (auto& [id, app] : apps_) out.push_back(std::move(app));
+    return out;
+  }
+
+ private:
+  std::map<std::string, RunningApp> apps_;
+};
 
 // Each desktop's way to watch and hide app windows. Each gives none when its
 // desktop is not there to be reached.

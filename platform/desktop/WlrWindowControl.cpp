@@ -83,15 +83,11 @@ class WlrWindowControl final : public WindowControl {
   }
 
   std::vector<RunningApp> runningApps() const override {
-    std::map<std::string, RunningApp> apps;
+    RunningAppList apps;
     for (const auto& [handle, t] : toplevels_) {
-      if (t.app.empty()) continue;
-      auto [it, fresh] = apps.try_emplace(t.app, RunningApp{t.app, t.name, true});
-      it->second.hidden = it->second.hidden && t.hidden();
+      if (!t.app.empty()) apps.add(t.app, t.name, t.hidden());
     }
-    std::vector<RunningApp> out;
-    for (auto& [id, app] : apps) out.push_back(std::move(app));
-    return out;
+    return apps.take();
   }
 
   std::optional<RunningApp> frontmostApp() const override {

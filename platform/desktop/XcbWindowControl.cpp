@@ -76,15 +76,11 @@ class XcbWindowControl final : public WindowControl {
   }
 
   std::vector<RunningApp> runningApps() const override {
-    std::map<std::string, RunningApp> apps;
+    RunningAppList apps;
     for (const auto& [window, w] : windows_) {
-      if (w.app.empty()) continue;
-      auto [it, fresh] = apps.try_emplace(w.app, RunningApp{w.app, w.name, true});
-      it->second.hidden = it->second.hidden && w.iconic;
+      if (!w.app.empty()) apps.add(w.app, w.name, w.iconic);
     }
-    std::vector<RunningApp> out;
-    for (auto& [id, app] : apps) out.push_back(std::move(app));
-    return out;
+    return apps.take();
   }
 
   std::optional<RunningApp> frontmostApp() const override {

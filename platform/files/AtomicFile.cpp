@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
@@ -35,11 +36,36 @@ QString FileSystem::processTemporary(const QString& path) {
   return path + QStringLiteral(".%1.tmp").arg(pid());
 }
 
+bool FileSystem::isTemporaryOf(const QString& name, const QString& fileName) {
+  static const QRegularExpression tail(QStringLiteral(R"(^\.\d+(-\d+)?\.tmp$)"));
+  return name.size() > fileName.size() && name.startsWith(fileName) &&
+         tail.match(QStringView(name).mid(fileName.size())).hasMatch();
+}
+
+int FileSystem::removeLeftTemporaries(const QString& path) {
+  const QFileInfo file(path);
+  int removed = 0;
+  try {
+    for (const FolderEntry& entry : list(file.path())) {
+      // A link or a folder of that name is nothing a writer made.
+      if (entry.kind != FileKind::File || !isTemporaryOf(entry.name, file.fileName())) continue;
+      try {
+        remove(file.path() + QLatin1Char('/') + entry.name);
+        ++removed;
+      } catch (const FileError&) {
+      }
+    }
+  } catch (const FileError&) {
+  }
+  return removed;
+}
+
 FileStatus FileSystem::replace(const QString& path, std::string_view bytes) {
   return replace(path, bytes, uniqueTemporary(path));
 }
 
-FileStatus FileSystem::replace(const QString& path, std::string_view bytes, const QString& temporary) {
+FileStatus FileSystem::replace(const QString& path, std::string_view bytes, const QString& temporary,
+                               const std::function<void()>& beforeRename) {
   const QString folder = QFileInfo(path).path();
   try {
     try {
@@ -53,6 +79,7 @@ FileStatus FileSystem::replace(const QString& path, std::string_view bytes, cons
     }
     const auto written = status(temporary);
     if (!written) throw FileError(QStringLiteral("Lost"), temporary, ENOENT);
+    if (beforeRename) beforeRename();
     rename(temporary, path);
     // The rename must reach the disk too, or a crash can bring the old file back.
     syncFolder(folder);

@@ -24,11 +24,13 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
   throw FileError(QString::fromLatin1(what), path, code);
 }
 
-// Opens a regular file of at most kMaxReadBytes, without blocking, so that
+[[noreturn]] void tooLarge(const QString& path) { fail("Cannot read a file this large", path, EFBIG); }
+
+// Opens a regular file of at most `limit` bytes, without blocking, so that
 // a FIFO in the file's place cannot hold the open; it is refused with every
 // other file that is not regular (a device such as /dev/zero would never
 // end). Answers the descriptor and the size fstat gives.
-int openRegular(const QString& path, std::size_t& size) {
+int openRegular(const QString& path, std::int64_t limit, std::size_t& size) {
   const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) fail("Cannot open", path, errno);
   struct stat st {};
@@ -42,9 +44,9 @@ int openRegular(const QString& path, std::size_t& size) {
     if (S_ISDIR(st.st_mode)) fail("Cannot read a folder", path, EISDIR);
     fail("Cannot read what is not a regular file", path, EINVAL);
   }
-  if (st.st_size > FileSystem::kMaxReadBytes) {
+  if (st.st_size > limit) {
     ::close(fd);
-    fail("Cannot read a file larger than 1 GB", path, EFBIG);
+    tooLarge(path);
   }
   size = static_cast<std::size_t>(st.st_size);
   return fd;
@@ -52,16 +54,16 @@ int openRegular(const QString& path, std::size_t& size) {
 
 // Reads `fd` to its end into `memory`, closing it, and answers how many
 // bytes were read. The last FileBytes::kRoom bytes of the memory stay free;
-// the memory doubles when the file grew past it meanwhile. Sized one byte
-// beyond the file, its end is seen in the same pass.
+// the memory doubles when the file grew past it meanwhile, up to `limit`.
+// Sized one byte beyond the file, its end is seen in the same pass.
 template <typename Bytes>
-std::size_t readAll(int fd, const QString& path, Bytes& memory) {
+std::size_t readAll(int fd, const QString& path, std::int64_t limit, Bytes& memory) {
   std::size_t filled = 0;
   for (;;) {
     if (filled + FileBytes::kRoom >= memory.size()) {
-      if (filled > static_cast<std::size_t>(FileSystem::kMaxReadBytes)) {
+      if (filled > static_cast<std::size_t>(limit)) {
         ::close(fd);
-        fail("Cannot read a file larger than 1 GB", path, EFBIG);
+        tooLarge(path);
       }
       memory.resize(std::max<std::size_t>(memory.size() * 2, filled + FileBytes::kRoom + 4096));
     }
@@ -89,7 +91,7 @@ FileKind kindOf(mode_t mode) {
 class RealFileSystem final : public FileSystem {
  public:
   std::shared_ptr<void> lockExclusive(const QString& path) override {
-    const int fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) fail("Cannot open the lock", path, errno);
     while (::flock(fd, LOCK_EX) != 0) {
       if (errno == EINTR) continue;
@@ -120,9 +122,9 @@ class RealFileSystem final : public FileSystem {
     return s;
   }
 
-  std::string read(const QString& path) override {
+  std::string read(const QString& path, std::int64_t limit) override {
     std::size_t size = 0;
-    const int fd = openRegular(path, size);
+    const int fd = openRegular(path, limit, size);
     // The room past the end stays in the string's capacity, so that a
     // reader looking ahead in wide steps (a SIMD JSON parser) can take the
     // bytes where they lie.
@@ -130,20 +132,24 @@ class RealFileSystem final : public FileSystem {
     bytes.reserve(size + 1 + FileBytes::kRoom);
     adviseLargePages(bytes.data(), bytes.capacity());
     bytes.resize(size + 1 + FileBytes::kRoom);
-    bytes.resize(readAll(fd, path, bytes));
+    bytes.resize(readAll(fd, path, limit, bytes));
     return bytes;
   }
 
   void readInto(const QString& path, FileBytes& bytes) override {
     std::size_t size = 0;
-    const int fd = openRegular(path, size);
+    const int fd = openRegular(path, kMaxReadBytes, size);
     bytes.fit(size);
-    bytes.size = readAll(fd, path, bytes.memory);
+    bytes.size = readAll(fd, path, kMaxReadBytes, bytes.memory);
     std::fill_n(bytes.memory.begin() + static_cast<std::ptrdiff_t>(bytes.size), FileBytes::kRoom, '\0');
   }
 
   void writeFlushed(const QString& path, std::string_view bytes) override {
-    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The study holds the mailbox's secret and the settings a person's
+    // habits: nobody else on the machine reads them.
+    // Never through a link in the file's place: a write goes where it is
+    // told, or fails.
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) fail("Cannot create", path, errno);
     const char* p = bytes.data();
     std::size_t left = bytes.size();
@@ -177,12 +183,20 @@ class RealFileSystem final : public FileSystem {
   }
 
   void makeFolders(const QString& path) override {
-    if (QDir(path).exists()) return;
-    if (!QDir().mkpath(path)) {
-      // Find out why: a file in the way, or no permission.
-      struct stat st {};
-      const int code = ::stat(native(path).constData(), &st) == 0 ? ENOTDIR : EACCES;
-      fail("Cannot create folder", path, code);
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    struct stat st {};
+    if (::stat(native(clean).constData(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) fail("Cannot create folder", path, ENOTDIR);
+      return;
+    }
+    // Each missing folder from the top down, open to its owner only.
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) makeFolders(clean.left(slash));
+    if (::mkdir(native(clean).constData(), 0700) != 0 && errno != EEXIST) {
+      fail("Cannot create folder", path, errno);
+    }
+    if (::stat(native(clean).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      fail("Cannot create folder", path, ENOTDIR);
     }
   }
 
@@ -216,7 +230,7 @@ class RealFileSystem final : public FileSystem {
 std::shared_ptr<void> FileSystem::lockExclusive(const QString&) { return nullptr; }
 
 void FileSystem::readInto(const QString& path, FileBytes& bytes) {
-  const std::string text = read(path);
+  const std::string text = read(path, kMaxReadBytes);
   bytes.memory.resize(text.size() + FileBytes::kRoom);
   std::copy(text.begin(), text.end(), bytes.memory.begin());
   std::fill(bytes.memory.begin() + static_cast<std::ptrdiff_t>(text.size()), bytes.memory.end(), '\0');

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -37,6 +38,7 @@ struct FileStatus {
   std::int64_t modifiedMicros = 0;  // since 1970
   std::int64_t size = 0;
   std::uint64_t inode = 0;
+  bool operator==(const FileStatus&) const = default;
 };
 
 struct FolderEntry {
@@ -53,21 +55,33 @@ class FileSystem {
 
   // Follows links; none when nothing is there.
   virtual std::optional<FileStatus> status(const QString& path) = 0;
-  // Reads a regular file of at most kMaxReadBytes; anything else (a FIFO, a
-  // device, a folder, a larger file) is refused without waiting.
-  virtual std::string read(const QString& path) = 0;
+  // The one reader of files the app did not just write: a regular file of
+  // at most `limit` bytes (one of the limits below, by the file's kind).
+  // Anything else is refused without waiting and without reading it: a FIFO
+  // (which would hold the open), a device (/dev/zero never ends), a socket,
+  // a folder (EISDIR), a larger file (EFBIG).
+  virtual std::string read(const QString& path, std::int64_t limit) = 0;
   // The same into `bytes`, whose memory is used again where it is large
-  // enough: a long study read again need not touch fresh pages.
+  // enough: a long study read again need not touch fresh pages. At most
+  // kMaxReadBytes.
   virtual void readInto(const QString& path, FileBytes& bytes);
+  // The limits by kind: far beyond what the app itself writes, far below
+  // what would exhaust the memory of the machine. The study file;
   static constexpr std::int64_t kMaxReadBytes = std::int64_t{1} << 30;
-  // Creates or truncates the file, writes every byte and flushes it to disk.
-  // The folder must exist (ENOENT otherwise).
+  // a settings file (the preferences, the device settings);
+  static constexpr std::int64_t kMaxSettingsBytes = std::int64_t{8} << 20;
+  // a cloud record or the study's source record.
+  static constexpr std::int64_t kMaxRecordBytes = std::int64_t{4} << 20;
+  // Creates or truncates the file (readable by its owner only), writes
+  // every byte and flushes it to disk. The folder must exist (ENOENT
+  // otherwise); a link in the file's place is not followed (ELOOP).
   virtual void writeFlushed(const QString& path, std::string_view bytes) = 0;
   // Replaces `to` in one step.
   virtual void rename(const QString& from, const QString& to) = 0;
   // Removes a file; a missing file is an error (ENOENT).
   virtual void remove(const QString& path) = 0;
-  // Creates the folder with its parents; an existing folder is fine.
+  // Creates the folder with its parents, each made open to its owner only;
+  // an existing folder is fine and keeps its permissions.
   virtual void makeFolders(const QString& path) = 0;
   // The entries of a folder, not going into sub-folders.
   virtual std::vector<FolderEntry> list(const QString& folder) = 0;
@@ -83,13 +97,15 @@ class FileSystem {
   // that a test can fail any step of it. Replaces the file at `path` with
   // `bytes` so that a reader, or the file after a crash at any moment, holds
   // either the old or the new bytes, never a mix: the bytes go, flushed, to
-  // `temporary` beside the file, which is then renamed over it, and the
-  // rename is flushed too. A missing folder is created (with its parents)
-  // and the write tried again. On failure the old file is untouched, the
-  // temporary file is removed when it is there (a failure of that is
-  // ignored) and the step's `FileError` is thrown. Answers the status of the
+  // `temporary` beside the file, `beforeRename` (when given) runs, the
+  // temporary is renamed over the file, and the rename is flushed too. A
+  // missing folder is created (with its parents) and the write tried again.
+  // On failure, a throw of `beforeRename` included, the old file is
+  // untouched, the temporary file is removed when it is there (a failure of
+  // that is ignored) and the failure is thrown on. Answers the status of the
   // written file, taken before the rename.
-  FileStatus replace(const QString& path, std::string_view bytes, const QString& temporary);
+  FileStatus replace(const QString& path, std::string_view bytes, const QString& temporary,
+                     const std::function<void()>& beforeRename = {});
   // The same through `uniqueTemporary`.
   FileStatus replace(const QString& path, std::string_view bytes);
 
@@ -98,6 +114,15 @@ class FileSystem {
   static QString uniqueTemporary(const QString& path);
   // "{path}.{pid}.tmp", for files written one at a time in the process.
   static QString processTemporary(const QString& path);
+  // Whether `name` is one of the two temporaries above of the file named
+  // `fileName` (both names without their folder).
+  static bool isTemporaryOf(const QString& name, const QString& fileName);
+  // Removes the temporaries beside the file at `path` that a writer left
+  // when it died mid-write; answers how many. Only safe while holding the
+  // lock that every writer of the file holds from before it makes its
+  // temporary until the rename: then no temporary belongs to a live writer.
+  // Failures are ignored: a temporary that stays is only waste.
+  int removeLeftTemporaries(const QString& path);
 
   // The machine's own files.
   static FileSystem& real();

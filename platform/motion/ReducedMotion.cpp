@@ -1,11 +1,12 @@
 #include "platform/motion/ReducedMotion.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThreadPool>
+
+#include "platform/files/FileSystem.h"
 
 namespace vamsu::platform {
 
@@ -34,9 +35,11 @@ std::optional<QString> gnomeAnimations() {
 std::optional<QString> kdeGlobals() {
   const QString path = QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
   if (path.isEmpty()) return std::nullopt;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return QString::fromUtf8(file.read(1 << 20));
+  try {
+    return QString::fromStdString(FileSystem::real().read(path, FileSystem::kMaxSettingsBytes));
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "platform/files/FileSystem.h"
+
 namespace vamsu::AppPaths {
 namespace {
 
@@ -12,8 +14,14 @@ QString xdgFolder(const char* variable, const char* fallbackUnderHome) {
   return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallbackUnderHome);
 }
 
+// The app's folders hold the study with the mailbox's secret and the
+// settings: a folder made here is open to its owner only.
 QString made(const QString& folder) {
-  QDir().mkpath(folder);
+  try {
+    FileSystem::real().makeFolders(folder);
+  } catch (const FileError&) {
+    // Whoever uses the folder says what failed.
+  }
   return folder;
 }
 

@@ -28,7 +28,7 @@ class WriterLock {
  public:
   explicit WriterLock(const QString& path)
       : fd_(::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
-                   0666)) {
+                   0600)) {
     if (fd_ < 0) return;
     for (int waitedMs = 0;; waitedMs += 2) {
       if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
@@ -76,14 +76,19 @@ void PreferenceStore::refreshLocked() const {
   unreadable_ = false;
   if (!now.exists) return;
 
-  QFile file(path_);
-  if (!file.open(QIODevice::ReadOnly)) {
-    unreadable_ = true;
-    return;
+  // A FIFO, a device, a folder or a file far larger than settings ever are
+  // is as unreadable as one that is not JSON; so is a value nested deeper
+  // than the limit, which would exhaust the stack while it is turned into
+  // typed values.
+  std::optional<Json> root;
+  try {
+    root = parseSmallJson(files_.read(path_, FileSystem::kMaxSettingsBytes));
+  } catch (const FileError& e) {
+    if (e.notFound()) {
+      stamp_ = {};  // gone since it was looked at: nothing stored
+      return;
+    }
   }
-  // A value nested deeper than the limit would exhaust the stack while it
-  // is turned into typed values: such a file is damaged.
-  std::optional<Json> root = parseSmallJson(file.readAll().toStdString());
   if (!root || !root->is_object()) {
     unreadable_ = true;
     return;

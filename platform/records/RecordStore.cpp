@@ -1,8 +1,6 @@
 #include "platform/records/RecordStore.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 
 #include "platform/files/FileSystem.h"
 #include "platform/json/JsonMillis.h"
@@ -28,23 +26,39 @@ QString FolderRecordStore::fileOf(const std::string& name) const {
   return folder_ + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".json");
 }
 
+bool FolderRecordStore::isFolder() const {
+  try {
+    const auto status = files_.status(folder_);
+    return status && status->kind == FileKind::Folder;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+bool FolderRecordStore::folderOrNothing() const {
+  try {
+    const auto status = files_.status(folder_);
+    return !status || status->kind == FileKind::Folder;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
 std::optional<Json> FolderRecordStore::storedOf(const std::string& name) const {
-  QFile file(fileOf(name));
-  if (!file.exists()) {
+  // Records come from other machines: a FIFO, a device or a folder in a
+  // record's place, a file far beyond any record, or nesting too deep to
+  // walk safely is damage, never a wait or a flood.
+  std::string text;
+  try {
+    text = files_.read(fileOf(name), FileSystem::kMaxRecordBytes);
+  } catch (const FileError& e) {
+    if (!e.notFound()) throw RecordStoreError("Cannot read the record " + name + ": " + e.what());
     // A store whose folder is there but unreadable, or is not a folder, is a
     // failure; a folder that was never made just holds no records.
-    const QFileInfo folder(folder_);
-    if (folder.exists() && !folder.isDir()) {
-      throw RecordStoreError("The record folder is not a folder: " + folder_.toStdString());
-    }
+    if (!folderOrNothing()) throw RecordStoreError("The record folder is not a folder: " + folder_.toStdString());
     return std::nullopt;
   }
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw RecordStoreError("Cannot read the record " + name + ": " +
-                           file.errorString().toStdString());
-  }
-  // Records come from other devices: nesting too deep to walk safely is damage.
-  std::optional<Json> stored = parseSmallJson(file.readAll().toStdString());
+  std::optional<Json> stored = parseSmallJson(text);
   if (!stored || !stored->is_object()) throw RecordStoreError("The record " + name + " is damaged");
   return stored;
 }
@@ -81,7 +95,7 @@ bool FolderRecordStore::save(const std::string& name, const CloudRecord& record)
   } catch (const RecordStoreError&) {
     // A record file that cannot be read may still hold what a person can
     // recover: keep it beside the new one instead of writing over it.
-    if (!QFileInfo(folder_).isDir()) return false;
+    if (!isFolder()) return false;
     const QString aside = file + QStringLiteral(".onleesbaar-") +
                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     try {

@@ -64,6 +64,9 @@ class FolderRecordStore final : public RecordStore {
   // The file's object; none when the file is not there. Throws
   // RecordStoreError when it is there but cannot be read as a record.
   std::optional<Json> storedOf(const std::string& name) const;
+  bool isFolder() const;
+  // Whether the folder is one, or not there at all.
+  bool folderOrNothing() const;
 
   QString folder_;
   FileSystem& files_;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "host/channels/FileChannel.h"
 #include "platform/channels/ChannelNames.h"
 #include "platform/channels/MethodChannel.h"
@@ -51,14 +53,18 @@ class FakeFileManager1 : public QObject {
 class FileChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The home bin serves files on the home's own file system.
-    env.set("XDG_DATA_HOME", home.path().toUtf8()).set("HOME", home.path().toUtf8());
+    // The home bin serves files on the home's own file system; the app's
+    // data folder is TIRLU in it.
+    env.set("XDG_DATA_HOME", home.path().toUtf8()).set("HOME", home.path().toUtf8()).unset("VAMSU_DATA");
+    QDir().mkpath(home.filePath("TIRLU"));
     registerFileActions(messenger, files);
     registerAppChannel(messenger);
   }
 
-  QString makeFile(const QString& name) {
-    QFile f(home.filePath(name));
+  // A file in the app's data folder, or where `folder` says.
+  QString makeFile(const QString& name, const QString& folder = "TIRLU") {
+    QDir().mkpath(home.filePath(folder));
+    QFile f(home.filePath(folder + "/" + name));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("notities");
     return f.fileName();
@@ -102,7 +108,7 @@ TEST_F(FileChannelTest, AFileGoesToTheBinWithItsInfo) {
 
 TEST_F(FileChannelTest, ShowingAFileThatIsNotThereIsAnError) {
   const MethodResult r =
-      call(messenger, channels::kFiles, "toon", Json(home.filePath("weg.pdf").toStdString()));
+      call(messenger, channels::kFiles, "toon", Json(home.filePath("TIRLU/weg.pdf").toStdString()));
   ASSERT_TRUE(r.isError());
   EXPECT_EQ(r.error().code, "toon");
   EXPECT_FALSE(r.error().message.empty());
@@ -132,7 +138,36 @@ TEST_F(FileChannelTest, TheFileManagerOnTheBusShowsTheFile) {
   server.unregisterService(DesktopFileManager::kService);
   EXPECT_EQ(call(own, channels::kFiles, "toon", Json(path.toStdString())), MethodResult(Json()));
   ASSERT_TRUE(waitFor([&] { return !folders.isEmpty(); }));
-  EXPECT_EQ(folders, QStringList{home.path()});
+  EXPECT_EQ(folders, QStringList{home.filePath("TIRLU")});
+}
+
+// Paths come from study rows, which another machine may have written: only
+// what lies in the app's own folders is binned or shown.
+TEST_F(FileChannelTest, OnlyTheAppsOwnFilesAreBinnedOrShown) {
+  const QString outside = makeFile("van-iemand.txt", "elders");
+  ASSERT_EQ(::symlink(QFile::encodeName(home.filePath("elders")).constData(),
+                      QFile::encodeName(home.filePath("TIRLU/naar-elders")).constData()), 0);
+  makeFile("eigen.txt", "TIRLU/iCloud/Documents");
+  for (const QString& path : {outside, home.filePath("TIRLU/../elders/van-iemand.txt"),
+                              home.filePath("TIRLU/naar-elders/van-iemand.txt"), home.filePath("TIRLU"),
+                              QString("elders/van-iemand.txt"), QString("/")}) {
+    for (const char* method : {"prullenbak", "toon"}) {
+      const MethodResult r = call(messenger, channels::kFiles, method, Json(path.toStdString()));
+      ASSERT_TRUE(r.isError()) << method << " " << path.toStdString();
+      EXPECT_EQ(r.error().code, "pad") << method << " " << path.toStdString();
+    }
+  }
+  EXPECT_TRUE(QFile::exists(outside));
+  EXPECT_TRUE(opened.isEmpty());
+  // The link itself lies in the data folder: binning it takes the link, not
+  // what it points to.
+  EXPECT_EQ(call(messenger, channels::kFiles, "prullenbak", Json(home.filePath("TIRLU/naar-elders").toStdString())),
+            MethodResult(Json()));
+  EXPECT_TRUE(QFile::exists(outside));
+  // The cloud folder is the app's too.
+  EXPECT_EQ(call(messenger, channels::kFiles, "prullenbak",
+                 Json(home.filePath("TIRLU/iCloud/Documents/eigen.txt").toStdString())),
+            MethodResult(Json()));
 }
 
 TEST(AppChannel, SystemTextFromTheKernelVersion) {

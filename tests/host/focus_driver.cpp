@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/json/Json.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"

@@ -251,6 +251,11 @@ TEST(LockChannelValues, SiteDomains) {
       {"woord", std::nullopt},
       {"twee woorden.nl", std::nullopt},
       {"https://", std::nullopt},
+      {"   ", std::nullopt},
+      {"a b.com", std::nullopt},
+      {"https://www.x.nl/y", "x.nl"},
+      {"X.NL:8080", "x.nl"},
+      {"HTTPS://WWW.Sub.Example.ORG:8443/p?q=1", "sub.example.org"},
   };
   for (const Case& c : cases) EXPECT_EQ(siteDomain(c.text), c.domain) << c.text;
 }

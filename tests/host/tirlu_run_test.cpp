@@ -1,24 +1,39 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/prefs/PreferenceStore.h"
+#include "tests/support/HostileFiles.h"
 
 namespace {
+
+// Nothing, then each hostile thing in a small file's place.
+std::vector<std::optional<vamsu::testing::Hostile>> hostileOrNone() {
+  std::vector<std::optional<vamsu::testing::Hostile>> all{std::nullopt};
+  for (const vamsu::testing::Hostile kind : vamsu::testing::kEveryHostile) all.emplace_back(kind);
+  return all;
+}
 
 struct Outcome {
   int exitCode = -1;
@@ -219,6 +234,192 @@ TEST_F(TirluRun, TheLastTouchIsTakenAtTheStart) {
   vamsu::PreferenceStore prefs(standard);
   EXPECT_FALSE(prefs.value("vamsu.zuvezi.laatsteTik").has_value());
   EXPECT_EQ(prefs.boolValue("VamsuZwevendOpen"), false) << "the rest of the file stays";
+}
+
+// The focus tab with this device's running session, at the first window
+// size and at a phone's: both show the dark running face, whose page fills
+// the phone frame, never the light page with its card inside the frame.
+TEST_F(TirluRun, TheFocusTabShowsTheDarkRunningFaceAtEverySize) {
+  const QString folder = home.filePath("lopend");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile study(QDir(folder).filePath("vamsu.json"));
+  ASSERT_TRUE(study.open(QIODevice::WriteOnly));
+  study.write(R"({"version": 1, "tables": {
+    "programs": [{"id": "p", "name": "Focus", "years": 1, "kind": "focus", "general_moved": true}],
+    "courses": [{"id": "c1", "name": "Lezen", "sort": 1, "color": 2}]}})");
+  study.close();
+  const QColor lightPage(243, 241, 236);
+  for (const char* maat : {"1200x800", "390x844"}) {
+    QProcessEnvironment env = baseEnv();
+    env.insert("VAMSU_DATA", folder);
+    env.insert("VAMSU_THEMA", "licht");
+    env.insert("VAMSU_SCHERP", "1");
+    env.insert("VAMSU_MAAT", maat);
+    env.insert("VAMSU_FOCUS", "aftellen");
+    env.insert("VAMSU_TAB", "2");
+    const QString png = home.filePath(QString("focus-%1.png").arg(maat));
+    env.insert("VAMSU_FOTO", png);
+    const Outcome r = launch(env);
+    EXPECT_EQ(r.exitCode, 0) << maat << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull()) << maat;
+    // Across the middle of the frame, under the title row: the dark page
+    // and its card, nowhere the light page's background.
+    int light = 0;
+    const int y = image.height() / 10;
+    for (int x = image.width() * 2 / 5; x < image.width() * 4 / 5; ++x) light += image.pixelColor(x, y) == lightPage;
+    EXPECT_EQ(light, 0) << maat;
+  }
+}
+
+// What a hostile or unlucky user puts in place of each small file the start
+// reads: the window must come (a FIFO held it for ever), memory must stay
+// small (a link to /dev/zero took 11.7 GB), the file reads as its
+// "unreadable" case and nothing else in its folder changes.
+TEST_F(TirluRun, HostileSmallFilesNeitherHoldNorFloodTheStart) {
+  struct Place {
+    const char* name;
+    const char* folder;  // under the home
+    const char* file;
+  } places[] = {
+      {"voorkeuren.json", "config/TIRLU", "voorkeuren.json"},
+      {"groep.json", "config/TIRLU", "groep.json"},
+      {"apparaat.json", "demo", "apparaat.json"},
+      // The cloud study's source record, read while the study opens.
+      {"a cloud record", "data/TIRLU/iCloud/Records", "studie-bron.json"},
+  };
+  // Everything in a folder, by name: its kind and bytes.
+  const auto contents = [](const QString& folder) {
+    QStringList seen;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                                 QDir::NoDotAndDotDot,
+                                                             QDir::Name)) {
+      QString line = entry.fileName() + (entry.isSymLink() ? " link " + entry.symLinkTarget() : QString());
+      if (entry.isFile() && !entry.isSymLink()) {
+        QFile file(entry.filePath());
+        if (file.open(QIODevice::ReadOnly)) line += " " + QString::number(qHash(file.readAll()));
+      }
+      seen << line;
+    }
+    return seen;
+  };
+  const auto names = [](const QStringList& lines) {
+    QSet<QString> out;
+    for (const QString& line : lines) out.insert(line.section(QLatin1Char(' '), 0, 0));
+    return out;
+  };
+  for (const Place& place : places) {
+    // First a start with nothing in the file's place: what it makes there
+    // (the other settings file, the locks) a start with a hostile file may
+    // make too.
+    QSet<QString> made;
+    for (const std::optional<vamsu::testing::Hostile> kind : hostileOrNone()) {
+      const std::string trace =
+          std::string(place.name) + " as " + (kind ? vamsu::testing::nameOf(*kind) : "nothing");
+      SCOPED_TRACE(trace);
+      QTemporaryDir fresh;
+      QProcessEnvironment env = baseEnv();
+      const auto at = [&](const QString& path) { return fresh.filePath(path); };
+      env.insert("XDG_DATA_HOME", at("data"));
+      env.insert("XDG_CONFIG_HOME", at("config"));
+      env.insert("VAMSU_DATA", at("demo"));
+      ASSERT_TRUE(QDir().mkpath(at("demo")) && QDir().mkpath(at("config/TIRLU")));
+      QFile study(at("demo/vamsu.json"));
+      ASSERT_TRUE(study.open(QIODevice::WriteOnly));
+      study.write(R"({"version":1,"tables":{"programs":[{"id":"p","name":"Focus","kind":"focus","general_moved":true}],)"
+                  R"("courses":[{"id":"c","name":"Focus","program_id":"p"}]}})");
+      study.close();
+      if (std::string(place.name) == "a cloud record") {
+        // A study kept in the cloud folder: no demonstration folder, the
+        // marker of the choice and the study in the cloud folder's Documents.
+        env.remove("VAMSU_DATA");
+        ASSERT_TRUE(QDir().mkpath(at("data/TIRLU/iCloud/Documents")) && QDir().mkpath(at(place.folder)));
+        ASSERT_TRUE(QFile::copy(at("demo/vamsu.json"), at("data/TIRLU/iCloud/Documents/vamsu.json")));
+        QFile marker(at("data/TIRLU/icloud-studie"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+      }
+      const QString folder = at(place.folder);
+      ASSERT_TRUE(QDir().mkpath(folder));
+      if (kind) {
+        ASSERT_TRUE(vamsu::testing::makeHostile(QDir(folder).filePath(place.file), *kind));
+      }
+      const QStringList was = contents(folder);
+      const QString png = at("shot.png");
+      env.insert("VAMSU_FOTO", png);
+      env.insert("VAMSU_SCHERP", "1");
+      const Outcome r = launch(env, 60000);
+      EXPECT_EQ(r.status, QProcess::NormalExit);
+      EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+      EXPECT_EQ(QImage(png).size(), QSize(1200, 800));
+      rusage after{};
+      getrusage(RUSAGE_CHILDREN, &after);
+      EXPECT_LT(after.ru_maxrss, 200 * 1024) << "peak kB of the runs so far";
+      const QStringList now = contents(folder);
+      if (!kind) {
+        made = names(now) - names(was);
+        continue;
+      }
+      // Everything else is as it was; only what any start makes was added.
+      // The file itself is as it was too, unless the start writes it: then
+      // a readable one keeps every key, and one it cannot read is kept
+      // aside as it was, under the file's "onleesbaar" name.
+      const QString file = QString::fromLatin1(place.file);
+      const QRegularExpression asideName("^" + QRegularExpression::escape(file.chopped(5)) +
+                                         "(\\.json\\.onleesbaar-|-onleesbaar-)");
+      QSet<QString> added = names(now) - names(was);
+      for (const QString& entry : was) {
+        const QString name = entry.section(QLatin1Char(' '), 0, 0);
+        if (now.contains(entry)) continue;
+        ASSERT_TRUE(name == file && made.contains(file)) << entry.left(200).toStdString() << " changed";
+        if (*kind == vamsu::testing::Hostile::manyKeys) {
+          QFile written(QDir(folder).filePath(file));
+          ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+          const QJsonObject keys = QJsonDocument::fromJson(written.readAll()).object();
+          EXPECT_TRUE(keys.contains("k0") && keys.contains("k79999")) << "keys lost";
+          continue;
+        }
+        bool keptAside = false;
+        for (const QString& other : now) {
+          const QString otherName = other.section(QLatin1Char(' '), 0, 0);
+          if (!asideName.match(otherName).hasMatch()) continue;
+          keptAside = other.section(QLatin1Char(' '), 1) == entry.section(QLatin1Char(' '), 1);
+          added.remove(otherName);
+        }
+        EXPECT_TRUE(keptAside) << "the unreadable file is not kept aside as it was";
+      }
+      for (const QString& name : added) EXPECT_TRUE(made.contains(name)) << name.toStdString();
+    }
+  }
+}
+
+// A course name of 10 MB held the window for 23 s and took 914 MB while
+// every label shaped all of it; texts are cut to what can show first.
+TEST_F(TirluRun, AHugeCourseNameNeitherHoldsNorFloodsTheWindow) {
+  QProcessEnvironment env = baseEnv();
+  ASSERT_TRUE(QDir().mkpath(home.filePath("demo")));
+  QString name;
+  while (name.size() < 10'000'000) name += "Wiskunde en statistiek ";
+  QJsonObject course{{"id", "c"}, {"name", name}, {"program_id", "p"}, {"sort", 1}, {"color", 2}};
+  QJsonObject tables{
+      {"programs", QJsonArray{QJsonObject{{"id", "p"}, {"name", "Studie"}, {"sort", 1}, {"general_moved", true}}}},
+      {"courses", QJsonArray{course}},
+      {"tasks", QJsonArray{QJsonObject{{"id", "t"}, {"title", name}, {"course_id", "c"}, {"priority", "medium"},
+                                       {"done", false}, {"due_date", QDate::currentDate().toString(Qt::ISODate)}}}}};
+  QFile study(home.filePath("demo/vamsu.json"));
+  ASSERT_TRUE(study.open(QIODevice::WriteOnly));
+  study.write(QJsonDocument(QJsonObject{{"version", 1}, {"tables", tables}}).toJson(QJsonDocument::Compact));
+  study.close();
+  const QString png = home.filePath("shot.png");
+  env.insert("VAMSU_FOTO", png);
+  env.insert("VAMSU_SCHERP", "1");
+  const Outcome r = launch(env, 120000);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(QImage(png).size(), QSize(1200, 800));
+  rusage used{};
+  getrusage(RUSAGE_CHILDREN, &used);
+  EXPECT_LT(used.ru_maxrss, 400 * 1024) << "peak kB";
+  std::printf("a 10 MB course name: the picture after %lld ms, peak %ld kB\n", static_cast<long long>(r.elapsedMs),
+              used.ru_maxrss);
 }
 
 TEST_F(TirluRun, ScreenshotRunNeedsNoDisplay) {

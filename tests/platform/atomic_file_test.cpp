@@ -1,12 +1,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileSystem.h"
@@ -73,6 +78,85 @@ TEST(AtomicFile, TargetThatIsAFolderFails) {
   EXPECT_FALSE(writeFileAtomically(dir.filePath("bezet"), "x", &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST(AtomicFile, WhatIsWrittenIsTheOwnersAndALinkIsNotFollowed) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(writeFileAtomically(dir.filePath("nieuw/diep/a.json"), "geheim"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("nieuw/diep/a.json")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  for (const char* folder : {"nieuw", "nieuw/diep"}) {
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(folder)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+  // A link in a written file's place is refused, and what it points to stays.
+  ASSERT_TRUE(writeFileAtomically(dir.filePath("doel"), "blijft"));
+  ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("doel")).constData(),
+                      QFile::encodeName(dir.filePath("link")).constData()), 0);
+  EXPECT_THROW(FileSystem::real().writeFlushed(dir.filePath("link"), "over"), FileError);
+  EXPECT_EQ(readAll(dir.filePath("doel")), QByteArray("blijft"));
+}
+
+TEST(AtomicFile, TheCheckBeforeTheRenameCanStopTheWrite) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("a.json");
+  ASSERT_TRUE(writeFileAtomically(path, "oud"));
+  bool checked = false;
+  EXPECT_THROW(FileSystem::real().replace(path, "nieuw", FileSystem::uniqueTemporary(path),
+                                          [&] {
+                                            checked = true;
+                                            EXPECT_EQ(readAll(path), QByteArray("oud"));
+                                            throw std::runtime_error("changed meanwhile");
+                                          }),
+               std::runtime_error);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(readAll(path), QByteArray("oud"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.json"});
+}
+
+TEST(AtomicFile, LeftTemporariesAreKnownByNameAndOnlyTheyGo) {
+  struct Case {
+    const char* name;
+    bool temporary;
+  } cases[] = {
+      {"vamsu.json.123-4.tmp", true}, {"vamsu.json.77.tmp", true},     {"vamsu.json", false},
+      {"vamsu.json.tmp", false},      {"vamsu.json.1-.tmp", false},    {"vamsu.json.x-1.tmp", false},
+      {"vamsu.json.12-3.tmp.bak", false}, {"ander.json.12-3.tmp", false}, {"vamsu.jsonx.1-2.tmp", false},
+  };
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileSystem::isTemporaryOf(c.name, "vamsu.json"), c.temporary) << c.name;
+    ASSERT_TRUE(writeFileAtomically(dir.filePath(c.name), "x"));
+  }
+  ASSERT_TRUE(QDir(dir.path()).mkdir("vamsu.json.5-6.tmp")) << "a folder is nothing a writer made";
+  EXPECT_EQ(FileSystem::real().removeLeftTemporaries(dir.filePath("vamsu.json")), 2);
+  for (const auto& c : cases) EXPECT_EQ(QFile::exists(dir.filePath(c.name)), !c.temporary) << c.name;
+  EXPECT_TRUE(QFileInfo(dir.filePath("vamsu.json.5-6.tmp")).isDir());
+}
+
+TEST(AtomicFile, OnlyARegularFileWithinItsLimitIsRead) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(writeFileAtomically(dir.filePath("vol"), QByteArray(100, 'x')));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(dir.filePath("nullen")).constData()), 0);
+  ASSERT_TRUE(QDir(dir.path()).mkdir("map"));
+  struct Case {
+    const char* name;
+    std::int64_t limit;
+    int code;  // 0: read
+  } cases[] = {
+      {"vol", 100, 0}, {"vol", 99, EFBIG}, {"fifo", 100, EINVAL}, {"nullen", 100, EINVAL},
+      {"map", 100, EISDIR}, {"weg", 100, ENOENT},
+  };
+  for (const auto& c : cases) {
+    try {
+      EXPECT_EQ(FileSystem::real().read(dir.filePath(c.name), c.limit).size(), 100u) << c.name;
+      EXPECT_EQ(c.code, 0) << c.name;
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.name << ": " << e.what();
+    }
+  }
 }
 
 }  // namespace

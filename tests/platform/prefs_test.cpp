@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/prefs/PreferenceStore.h"
+#include "tests/support/HostileFiles.h"
 
 namespace vamsu {
 namespace {
@@ -106,6 +107,24 @@ TEST_F(PreferenceStoreTest, AValueNestedTooDeepMakesTheFileDamagedNotACrash) {
     QFile kept(fresh.filePath(aside.first()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), deep) << depth;
+  }
+}
+
+TEST_F(PreferenceStoreTest, WhatIsNoSettingsFileReadsAsDamagedAtOnceAndIsKeptAside) {
+  for (const testing::Hostile kind : testing::kEveryHostile) {
+    SCOPED_TRACE(testing::nameOf(kind));
+    QTemporaryDir fresh;
+    const QString file = fresh.filePath("voorkeuren.json");
+    ASSERT_TRUE(testing::makeHostile(file, kind));
+    const bool readable = kind == testing::Hostile::manyKeys;
+    PreferenceStore store(file);
+    // A FIFO held the read for ever and /dev/zero filled memory.
+    EXPECT_EQ(store.keys().size(), readable ? 80'000u : 0u);
+    EXPECT_EQ(store.intValue("k0"), readable ? std::optional<std::int64_t>(0) : std::nullopt);
+    ASSERT_TRUE(store.set("nieuw", PrefValue(1)));
+    EXPECT_EQ(PreferenceStore(file).keys().size(), readable ? 80'001u : 1u);
+    EXPECT_EQ(QDir(fresh.path()).entryList({"voorkeuren.json.onleesbaar-*"}, QDir::AllEntries | QDir::System).size(),
+              readable ? 0 : 1);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/records/RecordStore.h"
+#include "tests/support/HostileFiles.h"
 
 namespace vamsu {
 namespace {
@@ -94,6 +95,36 @@ TEST(FolderRecordStore, ARecordNestedTooDeepIsDamagedAndKeptAsideBySaving) {
   QFile kept(dir.filePath(aside.first()));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), deep);
+}
+
+TEST(FolderRecordStore, WhatIsNoRecordFailsItsLoadAtOnceAndIsKeptAsideBySaving) {
+  for (const testing::Hostile kind : testing::kEveryHostile) {
+    SCOPED_TRACE(testing::nameOf(kind));
+    QTemporaryDir dir;
+    FolderRecordStore store(dir.path());
+    ASSERT_TRUE(testing::makeHostile(dir.filePath("focus-iphone.json.json"), kind));
+    if (kind == testing::Hostile::manyKeys) {
+      // A record of many unknown keys reads, in linear time.
+      const auto loaded = store.load("focus-iphone.json");
+      ASSERT_TRUE(loaded);
+      EXPECT_EQ(loaded->type, "");
+      continue;
+    }
+    EXPECT_THROW(store.load("focus-iphone.json"), RecordStoreError);
+    ASSERT_TRUE(store.save("focus-iphone.json", CloudRecord{"Focus", Json{{"tekst", "nieuw"}}, 7}));
+    EXPECT_EQ(store.load("focus-iphone.json")->fields, (Json{{"tekst", "nieuw"}}));
+    EXPECT_EQ(QDir(dir.path()).entryList({"focus-iphone.json.json.onleesbaar-*"}, QDir::AllEntries | QDir::System).size(),
+              1);
+  }
+  // Beyond any record's size: refused without reading it whole.
+  QTemporaryDir dir;
+  QFile huge(dir.filePath("groot.json"));
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  huge.write(R"({"recordType":"Focus","fields":{"tekst":")");
+  huge.write(QByteArray(5 << 20, 'x'));
+  huge.write(R"("}})");
+  huge.close();
+  EXPECT_THROW(FolderRecordStore(dir.path()).load("groot"), RecordStoreError);
 }
 
 TEST(FolderRecordStore, NamesStayInsideTheStore) {

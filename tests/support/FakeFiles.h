@@ -24,9 +24,9 @@ class FailingFileSystem final : public FileSystem {
     check("status", path);
     return real().status(path);
   }
-  std::string read(const QString& path) override {
+  std::string read(const QString& path, std::int64_t limit) override {
     check("read", path);
-    return real().read(path);
+    return real().read(path, limit);
   }
   void writeFlushed(const QString& path, std::string_view bytes) override {
     check("write", path);

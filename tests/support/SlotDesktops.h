@@ -99,6 +99,23 @@ inline QString startBus(Child& bus) {
   return QString::fromUtf8(bus.process.readLine()).trimmed();
 }
 
+// What an X11 client of a Wayland desktop with Xwayland sees: that desktop's
+// session, its bus and its Xwayland display.
+inline QProcessEnvironment waylandClientEnvironment(const QString& desktop, const QString& display,
+                                                    const QString& xauthority, const QString& socket,
+                                                    const QString& runtime, const QString& bus) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  if (!xauthority.isEmpty()) env.insert(QStringLiteral("XAUTHORITY"), xauthority);
+  env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+  env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+  env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  return env;
+}
+
 // Xwayland needs its socket folder, shared by all users.
 inline bool x11SocketFolder() {
   const QByteArray folder = "/tmp/.X11-unix";
@@ -238,16 +255,8 @@ class KWinSession {
   QString skipReason() const { return skip_; }
 
   QProcessEnvironment environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display_);
-    if (!xauthority_.isEmpty()) env.insert(QStringLiteral("XAUTHORITY"), xauthority_);
-    env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_);
-    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return env;
+    return SlotDesktops::waylandClientEnvironment(QStringLiteral("KDE"), display_, xauthority_, socket_, runtime_,
+                                                  bus_);
   }
 
  private:
@@ -339,16 +348,8 @@ class GnomeSession {
   QString busAddress() const { return bus_; }
 
   QProcessEnvironment environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display_);
-    if (!xauthority_.isEmpty()) env.insert(QStringLiteral("XAUTHORITY"), xauthority_);
-    env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_);
-    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return env;
+    return SlotDesktops::waylandClientEnvironment(QStringLiteral("GNOME"), display_, xauthority_, socket_, runtime_,
+                                                  bus_);
   }
 
  private:

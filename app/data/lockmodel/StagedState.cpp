@@ -14,6 +14,15 @@ ZuveziState stagedLockState(const QString& scene, std::int64_t nowMillis, const 
     map["apparaat"] = scene == QStringLiteral("rust");
     return ZuveziState::fromMap(map);
   }
+  if (scene == QStringLiteral("routine")) {
+    // A weekly routine locked an hour ago, until two hours from now.
+    map["apps"] = 12;
+    map["categorieen"] = 3;
+    map["tikpunten"] = 1;
+    map["apparaat"] = true;
+    map["routineSlot"] = Json{{"sinds", nowMillis - 3600 * 1000}, {"tot", nowMillis + 7200 * 1000}};
+    return ZuveziState::fromMap(map);
+  }
   const bool rhythm = scene == QStringLiteral("aftellen") || scene == QStringLiteral("zonderslot") ||
                       scene == QStringLiteral("pauze");
   const std::int64_t start = nowMillis - (scene == QStringLiteral("pauze") ? 3180 : 192) * 1000;

@@ -73,7 +73,7 @@ QString stillFetching(const std::optional<QString>& device) {
 }
 
 QString tagTitle() {
-  return tr4("Heb je een tikpunt?", "Do you have a touchpoint?", "Avez-vous une balise ?",
+  return tr4("Heb je een tikpunt?", "Do you have a touchpoint?", "Avez-vous une balise\u00a0?",
              "Hast du einen Tipp-Punkt?");
 }
 QString tagYes() { return tr4("Ja", "Yes", "Oui", "Ja"); }
@@ -90,7 +90,7 @@ QString tagPictureLabel() {
 }
 
 QString focusTitle() {
-  return tr4("Waar ga je op focussen?", "What will you focus on?", "Sur quoi voulez-vous vous concentrer ?",
+  return tr4("Waar ga je op focussen?", "What will you focus on?", "Sur quoi voulez-vous vous concentrer\u00a0?",
              "Worauf willst du dich fokussieren?");
 }
 QString ownHint() { return tr4("Iets anders", "Something else", "Autre chose", "Etwas anderes"); }

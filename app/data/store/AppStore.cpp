@@ -1,6 +1,7 @@
 #include "app/data/store/AppStore.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -41,14 +42,39 @@ std::shared_ptr<const Rows> tableOf(const Study& study, std::string_view name) {
   return std::make_shared<const Rows>();
 }
 
-// Years of study sessions are read side by side; a bad row fails the read
-// with the error the first bad row in order gives.
+// Years of study sessions are read side by side. A row its reader refuses
+// (written by another device or version, or by hand) is left out of the
+// list, so out of every screen, and said once; it stays in the study as it
+// is. One such row must not take every other row off the screen.
 template <typename T>
-StoreList<T> readRows(const Rows& rows) {
+StoreList<T> readRows(std::string_view table, const Rows& rows) {
   auto list = std::make_shared<std::vector<T>>(largeVector<T>(rows.size()));
+  std::mutex mutex;
+  std::vector<std::size_t> refused;
   inChunks(rows.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) (*list)[i] = T::fromRow(*rows[i]);
+    for (std::size_t i = from; i < to; ++i) {
+      try {
+        (*list)[i] = T::fromRow(*rows[i]);
+      } catch (const RowError& error) {
+        reportUnreadableRow(table, *rows[i], error);
+        const std::lock_guard guard(mutex);
+        refused.push_back(i);
+      }
+    }
   });
+  if (!refused.empty()) {
+    std::sort(refused.begin(), refused.end());
+    std::size_t kept = 0, next = 0;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      if (next < refused.size() && refused[next] == i) {
+        ++next;
+        continue;
+      }
+      if (kept != i) (*list)[kept] = std::move((*list)[i]);
+      ++kept;
+    }
+    list->resize(kept);
+  }
   return list;
 }
 
@@ -163,8 +189,8 @@ Future<Done> AppStore::load(const std::string& table) {
   if (table == "study_sessions") {
     return readInto(*watched, std::move(rows), &AppStore::studySessions_, &AppStore::studySessionsChanged);
   }
-  // Read so that a damaged row fails the load like any other; no screen
-  // uses the goals, so nobody is told of them.
+  // Read like the others (a row that cannot be read is said once); no
+  // screen uses the goals, so nobody is told of them.
   if (table == "goals") return readInto(*watched, std::move(rows), &AppStore::goals_, nullptr);
   if (table == "week_logs") {
     return readInto(*watched, std::move(rows), &AppStore::weekLogs_, &AppStore::weekLogsChanged);
@@ -203,7 +229,7 @@ Future<Done> AppStore::readInto(const StoreTable& watched, std::shared_ptr<const
   const std::uint64_t generation = ++readsStarted_[table];
   Future<Done> loaded;
   worker_(
-      [read, orderBy = watched.orderBy ? std::optional<std::string>(std::string(*watched.orderBy)) : std::nullopt,
+      [read, table, orderBy = watched.orderBy ? std::optional<std::string>(std::string(*watched.orderBy)) : std::nullopt,
        ascending = watched.ascending, limit = watched.limit] {
         try {
           if (!orderBy && (!limit || *limit >= read->table->size())) {
@@ -225,7 +251,7 @@ Future<Done> AppStore::readInto(const StoreTable& watched, std::shared_ptr<const
           // Nothing read yet is an empty list.
           read->same = sameRows(read->shown ? *read->shown : Rows(), *read->rows);
           read->shown.reset();
-          if (!read->same) read->list = readRows<T>(*read->rows);
+          if (!read->same) read->list = readRows<T>(table, *read->rows);
           if constexpr (std::is_same_v<T, StudySession>) {
             if (!read->same) read->days = StudyFigures::prepare(read->list);
           }

@@ -139,7 +139,9 @@ Future<Done> LocalBackend::leaveCloud() {
           return Done{};
         })
         .recover([](std::exception_ptr e) -> Done {
-          if (isAppErrorWith(e, errors::unreadable())) std::rethrow_exception(e);
+          if (isAppErrorWith(e, errors::unreadable()) || isAppErrorWith(e, errors::tooLarge())) {
+            std::rethrow_exception(e);
+          }
           throw AppError(errors::couldNotSave());
         });
   });

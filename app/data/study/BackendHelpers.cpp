@@ -1,11 +1,23 @@
 #include "app/data/study/BackendHelpers.h"
 
+#include <cerrno>
 #include <set>
 
 #include "app/data/AppError.h"
 #include "app/data/study/VamsuStorage.h"
+#include "platform/files/FileSystem.h"
 
 namespace vamsu::app {
+
+bool isTooLarge(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const FileError& error) {
+    return error.code() == EFBIG;
+  } catch (...) {
+    return false;
+  }
+}
 
 bool isOnItsWay(std::exception_ptr e) {
   try {

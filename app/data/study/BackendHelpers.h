@@ -18,6 +18,8 @@ Future<T> ready(T value) {
 
 // Whether a failure is the cloud study still arriving.
 bool isOnItsWay(std::exception_ptr e);
+// Whether a failure is a study file larger than the storage reads.
+bool isTooLarge(std::exception_ptr e);
 // Whether a failure is an AppError with this text.
 bool isAppErrorWith(std::exception_ptr e, const QString& text);
 // The names of both lists, each once, in order of first appearance.

@@ -41,7 +41,9 @@ Future<LocalBackend::ReadOutcome> LocalBackend::read(bool chosen, bool report) {
         });
       })
       .recover([this, hadRows, report](std::exception_ptr e) -> ReadOutcome {
-        const QString text = isOnItsWay(e) && !hadRows ? errors::fetching() : errors::unreadable();
+        const QString text = isOnItsWay(e) && !hadRows ? errors::fetching()
+                             : isTooLarge(e)           ? errors::tooLarge()
+                                                       : errors::unreadable();
         if (report) setReadError(text);
         throw AppError(text);
       });

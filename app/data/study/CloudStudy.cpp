@@ -141,7 +141,7 @@ Future<std::optional<StudySource>> CloudStudy::source() {
     const std::optional<StudySource> fromHost = hostText ? sourceOf(*hostText) : std::nullopt;
     std::optional<StudySource> fromFile;
     const QString file = join(self->container_, QString::fromLatin1(kSourceFile));
-    if (self->files_.status(file)) fromFile = sourceOf(self->files_.read(file));
+    if (self->files_.status(file)) fromFile = sourceOf(self->files_.read(file, FileSystem::kMaxRecordBytes));
     if (!fromHost) return fromFile;
     if (!fromFile) return fromHost;
     return fromFile->at > fromHost->at ? fromFile : fromHost;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/core/Chunks.h"
 #include "app/core/KeptOne.h"
@@ -29,6 +30,36 @@ QString join(const QString& folder, const QString& name) { return folder + QLati
 struct KeepReadBytes {
   bool operator()(const FileBytes& bytes) const { return bytes.memory.capacity() <= (std::size_t{64} << 20); }
 };
+
+// Every writer of the study file, in this process or another, holds the
+// lock beside it from before it makes its temporary file until the rename:
+// a temporary found under the lock is one a killed writer left. A folder
+// deleted meanwhile is made again, as a write would make it.
+std::shared_ptr<void> lockStudy(FileSystem& files, const QString& folder, const QString& lock) {
+  try {
+    return files.lockExclusive(lock);
+  } catch (const FileError& e) {
+    if (!e.notFound() || files.status(folder)) throw;
+  }
+  files.makeFolders(folder);
+  return files.lockExclusive(lock);
+}
+
+// A writer killed mid-write leaves a whole study behind in its temporary
+// file. They are looked for once, at the storage's first read, and taken
+// away under the lock; a folder without any is not locked at all.
+void removeLeftTemporaries(FileSystem& files, const QString& folder, const QString& target, const QString& lock) {
+  try {
+    const QString name = QFileInfo(target).fileName();
+    bool any = false;
+    for (const FolderEntry& entry : files.list(folder)) any = any || FileSystem::isTemporaryOf(entry.name, name);
+    if (!any) return;
+    const std::shared_ptr<void> held = files.lockExclusive(lock);
+    files.removeLeftTemporaries(target);
+  } catch (const FileError&) {
+    // Left for the next start: a temporary is waste, not damage.
+  }
+}
 
 template <typename T, typename F>
 Future<T> attempt(F f) {
@@ -124,6 +155,8 @@ Future<std::optional<std::string>> FileStorage::stamp() {
   });
 }
 
+bool FileStorage::firstRead() { return !std::exchange(read_, true); }
+
 bool FileStorage::present() const {
   if (files_.status(studyFile())) return true;
   // The download nudge keeps state of its own: asked on this thread only.
@@ -141,16 +174,20 @@ Future<std::optional<std::string>> FileStorage::read() {
       return Future<std::optional<std::string>>::failed(std::current_exception());
     }
   }
-  return run<std::optional<std::string>>([files = &files_, file = studyFile()]() -> std::optional<std::string> {
+  return run<std::optional<std::string>>([files = &files_, file = studyFile(), tidy = firstRead(), folder = folder_,
+                                          lock = lockFile()]() -> std::optional<std::string> {
+    if (tidy) removeLeftTemporaries(*files, folder, file, lock);
     if (!files->status(file)) return std::nullopt;
-    return files->read(file);
+    return files->read(file, FileSystem::kMaxReadBytes);
   });
 }
 
 Future<std::optional<std::string>> FileStorage::write(const std::string& text) {
-  return run<std::optional<std::string>>([files = &files_, target = studyFile(), text]() -> std::optional<std::string> {
-    return stampOf(files->replace(target, text, FileSystem::uniqueTemporary(target)));
-  });
+  return run<std::optional<std::string>>(
+      [files = &files_, target = studyFile(), lock = lockFile(), folder = folder_, text]() -> std::optional<std::string> {
+        const std::shared_ptr<void> held = lockStudy(*files, folder, lock);
+        return stampOf(files->replace(target, text, FileSystem::uniqueTemporary(target)));
+      });
 }
 
 Future<std::optional<Study>> FileStorage::readStudy() {
@@ -161,7 +198,9 @@ Future<std::optional<Study>> FileStorage::readStudy() {
       return Future<std::optional<Study>>::failed(std::current_exception());
     }
   }
-  return run<std::optional<Study>>([files = &files_, file = studyFile()]() -> std::optional<Study> {
+  return run<std::optional<Study>>([files = &files_, file = studyFile(), tidy = firstRead(), folder = folder_,
+                                    lock = lockFile()]() -> std::optional<Study> {
+    if (tidy) removeLeftTemporaries(*files, folder, file, lock);
     const std::optional<FileStatus> status = files->status(file);
     if (!status) return std::nullopt;
     KeptOne<FileBytes, KeepReadBytes> bytes;
@@ -177,68 +216,73 @@ Future<std::optional<Study>> FileStorage::readStudy() {
   });
 }
 
-namespace {
-
-// The bytes go to the temporary file first, flushed, before the lock is
-// taken, so that the lock is held for the rename alone.
-void writeTemporary(FileSystem& files, const QString& temporary, std::string_view text) {
-  try {
-    files.writeFlushed(temporary, text);
-  } catch (const FileError& e) {
-    const QString folder = QFileInfo(temporary).path();
-    if (!e.notFound() || files.status(folder)) throw;
-    files.makeFolders(folder);
-    files.writeFlushed(temporary, text);
-  }
-}
-
-}  // namespace
-
 Future<std::optional<std::string>> FileStorage::writeStudy(const Study& study,
                                                            const std::optional<std::string>& base) {
   return run<std::optional<std::string>>(
       [files = &files_, target = studyFile(), lock = lockFile(), folder = folder_, study,
        base]() -> std::optional<std::string> {
         const std::string text = encodeStudy(study);
-        const QString temporary = FileSystem::uniqueTemporary(target);
-        try {
-          writeTemporary(*files, temporary, text);
-          const std::shared_ptr<void> held = files->lockExclusive(lock);
+        const std::shared_ptr<void> held = lockStudy(*files, folder, lock);
+        // Another writer may have come first since this commit started:
+        // then nothing is renamed and the commit is made again on its file.
+        const auto unchanged = [&] {
           const auto now = files->status(target);
           if ((now ? std::optional<std::string>(stampOf(*now)) : std::nullopt) != base) throw StudyChanged();
-          const auto written = files->status(temporary);
-          if (!written) throw FileError(QStringLiteral("Lost"), temporary, ENOENT);
-          files->rename(temporary, target);
-          // The rename must reach the disk too, or a crash can bring the old file back.
-          files->syncFolder(folder);
-          return stampOf(*written);
-        } catch (...) {
-          try {
-            if (files->status(temporary)) files->remove(temporary);
-          } catch (...) {
-          }
-          throw;
-        }
+        };
+        return stampOf(files->replace(target, text, FileSystem::uniqueTemporary(target), unchanged));
       });
 }
 
 Future<Done> FileStorage::backup() {
   if (!options_.keepsBackups) return done();
-  return run<Done>([files = &files_, folder = folder_, file = studyFile(), now = clock_.nowMicros()] {
-    if (files->status(file)) rotateBackups(*files, join(folder, QString::fromLatin1(kBackupFolder)), file, now);
+  return run<Done>([files = &files_, folder = folder_, file = studyFile(), lock = lockFile(), now = clock_.nowMicros()] {
+    if (!files->status(file)) return Done{};
+    // Under the study's lock: the backups' temporaries found there were
+    // left by a writer that died.
+    const std::shared_ptr<void> held = files->lockExclusive(lock);
+    rotateBackups(*files, join(folder, QString::fromLatin1(kBackupFolder)), file, now);
     return Done{};
   });
 }
 
+namespace {
+
+// Whether anything, a link too, is at the path (links are not followed).
+bool anythingAt(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
+// Whether the file, reached as the system reaches it, stays in the document
+// folder of the storage's folder as it really lies. The part of the path
+// that is there already is resolved, every link in it followed: a link in
+// the folder (which a synchronised cloud folder brings from another machine
+// as readily as a row's path) must not lead a write, a removal or an open
+// out of it, nor may a link that leads nowhere, where a write would make
+// the file it names. What is not there yet is made as plain folders.
+bool staysInside(const QString& folder, const QString& base, const QString& file) {
+  QString there = file;
+  while (!anythingAt(there)) {
+    if (there == base) return true;  // no document folder yet: nothing to follow
+    there = QFileInfo(there).path();
+  }
+  const QString root = QFileInfo(folder).canonicalFilePath();
+  const QString real = QFileInfo(there).canonicalFilePath();
+  const QString inside = root + QLatin1Char('/') + QString::fromLatin1(FileStorage::kDocumentFolder);
+  return !root.isEmpty() && !real.isEmpty() && (real == inside || real.startsWith(inside + QLatin1Char('/')));
+}
+
+}  // namespace
+
 QString FileStorage::documentFile(const QString& path) const {
-  const QString base = join(folder_, QString::fromLatin1(kDocumentFolder));
+  const QString base = QDir::cleanPath(join(folder_, QString::fromLatin1(kDocumentFolder)));
   // A path from the study must stay inside the document folder: nothing
   // absolute and no step up, however it is spelled.
   const bool refused = path.isEmpty() || path.startsWith(QLatin1Char('/')) ||
                        path.contains(QChar(u'\0')) ||
                        path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
   const QString file = QDir::cleanPath(join(base, path));
-  if (refused || !file.startsWith(QDir::cleanPath(base) + QLatin1Char('/'))) {
+  if (refused || !file.startsWith(base + QLatin1Char('/')) || !staysInside(folder_, base, file)) {
     throw AppError(errors::pathOutside());
   }
   return file;
@@ -275,13 +319,22 @@ void rotateBackups(FileSystem& files, const QString& backupFolder, const QString
   const QString target =
       join(backupFolder, QStringLiteral("vamsu-") + dbDate(today) + QStringLiteral(".json"));
   if (!files.status(target)) {
-    if (const auto clean = withoutSecret(files.read(studyFile))) {
+    if (const auto clean = withoutSecret(files.read(studyFile, FileSystem::kMaxReadBytes))) {
       files.replace(target, *clean, FileSystem::processTemporary(target));
     }
   }
+  static const QRegularExpression leftTemporary(QStringLiteral(R"(^(vamsu-\d{4}-\d{2}-\d{2}\.json)\.\d+(-\d+)?\.tmp$)"));
   QStringList backups;
   for (const FolderEntry& entry : files.list(backupFolder)) {
-    if (entry.kind == FileKind::File && isBackupName(entry.name)) backups.push_back(entry.name);
+    if (entry.kind != FileKind::File) continue;
+    if (isBackupName(entry.name)) {
+      backups.push_back(entry.name);
+    } else if (leftTemporary.match(entry.name).hasMatch()) {
+      try {
+        files.remove(join(backupFolder, entry.name));
+      } catch (const FileError&) {
+      }
+    }
   }
   std::sort(backups.begin(), backups.end(), std::greater<>());
   for (qsizetype i = FileStorage::kBackupsKept; i < backups.size(); ++i) {

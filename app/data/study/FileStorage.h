@@ -98,15 +98,21 @@ class FileStorage : public VamsuStorage {
   // Whether the study file is there; fails with StudyOnItsWay when it is
   // missing from a folder that shows it is arriving.
   bool present() const;
+  // True for the storage's first read only, which also takes away the
+  // temporaries killed writers left.
+  bool firstRead();
 
   QString folder_;
   Options options_;
+  bool read_ = false;
   // What pool work answers to; gone with the storage, and its answers with it.
   std::unique_ptr<QObject> receiver_;
 };
 
 // Today's backup of the study file (when it is not there yet) and no more
-// than the newest 30 backups; files of any other name are left alone.
+// than the newest 30 backups; files of any other name are left alone, but
+// for the temporaries of backups, which a writer that died left. Run under
+// the study's lock.
 void rotateBackups(FileSystem& files, const QString& backupFolder, const QString& studyFile,
                    std::int64_t nowMicros);
 bool isBackupName(const QString& name);

@@ -15,178 +15,23 @@
 #include "app/core/KeptOne.h"
 #include "app/data/study/StudyFile.h"
 #include "platform/files/FileBytes.h"
+#include "platform/json/JsonBuild.h"
 #include "platform/json/Json.h"
 #include "platform/memory/LargePages.h"
 
 // Reading stored documents: simdjson validates and splits the text, the
-// values are built from its tape in one pass. Whole numbers beyond 64 bits,
-// which simdjson refuses but the general library reads as floating point,
-// go through the general library's own lexer, still with the depth limit
-// and linear keys, so that such a file reads as it always did.
+// values are built from its tape in one pass (`platform/json/JsonBuild.h`).
+// Whole numbers beyond 64 bits, which simdjson refuses but the general
+// library reads as floating point, go through the general library's own
+// lexer, still with the depth limit and linear keys, so that such a file
+// reads as it always did.
 namespace vamsu::app {
 namespace {
 
 using Object = Json::object_t;
+using jsonbuild::fromElement;
 
-// Places one key's value into an object being built: appended when the key
-// is new, else over the earlier value, which keeps its place. Small objects
-// are searched, larger ones indexed, so a row of many keys stays linear.
-class ObjectBuilder {
- public:
-  // The map's own vector: appending there skips the map's search for the key.
-  explicit ObjectBuilder(Object& object) : object_(static_cast<Object::Container&>(object)) {}
-
-  void put(std::string_view key, Json value) {
-    if (index_.empty()) {
-      for (auto& entry : object_) {
-        if (entry.first == key) {
-          entry.second = std::move(value);
-          return;
-        }
-      }
-      object_.emplace_back(std::string(key), std::move(value));
-      if (object_.size() > kSearched) {
-        index_.reserve(object_.size() * 2);
-        for (std::size_t i = 0; i < object_.size(); ++i) index_.emplace(object_[i].first, i);
-      }
-      return;
-    }
-    const auto found = index_.find(std::string(key));
-    if (found != index_.end()) {
-      object_[found->second].second = std::move(value);
-      return;
-    }
-    object_.emplace_back(std::string(key), std::move(value));
-    index_.emplace(object_.back().first, object_.size() - 1);
-  }
-
- private:
-  static constexpr std::size_t kSearched = 16;
-  Object::Container& object_;
-  std::unordered_map<std::string, std::size_t> index_;
-};
-
-Json fromElement(simdjson::dom::element element) {
-  using Type = simdjson::dom::element_type;
-  switch (element.type()) {
-    case Type::OBJECT: {
-      Json out = Json::object();
-      const simdjson::dom::object object(element);
-      // Room for a row's keys at once, so that its map is not regrown key
-      // by key; a larger object grows as it goes.
-      out.get_ref<Object&>().reserve(std::min<std::size_t>(object.size(), 64));
-      ObjectBuilder builder(out.get_ref<Object&>());
-      for (const auto field : object) builder.put(field.key, fromElement(field.value));
-      return out;
-    }
-    case Type::ARRAY: {
-      Json out = Json::array();
-      auto& items = out.get_ref<Json::array_t&>();
-      const simdjson::dom::array array(element);
-      items.reserve(array.size());
-      for (const auto item : array) items.push_back(fromElement(item));
-      return out;
-    }
-    case Type::STRING:
-      return Json(std::string(std::string_view(element)));
-    case Type::INT64: {
-      // The general library keeps a whole number that is not negative as
-      // unsigned; so does this reader, so that values compare the same.
-      const std::int64_t value = std::int64_t(element);
-      if (value >= 0) return Json(static_cast<std::uint64_t>(value));
-      return Json(value);
-    }
-    case Type::UINT64:
-      return Json(std::uint64_t(element));
-    case Type::DOUBLE:
-      return Json(double(element));
-    case Type::BOOL:
-      return Json(bool(element));
-    case Type::NULL_VALUE:
-      break;
-  }
-  return Json(nullptr);
-}
-
-// The general library's lexer with a handler that builds values the same
-// way: refuses nesting past the limit and keeps keys linear.
-class LimitedBuilder {
- public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
-  Json root;
-
-  bool null() { return put(Json(nullptr)); }
-  bool boolean(bool v) { return put(Json(v)); }
-  bool number_integer(number_integer_t v) { return put(Json(v)); }
-  bool number_unsigned(number_unsigned_t v) { return put(Json(v)); }
-  // Like the library's own builder: a number too large for a double is refused.
-  bool number_float(number_float_t v, const string_t&) { return std::isfinite(v) && put(Json(v)); }
-  bool string(string_t& v) { return put(Json(std::move(v))); }
-  bool binary(binary_t&) { return false; }
-  bool start_object(std::size_t) { return open(Json::object()); }
-  bool key(string_t& v) {
-    key_ = std::move(v);
-    return true;
-  }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(Json::array()); }
-  bool end_array() { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
- private:
-  struct Level {
-    Json value;
-    std::string key;  // where the finished value goes in its parent
-    std::unique_ptr<ObjectBuilder> builder;
-  };
-
-  bool put(Json value) {
-    if (stack_.empty()) {
-      root = std::move(value);
-      return true;
-    }
-    Level& top = stack_.back();
-    if (top.value.is_array()) {
-      top.value.get_ref<Json::array_t&>().push_back(std::move(value));
-    } else {
-      top.builder->put(key_, std::move(value));
-    }
-    return true;
-  }
-  bool open(Json value) {
-    if (static_cast<int>(stack_.size()) >= kMaxJsonDepth) return false;
-    Level level{std::move(value), key_, nullptr};
-    stack_.push_back(std::move(level));
-    Level& top = stack_.back();
-    if (top.value.is_object()) top.builder = std::make_unique<ObjectBuilder>(top.value.get_ref<Object&>());
-    return true;
-  }
-  bool close() {
-    Level level = std::move(stack_.back());
-    stack_.pop_back();
-    key_ = std::move(level.key);
-    level.builder.reset();
-    return put(std::move(level.value));
-  }
-
-  std::vector<Level> stack_;
-  std::string key_;
-};
-
-std::optional<Json> parseWide(std::string_view text) {
-  LimitedBuilder builder;
-  try {
-    if (!Json::sax_parse(text, &builder)) return std::nullopt;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  return std::move(builder.root);
-}
+std::optional<Json> parseWide(std::string_view text) { return jsonbuild::parseWide(text, kMaxJsonDepth); }
 
 enum class Parsed { ok, refused, wideNumber };
 

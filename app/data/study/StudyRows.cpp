@@ -3,7 +3,11 @@
 #include <QStringList>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "app/data/focusmodel/Moment.h"
 #include "app/data/study/StudyJson.h"
@@ -11,6 +15,25 @@
 #include "platform/json/Json.h"
 
 namespace vamsu::app {
+
+void reportUnreadableRow(std::string_view table, const Json& row, const RowError& error) {
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  std::string id = "?";
+  if (row.is_object()) {
+    if (const auto it = row.find("id"); it != row.end()) id = it->is_string() ? it->get<std::string>() : it->dump();
+  }
+  // Cut: the id comes from the file, and may be anything.
+  if (id.size() > 80) id = id.substr(0, 80) + "…";
+  std::string key = std::string(table) + '\n' + id + '\n' + error.what();
+  {
+    const std::lock_guard guard(mutex);
+    if (!told.insert(std::move(key)).second) return;
+  }
+  std::fprintf(stderr, "TIRLU: a row of %.*s (id %s) is left out: %s\n", static_cast<int>(table.size()), table.data(),
+               id.c_str(), error.what());
+}
+
 namespace {
 
 const Json& column(const Json& row, const char* name) {

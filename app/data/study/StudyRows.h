@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/json/JsonFwd.h"
 
@@ -18,6 +19,11 @@ class RowError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Says on the error stream, once per row and process, that a row of
+// `table` is left out of what the app shows because its reader refused it.
+// The row itself stays in the study as it is.
+void reportUnreadableRow(std::string_view table, const Json& row, const RowError& error);
 
 // The readers every row type uses. Absent and null read alike; a value of
 // the wrong kind fails with RowError.

@@ -96,6 +96,8 @@ namespace FocusSlotGeometry {
 
 double ringDiameter(QSizeF area) { return std::min(std::min(area.width(), area.height()) * 0.82, 220.0); }
 
+double lockRingDiameter(double size) { return std::min(size, 248.0) * 220 / 248; }
+
 QRectF treeBox(QSizeF area) {
   const double g = FocusCardLayout::groundIn(area);
   const double box = std::min(area.width(), g / 0.94);

@@ -47,6 +47,8 @@ struct FocusCardLayout {
 namespace FocusSlotGeometry {
 // The diameter of a ring in the area.
 double ringDiameter(QSizeF area);
+// The lock ring's diameter for a ring of that size: min(size, 248) × 220 / 248.
+double lockRingDiameter(double size);
 // The square box of the tree: its foot (at 94 % of the box) on the ground
 // line, the box hanging 6 % below it.
 QRectF treeBox(QSizeF area);

@@ -49,6 +49,20 @@ QColor generalBorder(const QWidget* w) {
   return ThemeX::brightness(w) == Brightness::Light ? ThemeX::c(w).textSoft : QColor(Qt::transparent);
 }
 
+double leadWidth(const FocusPillLook& look) {
+  if (look.lead == FocusPillLook::Lead::none) return 0;
+  if (look.lead == FocusPillLook::Lead::glyph) return look.leadIcon ? look.leadIcon->size : 0;
+  return kDot;
+}
+
+// The gaps between the pieces that are there: a glyph alone (the lock
+// button) is as wide as its padding and the glyph, so a square look is a
+// circle.
+double gapsWidth(const FocusPillLook& look) {
+  const int pieces = (leadWidth(look) > 0) + !look.label.isEmpty() + look.trail.has_value();
+  return std::max(0, pieces - 1) * kGap;
+}
+
 }  // namespace
 
 // The capsule itself, painted at the page's zoom.
@@ -73,11 +87,9 @@ class FocusPill::Face : public KitWidget {
     TextStyle style = ThemeX::ty(this).button();
     style = style.withScale(style.scale * z);
     const double labelW = KitText::naturalWidth(l.label, style);
-    const double leadW = l.lead == FocusPillLook::Lead::none ? 0
-                         : l.lead == FocusPillLook::Lead::glyph ? (l.leadIcon ? l.leadIcon->size : 0)
-                                                                 : kDot;
+    const double leadW = leadWidth(l);
     const double trailW = l.trail ? l.trail->size : 0;
-    const double fixed = (leadW + (leadW > 0 ? kGap : 0) + (trailW > 0 ? kGap + trailW : 0)) * z;
+    const double fixed = (leadW + trailW + gapsWidth(l)) * z;
     const double start = l.padding * z, end = l.paddingEnd.value_or(l.padding) * z;
     const double room = std::max(0.0, r.width() - start - end - fixed);
     const double shownLabel = std::min(labelW, room);
@@ -94,14 +106,18 @@ class FocusPill::Face : public KitWidget {
       l.leadIcon->paint(p, c, z);
       p.restore();
     }
-    if (leadW > 0) x += (leadW + kGap) * z;
-    const KitText::Block block = KitText::layout(l.label, style, std::ceil(shownLabel) + 1, 1);
-    KitText::draw(p, QPointF(x, cy - block.height / 2), shownLabel + 1, block, style, Qt::AlignLeft,
-                  l.labelColor ? l.labelColor(c) : c.text);
-    x += shownLabel;
+    if (leadW > 0) x += leadW * z;
+    if (!l.label.isEmpty()) {
+      if (leadW > 0) x += kGap * z;
+      const KitText::Block block = KitText::layout(l.label, style, std::ceil(shownLabel) + 1, 1);
+      KitText::draw(p, QPointF(x, cy - block.height / 2), shownLabel + 1, block, style, Qt::AlignLeft,
+                    l.labelColor ? l.labelColor(c) : c.text);
+      x += shownLabel;
+    }
     if (l.trail) {
+      if (leadW > 0 || !l.label.isEmpty()) x += kGap * z;
       p.save();
-      p.translate(x + kGap * z, cy - l.trail->size * z / 2);
+      p.translate(x, cy - l.trail->size * z / 2);
       l.trail->paint(p, c, z);
       p.restore();
     }
@@ -152,12 +168,8 @@ namespace {
 
 // Everything of a pill's width but its label.
 double besideLabel(const FocusPillLook& look) {
-  const double lead = look.lead == FocusPillLook::Lead::none ? 0
-                      : look.lead == FocusPillLook::Lead::glyph ? (look.leadIcon ? look.leadIcon->size : 0)
-                                                                 : kDot;
   const double trail = look.trail ? look.trail->size : 0;
-  return look.padding + look.paddingEnd.value_or(look.padding) + lead + (lead > 0 ? kGap : 0) +
-         (trail > 0 ? kGap + trail : 0);
+  return look.padding + look.paddingEnd.value_or(look.padding) + leadWidth(look) + trail + gapsWidth(look);
 }
 
 }  // namespace
@@ -170,7 +182,8 @@ double FocusPill::naturalWidth() const {
 QSize FocusPill::sizeHint() const {
   const double z = ThemeX::zoom(this);
   const TextStyle style = ThemeX::ty(this).button();
-  const double h = std::max(look_.minHeight, style.lineHeight() + 12);
+  // A label needs its line; a glyph alone keeps the look's height.
+  const double h = look_.label.isEmpty() ? look_.minHeight : std::max(look_.minHeight, style.lineHeight() + 12);
   // The label measured as the face draws it, at the zoomed size: glyph
   // advances do not scale in proportion, and a label a pixel short of its
   // room is cut.

@@ -3,10 +3,13 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/ui/focusparts/FocusGeometry.h"
+#include "app/ui/focusparts/FocusGlyphs.h"
+#include "app/ui/focusparts/FocusTimerParts.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/theme/AppColors.h"
@@ -24,6 +27,27 @@ TreeState stateOf(const FocusControl& store, const Course& course, Moment now) {
   return goal ? trees.treeOf(*goal, trees.liveFor(course.id, now)) : TreeState{};
 }
 
+// The closed lock of 28 in the accent colour, in the middle of the lock
+// ring, drawn at the page's zoom.
+class LockMark : public KitWidget {
+ public:
+  explicit LockMark(QWidget* parent) : KitWidget(parent) {}
+  QSize sizeHint() const override {
+    const int side = static_cast<int>(std::ceil(kSize * ThemeX::zoom(this)));
+    return {side, side};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    FocusIcon::of(AppIcons::lock, kSize, role(&AppColors::accent)).paint(p, ThemeX::c(this), ThemeX::zoom(this));
+  }
+
+ private:
+  static constexpr double kSize = 28;
+};
+
 }  // namespace
 
 FocusSlot::FocusSlot(QWidget* parent) : KitWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
@@ -32,6 +56,7 @@ FocusSlot::~FocusSlot() = default;
 
 CourseTree* FocusSlot::tree() const { return tree_; }
 FocusRing* FocusSlot::ring() const { return ring_; }
+FocusRing* FocusSlot::lockRing() const { return lockRing_; }
 
 std::optional<Course> FocusSlot::shown(const FocusControl& store, const std::optional<Course>& course) {
   return course ? course : store.defaultFocusCourse();
@@ -53,8 +78,13 @@ void FocusSlot::set(const Input& in) {
   const std::optional<FocusView> view = in.session ? std::optional(in.session->viewAt(in.now)) : std::nullopt;
   const std::optional<Course> course = shown(store, in.course);
   const bool table = in.session && in.session->table;
-  const Kind kind = !in.trees ? Kind::ring : table ? Kind::table : course ? Kind::tree : Kind::ground;
+  const Kind kind = in.lockRing ? Kind::lock
+                    : !in.trees  ? Kind::ring
+                    : table      ? Kind::table
+                    : course     ? Kind::tree
+                                 : Kind::ground;
   if (kind != Kind::ring && ring_) delete ring_;
+  if (kind != Kind::lock && lockRing_) delete lockRing_;
   if (kind != Kind::tree && tree_) delete tree_;
   if (kind != Kind::table && table_) delete table_;
   tableInput_.reset();
@@ -64,6 +94,18 @@ void FocusSlot::set(const Input& in) {
   kind_ = kind;
   if (kind == Kind::table) {
     setTable(in);
+  } else if (kind == Kind::lock) {
+    if (!lockRing_) {
+      // Complete, drawn tight, not paused, the lock in it: the lock holds.
+      FocusRingLook look;
+      look.full = true;
+      look.ringToEdge = true;
+      lockRing_ = new FocusRing(look, this);
+      lockRing_->setObjectName(QStringLiteral("slot-ring"));
+      lockRing_->setChild(new LockMark(lockRing_));
+      KitAccess::mark(lockRing_, KitAccess::Role::Image, FocusTimerParts::lockedText());
+      lockRing_->show();
+    }
   } else if (kind == Kind::ring) {
     FocusRingLook look;
     if (view) look.progress = view->progress;
@@ -134,6 +176,14 @@ void FocusSlot::place() {
   // to draw a gliding or swaying tree in without cutting it.
   const QRect inner = contentsRect();
   const QSizeF area(inner.width() / z, inner.height() / z);
+  if (lockRing_) {
+    const double d = FocusSlotGeometry::lockRingDiameter(FocusSlotGeometry::ringDiameter(area));
+    FocusRingLook look = lockRing_->look();
+    look.size = d * z;
+    lockRing_->setLook(look);
+    lockRing_->move(inner.left() + static_cast<int>((inner.width() - look.size) / 2),
+                    inner.top() + static_cast<int>((inner.height() - look.size) / 2));
+  }
   if (ring_) {
     const double d = FocusSlotGeometry::ringDiameter(area);
     FocusRingLook look = ring_->look();
@@ -173,7 +223,7 @@ void FocusSlot::changeEvent(QEvent* event) {
 
 void FocusSlot::paintEvent(QPaintEvent*) {
   // The meal tree brings its own ground.
-  if (kind_ == Kind::ring || kind_ == Kind::table) return;
+  if (kind_ == Kind::ring || kind_ == Kind::table || kind_ == Kind::lock) return;
   const double z = ThemeX::zoom(this);
   const QRect inner = contentsRect();
   const QSizeF area(inner.width() / z, inner.height() / z);

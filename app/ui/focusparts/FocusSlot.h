@@ -21,8 +21,9 @@ using tree::CourseTree;
 
 // The picture in a focus card's visual area: the course's tree standing on
 // a ground line, the meal tree of a table session, a progress ring when
-// trees are off, or the ground alone without a course. Fed afresh on every build; the tree and the ring repaint
-// only when what they show changes.
+// trees are off, the ground alone without a course, or the closed lock ring
+// of a routine lock. Fed afresh on every build; the tree and the rings
+// repaint only when what they show changes.
 class FocusSlot : public KitWidget {
   Q_OBJECT
 
@@ -35,6 +36,8 @@ class FocusSlot : public KitWidget {
     Moment now{};
     bool dim = false;
     double reveal = 1;
+    // A routine lock holds: the closed lock ring instead of a picture.
+    bool lockRing = false;
   };
 
   explicit FocusSlot(QWidget* parent = nullptr);
@@ -50,6 +53,8 @@ class FocusSlot : public KitWidget {
 
   CourseTree* tree() const;
   FocusRing* ring() const;
+  // The lock ring of a routine lock.
+  FocusRing* lockRing() const;
   // The meal table's tree on its ground, during a table session.
   QWidget* table() const { return table_; }
 
@@ -64,12 +69,13 @@ class FocusSlot : public KitWidget {
 
   void setTable(const Input& in);
 
-  enum class Kind { ground, tree, ring, table };
+  enum class Kind { ground, tree, ring, table, lock };
   Kind kind_ = Kind::ground;
   QPointer<CourseTree> tree_;
   QPointer<QWidget> table_;
   std::optional<Input> tableInput_;
   QPointer<FocusRing> ring_;
+  QPointer<FocusRing> lockRing_;
 };
 
 }  // namespace vamsu::app

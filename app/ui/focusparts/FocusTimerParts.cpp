@@ -55,6 +55,23 @@ bool FocusTimerParts::touchOnlySource() const {
   return session && (session->table || session->source == QStringLiteral("tik"));
 }
 
+FocusSlot::Input FocusTimerParts::visual() const {
+  FocusSlot::Input in;
+  in.store = store;
+  in.trees = trees;
+  in.now = now;
+  in.session = session;
+  if (routineMode) {
+    in.lockRing = true;
+    return in;
+  }
+  const std::optional<FocusSession>& chooser = session ? session : fallbackSession;
+  if (store && chooser) in.course = store->courseOf(chooser->courseId);
+  const std::optional<FocusView> v = view();
+  in.dim = v && v->inPause;
+  return in;
+}
+
 FocusTimerParts::Trailing FocusTimerParts::trailing() const {
   if (routineMode || (session && held())) return Trailing::emergency;
   if (ownSession() && !locked() && deviceCanTouch()) return Trailing::lock;

@@ -9,6 +9,7 @@
 #include "app/data/focusmodel/FocusSession.h"
 #include "app/data/routines/RoutineLock.h"
 #include "app/ui/focusparts/FocusRoundButton.h"
+#include "app/ui/focusparts/FocusSlot.h"
 
 class QWidget;
 
@@ -25,6 +26,8 @@ struct TextStyle;
 struct FocusTimerParts {
   std::optional<QString> flashText;
   FocusControl* store = nullptr;
+  // The device's trees switch (`StoreSettings::trees`).
+  bool trees = true;
   std::optional<FocusSession> session;
   std::optional<FocusSession> fallbackSession;
   Moment now{};
@@ -52,6 +55,10 @@ struct FocusTimerParts {
   // The action at the end of the title row.
   enum class Trailing { none, emergency, lock };
   Trailing trailing() const;
+
+  // The card's picture: the closed lock ring in routine mode, else the
+  // session's (or the fallback session's) course, dimmed in a pause.
+  FocusSlot::Input visual() const;
 
   // The main round button, none when the card has none.
   struct Button {

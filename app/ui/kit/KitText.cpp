@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -67,6 +68,17 @@ void drawLine(QPainter& p, double x, double baseline, const QString& line, const
 
 int titleLines(double textScale) { return textScale > 1.3 ? 2 : 1; }
 
+QString shownPart(const QString& text, int maxLines) {
+  // A line of the narrowest letters across a 4K screen holds fewer than a
+  // thousand. A text without a line limit (a task's notes) is shown whole
+  // up to some pages' worth, still laid out in a blink.
+  const qsizetype most = maxLines > 0 ? qsizetype{1000} * std::min(maxLines, 4) : 20'000;
+  if (text.size() <= most) return text;
+  qsizetype cut = most;
+  if (text.at(cut - 1).isHighSurrogate()) --cut;  // never half a letter
+  return text.left(cut) + QChar(0x2026);
+}
+
 namespace {
 
 // What a text's width depends on: its letters and its font.
@@ -86,12 +98,13 @@ size_t qHash(const Measured& m, size_t seed = 0) {
 
 }  // namespace
 
-double naturalWidth(const QString& text, const TextStyle& style) {
+double naturalWidth(const QString& whole, const TextStyle& style) {
   // Layouts ask every label for its size hint again and again (a wrap of
   // chips for each line it tries); the font engine measures the same text
   // each time, so the widths are kept. Fonts do not change while the app
   // runs; the text scale is part of the size.
   static QHash<Measured, double> widths;
+  const QString text = shownPart(whole, 1);
   Measured key{text, style.family, style.weight, style.scaledSize(), style.letterSpacing, style.tabular};
   if (const auto it = widths.constFind(key); it != widths.constEnd()) return *it;
   if (widths.size() > 4096) widths.clear();
@@ -101,7 +114,36 @@ double naturalWidth(const QString& text, const TextStyle& style) {
   return width;
 }
 
-Block layout(const QString& text, const TextStyle& style, double width, int maxLines) {
+namespace {
+
+// How far the letters of a line reach above and below its line box.
+struct Ink {
+  double above = 0;
+  double below = 0;
+};
+
+Ink inkBeyond(const QString& line, const TextStyle& style) {
+  if (line.isEmpty()) return {};
+  // Asked on every layout of the label, so kept like the widths.
+  static QHash<Measured, Ink> inks;
+  Measured key{line, style.family, style.weight, style.scaledSize(), style.letterSpacing, style.tabular};
+  if (const auto it = inks.constFind(key); it != inks.constEnd()) return *it;
+  if (inks.size() > 4096) inks.clear();
+  const QFontMetricsF fm(style.font());
+  const double lineHeight = style.lineHeight();
+  const double baseline = (lineHeight - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+  const QRectF letters = fm.tightBoundingRect(line);
+  // Whole pixels, so lines stay on the pixel grid.
+  const Ink ink{std::ceil(std::max(0.0, -letters.top() - baseline)),
+                std::ceil(std::max(0.0, letters.bottom() - (lineHeight - baseline)))};
+  inks.insert(std::move(key), ink);
+  return ink;
+}
+
+}  // namespace
+
+Block layout(const QString& whole, const TextStyle& style, double width, int maxLines) {
+  const QString text = shownPart(whole, maxLines);
   Block block;
   const QFont font = style.font();
   const QFontMetricsF fm(font);
@@ -134,7 +176,9 @@ Block layout(const QString& text, const TextStyle& style, double width, int maxL
     if (block.lines.isEmpty()) block.lines << QString();
   }
   for (const QString& line : block.lines) block.width = std::max(block.width, naturalWidth(line, style));
-  block.height = block.lines.size() * style.lineHeight();
+  block.inkAbove = inkBeyond(block.lines.first(), style).above;
+  block.inkBelow = inkBeyond(block.lines.last(), style).below;
+  block.height = block.lines.size() * style.lineHeight() + block.inkAbove + block.inkBelow;
   return block;
 }
 
@@ -148,7 +192,7 @@ void draw(QPainter& p, QPointF topLeft, double width, const Block& block, const 
   const double lineHeight = style.lineHeight();
   // The line's leading is shared above and below the letters.
   const double lead = (lineHeight - (fm.ascent() + fm.descent())) / 2;
-  double top = topLeft.y();
+  double top = topLeft.y() + block.inkAbove;
   for (const QString& line : block.lines) {
     const double w = naturalWidth(line, style);
     double x = topLeft.x();
@@ -164,7 +208,7 @@ void draw(QPainter& p, QPointF topLeft, double width, const Block& block, const 
 
 KitLabel::KitLabel(const QString& text, Style style, int maxLines, QWidget* parent)
     : KitWidget(parent), text_(text), style_(std::move(style)), maxLines_(maxLines) {
-  setAccessibleName(text_);
+  setAccessibleName(KitText::shownPart(text_, 0));
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   policy.setHeightForWidth(maxLines_ != 1);
   setSizePolicy(policy);
@@ -173,7 +217,7 @@ KitLabel::KitLabel(const QString& text, Style style, int maxLines, QWidget* pare
 void KitLabel::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
-  setAccessibleName(text_);
+  setAccessibleName(KitText::shownPart(text_, 0));
   updateGeometry();
   update();
 }
@@ -227,18 +271,34 @@ QStringList KitLabel::shownLines() const {
   return KitText::layout(text_, style(), width(), maxLines()).lines;
 }
 
-QSize KitLabel::sizeHint() const {
+int KitLabel::lineHeight() const {
   const TextStyle s = style();
-  return QSize(static_cast<int>(std::ceil(KitText::naturalWidth(text_, s))),
-               static_cast<int>(std::ceil(s.lineHeight())));
+  return static_cast<int>(std::ceil(KitText::layout(text_, s, KitText::naturalWidth(text_, s) + 1, 1).height));
 }
 
-QSize KitLabel::minimumSizeHint() const {
-  return QSize(0, static_cast<int>(std::ceil(style().lineHeight())));
+int KitLabel::hintedHeight() const {
+  if (!hasHeightForWidth() || !testAttribute(Qt::WA_Resized)) return lineHeight();
+  return std::max(lineHeight(), heightForWidth(width()));
 }
+
+QSize KitLabel::sizeHint() const {
+  return QSize(static_cast<int>(std::ceil(KitText::naturalWidth(text_, style()))), hintedHeight());
+}
+
+QSize KitLabel::minimumSizeHint() const { return QSize(0, hintedHeight()); }
 
 int KitLabel::heightForWidth(int width) const {
   return static_cast<int>(std::ceil(KitText::layout(text_, style(), width, maxLines()).height));
+}
+
+void KitLabel::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  if (!hasHeightForWidth()) return;
+  // Another width may need another number of lines; a container that cut
+  // the label short is asked again.
+  const int needed = heightForWidth(event->size().width());
+  const bool moreLines = event->oldSize().width() < 0 || needed != heightForWidth(event->oldSize().width());
+  if (moreLines || event->size().height() < needed) updateGeometry();
 }
 
 void KitLabel::paintEvent(QPaintEvent*) {
@@ -253,7 +313,7 @@ void KitLabel::paintEvent(QPaintEvent*) {
 
 SpanLabel::SpanLabel(std::vector<Span> spans, KitLabel::Style style, QWidget* parent)
     : KitWidget(parent), spans_(std::move(spans)), style_(std::move(style)) {
-  setAccessibleName(text());
+  setAccessibleName(KitText::shownPart(text(), 1));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

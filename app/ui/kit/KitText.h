@@ -23,9 +23,20 @@ namespace KitText {
 struct Block {
   QStringList lines;
   double width = 0;   // of the widest line
-  double height = 0;  // lines × the style's line height
+  double height = 0;  // lines × the style's line height, and the ink room
+  // Room for letters that reach beyond their line box (the dots of a
+  // display face's "Ü" above a tight title line): above the first line and
+  // below the last, so no letter is cut at the label's edge.
+  double inkAbove = 0;
+  double inkBelow = 0;
 };
 
+// The part of a text that `maxLines` lines (0: no limit) could ever show in
+// the widest window, ending in an ellipsis when it was cut. Laying out a
+// text costs time and memory in proportion to all of it, however little of
+// it shows (a course name of 10 MB held the window for 23 s), so every
+// text is cut to this before it is shaped or measured.
+QString shownPart(const QString& text, int maxLines);
 // Breaks `text` into at most `maxLines` lines (0: no limit) of at most
 // `width`; text beyond the last line ends it in an ellipsis.
 Block layout(const QString& text, const TextStyle& style, double width, int maxLines);
@@ -66,6 +77,11 @@ class KitLabel : public KitWidget {
   // The lines shown at the current width.
   QStringList shownLines() const;
 
+  // A label that wraps reports, in its hints too, the height of all its
+  // lines at the width it was given, and asks its container for that height
+  // again whenever a new width needs another one. So every container holds
+  // its lines whole, also one that places its children by their hints;
+  // before it has a width it counts as one line.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return maxLines_ != 1 || bool(maxLinesFn_); }
@@ -73,8 +89,13 @@ class KitLabel : public KitWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  int lineHeight() const;
+  // The height the hints report: all lines at the label's width.
+  int hintedHeight() const;
+
   QString text_;
   Style style_;
   int maxLines_;

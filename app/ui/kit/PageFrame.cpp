@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -122,11 +123,17 @@ int PageHeader::heightForWidth(int width) const {
   return static_cast<int>(std::ceil(h));
 }
 
-QSize PageHeader::sizeHint() const { return {200, heightForWidth(400)}; }
+// As tall as the title's lines at the width the header was given: a layout
+// holds a fixed height to the hint, also when the title wraps there.
+QSize PageHeader::sizeHint() const {
+  return {200, heightForWidth(testAttribute(Qt::WA_Resized) ? width() : 400)};
+}
 
 void PageHeader::resizeEvent(QResizeEvent* event) {
   KitWidget::resizeEvent(event);
   place();
+  const QSize old = event->oldSize();
+  if (old.width() < 0 || heightForWidth(event->size().width()) != heightForWidth(old.width())) updateGeometry();
 }
 
 void PageHeader::themeChanged() {

@@ -117,9 +117,12 @@ void SnackBarHost::removeAll() {
 
 void SnackBarHost::place() {
   if (!bar_ || !over_) return;
-  const int width = std::min(kMaxWidth, over_->width() - 2 * kMargin);
-  bar_->setFixedWidth(std::max(width, 0));
-  bar_->adjustSize();
+  const int width = std::max(0, std::min(kMaxWidth, over_->width() - 2 * kMargin));
+  bar_->setFixedWidth(width);
+  // As tall as its words need at that width: they wrap on a narrow window
+  // and at a large text scale.
+  const int height = bar_->hasHeightForWidth() ? bar_->heightForWidth(width) : bar_->sizeHint().height();
+  bar_->resize(width, std::max(height, bar_->minimumSizeHint().height()));
   bar_->move((over_->width() - bar_->width()) / 2, over_->height() - bar_->height() - kMargin);
 }
 

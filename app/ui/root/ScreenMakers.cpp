@@ -8,6 +8,7 @@
 #include "app/ui/screens/overview/FocusHomeScreen.h"
 #include "app/ui/screens/touch/TouchScreens.h"
 #include "app/ui/course/CourseDetailScreen.h"
+#include "app/ui/screens/lockscreen/LockScreens.h"
 #include "app/ui/sheets/ItemSheetMakers.h"
 
 namespace vamsu::app {
@@ -41,6 +42,7 @@ void installScreenMakers(bool again) {
   installCoursePage();
   installItemSheets();
   touch::installTouchScreens();
+  installLockScreens();
 }
 
 }  // namespace vamsu::app

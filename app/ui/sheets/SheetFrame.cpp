@@ -3,8 +3,6 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QResizeEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
+#include "app/ui/kit/ScrollColumn.h"
 #include "app/ui/base/PhoneFrame.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
@@ -26,36 +25,9 @@
 namespace vamsu::app {
 namespace {
 
-// The scrolling body: as tall as its column until the route runs out of
-// room, then it scrolls.
 int partHeight(const QWidget* part, int width) {
   return part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height();
 }
-
-class SheetBody : public QScrollArea {
- public:
-  explicit SheetBody(QWidget* column, QWidget* parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidget(column);
-    viewport()->setAutoFillBackground(false);
-    AppTheme::styleControl(verticalScrollBar());
-    column->setAutoFillBackground(false);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  }
-
-  // The column's height at a width; the body asks for all of it.
-  int preferredHeight(int width) const {
-    const QWidget* column = widget();
-    if (column->layout() && column->layout()->hasHeightForWidth()) {
-      return column->layout()->totalHeightForWidth(width);
-    }
-    return column->sizeHint().height();
-  }
-  QSize sizeHint() const override { return {widget()->sizeHint().width(), preferredHeight(width())}; }
-  QSize minimumSizeHint() const override { return {0, 0}; }
-};
 
 QWidget* space(int height) {
   auto* gap = new QWidget;
@@ -128,7 +100,7 @@ SheetFrame::SheetFrame(Settings settings, QWidget* parent) : KitWidget(parent), 
     form->addWidget(deleteButton_, 0, Qt::AlignLeft);
   }
   form->addStretch(1);
-  body_ = new SheetBody(column, this);
+  body_ = new ScrollColumn(column, this);
   layout->addWidget(body_, 1);
 
   // The bottom: the error line, the save button and the footer.
@@ -168,7 +140,7 @@ SheetFrame::~SheetFrame() {
 
 QSize SheetFrame::sizeHint() const {
   const int w = width();
-  const int height = partHeight(header_, w) + static_cast<const SheetBody*>(body_)->preferredHeight(w) +
+  const int height = partHeight(header_, w) + static_cast<const ScrollColumn*>(body_)->preferredHeight(w) +
                      partHeight(bottomPart_, w);
   return {std::max(w, 280), height};
 }

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/data/WebAddress.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
@@ -36,7 +37,13 @@ RegistrationSheet::RegistrationSheet(GradeItem item, QWidget* parent) : ItemShee
   row->setSpacing(0);
   register_ = new PrimaryButton(QStringLiteral("Aanmelden"), [this] {
     const auto program = StoreScope::read<StudyFigures>(this).program();
-    if (program && program->registrationUrl) QDesktopServices::openUrl(QUrl(*program->registrationUrl));
+    if (!program || !program->registrationUrl) return;
+    // The address comes from the synced study: only a web page is opened.
+    if (isWebAddress(*program->registrationUrl)) {
+      QDesktopServices::openUrl(QUrl(*program->registrationUrl, QUrl::StrictMode));
+    } else {
+      StoreScope::read<StudyTables>(this).setError(notAWebAddress());
+    }
   }, PrimaryButton::Options{.fullWidth = true}, buttons);
   register_->setObjectName(QStringLiteral("aanmelden"));
   registerGap_ = new QWidget(buttons);

@@ -1,6 +1,5 @@
 #include "app/ui/sheets/UploadSheet.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -15,6 +14,7 @@
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/DocSheet.h"
+#include "platform/files/FileSystem.h"
 
 namespace vamsu::app {
 namespace {
@@ -103,13 +103,17 @@ Future<Done> UploadSheet::upload(QStringList files, int index, std::shared_ptr<b
   }
   setProgress(QStringLiteral("%1 van %2").arg(index + 1).arg(files.size()));
   const QString path = files[index];
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  QByteArray bytes;
+  try {
+    // Only a regular file is read: a FIFO or a device picked by mistake
+    // would hold the window or never end.
+    const std::string read = FileSystem::real().read(path, FileSystem::kMaxReadBytes);
+    bytes = QByteArray(read.data(), static_cast<qsizetype>(read.size()));
+  } catch (const FileError&) {
     // The files before it stay stored; the rest are left.
-    SheetFrame::showError(friendlyError(std::make_exception_ptr(std::runtime_error(file.errorString().toStdString()))));
+    SheetFrame::showError(friendlyError(std::current_exception()));
     return done();
   }
-  const QByteArray bytes = file.readAll();
   StudyEditor& store = StoreScope::read<StudyEditor>(this);
   return store.uploadDocument(bytes, course_, kind_, QFileInfo(path).fileName())
       .then(this, [this, files, index, failed](bool ok) -> Future<Done> {

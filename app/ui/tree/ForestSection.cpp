@@ -277,8 +277,12 @@ CourseTree* ForestSection::treeOf(const QString& courseId) const {
 }
 
 void ForestSection::fill() {
+  // A section taken out of its page on the way out (a new look reaches it
+  // then) has nothing to show.
+  const StudyTables* tables = StoreScope::find<StudyTables>(this);
+  if (!tables) return;
   const StudyFigures& store = *store_;
-  const StoreList<Course> all = StoreScope::read<StudyTables>(this).courses();
+  const StoreList<Course> all = tables->courses();
   const Moment now = momentOfMicros(clock().nowMicros());
   std::vector<Course> courses;
   for (const Course& c : *all) {

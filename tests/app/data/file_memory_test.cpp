@@ -7,6 +7,8 @@
 
 #include "app/data/device/FileMemory.h"
 #include "platform/json/Json.h"
+#include "tests/support/FakeFiles.h"
+#include "tests/support/HostileFiles.h"
 
 namespace vamsu::app {
 namespace {
@@ -115,6 +117,45 @@ TEST_F(FileMemoryTest, FailedWriteKeepsTheOldFile) {
       QString("apparaat.json.%1.tmp").arg(QCoreApplication::applicationPid())));
   memory.write("weergave", "donker");
   EXPECT_EQ(memory.read("weergave"), Json("licht"));
+}
+
+TEST_F(FileMemoryTest, WhatIsNoSettingsFileReadsAsDamagedAtOnceAndIsKeptAside) {
+  for (const testing::Hostile kind : testing::kEveryHostile) {
+    SCOPED_TRACE(testing::nameOf(kind));
+    QTemporaryDir fresh;
+    FileMemory m([&] { return fresh.path(); });
+    ASSERT_TRUE(testing::makeHostile(fresh.filePath("apparaat.json"), kind));
+    const bool readable = kind == testing::Hostile::manyKeys;
+    EXPECT_EQ(m.read("k0"), readable ? std::optional<Json>(0) : std::nullopt);
+    m.write("weergave", "donker");
+    EXPECT_EQ(m.read("weergave"), Json("donker"));
+    EXPECT_EQ(m.read("k79999"), readable ? std::optional<Json>(79'999) : std::nullopt);
+    EXPECT_EQ(QDir(fresh.path()).entryList({"apparaat-onleesbaar-*.json"}, QDir::AllEntries | QDir::System).size(),
+              readable ? 0 : 1);
+  }
+}
+
+TEST_F(FileMemoryTest, TheFileIsReadOncePerChangeNotOncePerKey) {
+  testing::FailingFileSystem files;
+  int reads = 0;
+  files.failWhen = [&](const std::string& op, const QString&) {
+    reads += op == "read";
+    return false;
+  };
+  FileMemory m([this] { return dir.path(); }, files);
+  writeFile(R"({"focusvak":{"id":"c"},"bloklengte":25,"bomen":false})");
+  for (int round = 0; round < 3; ++round) {
+    for (const char* key : {"focusvak", "bloklengte", "bomen", "aftellen"}) (void)m.read(key);
+  }
+  EXPECT_EQ(reads, 1);
+  m.write("aftellen", 30);  // its own write needs no read back
+  EXPECT_EQ(m.read("aftellen"), Json(30));
+  EXPECT_EQ(m.read("bloklengte"), Json(25));
+  EXPECT_EQ(reads, 1);
+  writeFile(R"({"bloklengte":50})");  // another writer
+  EXPECT_EQ(m.read("bloklengte"), Json(50));
+  EXPECT_EQ(m.read("aftellen"), std::nullopt);
+  EXPECT_EQ(reads, 2);
 }
 
 }  // namespace

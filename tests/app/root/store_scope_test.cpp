@@ -38,11 +38,10 @@ TEST(StoreScopeTest, ScreensBelowTheScopeFollowOnlyWhatTheyShowForAsLongAsTheyLi
   auto* handler = new QWidget(page);
 
   int taskUpdates = 0, bothUpdates = 0;
-  EXPECT_EQ(&StoreScope::follow(tasks, {&AppStore::tasksChanged}, [&] { ++taskUpdates; }), &store);
-  EXPECT_EQ(&StoreX::store(both, {&AppStore::tasksChanged, &AppStore::coursesChanged, &AppStore::loadedChanged},
-                           [&] { ++bothUpdates; }),
-            &store);
-  EXPECT_EQ(&StoreX::act(handler), &store);
+  StoreScope::follow(tasks, {&AppStore::tasksChanged}, [&] { ++taskUpdates; });
+  StoreScope::follow(both, {&AppStore::tasksChanged, &AppStore::coursesChanged, &AppStore::loadedChanged},
+                     [&] { ++bothUpdates; });
+  EXPECT_EQ(&StoreScope::read(handler), &store);
 
   const auto add = [&](const char* table) {
     const Json row{{"title", "x"}, {"name", "x"}, {"date", "2024-06-12"}};

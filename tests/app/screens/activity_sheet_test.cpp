@@ -54,14 +54,12 @@ TEST_P(ActivitySheetTitles, ANewActivityHasItsTitleAndSortsFirst) {
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->findChild<KitLabel*>(QStringLiteral("sheetTitle"))->text(), QString::fromUtf8(title));
   // The study's upkeep keeps one activity, so the new one takes the next
-  // colour and sorts before it.
-  const Json values = sheet->values();
+  // colour; the editor gives it its place, status and programme when it is
+  // written (below).
+  const ActivityFields values = sheet->values();
   ASSERT_EQ(screen.store().courses()->size(), 1u);
-  EXPECT_EQ(values["color"], 1);
-  EXPECT_EQ(values["sort"], screen.store().courses()->front().sort - 10);
-  EXPECT_EQ(values["status"], "busy");
-  EXPECT_EQ(values["program_id"], "p");
-  EXPECT_EQ(values["weekly_goal"], nullptr);
+  EXPECT_EQ(values.color, 1);
+  EXPECT_EQ(values.weeklyGoal, std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ActivitySheetTitles,
@@ -100,6 +98,7 @@ TEST(ActivitySheetTest, ANewActivitySortsFirstOnTheNextColourAndIsSaved) {
   EXPECT_EQ(made["color"], 7);
   EXPECT_EQ(made["weekly_goal"], 1.0);
   EXPECT_EQ(made["status"], "busy");
+  EXPECT_EQ(made["program_id"], "p");
 }
 
 TEST(ActivitySheetTest, ElevenCoursesStartOnColourOne) {
@@ -114,7 +113,7 @@ TEST(ActivitySheetTest, ElevenCoursesStartOnColourOne) {
   openActivitySheet(screen.place(), {});
   screen.settle();
   ASSERT_TRUE(topSheet<ActivitySheet>(screen));
-  EXPECT_EQ(topSheet<ActivitySheet>(screen)->values()["color"], 1);
+  EXPECT_EQ(topSheet<ActivitySheet>(screen)->values().color, 1);
 }
 
 TEST(ActivitySheetTest, AnUnchangedSaveWritesNothingAndAColourOnlyItsColumn) {

@@ -143,9 +143,8 @@ TEST(AssessmentSheetTest, ALaterAttemptStartsAsAResitWithTheSummedWeight) {
   EXPECT_EQ(sheet->findChild<KitLabel*>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("Herkansing"));
   EXPECT_EQ(fieldText(sheet->nameField()), QStringLiteral("Herkansing"));
   EXPECT_EQ(fieldText(sheet->weightField()), QStringLiteral("100"));
-  EXPECT_EQ(sheet->values()["kind"], "resit");
-  EXPECT_EQ(sheet->values()["attempt"], 2);
-  EXPECT_EQ(sheet->values()["sort"], 30);
+  EXPECT_EQ(sheet->values().kind, QStringLiteral("resit"));
+  EXPECT_EQ(sheet->values().attempt, 2);
   // A course whose highest attempt is 1 offers two attempts.
   EXPECT_EQ(sheet->attemptChoices(), 2);
 }

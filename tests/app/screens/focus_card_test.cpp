@@ -181,6 +181,34 @@ TEST_F(LightCard, AHeldSessionTouchesOutStrictWithTheTouchpoint) {
   EXPECT_DOUBLE_EQ(running->lock()->look().leadIcon->opacity, 0.35) << "in a pause";
 }
 
+// The lock button is a circle: 48 across narrow, 40 wide, its lock in the
+// middle.
+TEST_F(LightCard, TheLockButtonIsACircleOfFortyEightOrFortyWide) {
+  for (const ScreenSetup& setup : {ScreenSetup{}, ScreenSetup{testing::kDesktopSize}}) {
+    open(setup);
+    lock({{"actief", true}, {"start", nowMs() - 600'000}, {"slot", true}, {"apparaat", true}});
+    auto* running = card->running();
+    ASSERT_TRUE(running && running->lock()) << setup.name();
+    FocusPill* button = running->lock();
+    ASSERT_FALSE(button->isHidden()) << setup.name();
+    const int side = setup.size.width() >= 780 ? 40 : 48;
+    EXPECT_EQ(button->size(), QSize(side, side)) << setup.name();
+    // The lock's strokes lie as far left of the middle as right of it.
+    const QImage picture = button->grab().toImage();
+    const QColor accent = ThemeX::c(button).accent;
+    int left = picture.width(), right = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        if (picture.pixelColor(x, y) != accent) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    ASSERT_GE(right, left) << setup.name();
+    EXPECT_NEAR((left + right) / 2.0, (picture.width() - 1) / 2.0, 1.5) << setup.name();
+  }
+}
+
 TEST_F(LightCard, ATickRepaintsTheClockAndItsRingAlone) {
   for (const ScreenSetup& setup : {ScreenSetup{}, ScreenSetup{testing::kDesktopSize}}) {
     open(setup);

@@ -25,6 +25,7 @@
 #include "app/ui/screens/focusscreen/FocusRest.h"
 #include "app/ui/screens/focusscreen/FocusRunning.h"
 #include "app/ui/kit/FocusRing.h"
+#include "app/ui/theme/AppTheme.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"
 
@@ -195,6 +196,45 @@ TEST_F(DarkFaces, TheTreeStandsOnTheVisualAreasGroundAboveTheClock) {
     EXPECT_NEAR(foot, FocusCardLayout::groundIn(l.visualRect.size()) + l.visualRect.top(), 1.5) << running;
     EXPECT_NEAR(tree.center().x(), l.visualRect.center().x(), 1.5) << running;
     EXPECT_LT(foot, l.clockTop) << running;
+    delete face;
+  }
+}
+
+// Under a routine lock without a session the running face's picture is the
+// closed lock ring, min(d, 248) × 220 / 248 across for the visual area's
+// ring of d, centred, with the lock in it; never a tree. With trees off too.
+TEST_F(DarkFaces, ARoutineLockShowsTheClosedLockRing) {
+  const std::int64_t hour = 3'600'000;
+  for (const bool trees : {true, false}) {
+    screen.store().settings().setTrees(trees);
+    adopt(lockMap({{"routineSlot", Json{{"sinds", nowMs() - hour}, {"tot", nowMs() + 2 * hour}}}}));
+    auto* face = screen.mount(new FocusRunning(screen.place()));
+    screen.settle();
+    auto* slot = face->frame()->findChild<FocusSlot*>();
+    ASSERT_TRUE(slot) << trees;
+    FocusRing* ring = slot->lockRing();
+    ASSERT_TRUE(ring) << trees;
+    EXPECT_FALSE(slot->tree()) << trees;
+    EXPECT_FALSE(slot->ring()) << trees;
+    EXPECT_TRUE(ring->look().full);
+    EXPECT_TRUE(ring->look().ringToEdge);
+    EXPECT_FALSE(ring->look().muted);
+    const QRectF area = face->frame()->cardLayout().visualRect;
+    const double d = std::min(std::min(area.width(), area.height()) * 0.82, 220.0);
+    EXPECT_NEAR(ring->width(), std::min(d, 248.0) * 220 / 248, 1.0) << trees;
+    const QRect placed(ring->mapTo(face->frame()->area(), QPoint()), ring->size());
+    EXPECT_NEAR(placed.center().x(), area.center().x(), 1.5);
+    EXPECT_NEAR(placed.center().y(), area.center().y(), 1.5);
+    // The lock of 28 in the accent colour in the middle.
+    const QImage picture = ring->grab().toImage();
+    const QColor accent = ThemeX::c(ring).accent;
+    int lockPixels = 0;
+    for (int y = ring->height() / 2 - 10; y < ring->height() / 2 + 10; ++y) {
+      for (int x = ring->width() / 2 - 10; x < ring->width() / 2 + 10; ++x) {
+        lockPixels += picture.pixelColor(x * picture.width() / ring->width(), y * picture.height() / ring->height()) == accent;
+      }
+    }
+    EXPECT_GT(lockPixels, 20) << trees;
     delete face;
   }
 }

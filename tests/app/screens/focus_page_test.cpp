@@ -27,6 +27,7 @@
 #include "app/ui/screens/focusscreen/FocusCardFaces.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/screens/focusscreen/FocusPage.h"
+#include "app/ui/theme/AppTheme.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScreenHarness.h"
 
@@ -91,6 +92,34 @@ TEST_F(FocusTab, ChoosesItsFaceFromTheLockStateInTheFrameAndWithout) {
     page->deleteLater();
     screen.settle();
   }
+}
+
+// The shell builds its focus tab out of sight and shows it later: the page
+// in the frame is narrow from its first build, so this device's running
+// session shows the dark face before, when and after it is shown, at every
+// window size.
+TEST_F(FocusTab, AFramedPageBuiltOutOfSightShowsTheDarkFaceAtEverySize) {
+  setMacLockInUse(true);
+  lock({{"actief", true}, {"start", nowMs() - 60'000}, {"slot", false}});
+  auto* page = new FocusPage(screen.place());
+  ASSERT_TRUE(page->frame());
+  EXPECT_EQ(page->body()->face(), FocusPageBody::Face::running) << "at its first build";
+  screen.settle();
+  EXPECT_EQ(page->body()->face(), FocusPageBody::Face::running) << "out of sight";
+  screen.mount(page);
+  screen.settle();
+  for (const QSize size : {QSize(1200, 800), QSize(900, 800), QSize(1600, 1000), QSize(390, 844)}) {
+    screen.root().resize(size);
+    screen.settle();
+    EXPECT_EQ(page->body()->face(), FocusPageBody::Face::running) << size.width() << "x" << size.height();
+    EXPECT_TRUE(page->frame()->dark());
+    EXPECT_FALSE(ThemeX::wide(page->body()->faceWidget()));
+  }
+  page->hide();
+  screen.settle();
+  page->show();
+  screen.settle();
+  EXPECT_EQ(page->body()->face(), FocusPageBody::Face::running) << "shown again";
 }
 
 TEST_F(FocusTab, AnAppOnlySessionStartedAndStoppedOnThePageWritesOneRowOfItsMinutes) {

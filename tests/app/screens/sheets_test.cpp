@@ -27,6 +27,7 @@
 #include "app/ui/sheets/Confirm.h"
 #include "app/ui/sheets/SheetForm.h"
 #include "app/ui/sheets/SheetFrame.h"
+#include "app/data/store/study/StudyFields.h"
 #include "app/ui/sheets/SheetValues.h"
 #include "tests/support/ScreenHarness.h"
 
@@ -94,12 +95,19 @@ TEST(SheetValues, DecimalsAndEmptyTexts) {
 }
 
 TEST(SheetValues, OnlyChangesKeepsTheStartOfAnEditOnly) {
-  OnlyChanges<Json> edit, fresh;
+  OnlyChanges<TaskFields> edit, fresh;
   int asked = 0;
-  edit.keepStart(true, [&] { ++asked; return Json{{"title", "A"}}; });
-  fresh.keepStart(false, [&] { ++asked; return Json{{"title", "B"}}; });
+  const auto titled = [&asked](const char* title) {
+    ++asked;
+    TaskFields fields;
+    fields.title = QString::fromUtf8(title);
+    return fields;
+  };
+  edit.keepStart(true, [&] { return titled("A"); });
+  fresh.keepStart(false, [&] { return titled("B"); });
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(edit.before(), (Json{{"title", "A"}}));
+  ASSERT_TRUE(edit.before());
+  EXPECT_EQ(edit.before()->title, QStringLiteral("A"));
   EXPECT_EQ(fresh.before(), std::nullopt);
 }
 

@@ -125,7 +125,7 @@ TEST(TaskSheetTest, ATitleOfSpacesIsNotSavedAndTheChosenPriorityStays) {
   auto* sheet = openTask(screen, {});
   ASSERT_TRUE(sheet);
   tap(sheet->priorityChoice()->chip(QStringLiteral("medium")));
-  EXPECT_EQ(sheet->values()["priority"], "medium");
+  EXPECT_EQ(sheet->values().priority, QStringLiteral("medium"));
   QTest::keyClicks(sheet->titleField(), QStringLiteral("   "));
   QTest::keyClick(sheet->titleField(), Qt::Key_Return);
   screen.settle();

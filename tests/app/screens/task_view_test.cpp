@@ -1,4 +1,8 @@
+#include <QDesktopServices>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,57 @@ TEST(RegistrationSheetTest, WithoutALinkOnlyRegisteredAndNotNeededSavesFalse) {
   screen.settle();
   EXPECT_EQ(storedRow(screen, "grade_items", "g1")["registration_required"], false);
   EXPECT_EQ(topRoute(screen), nullptr);
+}
+
+// The programme's address comes from the synced study: only a web page is
+// handed to the system to open, anything else shows the document link's error.
+TEST(RegistrationSheetTest, OnlyAWebAddressIsOpened) {
+  // Opened addresses arrive here (its signal is invoked by name) instead of
+  // at the desktop.
+  QTextBrowser opened;
+  QSignalSpy urls(&opened, &QTextBrowser::anchorClicked);
+  for (const char* scheme : {"http", "https", "file", "javascript", "smb"}) {
+    QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &opened, "anchorClicked");
+  }
+  struct Case {
+    const char* address;
+    bool opens;
+  } cases[] = {
+      {"https://osiris.example.nl/inschrijven", true}, {"http://example.nl/a?b=1", true},
+      {"file:///etc/passwd", false},                   {"javascript:alert(1)", false},
+      {"smb://server/share", false},                   {"https://", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    urls.clear();
+    ScreenHarness screen;
+    Json tables = twoCourses();
+    tables["programs"][0]["registration_url"] = c.address;
+    tables["grade_items"] = {Json{{"id", "g1"}, {"course_id", "c1"}, {"name", "Tentamen"}, {"kind", "exam"},
+                                  {"attempt", 1}, {"date", "2024-07-01"}}};
+    screen.study(tables);
+    screen.start();
+    openItem(screen.place(), Registration{screen.store().gradeItems()->front()});
+    screen.settle();
+    auto* sheet = topSheet<RegistrationSheet>(screen);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->registerButton()->isVisible());
+    tap(sheet->registerButton());
+    screen.settle();
+    auto* frame = topRoute(screen)->findChild<SheetFrame*>();
+    ASSERT_TRUE(frame);
+    if (c.opens) {
+      ASSERT_EQ(urls.size(), 1);
+      EXPECT_EQ(urls[0][0].toUrl(), QUrl(QString::fromUtf8(c.address)));
+      EXPECT_EQ(frame->error(), std::nullopt);
+    } else {
+      EXPECT_EQ(urls.size(), 0);
+      EXPECT_EQ(frame->error(), QStringLiteral("Deze link kan niet worden geopend."));
+    }
+  }
+  for (const char* scheme : {"http", "https", "file", "javascript", "smb"}) {
+    QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+  }
 }
 
 // ---- task view ---------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/screens/shell/ShellOffers.h"
 #include "app/ui/screens/touch/MomentView.h"
+#include "app/ui/root/ScreenMakers.h"
 #include "app/ui/screens/touch/TikControl.h"
 #include "app/ui/screens/touch/TikScreen.h"
 #include "app/ui/screens/touch/TouchDialogs.h"
@@ -59,10 +60,11 @@ class TouchMoment : public ::testing::Test {
       while (nav->top()) nav->top()->pop();
     }
     screen.settle();
+    // Puts back every screen's links a test replaced.
+    installScreenMakers(true);
     TikControl::the().reset();
     FocusTouch::setInstance(nullptr);
     TikMoment::setInstance(nullptr);
-    shell::setOfferLinks({});
     ZuveziState::resetPlatform();
     platform::ReducedMotion::install(nullptr);
   }
@@ -175,11 +177,10 @@ TEST_F(TouchMoment, AChosenBreakIsCarriedOutWithinTwoSecondsOfTheCameraCall) {
 TEST_F(TouchMoment, SetUpTwicePushesOneStepsPageAndElsewhereNamesTheIPhone) {
   int pushed = 0;
   Future<Done> open;
-  shell::setOfferLinks({[&](QWidget*, bool) {
-                          ++pushed;
-                          return open;
-                        },
-                        {}});
+  TikControl::setStepsOpener([&](QWidget*) {
+    ++pushed;
+    return open;
+  });
   handle(tap(QStringLiteral("instellen")));
   screen.advance(1ms);
   handle(tap(QStringLiteral("instellen")));
@@ -202,11 +203,10 @@ TEST_F(TouchMoment, SetUpTwicePushesOneStepsPageAndElsewhereNamesTheIPhone) {
 TEST_F(TouchMoment, ALaunchTouchShowsTheFocusPageAndItsMomentUnlessItSaysNothing) {
   adopt(running());
   int pushed = 0;
-  shell::setOfferLinks({[&](QWidget*, bool) {
-                          ++pushed;
-                          return Future<Done>();
-                        },
-                        {}});
+  TikControl::setStepsOpener([&](QWidget*) {
+    ++pushed;
+    return Future<Done>();
+  });
   const int asks = FocusDark::asks();
   TikControl::the().launch(screen.place(), tap(QStringLiteral("uit")));
   screen.settle();

@@ -160,19 +160,27 @@ TEST_F(AppStoreTest, AnUnreadableStudyIsTheLoadErrorUntilTheBackendReadsItAgain)
   EXPECT_EQ(told.take(), QStringList({"courses", "loadError", "loaded", "programs"}));
 }
 
-TEST_F(AppStoreTest, ARowThatCannotBeReadFailsTheLoadAndKeepsWhatWasThere) {
-  folder.write(Json{{"programs", {program("p", 1)}}, {"tasks", {task("t", "2024-06-12")}}});
+TEST_F(AppStoreTest, ARowThatCannotBeReadIsLeftOutOfTheViewAndKeptInTheFile) {
+  // One row another device or version wrote blanked the whole app.
+  const Json badTask{{"id", "x"}, {"tekst", "zonder titel"}};
+  const Json badGoal{{"id", "g"}};
+  folder.write(Json{{"programs", {program("p", 1)}},
+                    {"tasks", {task("t", "2024-06-12"), badTask, task("u", std::nullopt)}},
+                    {"goals", {badGoal}}});
   auto store = makeStore();
   ASSERT_TRUE(finish(store->loadAll()));
-  const StoreList<Task> before = store->tasks();
+  EXPECT_EQ(store->loadError(), std::nullopt);
+  EXPECT_TRUE(store->loaded());
+  ASSERT_EQ(store->tasks()->size(), 2u);
+  EXPECT_EQ(store->tasks()->at(0).id, "t");
+  EXPECT_EQ(store->tasks()->at(1).id, "u");
 
-  folder.write(Json{{"programs", {program("p", 1)}}, {"tasks", {task("t", "2024-06-12"), Json{{"id", "x"}}}}});
-  ASSERT_TRUE(finish(backend->load()));
-  ASSERT_TRUE(finish(store->loadAll()));
-  EXPECT_EQ(store->loadError(), errors::generic());
-  EXPECT_TRUE(store->loaded()) << "a failed load keeps the earlier state";
-  EXPECT_EQ(store->tasks(), before);
-  EXPECT_EQ(store->tasks()->size(), 1u);
+  // A commit writes the rows it could not read back as they were.
+  ASSERT_TRUE(finish(store->edit("tasks", "t", Json{{"title", "nieuw"}})));
+  const Json stored = folder.stored();
+  EXPECT_EQ(stored["tasks"][1], badTask);
+  EXPECT_EQ(stored["goals"][0], badGoal);
+  EXPECT_EQ(stored["tasks"][0]["title"], "nieuw");
 }
 
 TEST_F(AppStoreTest, AnnouncementsBecomeOneReloadAQuarterSecondAfterTheLast) {

@@ -80,5 +80,13 @@ TEST(SetupTexts, TheQuickActivitiesAndTheNoButtonSpeakEachLanguage) {
   EXPECT_EQ(setup_texts::deviceWord(std::nullopt), QStringLiteral("iPhone"));
 }
 
+// French puts a no-break space before "?", so a title never breaks there.
+TEST(SetupTexts, TheFrenchQuestionsKeepTheirMarkOnTheLine) {
+  ASSERT_TRUE(useAppLocale("fr"));
+  EXPECT_EQ(setup_texts::tagTitle(), QStringLiteral("Avez-vous une balise\u00a0?"));
+  EXPECT_EQ(setup_texts::focusTitle(), QStringLiteral("Sur quoi voulez-vous vous concentrer\u00a0?"));
+  useAppLocale("nl");
+}
+
 }  // namespace
 }  // namespace vamsu::app

@@ -1,9 +1,11 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "tests/support/FakeTime.h"
@@ -93,6 +95,38 @@ TEST(StudyCrash, AKilledWriterLeavesEveryConfirmedCommit) {
     EXPECT_EQ(opened.value()->readError(), std::nullopt);
     EXPECT_EQ(encodeStudy(opened.value()->tables()), text);
   }
+}
+
+// Each killed writer may leave its temporary file, a whole study; the next
+// start takes them away, and never one a live writer is still filling.
+TEST(StudyCrash, KilledWritersLeaveAtMostOneTemporaryAfterTheNextStart) {
+  QTemporaryDir dir;
+  seed(dir.path());
+  const auto temporaries = [&] {
+    int found = 0;
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+      found += FileSystem::isTemporaryOf(name, "vamsu.json");
+    }
+    return found;
+  };
+  std::mt19937 random(46);
+  for (int kill = 0; kill < 200; ++kill) {
+    QProcess writer;
+    writer.start(QStringLiteral(STUDY_WRITER), {dir.path(), "many"});
+    ASSERT_TRUE(writer.waitForStarted());
+    ASSERT_TRUE(writer.waitForReadyRead(10000)) << "the writer made no commit";
+    // Somewhere in the next commits: most of a commit's time is its write.
+    QThread::usleep(std::uniform_int_distribution<unsigned>(0, 30'000)(random));
+    writer.kill();
+    writer.waitForFinished();
+    // A writer starting up takes away what the one before it left.
+    ASSERT_LE(temporaries(), 1) << "after kill " << kill;
+  }
+  testing::FakeTime time;
+  auto opened = LocalBackend::open(localServices(dir.path(), time));
+  ASSERT_TRUE(testing::finish(opened) && opened.hasValue());
+  EXPECT_EQ(opened.value()->readError(), std::nullopt);
+  EXPECT_EQ(temporaries(), 0);
 }
 
 TEST(StudyCrash, AnotherProcessesCommitIsBuiltOnNotOverwritten) {

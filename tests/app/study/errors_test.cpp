@@ -39,6 +39,10 @@ TEST(Errors, StorageTextsInEveryLanguage) {
     const char* expected;
   } cases[] = {
       {"en", errors::unreadable, "Your data can’t be read right now."},
+      {"nl", errors::tooLarge, "Je gegevensbestand is te groot om te lezen."},
+      {"en", errors::tooLarge, "Your data file is too large to read."},
+      {"fr", errors::tooLarge, "Votre fichier de données est trop volumineux pour être lu."},
+      {"de", errors::tooLarge, "Deine Datendatei ist zu groß, um sie zu lesen."},
       {"de", errors::fetching, "Deine Daten werden geladen"},
       {"fr", errors::tooMuch, "Non enregistré\u00a0: trop de données disparaîtraient."},
       {"fr", errors::couldNotSave, "L’enregistrement a échoué."},

@@ -180,20 +180,23 @@ TEST(StudySafety, TablesReadSideBySideKeepTheirPlacesAndRows) {
 TEST(StudySafety, OnlyARegularFileOfSaneSizeIsRead) {
   QTemporaryDir dir;
   const QString study = dir.filePath("vamsu.json");
-  for (const char* kind : {"fifo", "device"}) {
+  for (const std::string kind : {"fifo", "device", "1.1 GB"}) {
     SCOPED_TRACE(kind);
     QFile::remove(study);
-    if (std::string(kind) == "fifo") {
+    if (kind == "fifo") {
       ASSERT_EQ(::mkfifo(QFile::encodeName(study).constData(), 0600), 0);
-    } else {
+    } else if (kind == "device") {
       ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(study).constData()), 0);
+    } else {
+      // Sparse: it takes no room on the disk.
+      QFile huge(study);
+      ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64{1100} << 20));
     }
     try {
-      FileSystem::real().read(study);
+      FileSystem::real().read(study, FileSystem::kMaxReadBytes);
       ADD_FAILURE() << "read";
     } catch (const FileError& e) {
-      EXPECT_EQ(e.code(), EINVAL);
-      EXPECT_NE(std::string(e.what()).find("regular file"), std::string::npos) << e.what();
+      EXPECT_EQ(e.code(), kind == "1.1 GB" ? EFBIG : EINVAL);
     }
     // The backend says it cannot read the study, and does not hang.
     testing::FakeTime time;
@@ -207,7 +210,8 @@ TEST(StudySafety, OnlyARegularFileOfSaneSizeIsRead) {
     services.cloudAllowed = false;
     auto opened = LocalBackend::open(services);
     ASSERT_TRUE(testing::finish(opened) && opened.hasValue());
-    EXPECT_EQ(opened.value()->readError(), errors::unreadable());
+    // Saying so when the file is too large: it is no passing trouble.
+    EXPECT_EQ(opened.value()->readError(), kind == "1.1 GB" ? errors::tooLarge() : errors::unreadable());
   }
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/support/FakeFiles.h"
 #include "tests/support/FakeTime.h"
 #include "tests/app/study/StudyTestSupport.h"
@@ -14,6 +17,7 @@ namespace vamsu::app {
 namespace {
 
 using testing::FailingFileSystem;
+using testing::failureOf;
 using testing::finish;
 using testing::FakeCloudHost;
 using testing::FakeTime;
@@ -207,6 +211,56 @@ TEST_F(StorageTest, DocumentPathsStayInTheirFolder) {
     }
   }
   EXPECT_FALSE(QFile::exists(dir.filePath("data/vamsu.json")));
+}
+
+TEST_F(StorageTest, ALinkThatLeadsOutOfTheDocumentFolderIsNeverFollowed) {
+  // The link and a row's path may both come from another machine through
+  // the cloud folder.
+  const QString outside = dir.filePath("buiten");
+  writeText(outside + "/slachtoffer.txt", "van iemand anders");
+  writeText(dir.filePath("data/documenten/binnen/echt.pdf"), "pdf");
+  const auto link = [&](const QString& target, const char* at) {
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                        QFile::encodeName(dir.filePath("data/documenten/") + at).constData()), 0);
+  };
+  link(outside, "naar-buiten");
+  link(outside + "/slachtoffer.txt", "bestand-buiten.txt");
+  link(outside + "/nog-niet.txt", "nergens.txt");  // a write would make the file it names
+  link(dir.filePath("data/documenten/binnen"), "binnendoor");
+  for (const char* path : {"naar-buiten/slachtoffer.txt", "naar-buiten/nieuw.txt", "naar-buiten/a/b.txt",
+                           "bestand-buiten.txt", "nergens.txt"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(failureOf(own->saveFile(path, "overschreven")), errors::pathOutside());
+    EXPECT_EQ(failureOf(own->removeFile(path)), errors::pathOutside());
+    EXPECT_THROW(own->fileUrl(path), AppError);
+  }
+  EXPECT_EQ(readText(outside + "/slachtoffer.txt"), "van iemand anders");
+  EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"slachtoffer.txt"});
+  // A link that stays inside is fine.
+  EXPECT_EQ(own->fileUrl("binnendoor/echt.pdf").toLocalFile(), dir.filePath("data/documenten/binnendoor/echt.pdf"));
+  ASSERT_EQ(failureOf(own->saveFile("binnendoor/nieuw.pdf", "ja")), QString());
+  EXPECT_EQ(readText(dir.filePath("data/documenten/binnen/nieuw.pdf")), "ja");
+  // The document folder itself may not lead out either.
+  ASSERT_TRUE(QDir(dir.filePath("data/documenten")).removeRecursively());
+  ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(dir.filePath("data/documenten")).constData()),
+            0);
+  EXPECT_EQ(failureOf(own->removeFile("slachtoffer.txt")), errors::pathOutside());
+  EXPECT_TRUE(QFile::exists(outside + "/slachtoffer.txt"));
+}
+
+TEST_F(StorageTest, TheStudyAndItsBackupsAreTheOwnersAlone) {
+  auto cloud = std::make_shared<FileStorage>(dir.filePath("cloud"), files, time,
+                                             FileStorage::Options{.checksArrival = false, .fetch = {}, .label = "cloud", .keepsBackups = true, .offThread = false});
+  ASSERT_TRUE(finish(cloud->write(R"({"version":1,"tables":{"postbus":[{"secret":"s"}]}})")));
+  ASSERT_TRUE(finish(cloud->backup()));
+  const auto mode = [&](const char* path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(dir.filePath(path)).constData(), &st) == 0 ? st.st_mode & 0777 : 0777u;
+  };
+  EXPECT_EQ(mode("cloud/vamsu.json"), 0600u);
+  EXPECT_EQ(mode("cloud/Back-ups/vamsu-2024-06-10.json"), 0600u);
+  EXPECT_EQ(mode("cloud"), 0700u);
+  EXPECT_EQ(mode("cloud/Back-ups"), 0700u);
 }
 
 TEST_F(StorageTest, KeptCopiesTakeFreeNamesAndLeaveTheSecretOut) {

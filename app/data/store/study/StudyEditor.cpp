@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/data/AppError.h"
+#include "app/data/WebAddress.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
@@ -96,20 +97,6 @@ std::optional<Json> columnsOf(const std::optional<Fields>& fields) {
 std::optional<std::string> idOf(const std::optional<QString>& id) {
   if (!id) return std::nullopt;
   return id->toStdString();
-}
-
-// A document's own address comes from the synced study, written on any
-// device; only a web page is opened from it.
-bool isWebAddress(const QString& text) {
-  const QUrl url(text, QUrl::StrictMode);
-  const QString scheme = url.scheme().toLower();
-  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-         !url.host().isEmpty();
-}
-
-QString notAWebAddress() {
-  return tr4("Deze link kan niet worden geopend.", "This link can’t be opened.",
-             "Ce lien ne peut pas être ouvert.", "Dieser Link kann nicht geöffnet werden.");
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ void FocusLandscape::fill() {
       parts.session ? store->courseOf(parts.session->courseId) : std::optional<Course>();
   const Moment now = parts.now;
   const bool routine = parts.routineMode, table = parts.tableSession();
-  const bool trees = StoreScope::read<StoreSettings>(this).trees();
+  const bool trees = parts.trees;
   const auto top = [this, course, now, routine, table, trees](QSizeF size) -> std::optional<double> {
     const FocusControl* store = StoreScope::find<FocusControl>(this);
     if (!store || routine || table) return std::nullopt;
@@ -149,15 +149,8 @@ void FocusLandscape::fill() {
   const std::optional<FocusTimerParts::Button> button = parts.button(96);
   group_ = LandscapeGroup::of(screen, QMarginsF(insets), trees, top, button.has_value());
 
-  FocusSlot::Input in;
-  in.store = store;
-  in.trees = trees;
-  in.course = course;
-  in.session = parts.session;
-  in.now = now;
+  visual_->set(parts.visual());
   const auto view = parts.view();
-  in.dim = view && view->inPause;
-  visual_->set(in);
 
   const double size = LandscapeGroup::clockSize(group_.safe.height());
   const bool pause = view && view->inPause;

@@ -1,5 +1,6 @@
 #include "app/ui/screens/focusscreen/FocusPage.h"
 
+#include <QChildEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -63,12 +64,34 @@ PadPhoneFrame::Fit PadPhoneFrame::fit(double width, double height) {
   return {s, std::clamp(width / s, 320.0, 460.0), height / s};
 }
 
-PadPhoneFrame::PadPhoneFrame(QWidget* child, bool dark, QWidget* parent)
-    : KitWidget(parent), child_(child), dark_(dark) {
+namespace {
+
+// The phone's screen: the page on it fills it.
+class PhoneScreen : public QWidget {
+ public:
+  explicit PhoneScreen(QWidget* parent) : QWidget(parent) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { fill(); }
+  void childEvent(QChildEvent* event) override {
+    QWidget::childEvent(event);
+    if (event->added()) fill();
+  }
+
+ private:
+  void fill() {
+    for (QWidget* page : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) page->setGeometry(rect());
+  }
+};
+
+}  // namespace
+
+PadPhoneFrame::PadPhoneFrame(bool dark, QWidget* parent) : KitWidget(parent), dark_(dark) {
   setObjectName(QStringLiteral("focus-telefoon"));
   setAttribute(Qt::WA_OpaquePaintEvent);
-  child_->setParent(this);
-  child_->show();
+  screen_ = new PhoneScreen(this);
+  // Zoomed even at 1: inside the frame the layout counts as narrow.
+  AppTheme::setZoom(screen_, s_);
 }
 
 void PadPhoneFrame::setDark(bool dark) {
@@ -80,15 +103,12 @@ void PadPhoneFrame::setDark(bool dark) {
 void PadPhoneFrame::resizeEvent(QResizeEvent* event) {
   KitWidget::resizeEvent(event);
   const Fit f = fit(width(), height());
-  // The zoom is set even at 1, so that inside the frame the layout counts
-  // as narrow.
-  const bool rescaled = f.s != s_ || !zoomed_;
+  const bool rescaled = f.s != s_;
   s_ = f.s;
-  zoomed_ = true;
-  if (rescaled) AppTheme::setZoom(child_, f.s);
+  if (rescaled) AppTheme::setZoom(screen_, f.s);
   const int w = static_cast<int>(std::round(f.w * f.s));
-  child_->setGeometry((width() - w) / 2, 0, w, height());
-  if (rescaled) KitX::announceWidth(child_);
+  screen_->setGeometry((width() - w) / 2, 0, w, height());
+  if (rescaled) KitX::announceWidth(screen_);
 }
 
 void PadPhoneFrame::paintEvent(QPaintEvent*) {
@@ -172,10 +192,15 @@ void FocusPage::fill() {
   if (!store) return;
   const bool framed = FocusDark::padFocus(this) || macLockInUse();
   if (framed && !frame_) {
-    // The body moves into the frame, or is made there.
-    FocusPageBody* body = body_ ? body_.data() : new FocusPageBody(this);
-    body_ = body;
-    frame_ = new PadPhoneFrame(body, false, this);
+    // The body is made on the phone's screen, so its first face is the
+    // narrow one; a body that was there already moves onto it.
+    frame_ = new PadPhoneFrame(false, this);
+    if (body_) {
+      body_->setParent(frame_->screen());
+      body_->show();
+    } else {
+      body_ = new FocusPageBody(frame_->screen());
+    }
     frame_->setGeometry(rect());
     frame_->show();
   } else if (!framed && frame_) {
@@ -183,7 +208,6 @@ void FocusPage::fill() {
     body_->show();
     frame_->deleteLater();
     frame_ = nullptr;
-    AppTheme::setZoom(body_, std::nullopt);
   } else if (!body_) {
     body_ = new FocusPageBody(this);
     body_->show();

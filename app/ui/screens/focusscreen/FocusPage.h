@@ -11,7 +11,9 @@ class FocusCard;
 
 // The focus tab drawn as a phone: its page is laid out on a w × h screen
 // and drawn s times larger, s = H / 760 within 1..1.6, w = W / s within
-// 320..460, top-aligned and centred across; inside it the layout is narrow.
+// 320..460, top-aligned and centred across. The screen is zoomed from the
+// moment the frame is made, so a page built on it is narrow from its first
+// build, before the frame has a size.
 class PadPhoneFrame : public KitWidget {
   Q_OBJECT
 
@@ -21,8 +23,9 @@ class PadPhoneFrame : public KitWidget {
   };
   static Fit fit(double width, double height);
 
-  PadPhoneFrame(QWidget* child, bool dark, QWidget* parent = nullptr);
-  QWidget* child() const { return child_; }
+  explicit PadPhoneFrame(bool dark, QWidget* parent = nullptr);
+  // Where the page goes: it fills the screen.
+  QWidget* screen() const { return screen_; }
   bool dark() const { return dark_; }
   void setDark(bool dark);
   double scale() const { return s_; }
@@ -32,10 +35,9 @@ class PadPhoneFrame : public KitWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QWidget* child_;
+  QWidget* screen_;
   bool dark_;
   double s_ = 1;
-  bool zoomed_ = false;
 };
 
 // The body of the focus tab: the landscape page, the dark running page,

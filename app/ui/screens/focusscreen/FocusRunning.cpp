@@ -47,14 +47,7 @@ void FocusRunning::fill() {
   frame_->refresh();
   fillTrailing(parts);
   // The visual: a routine lock shows the lock ring; else the course's tree.
-  FocusSlot::Input in;
-  in.store = store;
-  in.trees = StoreScope::read<StoreSettings>(this).trees();
-  if (!parts.routineMode && parts.session) in.course = store->courseOf(parts.session->courseId);
-  in.session = parts.session;
-  in.now = parts.now;
-  const auto view = parts.view();
-  in.dim = view && view->inPause;
+  const FocusSlot::Input in = parts.visual();
   visual_->set(in);
   const bool routine = parts.routineMode;
   const bool table = parts.tableSession();

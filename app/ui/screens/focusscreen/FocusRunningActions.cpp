@@ -3,6 +3,7 @@
 #include "app/core/Bound.h"
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/focusparts/FocusSheets.h"
 #include "app/ui/focusparts/FocusTouch.h"
 #include "app/ui/focusparts/TikStop.h"
@@ -30,6 +31,7 @@ FocusTimerParts FocusRunningActions::partsOf(QWidget* context, FocusControl& sto
   if (session && !session->mine) session.reset();
   parts.routineMode = !session && parts.routineLock.has_value();
   parts.store = &store;
+  parts.trees = StoreScope::read<StoreSettings>(context).trees();
   parts.session = std::move(session);
   parts.now = store.focusNow();
   parts.pulse = pulse();

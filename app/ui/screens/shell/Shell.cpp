@@ -409,6 +409,8 @@ void Shell::startSwitches() {
       later(1200, [](Shell* s) { openCloudSheet(s->pages_->currentWidget()); });
     } else if (name == QStringLiteral("icloud-keuze")) {
       later(1200, [](Shell* s) { showCloudChoice(s->pages_->currentWidget(), QStringLiteral("iphone"), QStringLiteral("ipad")); });
+    } else if (name == QStringLiteral("overstap")) {
+      later(1200, [](Shell* s) { showTagSwitchDialog(s->pages_->currentWidget()); });
     } else if (name == QStringLiteral("omzeild")) {
       scene(1200, StartScene::Bypass);
     } else if (name == QStringLiteral("mac-apps") || name == QStringLiteral("mac-sites")) {

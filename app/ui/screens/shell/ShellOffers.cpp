@@ -53,6 +53,7 @@ bool TagSwitchOnce::asking = false;
 std::function<Future<Done>(LockBridge&, bool)> TagSwitchOnce::record;
 
 void setOfferLinks(OfferLinks all) { links() = std::move(all); }
+const OfferLinks& offerLinks() { return links(); }
 
 Future<Done> pushLockSteps(QWidget* context, bool notificationsOnly) {
   if (links().pushSteps) return links().pushSteps(context, notificationsOnly);
@@ -150,6 +151,31 @@ void TagSwitchOnce::check(QWidget* context, const std::function<bool()>& canAsk)
       }
       if (!answer(*accept)) asking = false;
     });
+  });
+}
+
+Future<bool> showTagSwitchDialog(QWidget* context) {
+  DialogSpec spec;
+  spec.name = QStringLiteral("overstap");
+  spec.dismissible = false;
+  spec.title = tr4("Voortaan met je tikpunt?", "Use your touchpoint from now on?", "Désormais avec votre balise ?",
+                   "Ab jetzt mit deinem Tipp-Punkt?");
+  spec.text = tr4(
+      "Tot nu toe tikte je in en uit in de app, zonder tikpunt. Kies je voor je tikpunt, dan gaat het slot er alleen "
+      "nog met een tik op en af.",
+      "Until now you touched in and out in the app, without a touchpoint. Choose your touchpoint and the lock only "
+      "goes on and off with a touch.",
+      "Jusqu’ici, vous badgiez directement dans l’app, sans balise. Avec votre balise, le verrou ne s’active et ne se "
+      "retire plus qu’en badgeant.",
+      "Bisher hast du deine Apps direkt in der App gesperrt und freigegeben, ohne Tipp-Punkt. Mit deinem Tipp-Punkt "
+      "geht das nur noch per Antippen.");
+  spec.buttons = {{tr4("Zo laten", "Keep as is", "Ne rien changer", "So lassen"), QStringLiteral("overstap-nee"),
+                   &AppColors::textSecondary, std::any(false)},
+                  {tr4("Met tikpunt", "With touchpoint", "Avec la balise", "Mit Tipp-Punkt"),
+                   QStringLiteral("overstap-ja"), &AppColors::button, std::any(true)}};
+  return showDialog(context, spec).then([](const std::any& answer) {
+    const bool* yes = std::any_cast<bool>(&answer);
+    return yes && *yes;
   });
 }
 

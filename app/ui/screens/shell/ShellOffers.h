@@ -21,6 +21,8 @@ struct OfferLinks {
   std::function<bool()> touchMomentShowing;
 };
 void setOfferLinks(OfferLinks links);
+// The links as installed, so that each owner sets only its own part.
+const OfferLinks& offerLinks();
 // Pushes the set-up steps over `context` when their screen is installed;
 // done when the page has closed, at once when nothing opened.
 Future<Done> pushLockSteps(QWidget* context, bool notificationsOnly);

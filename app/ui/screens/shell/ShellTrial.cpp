@@ -91,10 +91,14 @@ void stageFocusTrial(QWidget* shell, const QString& scene) {
       }
       return;
     }
-    const auto [course, task] = trialCourse(shell);
-    StoreScope::read<LockBridge>(shell).setZuvezi(
-        stagedLockState(scene, StoreScope::clock(shell).nowMillis(), course, task, startAppTap()));
-    showTrialMoment(shell, scene, course);
+    // The load reads the real lock state; the staged one goes over it once
+    // that read is in.
+    LockBridge& lock = StoreScope::read<LockBridge>(shell);
+    lock.refreshZuvezi().listen(shell, [shell, scene, &lock](const Done*, std::exception_ptr) {
+      const auto [course, task] = trialCourse(shell);
+      lock.setZuvezi(stagedLockState(scene, StoreScope::clock(shell).nowMillis(), course, task, startAppTap()));
+      showTrialMoment(shell, scene, course);
+    });
   });
   (*attempt)();
   // The timer holds the next attempt; the first keeps the chain alive.

@@ -30,6 +30,10 @@ std::function<void(QWidget*)>& tikInAppOpener() {
   static std::function<void(QWidget*)> opener;
   return opener;
 }
+std::function<Future<Done>(QWidget*)>& stepsOpener() {
+  static std::function<Future<Done>(QWidget*)> opener;
+  return opener;
+}
 constexpr auto kChosenFor = std::chrono::seconds(2);
 
 std::int64_t nowMs(const QWidget* context) { return StoreScope::clock(context).nowMillis(); }
@@ -63,6 +67,7 @@ void TikControl::install() {
 }
 
 void TikControl::setTikInAppOpener(std::function<void(QWidget*)> opener) { tikInAppOpener() = std::move(opener); }
+void TikControl::setStepsOpener(std::function<Future<Done>(QWidget*)> opener) { stepsOpener() = std::move(opener); }
 
 void TikControl::reset() {
   tap_.reset();
@@ -153,8 +158,8 @@ void TikControl::tapOut(QWidget* context) {
 }
 
 void TikControl::steps(QWidget* context) {
-  if (stepsOpen_) return;
-  Future<Done> closed = shell::pushLockSteps(context, false);
+  if (stepsOpen_ || !stepsOpener()) return;
+  Future<Done> closed = stepsOpener()(context);
   if (closed.isDone()) return;
   stepsOpen_ = true;
   closed.listen([this](const Done*, std::exception_ptr) { stepsOpen_ = false; });

@@ -82,6 +82,10 @@ class TikControl : public QObject, public TikMoment, public FocusTouch {
   // What opens the touch-in from the app (touching without a touchpoint);
   // its screens install it, and without it nothing opens.
   static void setTikInAppOpener(std::function<void(QWidget* context)> opener);
+  // What pushes the lock's set-up steps after a touch that asked for them
+  // (they lock a waiting session once they can); done when they close.
+  // Its screens install it; without it no steps open.
+  static void setStepsOpener(std::function<Future<Done>(QWidget* context)> opener);
 
   // Forgets the choice and the pages (a new run in tests).
   void reset();

@@ -1,8 +1,8 @@
 // Mutated study files against the reader, the writer and the row readers.
 //
 //   study_fuzz [rounds] [seed]   a seeded mutation loop over built-in seeds
-//                                (CTest runs it; `make fuzz` runs it under
-//                                clang's AddressSanitizer and
+//                                (FuzzLoop.h; CTest runs it; `make fuzz`
+//                                runs it under clang's AddressSanitizer and
 //                                UndefinedBehaviorSanitizer)
 //
 // Built with -DSTUDY_LIBFUZZER and -fsanitize=fuzzer the same check is
@@ -15,15 +15,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <random>
+#include <iterator>
 #include <string>
-#include <vector>
 
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyJson.h"
 #include "app/data/study/StudyParse.h"
 #include "app/data/study/StudyRows.h"
 #include "platform/json/Json.h"
+#ifndef STUDY_LIBFUZZER
+#include "tests/app/study/fuzz/FuzzLoop.h"
+#endif
 
 namespace {
 
@@ -116,6 +118,7 @@ void checkOne(const std::string& input) {
   (void)withoutSecret(text);
 }
 
+#ifndef STUDY_LIBFUZZER
 const char* const kSeeds[] = {
     R"({"version":1,"tables":{"courses":[{"id":"c1","name":"Wiskunde","color":"#ff0000","created_at":"2024-06-10T08:00:00.000Z","credits":6,"weight":6.0}],"study_sessions":[{"id":"s1","course_id":"c1","started_at":"2024-06-10T10:00:00.000+02:00","minutes":25,"start_time":"09:30"}]}})",
     R"({"tables":{"documents":[{"id":"d","title":"x","size_bytes":1e300,"created_at":"+292278-01-01T00:00:00Z"}],"tasks":[{"id":1,"title":"t","due_date":"2024-02-30","done":true}]}})",
@@ -124,62 +127,10 @@ const char* const kSeeds[] = {
     R"({"version":1,"tables":{"periods":[{"id":"p","name":"P1","start_date":"2024-09-01","end_date":"2025-01-31"}],"grade_items":[{"id":"g","course_id":"c","grade":7.5,"attempt":2}]}})",
 };
 
-const char* const kPieces[] = {"{", "}", "[", "]", ",", ":", "\"", "\\", "\\u", "\\ud800", "null", "true", "1e400",
-                               "-0", "0.0", "18446744073709551616", "99999999:00", "+999999-01-01T00:00:00Z",
-                               "\xC3", "\xFF", "\xED\xA0\x80", "\"tables\"", "\"id\"", "\"a\":1,\"a\":2"};
-
-std::string mutate(const std::string& seed, std::mt19937_64& random) {
-  std::string s = seed;
-  const auto pick = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(random() % n); };
-  const int steps = 1 + static_cast<int>(pick(6));
-  for (int k = 0; k < steps; ++k) {
-    switch (pick(8)) {
-      case 0:  // truncate
-        s.resize(pick(s.size() + 1));
-        break;
-      case 1:  // flip a byte
-        if (!s.empty()) s[pick(s.size())] = static_cast<char>(random());
-        break;
-      case 2:  // insert a piece
-        s.insert(pick(s.size() + 1), kPieces[pick(std::size(kPieces))]);
-        break;
-      case 3:  // remove a span
-        if (!s.empty()) {
-          const std::size_t at = pick(s.size());
-          s.erase(at, pick(16) + 1);
-        }
-        break;
-      case 4: {  // deep nesting inside a row value
-        const std::size_t depth = 40 + pick(30000);
-        const std::size_t at = s.find("\"id\":");
-        if (at != std::string::npos) s.insert(at, "\"n\":" + std::string(depth, '[') + std::string(depth, ']') + ",");
-        break;
-      }
-      case 5: {  // many keys, some repeated
-        std::string keys;
-        const std::size_t n = 20 + pick(5000);
-        for (std::size_t i = 0; i < n; ++i) keys += "\"k" + std::to_string(pick(n)) + "\":" + std::to_string(i) + ",";
-        const std::size_t at = s.find("\"id\":");
-        if (at != std::string::npos) s.insert(at, keys);
-        break;
-      }
-      case 6: {  // duplicate a span
-        if (!s.empty()) {
-          const std::size_t at = pick(s.size());
-          s.insert(pick(s.size() + 1), s.substr(at, pick(64) + 1));
-        }
-        break;
-      }
-      default: {  // a value of the wrong kind
-        static const char* const values[] = {"\"x\"", "1", "1.5", "[]", "{}", "null", "false", "-1e308"};
-        const std::size_t colon = s.find(':', pick(s.size() + 1));
-        if (colon != std::string::npos) s.insert(colon + 1, values[pick(std::size(values))]);
-        break;
-      }
-    }
-  }
-  return s;
-}
+const char* const kStudyPieces[] = {"{", "}", "[", "]", ",", ":", "\"", "\\", "\\u", "\\ud800", "null", "true", "1e400",
+                                    "-0", "0.0", "18446744073709551616", "99999999:00", "+999999-01-01T00:00:00Z",
+                                    "\xC3", "\xFF", "\xED\xA0\x80", "\"tables\"", "\"id\"", "\"a\":1,\"a\":2"};
+#endif
 
 }  // namespace
 
@@ -190,20 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 #else
 int main(int argc, char** argv) {
-  const long rounds = argc > 1 ? std::atol(argv[1]) : 2000;
-  const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20240610;
-  std::mt19937_64 random(seed);
-  for (const char* s : kSeeds) checkOne(s);
-  std::string last = kSeeds[0];
-  for (long i = 0; i < rounds; ++i) {
-    // Mutations build on each other now and then, so damage accumulates.
-    const std::string& base = (random() % 4 == 0) ? last : std::string(kSeeds[random() % std::size(kSeeds)]);
-    std::string input = mutate(base, random);
-    checkOne(input);
-    if (input.size() < 200'000) last = std::move(input);
-  }
-  std::printf("study_fuzz: %ld mutated study files, seed %llu: no crash, every refusal the reader's\n", rounds,
-              static_cast<unsigned long long>(seed));
+  vamsu::fuzz::Target target;
+  target.name = "study_fuzz";
+  target.pieces.assign(std::begin(kStudyPieces), std::end(kStudyPieces));
+  target.seeds.assign(std::begin(kSeeds), std::end(kSeeds));
+  target.anchor = "\"id\":";
+  target.check = checkOne;
+  vamsu::fuzz::runTarget(target, vamsu::fuzz::roundsFrom(argc, argv, 2000), vamsu::fuzz::seedFrom(argc, argv));
   return 0;
 }
 #endif

@@ -56,7 +56,7 @@ class CardParts : public ::testing::Test {
   }
   FocusTimerParts parts(std::optional<FocusSession> s) const {
     FocusTimerParts p;
-    p.store = &screen.store();
+    p.store = &screen.store().focus();
     p.session = std::move(s);
     p.now = now();
     p.onStop = [this] { ++stops; };
@@ -145,7 +145,7 @@ TEST_F(CardParts, ATableSessionShowsTheMealTreeOnItsGround) {
   auto* slot = screen.mount(new FocusSlot(screen.place()));
   slot->resize(310, 253);
   FocusSlot::Input in;
-  in.store = &screen.store();
+  in.store = &screen.store().focus();
   in.session = s;
   in.now = now();
   slot->set(in);

@@ -2,6 +2,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "app/ui/kit/SampleRows.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
+#include "app/ui/theme/AppType.h"
 #include "app/ui/root/VamsuApp.h"
 #include "tests/support/ScreenHarness.h"
 
@@ -36,6 +39,29 @@ using testing::ScreenHarness;
 void show(ScreenHarness& screen) {
   screen.grab();
   screen.settle();
+}
+
+// A course name of 10 MB held the window for 23 s and took 914 MB: a text is
+// cut to what its lines could ever show before it is shaped or measured.
+TEST(KitText, AHugeTextIsCutBeforeItIsLaidOut) {
+  TextStyle style;
+  style.family = QStringLiteral("Inter");
+  const QString huge(10'000'000, QLatin1Char('m'));
+  EXPECT_LE(KitText::naturalWidth(huge, style), KitText::naturalWidth(QString(1'001, QLatin1Char('m')), style));
+  const KitText::Block all = KitText::layout(huge, style, 400, 0);
+  EXPECT_LE(all.lines.size(), KitText::layout(QString(20'001, QLatin1Char('m')), style, 400, 0).lines.size());
+  ASSERT_FALSE(all.lines.isEmpty());
+  EXPECT_TRUE(all.lines.last().endsWith(QChar(0x2026)));
+  const KitText::Block two = KitText::layout(huge, style, 400, 2);
+  ASSERT_EQ(two.lines.size(), 2);
+  EXPECT_TRUE(two.lines.last().endsWith(QChar(0x2026)));
+  // A letter outside the basic plane is never cut in half.
+  QString faces;
+  for (int i = 0; i < 3'000; ++i) faces += QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString shown = KitText::shownPart(faces, 1);
+  EXPECT_FALSE(shown.at(shown.size() - 2).isHighSurrogate());
+  KitLabel label(huge, [style](const QWidget*) { return style; }, 0);
+  EXPECT_LE(label.accessibleName().size(), 20'001);
 }
 
 TEST(AppIcon, PaintsInTheThemesTextAndFollowsTheLook) {
@@ -251,6 +277,59 @@ TEST(KitText, EllipsisLineLimitAndTabularFigures) {
   const TextStyle tabular = style.withTabular();
   EXPECT_DOUBLE_EQ(KitText::naturalWidth("11:11", tabular), KitText::naturalWidth("00:00", tabular));
   EXPECT_DOUBLE_EQ(style.withScale(2).lineHeight(), 40);
+}
+
+// The dark pixels of a picture.
+int inkOf(const QImage& image) {
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ink += qGray(image.pixel(x, y)) < 160;
+  }
+  return ink;
+}
+
+// Accented capitals reach above a tight title line (the display face's
+// "Ü", "Û" and "Ÿ" above its ascent): a label shows every letter whole, as
+// many dark pixels as the text drawn with nothing around it, in every title
+// style at both pixel ratios.
+TEST(KitText, AccentedCapitalsAreDrawnWholeInEveryTitleStyle) {
+  ScreenHarness screen({kDesktopSize});
+  screen.start();
+  using Style = TextStyle (AppType::*)() const;
+  const std::pair<const char*, Style> styles[] = {
+      {"pageTitle", &AppType::pageTitle}, {"cardTitle", &AppType::cardTitle}, {"firstTitle", &AppType::firstTitle},
+      {"section", &AppType::section},     {"rowTitle", &AppType::rowTitle},   {"countdown", &AppType::countdown},
+      {"hero", &AppType::hero},           {"clock", &AppType::clock}};
+  for (const auto& [name, style] : styles) {
+    for (const QString& text : {QStringLiteral("Übersicht"), QStringLiteral("ÉÖÀ Ü"), QStringLiteral("Ÿgjpq Û")}) {
+      auto* box = new QWidget(screen.place());
+      auto* column = new QVBoxLayout(box);
+      column->setContentsMargins(0, 0, 0, 0);
+      auto* label = new KitLabel(text, [style = style](const QWidget* w) { return (ThemeX::ty(w).*style)(); }, 2, box);
+      column->addWidget(label);
+      column->addStretch(1);
+      screen.mount(box);
+      show(screen);
+      for (const double ratio : {1.0, 2.0}) {
+        QImage shown(label->size() * ratio, QImage::Format_RGB32);
+        shown.setDevicePixelRatio(ratio);
+        shown.fill(Qt::white);
+        label->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The same letters where nothing can cut them.
+        const TextStyle s = label->style();
+        const KitText::Block block = KitText::layout(text, s, label->width(), 2);
+        QImage free((label->size() + QSize(80, 80)) * ratio, QImage::Format_RGB32);
+        free.setDevicePixelRatio(ratio);
+        free.fill(Qt::white);
+        QPainter p(&free);
+        KitText::draw(p, QPointF(40, 40), label->width(), block, s, Qt::AlignLeft,
+                      s.color.value_or(ThemeX::c(label).text));
+        p.end();
+        EXPECT_EQ(inkOf(shown), inkOf(free)) << name << " " << text.toStdString() << " at " << ratio;
+      }
+      delete box;
+    }
+  }
 }
 
 TEST(SampleTexts, DateRangeAndTitleLines) {

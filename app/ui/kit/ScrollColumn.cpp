@@ -1,0 +1,31 @@
+#include "app/ui/kit/ScrollColumn.h"
+
+#include <QLayout>
+#include <QScrollBar>
+
+#include "app/ui/theme/AppTheme.h"
+
+namespace vamsu::app {
+
+ScrollColumn::ScrollColumn(QWidget* column, QWidget* parent) : QScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidget(column);
+  viewport()->setAutoFillBackground(false);
+  AppTheme::styleControl(verticalScrollBar());
+  column->setAutoFillBackground(false);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+int ScrollColumn::preferredHeight(int width) const {
+  const QWidget* column = widget();
+  if (column->layout() && column->layout()->hasHeightForWidth()) {
+    return column->layout()->totalHeightForWidth(width);
+  }
+  return column->sizeHint().height();
+}
+
+QSize ScrollColumn::sizeHint() const { return {widget()->sizeHint().width(), preferredHeight(width())}; }
+
+}  // namespace vamsu::app
