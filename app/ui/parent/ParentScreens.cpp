@@ -436,25 +436,35 @@ class IntroPage : public KitWidget {
  public:
   explicit IntroPage(QWidget* parent) : KitWidget(parent) {
     setObjectName(QStringLiteral("ouder-intro"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 24);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 16, 16, 24);
+    outer->addWidget(closeCross(this, [this] { pd::closeWith(this, false); }), 0, Qt::AlignLeft);
+    // The content keeps to a readable width in the middle.
+    auto* inner = new KitWidget(this);
+    inner->setMaximumWidth(520);
+    auto* middle = new QHBoxLayout();
+    middle->addStretch(1);
+    middle->addWidget(inner, 100);
+    middle->addStretch(1);
+    outer->addLayout(middle);
+    outer->addStretch(1);
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(closeCross(this, [this] { pd::closeWith(this, false); }), 0, Qt::AlignLeft);
-    column->addWidget(new Badge(true, 72, this), 0, Qt::AlignHCenter);
+    column->addWidget(new Badge(true, 72, inner), 0, Qt::AlignHCenter);
     auto* title = new KitLabel(tr4("Oudermodus", "Parental mode", "Mode parental", "Elternmodus"),
-                               [](const QWidget* w) { return ThemeX::ty(w).pageTitle(); }, 1, this);
+                               [](const QWidget* w) { return ThemeX::ty(w).pageTitle(); }, 1, inner);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
-    cards_ = new KitWidget(this);
+    cards_ = new KitWidget(inner);
     new QVBoxLayout(cards_);
     cards_->layout()->setContentsMargins(0, 0, 0, 0);
     cards_->layout()->setSpacing(12);
     column->addWidget(cards_);
     auto* on = new PrimaryButton(tr4("Zet aan", "Turn on", "Activer", "Einschalten"),
-                                 [this] { pd::closeWith(this, true); }, PrimaryButton::Options{.fullWidth = true}, this);
+                                 [this] { pd::closeWith(this, true); }, PrimaryButton::Options{.fullWidth = true}, inner);
     on->setObjectName(QStringLiteral("ouder-aan"));
     column->addWidget(on);
-    column->addStretch(1);
     StoreScope::follow(this, {&LockBridge::lockChanged}, [this] { fill(); });
     fill();
   }

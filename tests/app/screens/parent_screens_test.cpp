@@ -93,6 +93,31 @@ TEST_F(ParentScreens, TurningOnConfirmsTheParentsAddressByMail) {
   EXPECT_TRUE(screen.store().parentMode().mailsStrikes());
 }
 
+TEST_F(ParentScreens, TheConfirmationSaysWhyNoCodeWentOut) {
+  turnOnWithCode();
+  struct Case {
+    int status;
+    QString shown;
+  };
+  const std::vector<Case> cases{
+      {429, "Te vaak geprobeerd. Probeer het later opnieuw."},
+      {500, "Versturen lukte niet. Controleer je internet en probeer het opnieuw."},
+  };
+  for (const Case& c : cases) {
+    server.on(QStringLiteral("/api/oudercode"), LocalHttpServer::Reply{c.status, {}, "{}", LocalHttpServer::Hold::None});
+    if (!onTop("ouder-mail")) tap(onTop("ouder-ander"));
+    ASSERT_TRUE(waitFor([this] { return onTop("ouder-mail") != nullptr; }));
+    qobject_cast<QLineEdit*>(onTop("ouder-mail"))->clear();
+    QTest::keyClicks(onTop("ouder-mail"), "ouder@example.org");
+    tap(onTop("ouder-volgende"));
+    ASSERT_TRUE(waitFor([this] {
+      auto* line = static_cast<KitLabel*>(onTop("dialoogFout"));
+      return onTop("ouder-bevestig") && line && !line->text().isEmpty();
+    }));
+    EXPECT_EQ(static_cast<KitLabel*>(onTop("dialoogFout"))->text(), c.shown) << c.status;
+  }
+}
+
 TEST_F(ParentScreens, WithoutAnAddressTheRescueCodeShowsOnce) {
   turnOnWithCode();
   tap(onTop("ouder-annuleer"));
