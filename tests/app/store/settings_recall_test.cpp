@@ -217,7 +217,7 @@ TEST_F(RecallTest, SetupProgramMakesThePeriodsOfTheProgramme) {
 
 TEST_F(RecallTest, WithoutDoNotDisturbItsCheckIsFalse) {
   // Under the test marker the store makes no do-not-disturb sync.
-  testing::ScopedEnv env;
+  vamsu::testing::ScopedEnv env;
   env.set("VAMSU_TEST", "true");
   AppStore& s = open(study());
   ASSERT_EQ(s.dndSync(), nullptr);
