@@ -9,6 +9,10 @@
 #include "app/core/Chunks.h"
 #include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
+#include "app/core/RunModes.h"
+#include "app/data/dnd/DndSync.h"
+#include "app/data/parent/MailService.h"
+#include "app/data/parent/ParentMode.h"
 #include "app/data/store/StoreTables.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
@@ -120,10 +124,20 @@ AppStore::AppStore(LocalBackend& backend, FileMemory& memory, Clock& clock, Time
   lock_->setFocus(focus_.get());
   settings_->setSyncOff(devices_.get());
   follower_ = focus_.get();
+  mail_ = std::make_unique<MailService>(MailService::configuredBase(), timers_);
+  parent_ = std::make_unique<ParentMode>(memory_, clock_, *mail_);
+  lock_->setParentCodeView(parent_.get());
+  // A change of parent mode (a code set or removed) changes what the lock
+  // side offers.
+  connect(parent_.get(), &ParentMode::changed, lock_.get(), &LockBridge::lockChanged);
+  if (!underTest()) {
+    dnd_ = std::make_unique<DndSync>(memory_, clock_, timers_);
+    lock_->setDndAccess(dnd_.get());
+  }
 
   connect(&backend_, &LocalBackend::changes, this, &AppStore::onChange);
   connect(&backend_, &LocalBackend::readErrorChanged, this, &AppStore::onReadError);
-  // The store makes no update checker and no parent mode; the lifecycle
+  // The store makes no update checker; the lifecycle
   // reaches it through the root, and the lock state is polled.
   lock_->startPoll();
 }

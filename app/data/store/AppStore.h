@@ -33,6 +33,9 @@ class StudyFigures;
 class FocusControl;
 class LockBridge;
 class OtherDevices;
+class MailService;
+class ParentMode;
+class DndSync;
 
 // The study's tables while the app runs, and the owner of the store's other
 // parts. It keeps an ordered, typed copy of each study table, writes through
@@ -76,6 +79,12 @@ class AppStore : public StudyTables {
   FocusControl& focus() const { return *focus_; }
   LockBridge& lockBridge() const { return *lock_; }
   OtherDevices& devices() const { return *devices_; }
+  // Parent mode, read from the device settings when the store is made, and
+  // the mail service it talks to.
+  ParentMode& parentMode() const { return *parent_; }
+  MailService& mailService() const { return *mail_; }
+  // The do-not-disturb sync; none under the test marker.
+  DndSync* dndSync() const { return dnd_.get(); }
 
   // Loaded, and no programme yet: the first-run setup must run.
   bool needsSetup() const;
@@ -190,6 +199,9 @@ class AppStore : public StudyTables {
   std::unique_ptr<FocusControl> focus_;
   std::unique_ptr<OtherDevices> devices_;
   std::unique_ptr<StudyEditor> editor_;
+  std::unique_ptr<MailService> mail_;
+  std::unique_ptr<ParentMode> parent_;
+  std::unique_ptr<DndSync> dnd_;
   StudyFollower* follower_ = nullptr;
 };
 

@@ -65,6 +65,11 @@ OtherDevices& StoreScope::part<OtherDevices>() const {
   return store_->devices();
 }
 
+template <>
+ParentMode& StoreScope::part<ParentMode>() const {
+  return store_->parentMode();
+}
+
 AppStore* StoreScope::find(const QWidget* context) {
   const StoreScope* scope = search(context);
   return scope ? scope->store_.data() : nullptr;

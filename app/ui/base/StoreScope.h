@@ -26,6 +26,7 @@ class StudyFigures;
 class FocusControl;
 class LockBridge;
 class OtherDevices;
+class ParentMode;
 
 // Hands the store's parts to every screen below the widget it is placed on
 // (the root places it on itself): the study's tables (`StudyTables`; the
@@ -115,5 +116,7 @@ template <>
 LockBridge& StoreScope::part<LockBridge>() const;
 template <>
 OtherDevices& StoreScope::part<OtherDevices>() const;
+template <>
+ParentMode& StoreScope::part<ParentMode>() const;
 
 }  // namespace vamsu::app

@@ -15,6 +15,7 @@
 #include "app/ui/screens/setup/SetupScreen.h"
 #include "app/ui/screens/shell/Shell.h"
 #include "app/ui/screens/tafel/TafelHost.h"
+#include "app/ui/dnd/DndLinkSheet.h"
 
 namespace vamsu::app {
 
@@ -82,6 +83,8 @@ QWidget* Home::make(Screen screen) {
       auto* page = new tree::TafelHost(nullptr, this);
       page->setObjectName(QStringLiteral("shellPlace"));
       page->layout()->addWidget(new shell::Shell(page));
+      // The do-not-disturb link sheet, when the sync asks for it.
+      new DndHost(page);
       return page;
     }
     case Screen::Kit:

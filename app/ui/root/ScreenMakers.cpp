@@ -10,6 +10,12 @@
 #include "app/ui/course/CourseDetailScreen.h"
 #include "app/ui/screens/lockscreen/LockScreens.h"
 #include "app/ui/sheets/ItemSheetMakers.h"
+#include "app/data/routines/RoutineLabels.h"
+#include "app/ui/nav/StartScenes.h"
+#include "app/ui/parent/ParentScreens.h"
+#include "app/ui/routines/RoutineScreens.h"
+#include "app/ui/routines/RoutinesSheet.h"
+#include "app/ui/screens/shell/SettingsSheet.h"
 
 namespace vamsu::app {
 
@@ -31,6 +37,26 @@ void installFocusScreens() {
   setShellPlaceMaker(ShellPlace::TabBarLight, [](QWidget* parent) -> QWidget* { return new FocusLight(50, parent); });
 }
 
+// The routines in the settings, the focus card and the start sheets.
+void installRoutines() {
+  shell::SettingsLinks links = shell::settingsLinks();
+  links.routinesShown = [](const ZuveziState& state) { return routinesRowShown(state); };
+  links.routinesLabel = [](const ZuveziState& state) { return routinesRowLabel(state); };
+  links.openRoutines = [](QWidget* context) { openRoutinesSheet(context); };
+  shell::setSettingsLinks(std::move(links));
+  installRoutineTexts();
+  setStartSceneOpener(StartScene::Routine, [](QWidget* context, const QString& name) {
+    return routineTrialSheet(context, name);
+  });
+}
+
+void installParentScenes() {
+  setStartSceneOpener(StartScene::ParentMode, [](QWidget* context, const QString& name) {
+    showParentTrial(context, name);
+    return true;
+  });
+}
+
 }  // namespace
 
 void installScreenMakers(bool again) {
@@ -43,6 +69,8 @@ void installScreenMakers(bool again) {
   installItemSheets();
   touch::installTouchScreens();
   installLockScreens();
+  installRoutines();
+  installParentScenes();
 }
 
 }  // namespace vamsu::app

@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -11,6 +12,8 @@
 #include "app/data/device/MenuBarLook.h"
 #include "app/data/device/MenuBarMenu.h"
 #include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/dnd/DndSync.h"
+#include "app/data/parent/ParentMode.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/focus/FocusControl.h"
@@ -18,6 +21,7 @@
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/LocalBackend.h"
+#include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/SnackBar.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/lifecycle/AppLifecycle.h"
@@ -25,6 +29,10 @@
 #include "app/ui/root/ScreenMakers.h"
 #include "app/ui/root/Screenshot.h"
 #include "app/ui/screens/touch/TikControl.h"
+#include "app/ui/dnd/DesktopDndLauncher.h"
+#include "app/ui/parent/ParentScreens.h"
+#include "app/ui/screens/shell/SettingsSheet.h"
+#include "app/ui/screens/shell/Shell.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/SheetFrame.h"
 
@@ -88,9 +96,10 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
     attachMenuBar();
   }
 
-  // No live-focus follower reads the other devices' records yet, and no
-  // parent mode is sent to the lock core.
+  // No live-focus follower reads the other devices' records yet.
   setMacLockInUse(MacSlot::active());
+  followParentMode();
+  if (DndSync* dnd = store_->dndSync()) dnd->setLauncher(desktopDndLauncher(this));
 
   // No reminders feed, no home-screen feed of the week's goal and no tree
   // picture feeds are made: this platform has no surface for them.
@@ -120,6 +129,39 @@ VamsuApp::~VamsuApp() {
   if (menuBarMenu_) menuBarMenu_->detach();
   snackBars_->removeAll();
   store_->dispose();
+}
+
+// Parent mode closes the settings when the app goes out of sight, mails its
+// strikes at start, after each change and whenever the app comes back, and
+// tells the lock core whether strikes are mailed.
+void VamsuApp::followParentMode() {
+  ParentMode& parent = store_->parentMode();
+  const auto send = [&parent] { parent.sendStrikes(currentLocalizations().localeName()); };
+  connect(lifecycle_.get(), &AppLifecycle::hidden, &parent, &ParentMode::lock);
+  // Leaving the settings closes them too; while a code holds them they
+  // show the locked panel.
+  const QPointer<ParentMode> model(&parent);
+  shell::setParentModeLock([model] {
+    if (model) model->lock();
+  });
+  shell::SettingsLinks links = shell::settingsLinks();
+  links.parentCodeSet = [model] { return model && model->codeSet(); };
+  links.parentUnlocked = [model] { return model && model->unlocked(); };
+  links.parentLocked = [](QWidget* parent) -> QWidget* { return new ParentLocked(parent); };
+  links.parentModeTapped = [](QWidget* context) { parentModeTapped(context); };
+  shell::setSettingsLinks(std::move(links));
+  connect(lifecycle_.get(), &AppLifecycle::resumed, &parent, send);
+  connect(lifecycle_.get(), &AppLifecycle::shown, &parent, send);
+  parentMails_ = parent.mailsStrikes();
+  Zuvezi::setParentMode(parentMails_);
+  connect(&parent, &ParentMode::changed, this, [this, &parent, send] {
+    if (parent.mailsStrikes() != parentMails_) {
+      parentMails_ = parent.mailsStrikes();
+      Zuvezi::setParentMode(parentMails_);
+    }
+    send();
+  });
+  send();
 }
 
 void VamsuApp::attachMenuBar() {

@@ -64,6 +64,8 @@ class VamsuApp : public AppContainer {
   QWidget* makePage(QWidget* parent) override;
 
  private:
+  void followParentMode();
+  bool parentMails_ = false;
   void wake();
   void showError();
   void showRemoved();

@@ -390,29 +390,25 @@ TEST_P(ShellTest, SettingsRows) {
 }
 
 TEST_P(ShellTest, ParentLockShowsOnlyItsScreen) {
-  shell::SettingsLinks links;
-  links.parentCodeSet = [] { return true; };
-  links.parentUnlocked = [] { return false; };
-  links.parentLocked = [](QWidget* parent) {
-    auto* lock = new QWidget(parent);
-    lock->setObjectName(QStringLiteral("ouderslot"));
-    return lock;
-  };
-  shell::setSettingsLinks(links);
   ScreenHarness screen({kDesktopSize});
   screen.study(focusStudy());
+  // A parent code from an earlier run: every start begins locked.
+  bool written = false;
+  screen.memory.write("oudermodus", Json{{"zout", "AAAAAAAAAAAAAAAAAAAAAA=="}, {"code", "00"}},
+                      [&written] { written = true; });
+  while (!written) QCoreApplication::processEvents();
   screen.start();
   Shell* shell = shellOf(screen);
   shell->select(4);
   auto* settings = shell->slot(4)->findChild<shell::SettingsSheet*>();
   ASSERT_TRUE(settings);
-  EXPECT_TRUE(settings->findChild<QWidget*>(QStringLiteral("ouderslot")));
+  EXPECT_TRUE(settings->findChild<QWidget*>(QStringLiteral("ouder-slot")));
   EXPECT_FALSE(settings->row(4));
   shell->settings();
   screen.settle();
   auto* sheet = topRoute(screen)->findChild<shell::SettingsSheet*>();
   ASSERT_TRUE(sheet);
-  EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("ouderslot")));
+  EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("ouder-slot")));
   EXPECT_FALSE(sheet->row(1));
 }
 

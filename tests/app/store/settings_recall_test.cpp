@@ -4,7 +4,9 @@
 
 #include "app/data/focusmodel/Millis.h"
 #include "app/data/study/StudyTime.h"
+#include "app/data/dnd/DndSync.h"
 #include "tests/app/store/StoreFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace vamsu::app {
 namespace {
@@ -214,7 +216,11 @@ TEST_F(RecallTest, SetupProgramMakesThePeriodsOfTheProgramme) {
 }
 
 TEST_F(RecallTest, WithoutDoNotDisturbItsCheckIsFalse) {
+  // Under the test marker the store makes no do-not-disturb sync.
+  vamsu::testing::ScopedEnv env;
+  env.set("VAMSU_TEST", "true");
   AppStore& s = open(study());
+  ASSERT_EQ(s.dndSync(), nullptr);
   auto checked = s.lockBridge().checkDnd();
   ASSERT_TRUE(checked.isDone());
   EXPECT_FALSE(checked.value());

@@ -113,7 +113,8 @@ class LockBridge : public QObject {
   void dispose();
 
  signals:
-  // A lock state was adopted, or the touchpoint offer changed.
+  // A lock state was adopted, or the touchpoint offer changed (parent
+  // mode set or removed changes it too).
   void lockChanged();
 
  private:

@@ -1,5 +1,7 @@
 #include "app/ui/screens/shell/SettingsSheet.h"
 
+#include "app/data/store/lockbridge/LockBridge.h"
+
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/fields/Choice.h"
@@ -280,6 +283,8 @@ SettingsSheet::SettingsSheet(Form form, QWidget* parent) : KitWidget(parent), fo
   build();
   StoreScope::follow(this, {&StoreSettings::settingsChanged, &StudyTables::errorChanged}, [this] { fill(); });
   StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { fill(); });
+  // Parent mode set or removed (told with the lock's changes).
+  StoreScope::follow(this, {&LockBridge::lockChanged}, [this] { fill(); });
   connect(&ThemeSetting::current(), &ThemeSetting::changed, this, [this] { fill(); });
 }
 
