@@ -10,8 +10,8 @@
 
 #include <atomic>
 
-#include "app/data/lock/Zuvezi.h"
-#include "app/data/lock/ZuveziTaps.h"
+#include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/lockmodel/ZuveziTaps.h"
 #include "host/MainWindow.h"
 #include "host/camera/CameraTexts.h"
 #include "host/camera/MacTikCamera.h"

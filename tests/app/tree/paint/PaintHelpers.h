@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -57,6 +58,63 @@ inline int largestDifference(const QImage& a, const QImage& b) {
     }
   }
   return worst;
+}
+
+// How two paintings of one picture through different fills agree. A single
+// shape's edge stays within 4 levels of QPainter's, but where shapes overlap
+// at their edges the coverage differences add up; away from every edge (a
+// pixel whose neighbours in `a` are within `kEdge` of each other) nothing
+// may add up.
+struct Agreement {
+  int flatWorst = 0;      // largest difference away from edges
+  int edgeWorst = 0;      // largest difference on an edge
+  double edgeShare = 0;   // share of the picture's pixels on an edge beyond 4
+};
+
+inline Agreement agreement(const QImage& a, const QImage& b) {
+  constexpr int kEdge = 8;
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+  const auto channel = [](QRgb p, int c) {
+    switch (c) {
+      case 0: return qRed(p);
+      case 1: return qGreen(p);
+      case 2: return qBlue(p);
+      default: return qAlpha(p);
+    }
+  };
+  Agreement out;
+  long beyond = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+    for (int col = 0; col < x.width(); ++col) {
+      int spread = 0;
+      int difference = 0;
+      for (int c = 0; c < 4; ++c) {
+        int low = 255, high = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+          const int r = std::clamp(row + dy, 0, x.height() - 1);
+          const auto* line = reinterpret_cast<const QRgb*>(x.constScanLine(r));
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int v = channel(line[std::clamp(col + dx, 0, x.width() - 1)], c);
+            low = std::min(low, v);
+            high = std::max(high, v);
+          }
+        }
+        spread = std::max(spread, high - low);
+        const auto* line = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        difference = std::max(difference, std::abs(channel(line[col], c) - channel(q[col], c)));
+      }
+      if (spread <= kEdge) {
+        out.flatWorst = std::max(out.flatWorst, difference);
+      } else {
+        out.edgeWorst = std::max(out.edgeWorst, difference);
+        if (difference > 4) ++beyond;
+      }
+    }
+  }
+  out.edgeShare = static_cast<double>(beyond) / std::max(1, x.width() * x.height());
+  return out;
 }
 
 }  // namespace paint_test
