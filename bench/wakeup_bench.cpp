@@ -9,6 +9,8 @@
 //   focus page the same session with the focus tab in view (the light
 //              card, trees off)
 //   minimised  the same session with the window minimised
+//   live       the idle app with live focus sharing attached, over records
+//              that answer at once: it may wake the app once per 4 s
 //
 // Counters per 60 s: wakeups (distinct moments), firings (timer callbacks,
 // what the wake-ups would be if no two timers ever shared a moment), and
@@ -28,6 +30,7 @@
 #include <set>
 #include <string>
 
+#include "app/data/sync/LiveFocusSync.h"
 #include "platform/json/Json.h"
 #include "bench/LiveRoot.h"
 #include "tests/support/FakeTime.h"
@@ -102,10 +105,20 @@ struct Figures {
   std::string busiest;
 };
 
-enum class Case { idle, session, focusPage, minimised };
+enum class Case { idle, session, focusPage, minimised, live };
+
+// Records that are always there at once: only the sync's own timer counts.
+class QuietFiles final : public LiveFocusFiles {
+ public:
+  Future<QString> deviceName() override { return Future<QString>::ready(QStringLiteral("mac")); }
+  Future<std::optional<std::string>> read(const std::string&) override {
+    return Future<std::optional<std::string>>::ready(std::nullopt);
+  }
+  Future<bool> write(const std::string&, const std::string&) override { return Future<bool>::ready(true); }
+};
 
 Figures measure(Case which) {
-  const bool session = which != Case::idle;
+  const bool session = which != Case::idle && which != Case::live;
   const QByteArray study = which == Case::focusPage ? R"({"version": 1, "tables": {
     "programs": [{"id": "p", "name": "Vwo 5", "years": 1, "trees": false}],
     "courses": [{"id": "wi", "program_id": "p", "name": "Wiskunde"}]}})"
@@ -122,6 +135,11 @@ Figures measure(Case which) {
   // Whatever the opening and the start leave to settle, settles first.
   time.advance(137ms);
   if (session) root->startFocus(QStringLiteral("wi"));
+  std::unique_ptr<LiveFocusSync> live;
+  if (which == Case::live) {
+    live = std::make_unique<LiveFocusSync>(root->store(), std::make_unique<QuietFiles>());
+    live->attach();
+  }
   if (which == Case::minimised) {
     root->app->showMinimized();
     for (int i = 0; i < 50; ++i) bench::turn();
@@ -136,6 +154,7 @@ Figures measure(Case which) {
   const Figures figures{static_cast<double>(timers.moments.size()), static_cast<double>(timers.firings),
                         timers.busiest()};
   if (session && !root->store().focus().ownSession()) std::abort();
+  live.reset();
   root.reset();
   return figures;
 }
@@ -176,6 +195,24 @@ BENCHMARK(BM_FocusSessionOnTheFocusPage60s)->Unit(benchmark::kMillisecond)->Iter
 
 void BM_FocusSessionMinimised60s(benchmark::State& state) { sessionAgainstIdle(state, Case::minimised); }
 BENCHMARK(BM_FocusSessionMinimised60s)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Live sharing attached to the idle app: its own firings (15 in 60 s) and
+// the app's wake-ups against the idle app's.
+void BM_LiveSharingIdle60s(benchmark::State& state) {
+  Figures f;
+  Figures idle;
+  for (auto _ : state) {
+    f = measure(Case::live);
+    state.PauseTiming();
+    idle = measure(Case::idle);
+    state.ResumeTiming();
+  }
+  report(state, f);
+  state.counters["idle_wakeups"] = idle.wakeups;
+  state.counters["vs_idle"] = f.wakeups / idle.wakeups;
+  state.counters["live_firings"] = f.firings - idle.firings;
+}
+BENCHMARK(BM_LiveSharingIdle60s)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

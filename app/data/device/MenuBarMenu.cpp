@@ -1,12 +1,8 @@
 #include "app/data/device/MenuBarMenu.h"
 
-#include <QPointer>
-
 #include "app/core/HostCall.h"
-#include "app/core/RunModes.h"
 #include "app/data/device/MenuShell.h"
 #include "platform/channels/ChannelNames.h"
-#include "platform/channels/Messenger.h"
 #include "platform/json/Json.h"
 
 namespace vamsu::app {
@@ -34,18 +30,6 @@ Json MenuBarMenu::mapOf(const MenuShell* model, bool textFocus) {
 void MenuBarMenu::attach() {
   if (followed_) return;
   followed_ = connect(&MenuBarSync::instance(), &MenuBarSync::shellChanged, this, &MenuBarMenu::push);
-  // The executable's commands come on the same channel; the test marker
-  // has no executable to send them.
-  if (!underTest()) {
-    handling_ = true;
-    Messenger::current().setHandler(
-        channels::kMenuBar,
-        [self = QPointer<MenuBarMenu>(this)](const std::string& method, const Json& arguments, Responder respond) {
-          respond(Json());
-          if (self) self->handle(method, arguments);
-        },
-        ChannelEnd::App);
-  }
   push();
 }
 
@@ -53,8 +37,6 @@ void MenuBarMenu::detach() {
   if (!followed_) return;
   disconnect(followed_);
   followed_ = {};
-  if (handling_) Messenger::current().setHandler(channels::kMenuBar, nullptr, ChannelEnd::App);
-  handling_ = false;
 }
 
 void MenuBarMenu::push() {

@@ -15,7 +15,8 @@ struct MenuShell;
 // The menu part of the menu bar feed: tells the executable the shell's tabs,
 // the selected one, whether the shell is in front and whether a text field
 // has the keyboard focus ("menu"), each time that changes; and runs the
-// executable's "tab" and "menu" commands through the shell's model.
+// executable's "tab" and "menu" commands through the shell's model (the
+// menu bar feed holds the channel's one handler and hands them here).
 class MenuBarMenu : public QObject {
   Q_OBJECT
 
@@ -26,8 +27,7 @@ class MenuBarMenu : public QObject {
                        QObject* parent = nullptr);
   ~MenuBarMenu() override;
 
-  // Follows the shell's model and takes the executable's commands; pushes
-  // the first map.
+  // Follows the shell's model; pushes the first map.
   void attach();
   void detach();
   // Builds the map and sends it when its text differs from the last one
@@ -44,7 +44,6 @@ class MenuBarMenu : public QObject {
   std::function<void(const Json&)> send_;
   std::optional<std::string> sent_;
   QMetaObject::Connection followed_;
-  bool handling_ = false;
 };
 
 }  // namespace vamsu::app

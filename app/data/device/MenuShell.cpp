@@ -1,5 +1,9 @@
 #include "app/data/device/MenuShell.h"
 
+#include "app/core/HostCall.h"
+#include "platform/channels/ChannelNames.h"
+#include "platform/json/Json.h"
+
 namespace vamsu::app {
 
 MenuBarSync& MenuBarSync::instance() {
@@ -26,5 +30,7 @@ void MenuBarSync::menu(const QString& command) {
   if (!model || !model->schil || !model->onAction) return;
   model->onAction(command);
 }
+
+void MenuBarSync::toggleFloating() { callHost(channels::kMenuBar, "zweef", Json(), Json(), nullptr); }
 
 }  // namespace vamsu::app

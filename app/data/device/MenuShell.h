@@ -35,6 +35,9 @@ class MenuBarSync : public QObject {
   static void tab(int position);
   // The host's "menu" command: a command by name.
   static void menu(const QString& command);
+  // Shows or hides the executable's floating panel ("zweef"); nobody waits
+  // for an answer.
+  static void toggleFloating();
 
  signals:
   void shellChanged();

@@ -11,6 +11,11 @@
 #include "app/core/RunModes.h"
 #include "app/data/device/MenuBarLook.h"
 #include "app/data/device/MenuBarMenu.h"
+#include "app/data/sync/LiveFocusSync.h"
+#include "app/data/update/AppUpdate.h"
+#include "app/core/AppDevice.h"
+#include "app/ui/support/AppUpdateView.h"
+#include "app/ui/menubar/MenuBarFeed.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/dnd/DndSync.h"
 #include "app/data/parent/ParentMode.h"
@@ -45,6 +50,28 @@ bool hasTextFocus() {
   const QWidget* focus = QApplication::focusWidget();
   return focus && (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
                    qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus));
+}
+
+// The menu bar's edit words on the field that has the keyboard focus.
+void editFocusedText(const QString& word) {
+  QWidget* focus = QApplication::focusWidget();
+  QLineEdit* line = qobject_cast<QLineEdit*>(focus);
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus)) line = spin->findChild<QLineEdit*>();
+  auto run = [&word](auto* field) {
+    if (word == QStringLiteral("herstel")) field->undo();
+    else if (word == QStringLiteral("opnieuw")) field->redo();
+    else if (word == QStringLiteral("knip")) field->cut();
+    else if (word == QStringLiteral("kopieer")) field->copy();
+    else if (word == QStringLiteral("plak")) field->paste();
+    else if (word == QStringLiteral("alles")) field->selectAll();
+  };
+  if (line) {
+    run(line);
+  } else if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+    run(text);
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+    run(plain);
+  }
 }
 
 }  // namespace
@@ -85,8 +112,16 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
   connect(&store_->settings(), &StoreSettings::settingsChanged, this, [&devices] { devices.syncFollow(); });
   connect(&store_->focus(), &FocusControl::tickChanged, this, [&devices] { devices.syncFollow(); });
 
-  // No update check runs. The assistant link step shows only when a
-  // demonstration asks for it.
+  // The update check answers the overview's card; it looks only outside
+  // tests, demonstration and screenshot runs, at start and on every
+  // return. Where it never looks, its card would never show: none is given.
+  update_ = new AppUpdate(memory_, *services_.clock, *services_.timers, QUrl(siteRoot()), this);
+  if (updateLooks()) {
+    updateView_ = new AppUpdateView(*update_, this);
+    UpdateCard::setUpdateCheck(updateView_);
+  }
+  checkUpdate();
+  // The assistant link step shows only when a demonstration asks for it.
   if (startSheet() == QStringLiteral("koppel")) store_->settings().showAiStepTrial();
 
   if (auto path = shotPath()) {
@@ -96,7 +131,11 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
     attachMenuBar();
   }
 
-  // No live-focus follower reads the other devices' records yet.
+  // The other devices' sessions are shared while the study is loaded and
+  // the cloud sync is on.
+  liveFocusWatch_ << connect(store_.get(), &StudyTables::loadedChanged, this, &VamsuApp::followLiveFocus)
+                  << connect(&store_->settings(), &StoreSettings::settingsChanged, this, &VamsuApp::followLiveFocus);
+  followLiveFocus();
   setMacLockInUse(MacSlot::active());
   followParentMode();
   if (DndSync* dnd = store_->dndSync()) dnd->setLauncher(desktopDndLauncher(this));
@@ -125,8 +164,12 @@ VamsuApp::~VamsuApp() {
   // Screens first, while the store they read is still there.
   dropPage();
   lifecycle_->dispose();
+  if (menuBarFeed_) menuBarFeed_->detach();
   if (menuBar_) menuBar_->detach();
   if (menuBarMenu_) menuBarMenu_->detach();
+  if (liveFocus_) liveFocus_->detach();
+  if (updateView_ && UpdateCard::updateCheck() == updateView_) UpdateCard::setUpdateCheck(nullptr);
+  update_->dispose();
   snackBars_->removeAll();
   store_->dispose();
 }
@@ -171,6 +214,36 @@ void VamsuApp::attachMenuBar() {
   menuBarMenu_ = new MenuBarMenu([] { return hasTextFocus(); }, {}, this);
   connect(qApp, &QApplication::focusChanged, menuBarMenu_, &MenuBarMenu::push);
   menuBarMenu_->attach();
+  menuBarFeed_ = new MenuBarFeed(store_->focus(), look(), menuBarMenu_, editFocusedText, platformBrightness, {}, this);
+  menuBarFeed_->attach();
+}
+
+void VamsuApp::followLiveFocus() {
+  const bool wanted = store_->loaded() && store_->settings().cloudSync();
+  if (!liveFocus_ && wanted) {
+    auto files = cloudFocusFiles(*services_.clock, *services_.timers);
+    if (!files) {
+      stopWatchingLiveFocus();
+      return;
+    }
+    liveFocus_ = new LiveFocusSync(*store_, std::move(files), this);
+    liveFocus_->attach();
+  } else if (liveFocus_ && !wanted) {
+    // Not started again in this run.
+    liveFocus_->detach();
+    stopWatchingLiveFocus();
+  }
+}
+
+bool VamsuApp::updateLooks() { return !underTest() && !trialRun() && !shotPath(); }
+
+void VamsuApp::checkUpdate() {
+  if (updateLooks()) update_->check();
+}
+
+void VamsuApp::stopWatchingLiveFocus() {
+  for (const auto& c : liveFocusWatch_) disconnect(c);
+  liveFocusWatch_.clear();
 }
 
 QWidget* VamsuApp::makePage(QWidget* parent) { return new Home(parent, *services_.timers); }
@@ -179,6 +252,8 @@ void VamsuApp::wake() {
   // Records read before the app was away are no ground for a follow
   // decision; coming back may also be on another day than the screens show.
   store_->devices().othersStale();
+  if (liveFocus_) liveFocus_->refresh();
+  checkUpdate();
   store_->checkDay();
 }
 

@@ -17,8 +17,12 @@ namespace vamsu::app {
 
 class AppLifecycle;
 class AppStore;
+class AppUpdate;
+class AppUpdateView;
 class FileMemory;
+class LiveFocusSync;
 class LocalBackend;
+class MenuBarFeed;
 class MenuBarLook;
 class MenuBarMenu;
 class SnackBarHost;
@@ -69,6 +73,12 @@ class VamsuApp : public AppContainer {
   void wake();
   void showError();
   void showRemoved();
+  // Makes the live-focus sync once the study is loaded with the cloud sync
+  // on, and ends it for the run when either goes.
+  void followLiveFocus();
+  void stopWatchingLiveFocus();
+  void checkUpdate();
+  static bool updateLooks();
 
   std::shared_ptr<LocalBackend> backend_;
   FileMemory& memory_;
@@ -80,6 +90,11 @@ class VamsuApp : public AppContainer {
   std::unique_ptr<AppLifecycle> lifecycle_;
   MenuBarLook* menuBar_ = nullptr;
   MenuBarMenu* menuBarMenu_ = nullptr;
+  MenuBarFeed* menuBarFeed_ = nullptr;
+  LiveFocusSync* liveFocus_ = nullptr;
+  AppUpdate* update_ = nullptr;
+  AppUpdateView* updateView_ = nullptr;
+  QList<QMetaObject::Connection> liveFocusWatch_;
 };
 
 }  // namespace vamsu::app

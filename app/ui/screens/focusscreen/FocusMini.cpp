@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/data/device/FloatingPanel.h"
+#include "app/data/device/MenuShell.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/settings/StoreSettings.h"
@@ -187,7 +187,7 @@ FocusMini::FocusMini(QWidget* parent) : KitWidget(parent) {
     p.translate(2, 2);
     paintFocusGlyph(p, FocusGlyph::twoRects, ThemeX::c(w).textSoft, 15);
   });
-  floating_ = new Pressable(rects, [] { toggleFloatingPanel(); }, this);
+  floating_ = new Pressable(rects, [] { MenuBarSync::toggleFloating(); }, this);
   floating_->setObjectName(QStringLiteral("mini-zweef"));
   floating_->setToolTip(floatingText());
   KitAccess::mark(floating_, KitAccess::Role::Button, floatingText());

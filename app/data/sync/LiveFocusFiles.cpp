@@ -1,0 +1,64 @@
+#include "app/data/sync/LiveFocusFiles.h"
+
+#include "app/core/RunModes.h"
+#include "app/data/focusmodel/Millis.h"
+#include "app/data/sync/LiveFocusFile.h"
+#include "platform/channels/ChannelNames.h"
+#include "platform/channels/MethodChannel.h"
+#include "platform/json/Json.h"
+
+namespace vamsu::app {
+
+// Whether the files still exist when a late reply or the time limit comes.
+struct CloudFocusFiles::Alive {};
+
+CloudFocusFiles::CloudFocusFiles(Clock& clock, TimerSource& timers)
+    : clock_(clock), timers_(timers), alive_(std::make_shared<Alive>()) {}
+
+CloudFocusFiles::~CloudFocusFiles() = default;
+
+Future<QString> CloudFocusFiles::deviceName() { return Future<QString>::ready(QStringLiteral("mac")); }
+
+Future<std::optional<std::string>> CloudFocusFiles::read(const std::string& name) {
+  Future<std::optional<std::string>> result;
+  std::weak_ptr<Alive> alive = alive_;
+  TimerSource* timers = &timers_;
+  auto timer = std::make_shared<TimerId>(0);
+  *timer = timers_.start(kReadLimit, [result] { result.fail(std::make_exception_ptr(FocusReadFailed())); });
+  MethodChannel(channels::kLiveFocus)
+      .invokeMethod("wolk", Json(name), [result, alive, timers, timer](const MethodResult& reply) {
+        if (alive.lock() && *timer) timers->cancel(*timer);
+        if (reply.isMissingHandler()) {
+          result.complete(std::nullopt);
+        } else if (reply.isError()) {
+          result.fail(std::make_exception_ptr(FocusReadFailed()));
+        } else if (reply.ok()) {
+          const Json& value = reply.value();
+          const auto text = value.is_object() ? value.find("tekst") : value.end();
+          if (value.is_object() && text != value.end() && text->is_string()) {
+            result.complete(text->get<std::string>());
+          } else {
+            result.complete(std::nullopt);
+          }
+        } else {
+          result.fail(std::make_exception_ptr(std::runtime_error("live focus: method not known")));
+        }
+      });
+  return result;
+}
+
+Future<bool> CloudFocusFiles::write(const std::string& name, const std::string& text) {
+  Future<bool> result;
+  const Json arguments{{"naam", name}, {"tekst", stampFocusText(text, momentOfMicros(clock_.nowMicros()))}};
+  MethodChannel(channels::kLiveFocus).invokeMethod("bewaar", arguments, [result](const MethodResult& reply) {
+    result.complete(reply.ok() && reply.value().is_boolean() && reply.value().get<bool>());
+  });
+  return result;
+}
+
+std::unique_ptr<LiveFocusFiles> cloudFocusFiles(Clock& clock, TimerSource& timers) {
+  if (underTest() || shotPath().value_or(QString()).size() > 0) return nullptr;
+  return std::make_unique<CloudFocusFiles>(clock, timers);
+}
+
+}  // namespace vamsu::app

@@ -1,0 +1,227 @@
+#include "app/ui/menubar/MenuBarFeed.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+#include "app/core/HostCall.h"
+#include "app/core/RunModes.h"
+#include "app/data/device/MenuBarMenu.h"
+#include "app/l10n/AppLocalizations.h"
+#include "app/l10n/Formats.h"
+#include "app/ui/focusparts/FocusTexts.h"
+#include "app/ui/theme/AppColors.h"
+#include "platform/channels/ChannelNames.h"
+#include "platform/channels/Messenger.h"
+#include "platform/json/Json.h"
+
+namespace vamsu::app {
+namespace {
+
+std::int64_t argb(const QColor& color) { return static_cast<std::int64_t>(color.rgba() | 0xFF000000u); }
+
+QString shownName(const Course& course) {
+  return course.shortName && !course.shortName->isEmpty() ? *course.shortName : course.name;
+}
+
+QString clockOf(const FocusView& view) { return fmtClock(view.left.value_or(view.focus)); }
+
+}  // namespace
+
+QString otherDeviceLabel(const QString& device) {
+  QString word;
+  if (device == QStringLiteral("iphone")) {
+    word = QStringLiteral("iPhone");
+  } else if (device == QStringLiteral("ipad")) {
+    word = QStringLiteral("iPad");
+  } else if (device == QStringLiteral("mac")) {
+    word = tr4("computer", "computer", "ordinateur", "Computer");
+  } else {
+    word = QStringLiteral("Web");
+  }
+  return tr4("Op je ", "On your ", "Sur votre ", "Auf deinem ") + word;
+}
+
+MenuBarFeed::MenuBarFeed(FocusControl& focus, ThemeSetting& look, MenuBarMenu* menu,
+                         std::function<void(const QString&)> edit, std::function<Brightness()> platform, Send send,
+                         QObject* parent)
+    : QObject(parent),
+      focus_(focus),
+      look_(look),
+      menu_(menu),
+      edit_(std::move(edit)),
+      platform_(std::move(platform)),
+      send_(std::move(send)) {
+  if (!send_) {
+    send_ = [](const std::string& method, const Json& argument) {
+      callHost(channels::kMenuBar, method, argument, Json(), nullptr);
+    };
+  }
+}
+
+MenuBarFeed::~MenuBarFeed() { detach(); }
+
+void MenuBarFeed::attach() {
+  if (attached_) return;
+  attached_ = true;
+  // The executable's commands; the test marker has no executable to send
+  // them.
+  if (!underTest()) {
+    handling_ = true;
+    Messenger::current().setHandler(
+        channels::kMenuBar,
+        [self = QPointer<MenuBarFeed>(this)](const std::string& method, const Json& argument, Responder respond) {
+          respond(Json());
+          if (self) self->handle(method, argument);
+        },
+        ChannelEnd::App);
+  }
+  connections_ << connect(&focus_, &FocusControl::focusChanged, this, &MenuBarFeed::push)
+               << connect(&focus_, &FocusControl::tickChanged, this, &MenuBarFeed::push)
+               << connect(&look_, &ThemeSetting::changed, this, &MenuBarFeed::push);
+  QCoreApplication::instance()->installEventFilter(this);
+  push();
+}
+
+void MenuBarFeed::detach() {
+  if (!attached_) return;
+  attached_ = false;
+  for (const auto& c : connections_) disconnect(c);
+  connections_.clear();
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+  if (notice_) focus_.timers().cancel(notice_);
+  notice_ = 0;
+  if (handling_) Messenger::current().setHandler(channels::kMenuBar, nullptr, ChannelEnd::App);
+  handling_ = false;
+}
+
+bool MenuBarFeed::eventFilter(QObject* watched, QEvent* event) {
+  // The system's look changed: the palette of an automatic look with it.
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) push();
+  return false;
+}
+
+std::optional<FocusSession> MenuBarFeed::session() const {
+  if (auto own = focus_.ownSession()) return own;
+  return focus_.mirroredSession();
+}
+
+std::optional<QString> MenuBarFeed::courseLabel(const std::optional<FocusSession>& session) const {
+  if (const auto course = focus_.focusCourse()) return shownName(*course);
+  if (session && session->courseName) return session->courseName;
+  return std::nullopt;
+}
+
+void MenuBarFeed::push() {
+  const auto stopped = focus_.focusStopped();
+  if (stopped != stoppedSeen_) {
+    stoppedSeen_ = stopped;
+    if (notice_) focus_.timers().cancel(notice_);
+    notice_ = 0;
+    if (stopped) {
+      // The store keeps the note for 4 s but tells nobody when it goes.
+      notice_ = focus_.timers().start(FocusControl::kStopNoteFor, [this] {
+        notice_ = 0;
+        focus_.clearFocusStopped();
+        push();
+      });
+    }
+  }
+  const Json next = map();
+  std::string text = next.dump();
+  if (sent_ == text) return;
+  sent_ = std::move(text);
+  send_("toon", next);
+}
+
+Json MenuBarFeed::map() const {
+  const auto s = session();
+  const auto label = courseLabel(s);
+  const auto view = focus_.focusView();
+  const auto stopped = focus_.focusStopped();
+
+  QString title;
+  if (view) {
+    title = clockOf(*view);
+    if (label) title += QStringLiteral("  ") + *label;
+  } else if (focus_.capped()) {
+    title = tr4("Klaar", "Done", "Terminé", "Fertig");
+  } else if (stopped) {
+    title = focusStoppedDigits(stopped->minutes);
+    if (stopped->course) title += QStringLiteral(" · ") + *stopped->course;
+  }
+
+  QString start;
+  if (!s || s->mine) {
+    start = tr4("Start", "Start", "Démarrer", "Start");
+    if (label) start += QStringLiteral(" · ") + *label;
+  } else {
+    start = otherDeviceLabel(s->device);
+  }
+
+  Json out = Json::object();
+  out["loopt"] = focus_.focusRunning();
+  out["titel"] = title.toStdString();
+  out["start"] = start.toStdString();
+  const Json panel = floating();
+  for (const auto& [key, value] : panel.items()) out[key] = value;
+  return out;
+}
+
+Json MenuBarFeed::floating() const {
+  const auto s = session();
+  const auto view = focus_.focusView();
+  const auto stopped = focus_.focusStopped();
+  const std::optional<Course> course = s ? focus_.courseOf(s->courseId) : focus_.defaultFocusCourse();
+  const AppColors& palette =
+      look_.brightness(platform_ ? platform_() : Brightness::Light) == Brightness::Dark ? AppColors::dark()
+                                                                                           : AppColors::light();
+
+  QString clock;
+  if (view) {
+    clock = clockOf(*view);
+  } else if (stopped) {
+    clock = focusStoppedDigits(stopped->minutes);
+  } else {
+    clock = focusLengthDigits(focus_.blockMinutes());
+  }
+  QString subject = course ? shownName(*course) : s && s->courseName ? *s->courseName : focusNoCourseLabel();
+
+  QString line;
+  if (s && s->mine) {
+    line = view ? view->line : QString();
+  } else if (s) {
+    line = otherDeviceLabel(s->device);
+  }
+  const bool elsewhere = s && !s->mine;
+
+  Json out = Json::object();
+  out["klok"] = clock.toStdString();
+  out["vak"] = subject.toStdString();
+  out["kleur"] = course ? argb(palette.course(course->color)) : 0;
+  out["kleuren"] = Json{{"vlak", argb(palette.surface)},  {"tekst", argb(palette.text)},
+                        {"zacht", argb(palette.textSoft)}, {"lijn", argb(palette.line)},
+                        {"spoor", argb(palette.track)},   {"knop", argb(palette.button)},
+                        {"opKnop", argb(palette.onButton)}};
+  out["voortgang"] = view ? view->progress : 0.0;
+  out["pauze"] = view ? view->inPause : false;
+  out["regel"] = line.toStdString();
+  out["elders"] = elsewhere;
+  out["kanStart"] = s ? false : focus_.focusCanStart();
+  out["kanStop"] = s && s->mine && !s->tapOnlyAt(focus_.focusNow());
+  return out;
+}
+
+void MenuBarFeed::handle(const std::string& method, const Json& argument) {
+  if (method == "start") {
+    if (!focus_.ownSession()) focus_.startFocus();
+  } else if (method == "stop") {
+    focus_.stopFocus();
+  } else if (method == "bewerk") {
+    if (argument.is_string() && edit_) edit_(QString::fromStdString(argument.get<std::string>()));
+  } else if ((method == "tab" || method == "menu") && menu_) {
+    menu_->handle(method, argument);
+  }
+}
+
+}  // namespace vamsu::app
