@@ -33,6 +33,7 @@ class StudyFigures;
 class FocusControl;
 class LockBridge;
 class OtherDevices;
+class PostbusSync;
 
 // The study's tables while the app runs, and the owner of the store's other
 // parts. It keeps an ordered, typed copy of each study table, writes through
@@ -76,6 +77,11 @@ class AppStore : public StudyTables {
   FocusControl& focus() const { return *focus_; }
   LockBridge& lockBridge() const { return *lock_; }
   OtherDevices& devices() const { return *devices_; }
+  // The assistant mailbox client, when the build configures a mailbox
+  // server; this platform configures none, so it stays empty.
+  PostbusSync* postbus() const { return postbus_.get(); }
+  // Started after every load without error; disposed with the store.
+  void setPostbus(std::unique_ptr<PostbusSync> client);
 
   // Loaded, and no programme yet: the first-run setup must run.
   bool needsSetup() const;
@@ -191,6 +197,7 @@ class AppStore : public StudyTables {
   std::unique_ptr<OtherDevices> devices_;
   std::unique_ptr<StudyEditor> editor_;
   StudyFollower* follower_ = nullptr;
+  std::unique_ptr<PostbusSync> postbus_;
 };
 
 }  // namespace vamsu::app
