@@ -252,8 +252,11 @@ void PostbusSync::dispose() {
 
 Future<Done> PostbusSync::round() {
   if (roundInFlight_) return *roundInFlight_;
-  const Future<Done> running = quietly([this] { return roundNow(); });
+  // In flight before it starts: a round that runs at once may ask for
+  // another (a new identity) and must get itself.
+  const Future<Done> running;
   roundInFlight_ = running;
+  quietly([this] { return roundNow(); }).forward(running);
   running.listen(this, [this](const Done*, std::exception_ptr) {
     roundInFlight_.reset();
     if (again_ && !disposed_) {
@@ -687,8 +690,9 @@ void PostbusSync::drop(const PostbusIdentity& identity) {
 
 Future<Done> PostbusSync::pollLinks() {
   if (pollInFlight_) return *pollInFlight_;
-  const Future<Done> running = quietly([this] { return pollNow(); });
+  const Future<Done> running;
   pollInFlight_ = running;
+  quietly([this] { return pollNow(); }).forward(running);
   running.listen(this, [this](const Done*, std::exception_ptr) { pollInFlight_.reset(); });
   return running;
 }

@@ -242,5 +242,32 @@ TEST_F(PostbusSyncTest, ARateLimitWaitsAsLongAsTheServerAsks) {
   ASSERT_TRUE(until([&] { return sent("/app/ops") == 2; }));
 }
 
+
+TEST_F(PostbusSyncTest, ServerFailuresInARowWaitLongerEachTimeUpToFifteenMinutes) {
+  Json tables = kStudy;
+  tables["postbus"] = Json::array({identityRow()});
+  open(tables);
+  std::vector<std::int64_t> asked;
+  server.on("/app/ops", [&](const LocalHttpServer::Request&) {
+    asked.push_back(folder.time.nowMicros());
+    return LocalHttpServer::Reply{503, {}, {}};
+  });
+  sync->start();
+  // From timer to timer, each reply handled before the clock moves on.
+  while (asked.size() < 7 && folder.time.nowMicros() < 1'718'000'000'000'000 + 4'000'000'000LL) {
+    const std::size_t before = asked.size();
+    QTest::qWait(20);
+    testing::spin(3);
+    if (asked.size() != before) continue;
+    const auto due = folder.time.nextDue();
+    ASSERT_TRUE(due) << "no timer left to ask again";
+    folder.time.advance(std::chrono::microseconds(*due - folder.time.nowMicros()));
+  }
+  ASSERT_EQ(asked.size(), 7u);
+  std::vector<std::int64_t> waits;
+  for (std::size_t i = 1; i < asked.size(); ++i) waits.push_back((asked[i] - asked[i - 1]) / 1'000'000);
+  EXPECT_EQ(waits, (std::vector<std::int64_t>{30, 60, 120, 240, 480, 900}));
+}
+
 }  // namespace
 }  // namespace vamsu::app
