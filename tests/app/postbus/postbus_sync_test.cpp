@@ -243,6 +243,30 @@ TEST_F(PostbusSyncTest, ARateLimitWaitsAsLongAsTheServerAsks) {
 }
 
 
+TEST_F(PostbusSyncTest, ARefusedSecretIsTriedOnceWithTheOneAnotherDeviceStored) {
+  Json tables = kStudy;
+  Json old = identityRow();
+  old["secret"] = "oud-geheim";
+  tables["postbus"] = Json::array({old});
+  open(tables);
+  server.on("/app/ops", [&](const LocalHttpServer::Request& request) {
+    if (request.header("Authorization") == "Bearer oud-geheim") {
+      // Meanwhile another device made a new account in the shared study.
+      Json now = kStudy;
+      now["postbus"] = Json::array({identityRow()});
+      folder.write(now);
+      return LocalHttpServer::Reply{401, {}, {}};
+    }
+    return LocalHttpServer::Reply{200, {}, R"({"ops":[],"linked":true,"waiting":0})"};
+  });
+  sync->start();
+  ASSERT_TRUE(until([&] { return sent("/app/ops") == 2; }));
+  QTest::qWait(50);
+  EXPECT_EQ(server.requestsFor("/app/ops").back().header("Authorization"), QByteArray::fromStdString("Bearer " + kSecret));
+  EXPECT_FALSE(sync->gone());
+  EXPECT_TRUE(sync->linked());
+}
+
 TEST_F(PostbusSyncTest, ServerFailuresInARowWaitLongerEachTimeUpToFifteenMinutes) {
   Json tables = kStudy;
   tables["postbus"] = Json::array({identityRow()});
