@@ -65,7 +65,7 @@ class LocalHttpServer::Server final : public QAbstractHttpServer {
  protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
     Request seen{methodName(request.method()), request.url().path(), request.url().query(QUrl::FullyEncoded),
-                 request.headers(), request.body()};
+                 request.headers(), request.body(), request.url().path(QUrl::FullyEncoded)};
     requests.push_back(seen);
     const auto script = scripts.find(seen.path);
     Reply reply = script == scripts.end() ? Reply{404, {}, {}, Hold::None} : script->second(seen);

@@ -28,6 +28,7 @@ class LocalHttpServer {
     QString query;      // what follows "?", undecoded; empty when none
     Headers headers;    // as sent
     QByteArray body;    // raw
+    QString encodedPath;  // the path as sent, still percent-encoded
     // The first header of that name, compared without case; empty when none.
     QByteArray header(const QByteArray& name) const;
   };

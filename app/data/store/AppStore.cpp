@@ -17,6 +17,7 @@
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/postbus/PostbusSync.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
@@ -154,7 +155,13 @@ void AppStore::dispose() {
   lock_->dispose();
   devices_->dispose();
   settings_->dispose();
+  if (postbus_) postbus_->dispose();
   disposed_ = true;
+}
+
+void AppStore::setPostbus(std::unique_ptr<PostbusSync> client) {
+  if (postbus_) postbus_->dispose();
+  postbus_ = std::move(client);
 }
 
 void AppStore::tell(Signal signal) {
@@ -313,8 +320,9 @@ Future<Done> AppStore::loadAll() {
     setLoadError(failure ? std::optional<QString>(friendlyError(failure)) : std::nullopt);
     if (loaded_ != wasLoaded) tell(&AppStore::loadedChanged);
     // Settings and upkeep follow whether or not the tables could be read.
-    afterLoad().listen(this, [this, finished](const Done*, std::exception_ptr) {
+    afterLoad().listen(this, [this, finished, failure](const Done*, std::exception_ptr) {
       focus_->afterLoad();
+      if (!failure && postbus_ && !disposed_) postbus_->start();
       finished.complete(Done{});
     });
   });

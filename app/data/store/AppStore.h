@@ -36,6 +36,7 @@ class OtherDevices;
 class MailService;
 class ParentMode;
 class DndSync;
+class PostbusSync;
 
 // The study's tables while the app runs, and the owner of the store's other
 // parts. It keeps an ordered, typed copy of each study table, writes through
@@ -85,6 +86,11 @@ class AppStore : public StudyTables {
   MailService& mailService() const { return *mail_; }
   // The do-not-disturb sync; none under the test marker.
   DndSync* dndSync() const { return dnd_.get(); }
+  // The assistant mailbox client, when the build configures a mailbox
+  // server; this platform configures none, so it stays empty.
+  PostbusSync* postbus() const { return postbus_.get(); }
+  // Started after every load without error; disposed with the store.
+  void setPostbus(std::unique_ptr<PostbusSync> client);
 
   // Loaded, and no programme yet: the first-run setup must run.
   bool needsSetup() const;
@@ -203,6 +209,7 @@ class AppStore : public StudyTables {
   std::unique_ptr<ParentMode> parent_;
   std::unique_ptr<DndSync> dnd_;
   StudyFollower* follower_ = nullptr;
+  std::unique_ptr<PostbusSync> postbus_;
 };
 
 }  // namespace vamsu::app

@@ -19,6 +19,7 @@
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/dnd/DndSync.h"
 #include "app/data/parent/ParentMode.h"
+#include "app/data/postbus/PostbusSync.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/focus/FocusControl.h"
@@ -106,6 +107,11 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
   LockBridge& lock = store_->lockBridge();
   connect(lifecycle_.get(), &AppLifecycle::resumed, &lock, &LockBridge::appResumed);
   connect(lifecycle_.get(), &AppLifecycle::hidden, &lock, &LockBridge::appHidden);
+  // The mailbox client, in a build that gives the store one.
+  if (PostbusSync* postbus = store_->postbus()) {
+    connect(lifecycle_.get(), &AppLifecycle::shown, postbus, &PostbusSync::appShown);
+    connect(lifecycle_.get(), &AppLifecycle::hidden, postbus, &PostbusSync::appHidden);
+  }
   // Whatever changed, the lock core follows the session that leads elsewhere.
   OtherDevices& devices = store_->devices();
   connect(&store_->focus(), &FocusControl::focusChanged, this, [&devices] { devices.syncFollow(); });

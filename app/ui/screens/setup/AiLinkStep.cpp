@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "app/data/postbus/PostbusSync.h"
+#include "app/data/store/AppStore.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/kit/Buttons.h"
@@ -10,6 +12,7 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/setup/SetupStage.h"
+#include "app/ui/sheets/ClaudeLinkSheet.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
@@ -57,8 +60,15 @@ AiLinkStep::AiLinkStep(QWidget* parent) : KitWidget(parent) {
 }
 
 void AiLinkStep::link() {
-  // The link goes through the assistant mailbox, which this platform does
-  // not start: there is nothing to open.
+  // The link goes through the assistant mailbox, which only a build with a
+  // mailbox server starts; without its client there is nothing to open.
+  PostbusSync* client = StoreScope::read<AppStore>(this).postbus();
+  if (!client) return;
+  QPointer<PostbusSync> guarded(client);
+  ClaudeLinkSheet::show(this, *client).then(this, [this, guarded](const Done&) {
+    if (guarded && guarded->linked()) StoreScope::read<StoreSettings>(this).closeAiStep();
+    return Done{};
+  });
 }
 
 }  // namespace vamsu::app

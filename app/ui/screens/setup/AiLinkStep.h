@@ -6,9 +6,9 @@ namespace vamsu::app {
 
 class SetupStage;
 
-// The one-time step that offers to link the AI assistant. Without a
-// mailbox client, which this platform never has, "Koppel Claude" does
-// nothing; "Later" closes the step.
+// The one-time step that offers to link the AI assistant. "Koppel Claude"
+// opens the link sheet when the store has a mailbox client (this platform
+// never gives it one, so there it does nothing); "Later" closes the step.
 class AiLinkStep : public KitWidget {
   Q_OBJECT
 
