@@ -37,6 +37,7 @@
 #include "app/ui/screens/touch/TikControl.h"
 #include "app/ui/dnd/DesktopDndLauncher.h"
 #include "app/ui/parent/ParentScreens.h"
+#include "app/ui/parent/ParentTouch.h"
 #include "app/ui/screens/shell/SettingsSheet.h"
 #include "app/ui/screens/shell/Shell.h"
 #include "app/ui/base/StoreScope.h"
@@ -176,6 +177,7 @@ VamsuApp::~VamsuApp() {
   if (liveFocus_) liveFocus_->detach();
   if (updateView_ && UpdateCard::updateCheck() == updateView_) UpdateCard::setUpdateCheck(nullptr);
   update_->dispose();
+  parentTouch_.reset();
   snackBars_->removeAll();
   store_->dispose();
 }
@@ -185,6 +187,7 @@ VamsuApp::~VamsuApp() {
 // tells the lock core whether strikes are mailed.
 void VamsuApp::followParentMode() {
   ParentMode& parent = store_->parentMode();
+  parentTouch_ = std::make_unique<ParentTouch>(parent);
   const auto send = [&parent] { parent.sendStrikes(currentLocalizations().localeName()); };
   connect(lifecycle_.get(), &AppLifecycle::hidden, &parent, &ParentMode::lock);
   // Leaving the settings closes them too; while a code holds them they

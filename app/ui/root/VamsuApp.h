@@ -41,6 +41,8 @@ struct RootServices {
 // the sheet the user looks at (else as snack bars) and removals as snack
 // bars, wakes the store when the app comes back, and tears all of it down
 // in order.
+class ParentTouch;
+
 class VamsuApp : public AppContainer {
   Q_OBJECT
 
@@ -85,6 +87,7 @@ class VamsuApp : public AppContainer {
   std::optional<ZuveziTap> tap_;
   RootServices services_;
   std::unique_ptr<AppStore> store_;
+  std::unique_ptr<ParentTouch> parentTouch_;
   StoreScope* scope_ = nullptr;
   SnackBarHost* snackBars_ = nullptr;
   std::unique_ptr<AppLifecycle> lifecycle_;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/ui/base/RootNavigator.h"
+#include "app/ui/dnd/DndLinkSheet.h"
 #include "app/ui/nav/StartScenes.h"
 #include "app/ui/screens/lockscreen/AppChoice.h"
 #include "app/ui/screens/lockscreen/AppPickers.h"
@@ -72,6 +73,7 @@ void installLockScreens() {
   touch::TikControl::setStepsOpener(
       [](QWidget* context) { return pushZuveziSteps(context, StepsOptions{false, true}); });
 
+  setDndLinkOpener([](QWidget* context) { openDndLinkSheet(context); });
   setStartSceneOpener(StartScene::TouchSheet, openTouchScene);
   setStartSceneOpener(StartScene::MacList, openPicker);
 }
