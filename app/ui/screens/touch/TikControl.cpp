@@ -62,8 +62,9 @@ TikControl& TikControl::the() {
 }
 
 void TikControl::install() {
-  TikMoment::setInstance(&the());
-  FocusTouch::setInstance(&the());
+  // A stand-in a test has put in place stays; the app has none.
+  if (!TikMoment::instance()) TikMoment::setInstance(&the());
+  if (!FocusTouch::instance()) FocusTouch::setInstance(&the());
 }
 
 void TikControl::setTikInAppOpener(std::function<void(QWidget*)> opener) { tikInAppOpener() = std::move(opener); }
