@@ -55,37 +55,3 @@ void runPieces(std::size_t pieces, std::size_t helpers, const std::function<void
 }
 
 }  // namespace vamsu::app::detail
-
-namespace vamsu::app {
-
-namespace {
-
-std::atomic<int>& touching() {
-  static std::atomic<int> on = qEnvironmentVariable("TIRLU_TOUCH_FRESH") == QLatin1String("0") ? 0 : 1;
-  return on;
-}
-
-}  // namespace
-
-bool touchingFresh() { return touching().load(std::memory_order_relaxed) != 0; }
-
-void setTouchingFresh(bool on) { touching() = on ? 1 : 0; }
-
-void touchFresh(std::initializer_list<FreshMemory> stretches) {
-  if (!touchingFresh()) return;
-  constexpr std::size_t kPage = 4096;
-  std::size_t pages = 0;
-  for (const FreshMemory& s : stretches) pages += s.bytes / kPage;
-  // A slice of at least a megabyte is worth a helper's wake-up.
-  inChunks(pages, 256, [&](std::size_t from, std::size_t to) {
-    std::size_t first = 0;  // the stretch's first page, counted over all
-    for (const FreshMemory& s : stretches) {
-      const std::size_t count = s.bytes / kPage;
-      auto* bytes = static_cast<volatile char*>(s.begin);
-      for (std::size_t i = std::max(from, first); i < std::min(to, first + count); ++i) bytes[(i - first) * kPage] = 0;
-      first += count;
-    }
-  });
-}
-
-}  // namespace vamsu::app

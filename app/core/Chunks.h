@@ -61,22 +61,4 @@ void inChunks(std::size_t count, std::size_t least, const Work& work) {
   }
 }
 
-// A stretch of memory about to be written for the first time, whose
-// contents do not matter yet.
-struct FreshMemory {
-  void* begin = nullptr;
-  std::size_t bytes = 0;
-};
-
-// Writes a zero into every page of the stretches, side by side as
-// `inChunks` shares work out. The first touch of each page is a fault, and
-// on a virtual machine a dear and uneven one: a single-threaded writer about
-// to fill tens of megabytes (a parser's buffers) finds them ready instead of
-// taking every fault in turn.
-void touchFresh(std::initializer_list<FreshMemory> stretches);
-// Whether `touchFresh` touches anything: on unless TIRLU_TOUCH_FRESH is
-// "0" when first asked; the measures set it both ways in one run.
-bool touchingFresh();
-void setTouchingFresh(bool on);
-
 }  // namespace vamsu::app

@@ -204,13 +204,6 @@ Future<std::optional<Study>> FileStorage::readStudy() {
     const std::optional<FileStatus> status = files->status(file);
     if (!status) return std::nullopt;
     KeptOne<FileBytes, KeepReadBytes> bytes;
-    // New memory is made ready side by side: a first read of years of rows
-    // would otherwise take the faults of every fresh page one by one. A
-    // file far beyond any study is refused by the read without its memory.
-    if (status->size >= 0 && status->size <= FileSystem::kMaxReadBytes &&
-        bytes->fit(static_cast<std::size_t>(status->size))) {
-      touchFresh({{bytes->memory.data(), bytes->memory.size()}});
-    }
     files->readInto(file, *bytes);
     return parseStudyBytes(*bytes);
   });

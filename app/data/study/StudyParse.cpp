@@ -47,16 +47,6 @@ Parsed parseFast(simdjson::dom::parser& parser, std::string_view text, std::size
     adviseLargePages(parser.implementation->structural_indexes.get(), capacity * sizeof(std::uint32_t));
     adviseLargePages(parser.doc.tape.get(), capacity * sizeof(std::uint64_t));
     adviseLargePages(parser.doc.string_buf.get(), capacity);
-    // The parse fills them on one thread; their pages are touched side by
-    // side first, as far as a study file laid out as our writer lays it out
-    // fills them (per byte of text, years of rows fill 0.56, 0.50 and 0.77
-    // bytes). A file laid out otherwise fills more or less of them, and the
-    // rest is touched as the parse goes.
-    const std::size_t size = text.size();
-    touchFresh({{parser.implementation->structural_indexes.get(),
-                 std::min(capacity * sizeof(std::uint32_t), size / 10 * 6)},
-                {parser.doc.tape.get(), std::min(capacity * sizeof(std::uint64_t), size / 20 * 11)},
-                {parser.doc.string_buf.get(), std::min(capacity, size / 10 * 8)}});
   }
   // The element points into the parser, not into the bytes.
   simdjson::error_code error;

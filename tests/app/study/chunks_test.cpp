@@ -111,26 +111,5 @@ TEST(Chunks, AThreadHeldBackTakesFewerItems) {
   EXPECT_LE(doneByCaller, count / (2 * detail::sharedCores()));
 }
 
-// Every whole page of each stretch gets its one zero at its start; no other
-// byte is written, not the part of a page at a stretch's end, not a byte
-// between stretches.
-TEST(Chunks, FreshMemoryIsTouchedOncePerWholePageAndNowhereElse) {
-  constexpr std::size_t kPage = 4096;
-  std::vector<unsigned char> memory(3000 * kPage, 0xAB);
-  unsigned char* base = memory.data();
-  const std::size_t aBegin = 100, aBytes = 900 * kPage + 17;  // not on a page, ends inside one
-  const std::size_t bBegin = 1000 * kPage, bBytes = 1500 * kPage;
-  touchFresh({{base + aBegin, aBytes}, {base + bBegin, bBytes}, {base + 2900 * kPage, kPage - 1}});
-  std::size_t zeros = 0, wrong = 0;
-  for (std::size_t i = 0; i < memory.size(); ++i) {
-    const bool start = (i >= aBegin && i < aBegin + aBytes - 17 && (i - aBegin) % kPage == 0) ||
-                       (i >= bBegin && i < bBegin + bBytes && (i - bBegin) % kPage == 0);
-    if (memory[i] == 0) ++zeros;
-    if (memory[i] != (start ? 0 : 0xAB)) ++wrong;
-  }
-  EXPECT_EQ(zeros, 900u + 1500u);
-  EXPECT_EQ(wrong, 0u);
-}
-
 }  // namespace
 }  // namespace vamsu::app

@@ -218,7 +218,7 @@ int CardColumn::lay(int x, int y, int width, double z, bool apply) const {
 
 // ---- rest face -------------------------------------------------------------
 
-FocusCard::Rest::Rest(QWidget* parent) : KitWidget(parent) {
+FocusCard::Rest::Rest(QWidget* parent) : PlacedFace(parent) {
   setObjectName(QStringLiteral("focus-rust-kaart"));
   ring_ = new FocusRing(FocusRingLook{}, this);
   figureText_ = new KitLabel(QString(), zoomed([](const QWidget* w) { return ThemeX::ty(w).hero(); }), 1);
@@ -437,16 +437,14 @@ int FocusCard::Rest::place(int width, bool apply) const {
   return h;
 }
 
-int FocusCard::Rest::heightForWidth(int width) const { return place(width, false); }
-
-void FocusCard::Rest::resizeEvent(QResizeEvent* event) {
+void PlacedFace::resizeEvent(QResizeEvent* event) {
   KitWidget::resizeEvent(event);
   place(width(), true);
 }
 
 // A piece whose size changed (a new text, a button of another kind) asks
 // for a new layout: the face places its pieces again and tells the card.
-bool FocusCard::Rest::event(QEvent* event) {
+bool PlacedFace::event(QEvent* event) {
   if (event->type() == QEvent::LayoutRequest) {
     place(width(), true);
     updateGeometry();
@@ -457,7 +455,7 @@ bool FocusCard::Rest::event(QEvent* event) {
 // ---- running face ------------------------------------------------------------
 
 FocusCard::Running::Running(QWidget* parent, std::function<void()> toggle, std::function<void()> close)
-    : KitWidget(parent), toggle_(std::move(toggle)), close_(std::move(close)) {
+    : PlacedFace(parent), toggle_(std::move(toggle)), close_(std::move(close)) {
   setObjectName(QStringLiteral("focus-loopt-kaart"));
   ring_ = new FocusRing(FocusRingLook{}, this);
   ring_->setObjectName(QStringLiteral("focus-ring"));
@@ -765,21 +763,5 @@ int FocusCard::Running::place(int width, bool apply) const {
   return h;
 }
 
-int FocusCard::Running::heightForWidth(int width) const { return place(width, false); }
-
-void FocusCard::Running::resizeEvent(QResizeEvent* event) {
-  KitWidget::resizeEvent(event);
-  place(width(), true);
-}
-
-// A piece whose size changed (a new text, a button of another kind) asks
-// for a new layout: the face places its pieces again and tells the card.
-bool FocusCard::Running::event(QEvent* event) {
-  if (event->type() == QEvent::LayoutRequest) {
-    place(width(), true);
-    updateGeometry();
-  }
-  return KitWidget::event(event);
-}
 
 }  // namespace vamsu::app

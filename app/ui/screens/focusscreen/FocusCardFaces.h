@@ -35,8 +35,24 @@ struct CardColumn {
   int lay(int x, int y, int width, double zoom, bool apply) const;
 };
 
+// A face of the light card that places its own pieces: its height for a
+// width is what `place` works out, and a resize or a piece asking for a new
+// layout places them again and tells the card.
+class PlacedFace : public KitWidget {
+ public:
+  using KitWidget::KitWidget;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return place(width, false); }
+
+ protected:
+  // The height at `width`; with `apply` the pieces are placed.
+  virtual int place(int width, bool apply) const = 0;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+};
+
 // The rest face of the light card.
-class FocusCard::Rest : public KitWidget {
+class FocusCard::Rest : public PlacedFace {
   Q_OBJECT
 
  public:
@@ -49,15 +65,10 @@ class FocusCard::Rest : public KitWidget {
   FocusCoursePills* courses() const { return courses_; }
   QWidget* button() const { return button_; }
 
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-  bool event(QEvent* event) override;
+  int place(int width, bool apply) const override;
 
  private:
-  int place(int width, bool apply) const;
   void setButton(QWidget* button);
   void openTime();
   void tapIn();
@@ -78,7 +89,7 @@ class FocusCard::Rest : public KitWidget {
 };
 
 // The running face of the light card.
-class FocusCard::Running : public KitWidget {
+class FocusCard::Running : public PlacedFace {
   Q_OBJECT
 
  public:
@@ -96,15 +107,10 @@ class FocusCard::Running : public KitWidget {
   PrimaryButton* action() const { return action_; }
   PrimaryButton* follow() const { return follow_; }
 
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-  bool event(QEvent* event) override;
+  int place(int width, bool apply) const override;
 
  private:
-  int place(int width, bool apply) const;
   PrimaryButton* remake(PrimaryButton* old, const QString& label, std::function<void()> onTap, const QString& key,
                         bool full);
 
