@@ -135,8 +135,9 @@ Future<Done> renameFile(QObject& receiver, const QString& file, const QString& n
   });
 }
 
-void openFile(const QString& path) {
-  const QUrl address = QUrl::fromLocalFile(path);
+void openFile(const QString& path) { openAddress(QUrl::fromLocalFile(path)); }
+
+void openAddress(const QUrl& address) {
   if (testOpener()) {
     testOpener()(address);
   } else if (defaultOpener()) {

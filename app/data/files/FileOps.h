@@ -29,6 +29,8 @@ Future<Done> renameFile(QObject& receiver, const QString& file, const QString& n
 
 // Hands the file to the desktop's default application for it.
 void openFile(const QString& path);
+// The same for any address (a document's web address, a folder).
+void openAddress(const QUrl& address);
 // Who opens file addresses: the desktop's default (installed by App), unless
 // a test puts its own.
 using FileOpener = std::function<void(const QUrl&)>;

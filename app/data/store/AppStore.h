@@ -33,6 +33,7 @@ class StudyFigures;
 class FocusControl;
 class LockBridge;
 class OtherDevices;
+class DocFolders;
 
 // The study's tables while the app runs, and the owner of the store's other
 // parts. It keeps an ordered, typed copy of each study table, writes through
@@ -76,6 +77,7 @@ class AppStore : public StudyTables {
   FocusControl& focus() const { return *focus_; }
   LockBridge& lockBridge() const { return *lock_; }
   OtherDevices& devices() const { return *devices_; }
+  DocFolders& folders() const { return *folders_; }
 
   // Loaded, and no programme yet: the first-run setup must run.
   bool needsSetup() const;
@@ -190,6 +192,7 @@ class AppStore : public StudyTables {
   std::unique_ptr<FocusControl> focus_;
   std::unique_ptr<OtherDevices> devices_;
   std::unique_ptr<StudyEditor> editor_;
+  std::unique_ptr<DocFolders> folders_;
   StudyFollower* follower_ = nullptr;
 };
 

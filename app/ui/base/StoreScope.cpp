@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "app/data/files/DocFolders.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
@@ -63,6 +64,11 @@ LockBridge& StoreScope::part<LockBridge>() const {
 template <>
 OtherDevices& StoreScope::part<OtherDevices>() const {
   return store_->devices();
+}
+
+template <>
+DocFolders& StoreScope::part<DocFolders>() const {
+  return store_->folders();
 }
 
 AppStore* StoreScope::find(const QWidget* context) {

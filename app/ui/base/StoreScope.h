@@ -25,6 +25,7 @@ class StoreSettings;
 class StudyFigures;
 class FocusControl;
 class LockBridge;
+class DocFolders;
 class OtherDevices;
 
 // Hands the store's parts to every screen below the widget it is placed on
@@ -115,5 +116,7 @@ template <>
 LockBridge& StoreScope::part<LockBridge>() const;
 template <>
 OtherDevices& StoreScope::part<OtherDevices>() const;
+template <>
+DocFolders& StoreScope::part<DocFolders>() const;
 
 }  // namespace vamsu::app

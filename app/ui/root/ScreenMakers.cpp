@@ -7,6 +7,7 @@
 #include "app/ui/screens/focusscreen/FocusPage.h"
 #include "app/ui/screens/overview/FocusHomeScreen.h"
 #include "app/ui/course/CourseDetailScreen.h"
+#include "app/ui/documents/DocumentsScreen.h"
 #include "app/ui/sheets/ItemSheetMakers.h"
 
 namespace vamsu::app {
@@ -39,6 +40,7 @@ void installScreenMakers(bool again) {
   installFocusScreens();
   installCoursePage();
   installItemSheets();
+  installDocumentScreens();
 }
 
 }  // namespace vamsu::app
