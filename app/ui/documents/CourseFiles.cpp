@@ -178,11 +178,8 @@ void CourseFiles::build() {
   add->setObjectName(QStringLiteral("bestand-toevoegen"));
   row->addWidget(add);
 
-  Section::Header header;
-  header.title = title_;
-  if (title_ != QLatin1String("Bestanden")) header.note = course_.code.value_or(QString());
-  header.trailing = actions;
-  QWidget* section = new Section(header, children);
+  QWidget* section = wideSection(title_, title_ != QLatin1String("Bestanden") ? course_.code.value_or(QString()) : QString(),
+                                 std::nullopt, actions, children);
   card_ = drop_ ? new FileDrop(course_, section, 20) : section;
   column_->addWidget(card_);
 }

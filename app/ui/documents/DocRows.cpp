@@ -9,6 +9,7 @@
 #include "app/l10n/Formats.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/kit/KitV1.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/sheets/DocSheet.h"
 #include "app/ui/theme/AppTheme.h"
@@ -18,6 +19,8 @@ namespace vamsu::app {
 FileRow::FileRow(DocGlyph glyph, const QString& title, const QString& meta, std::function<void()> onTap,
                  std::function<void(QWidget* anchor)> onMore, QWidget* parent)
     : KitWidget(parent), glyph_(glyph) {
+  // A card places its children at the left; a row still takes its width.
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 8, 0, 8);
   row->setSpacing(0);
@@ -74,6 +77,20 @@ void DocRow::open() {
     if (address) openAddress(*address);
     return Done{};
   });
+}
+
+QWidget* wideSection(const QString& title, const QString& note, std::optional<int> count, QWidget* trailing,
+                     const std::vector<QWidget*>& children, QWidget* parent) {
+  Section::Header header;
+  header.title = title;
+  header.note = note;
+  header.count = count;
+  header.trailing = trailing;
+  auto* section = new Section(header, children, parent);
+  for (QWidget* child : children) {
+    if (QWidget* inner = child->parentWidget(); inner && inner->layout()) inner->layout()->setAlignment(child, {});
+  }
+  return section;
 }
 
 }  // namespace vamsu::app

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "app/data/study/StudyRows.h"
 #include "app/ui/documents/DocIcons.h"
@@ -52,5 +54,10 @@ class DocRow : public FileRow {
   void open();
   Doc document_;
 };
+
+// A kit section whose rows take the card's whole width (a section keeps its
+// children at their own width).
+QWidget* wideSection(const QString& title, const QString& note, std::optional<int> count, QWidget* trailing,
+                     const std::vector<QWidget*>& children, QWidget* parent = nullptr);
 
 }  // namespace vamsu::app

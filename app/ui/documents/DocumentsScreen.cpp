@@ -154,16 +154,18 @@ void DocumentsScreen::search(const QString& text) {
   const StudyTables& tables = StoreScope::read<StudyTables>(this);
   const auto courses = tables.courses();
   auto found = std::make_shared<std::vector<Hits>>();
-  // One course after another, in the store's order.
+  // One course after another, in the store's order. The steps know each
+  // other weakly; the last one holds them, and goes with the screen.
   auto step = std::make_shared<std::function<Future<Done>(std::size_t)>>();
-  *step = [this, courses, text, found, step](std::size_t index) -> Future<Done> {
+  std::weak_ptr<std::function<Future<Done>(std::size_t)>> next = step;
+  *step = [this, courses, text, found, next](std::size_t index) -> Future<Done> {
     if (index >= courses->size()) return Future<Done>::ready(Done{});
-    return searchCourse((*courses)[index], text, found).then(this, [step, index](const Done&) {
-      return (*step)(index + 1);
+    return searchCourse((*courses)[index], text, found).then(this, [next, index](const Done&) {
+      const auto again = next.lock();
+      return again ? (*again)(index + 1) : Future<Done>::ready(Done{});
     });
   };
   (*step)(0).then(this, [this, generation, found, step](const Done&) {
-    *step = nullptr;
     // A search overtaken by a newer one is dropped.
     if (generation != generation_) return Done{};
     results_ = std::move(*found);
@@ -277,10 +279,8 @@ void DocumentsScreen::fillCourses(QVBoxLayout* column) {
   if (!general.empty() && !chosen_) {
     std::vector<QWidget*> rows;
     for (const Doc& doc : general) rows.push_back(new DocRow(doc));
-    Section::Header header;
-    header.title = QStringLiteral("Algemeen");
-    header.count = static_cast<int>(general.size());
-    auto* section = new Section(header, separated(rows), content_);
+    auto* section = wideSection(QStringLiteral("Algemeen"), QString(), static_cast<int>(general.size()), nullptr,
+                                separated(rows), content_);
     section->setObjectName(QStringLiteral("algemeen"));
     column->addWidget(section);
   }
@@ -319,11 +319,8 @@ void DocumentsScreen::fillResults(QVBoxLayout* column) {
       more->setObjectName(QStringLiteral("en-nog"));
       children.push_back(more);
     }
-    Section::Header header;
-    header.title = hits.course.name;
-    header.note = hits.course.code.value_or(QString());
-    header.count = static_cast<int>(hits.files.size() + hits.docs.size());
-    auto* section = new Section(header, children, content_);
+    auto* section = wideSection(hits.course.name, hits.course.code.value_or(QString()),
+                                static_cast<int>(hits.files.size() + hits.docs.size()), nullptr, children, content_);
     section->setObjectName(QStringLiteral("treffers:") + hits.course.id);
     column->addWidget(section);
   }

@@ -18,6 +18,7 @@ namespace vamsu::app {
 
 FolderDocs::FolderDocs(const QString& folder, int collapsed, QWidget* parent)
     : KitWidget(parent), folder_(folder), collapsed_(collapsed) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);

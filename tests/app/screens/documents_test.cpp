@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/data/files/FileOps.h"
 #include "app/data/store/AppStore.h"
 #include "app/ui/documents/CourseFiles.h"
 #include "app/ui/documents/DocRows.h"
@@ -123,6 +124,12 @@ TEST(DocumentsScreenTest, SearchesFromTwoCharacters300msAfterTheLastKey) {
   ASSERT_TRUE(waitFor([&] { return page->results().has_value(); }));
   screen.settle();
   EXPECT_EQ(rowTexts(page, "treffer:"), QStringList{"Week 1.pdf | Slides"});
+  // A hit opens with the desktop's application for it.
+  QList<QUrl> opened;
+  setFileOpener([&](const QUrl& url) { opened << url; });
+  tap(page->findChild<FileRow*>("treffer:" + disk.course() + "/Slides/Week 1.pdf")->body());
+  setFileOpener({});
+  EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(disk.course() + "/Slides/Week 1.pdf")});
 }
 
 TEST(DocumentsScreenTest, NameHitsBeforeTextHitsAndANameHitIsNotATextHit) {
@@ -259,6 +266,27 @@ TEST(DocumentsScreenTest, DocumentRowsShowKindAuthorAndSize) {
     EXPECT_EQ(docMeta(doc), QString::fromUtf8(c.meta)) << row.dump();
     EXPECT_EQ(docIcon(doc.kind), c.glyph) << row.dump();
   }
+}
+
+TEST(DocumentsScreenTest, ADocumentOpensOnlyAnAddressItHas) {
+  ScreenHarness screen;
+  Json study = twoCourses();
+  study["documents"] = {Json{{"id", "d1"}, {"course_id", "c2"}, {"title", "Zonder"}, {"kind", "book"}},
+                        Json{{"id", "d2"}, {"title", "Site"}, {"kind", "other"}, {"url", "https://example.nl/a"}}};
+  screen.study(study);
+  screen.start();
+  QList<QUrl> opened;
+  setFileOpener([&](const QUrl& url) { opened << url; });
+  auto* page = mountDocuments(screen);
+  ASSERT_TRUE(page->findChild<QWidget*>("algemeen"));
+  for (const char* id : {"document:d1", "document:d2"}) {
+    auto* row = page->findChild<DocRow*>(id);
+    ASSERT_TRUE(row) << id;
+    tap(row->body());
+    screen.settle();
+  }
+  setFileOpener({});
+  EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.nl/a")});
 }
 
 class FakeAccount : public AuthScreen::Account {
