@@ -182,6 +182,8 @@ void CourseFiles::build() {
                                  std::nullopt, actions, children);
   card_ = drop_ ? new FileDrop(course_, section, 20) : section;
   column_->addWidget(card_);
+  // Taken out of the old card, the list was hidden with it.
+  if (folder_) folder_->show();
 }
 
 }  // namespace vamsu::app

@@ -173,6 +173,22 @@ TEST(DocumentsScreenTest, ExamsOfOneFolderNewestNumberFirst) {
   folder = page->findChild<FolderDocs*>();
   EXPECT_EQ(folder->shownNames(), (QStringList{"tentamen 10.pdf", "tentamen 9.pdf", "tentamen 2.pdf"}));
   EXPECT_EQ(chosenCategory(folder, disk.course()), QStringLiteral("Tentamens"));
+  // Another document of the course shows the course anew; the folder's
+  // choice stays for as long as the app runs.
+  Json study = disk.study();
+  study["documents"] = {Json{{"id", "d1"}, {"course_id", "c1"}, {"title", "Dictaat"}, {"kind", "reader"}}};
+  screen.changeElsewhere(study);
+  ASSERT_TRUE(page->findChild<DocRow*>("document:d1"));
+  ASSERT_TRUE(waitFor([&] {
+    for (FolderDocs* shown : page->findChildren<FolderDocs*>()) {
+      if (shown->isVisibleTo(page) && shown->loaded()) return true;
+    }
+    return false;
+  }));
+  for (FolderDocs* shown : page->findChildren<FolderDocs*>()) {
+    if (!shown->isVisibleTo(page)) continue;
+    EXPECT_EQ(shown->shownNames(), (QStringList{"tentamen 10.pdf", "tentamen 9.pdf", "tentamen 2.pdf"}));
+  }
 }
 
 // The executable's own file channel serves the bin, in this process.
