@@ -30,6 +30,8 @@ class Folder {
     QFile f(full);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(contents);
+    // Written out first: a flush at closing would make the file new again.
+    f.flush();
     f.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'000 - age), QFileDevice::FileModificationTime);
     return full;
   }
