@@ -1,11 +1,14 @@
 #include "host/channels/FileChannel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
 
 #include <cerrno>
+
+#include <sys/stat.h>
 
 #include "platform/channels/ChannelNames.h"
 #include "platform/desktop/FileManager.h"
@@ -43,6 +46,13 @@ bool insideFolders(const QString& path, const std::vector<QString>& folders) {
   return false;
 }
 
+// An entry that is not a folder: a file, or a link taken as itself.
+bool singleFile(const QString& path) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(QDir::cleanPath(path)).constData(), &info) != 0) return false;
+  return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
+}
+
 }  // namespace
 
 std::vector<QString> appFolders() { return {AppPaths::dataFolder(), AppPaths::cloudContainer()}; }
@@ -58,9 +68,11 @@ void handleFileCall(FileManager& files, const std::string& method, const Json& a
     respond(NotImplemented{});
     return;
   }
-  // Paths come from study rows, which another machine may have written:
-  // only the app's own files are binned or shown.
-  if (!insideFolders(path, folders)) {
+  // Paths come from course folders that study rows name, which another
+  // machine may have written, so a folder is binned or shown only inside
+  // the app's own folders; elsewhere only a single file (or a link, itself)
+  // that the documents screen listed and the user named.
+  if (!QDir::isAbsolutePath(path) || (!insideFolders(path, folders) && !singleFile(path))) {
     respond(MethodError{"pad", "Pad buiten de mappen van TIRLU", Json()});
     return;
   }

@@ -16,7 +16,8 @@ namespace vamsu::host {
 // "vamsu/bestanden": "prullenbak" moves a file to the bin, "toon" shows it
 // in the file manager. The argument is the file's full path; anything else
 // is answered "pad" / "Geen pad" before the method is looked at, and so is a
-// path whose entry does not lie in one of `folders` (links resolved).
+// path that is not absolute, or whose entry is a folder outside `folders`
+// (links resolved): course files lie anywhere, folders only the app's own.
 void handleFileCall(FileManager& files, const std::string& method, const Json& argument,
                     const Responder& respond, const std::vector<QString>& folders);
 

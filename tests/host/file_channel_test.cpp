@@ -141,33 +141,36 @@ TEST_F(FileChannelTest, TheFileManagerOnTheBusShowsTheFile) {
   EXPECT_EQ(folders, QStringList{home.filePath("TIRLU")});
 }
 
-// Paths come from study rows, which another machine may have written: only
-// what lies in the app's own folders is binned or shown.
-TEST_F(FileChannelTest, OnlyTheAppsOwnFilesAreBinnedOrShown) {
+// Paths come from course folders named by study rows, which another
+// machine may have written: a course file anywhere may be binned or shown,
+// a folder only inside the app's own folders, and only by a whole path.
+TEST_F(FileChannelTest, FilesAnywhereButFoldersOnlyTheAppsOwn) {
   const QString outside = makeFile("van-iemand.txt", "elders");
   ASSERT_EQ(::symlink(QFile::encodeName(home.filePath("elders")).constData(),
                       QFile::encodeName(home.filePath("TIRLU/naar-elders")).constData()), 0);
   makeFile("eigen.txt", "TIRLU/iCloud/Documents");
-  for (const QString& path : {outside, home.filePath("TIRLU/../elders/van-iemand.txt"),
-                              home.filePath("TIRLU/naar-elders/van-iemand.txt"), home.filePath("TIRLU"),
-                              QString("elders/van-iemand.txt"), QString("/")}) {
+  for (const QString& path : {home.filePath("elders"),
+                              home.filePath("TIRLU/../elders"), QString("elders/van-iemand.txt"),
+                              QString("van-iemand.txt"), QString("/"), QString("")}) {
     for (const char* method : {"prullenbak", "toon"}) {
       const MethodResult r = call(messenger, channels::kFiles, method, Json(path.toStdString()));
       ASSERT_TRUE(r.isError()) << method << " " << path.toStdString();
       EXPECT_EQ(r.error().code, "pad") << method << " " << path.toStdString();
     }
   }
-  EXPECT_TRUE(QFile::exists(outside));
+  EXPECT_TRUE(QFileInfo(home.filePath("elders")).isDir());
   EXPECT_TRUE(opened.isEmpty());
   // The link itself lies in the data folder: binning it takes the link, not
   // what it points to.
   EXPECT_EQ(call(messenger, channels::kFiles, "prullenbak", Json(home.filePath("TIRLU/naar-elders").toStdString())),
             MethodResult(Json()));
   EXPECT_TRUE(QFile::exists(outside));
-  // The cloud folder is the app's too.
-  EXPECT_EQ(call(messenger, channels::kFiles, "prullenbak",
-                 Json(home.filePath("TIRLU/iCloud/Documents/eigen.txt").toStdString())),
-            MethodResult(Json()));
+  // A course file outside the app's folders, and one in the cloud folder.
+  for (const QString& path : {outside, home.filePath("TIRLU/iCloud/Documents/eigen.txt")}) {
+    EXPECT_EQ(call(messenger, channels::kFiles, "prullenbak", Json(path.toStdString())), MethodResult(Json()));
+    EXPECT_FALSE(QFile::exists(path));
+  }
+  EXPECT_TRUE(QFile::exists(home.filePath("Trash/files/van-iemand.txt")));
 }
 
 TEST(AppChannel, SystemTextFromTheKernelVersion) {

@@ -8,6 +8,7 @@
 
 #include "app/core/Chunks.h"
 #include "app/core/PoolTask.h"
+#include "app/data/files/DocFolders.h"
 #include "app/data/AppError.h"
 #include "app/core/RunModes.h"
 #include "app/data/dnd/DndSync.h"
@@ -121,6 +122,7 @@ AppStore::AppStore(LocalBackend& backend, FileMemory& memory, Clock& clock, Time
   focus_ = std::make_unique<FocusControl>(*this, *figures_, *lock_, memory_, clock_, timers_);
   devices_ = std::make_unique<OtherDevices>(*focus_, *lock_, *settings_, memory_, clock_);
   editor_ = std::make_unique<StudyEditor>(*this, *figures_, *settings_, *focus_);
+  folders_ = std::make_unique<DocFolders>();
   figures_->setSessions(focus_.get());
   lock_->setFocus(focus_.get());
   settings_->setSyncOff(devices_.get());

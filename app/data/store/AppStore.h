@@ -37,6 +37,7 @@ class MailService;
 class ParentMode;
 class DndSync;
 class PostbusSync;
+class DocFolders;
 
 // The study's tables while the app runs, and the owner of the store's other
 // parts. It keeps an ordered, typed copy of each study table, writes through
@@ -91,6 +92,7 @@ class AppStore : public StudyTables {
   PostbusSync* postbus() const { return postbus_.get(); }
   // Started after every load without error; disposed with the store.
   void setPostbus(std::unique_ptr<PostbusSync> client);
+  DocFolders& folders() const { return *folders_; }
 
   // Loaded, and no programme yet: the first-run setup must run.
   bool needsSetup() const;
@@ -208,6 +210,7 @@ class AppStore : public StudyTables {
   std::unique_ptr<MailService> mail_;
   std::unique_ptr<ParentMode> parent_;
   std::unique_ptr<DndSync> dnd_;
+  std::unique_ptr<DocFolders> folders_;
   StudyFollower* follower_ = nullptr;
   std::unique_ptr<PostbusSync> postbus_;
 };

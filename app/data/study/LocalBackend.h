@@ -100,6 +100,10 @@ class LocalBackend : public QObject {
     bool open = false;
   };
   SignupState signupState() const { return {}; }
+  // The study here is local and has no account: both end at once and do
+  // nothing.
+  Future<Done> signIn(const QString&, const QString&) { return Future<Done>::ready(Done{}); }
+  Future<Done> signUp(const QString&, const QString&) { return Future<Done>::ready(Done{}); }
 
   // The timetable feed, which this platform does not start.
   Future<bool> syncRooster(RoosterMerge merge);

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "app/data/files/DocFolders.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
@@ -68,6 +69,11 @@ OtherDevices& StoreScope::part<OtherDevices>() const {
 template <>
 ParentMode& StoreScope::part<ParentMode>() const {
   return store_->parentMode();
+}
+
+template <>
+DocFolders& StoreScope::part<DocFolders>() const {
+  return store_->folders();
 }
 
 AppStore* StoreScope::find(const QWidget* context) {

@@ -25,6 +25,7 @@ class StoreSettings;
 class StudyFigures;
 class FocusControl;
 class LockBridge;
+class DocFolders;
 class OtherDevices;
 class ParentMode;
 
@@ -118,5 +119,6 @@ template <>
 OtherDevices& StoreScope::part<OtherDevices>() const;
 template <>
 ParentMode& StoreScope::part<ParentMode>() const;
+DocFolders& StoreScope::part<DocFolders>() const;
 
 }  // namespace vamsu::app

@@ -99,6 +99,23 @@ void openCourse(QWidget* context, const QString& courseId) {
   RootNavigator::of(context)->push(Route::Kind::Page, build);
 }
 
+DocumentsMaker& documentsMaker() {
+  static DocumentsMaker maker;
+  return maker;
+}
+
+void setDocumentsMaker(DocumentsMaker maker) { documentsMaker() = std::move(maker); }
+
+void openDocuments(QWidget* context, bool focusSearch) {
+  if (!documentsMaker()) return;
+  const auto build = [focusSearch](QWidget* parent) { return documentsMaker()(focusSearch, parent); };
+  if (PageStack* stack = PageStack::onScreen()) {
+    stack->push(build);
+    return;
+  }
+  RootNavigator::of(context)->push(Route::Kind::Page, build);
+}
+
 void closePage(QWidget* context) {
   if (PageStack* stack = PageStack::of(context)) {
     stack->pop();

@@ -46,6 +46,12 @@ void setCoursePageMaker(CoursePageMaker maker);
 // page stack when a shell is on screen, else over the window; returns at once.
 void openCourse(QWidget* context, const QString& courseId);
 
+// The documents screen, made by its own code; without it nothing opens.
+using DocumentsMaker = std::function<QWidget*(bool focusSearch, QWidget* parent)>;
+void setDocumentsMaker(DocumentsMaker maker);
+// Pushes the documents screen as `openCourse` pushes a course page.
+void openDocuments(QWidget* context, bool focusSearch);
+
 // Closes the whole page `context` is on (its back button): pops it off its
 // page stack, or ends its route.
 void closePage(QWidget* context);

@@ -9,6 +9,7 @@
 #include "app/ui/screens/touch/TouchScreens.h"
 #include "app/ui/course/CourseDetailScreen.h"
 #include "app/ui/screens/lockscreen/LockScreens.h"
+#include "app/ui/documents/DocumentsScreen.h"
 #include "app/ui/sheets/ItemSheetMakers.h"
 #include "app/data/routines/RoutineLabels.h"
 #include "app/ui/nav/StartScenes.h"
@@ -71,6 +72,7 @@ void installScreenMakers(bool again) {
   installLockScreens();
   installRoutines();
   installParentScenes();
+  installDocumentScreens();
 }
 
 }  // namespace vamsu::app

@@ -176,6 +176,10 @@ Future<bool> StudyEditor::setCoursePeriod(const Course& course, std::optional<in
   return study_.edit("courses", course.id.toStdString(), Json{{"period", period ? Json(*period) : Json(nullptr)}});
 }
 
+Future<bool> StudyEditor::setCourseFolder(const QString& courseId, const QString& folder) {
+  return study_.edit("courses", courseId.toStdString(), Json{{"folder_path", folder.toStdString()}});
+}
+
 Future<Done> StudyEditor::newAttempt(const QString& courseId, int attempt) {
   const Course* course = figures_.findCourse(courseId);
   if (!course || !course->finalGrade || attempt <= 1) return done();

@@ -62,6 +62,8 @@ class StudyEditor : public QObject {
   // The course moves to another year, or to another period (none: later).
   Future<bool> moveCourseToYear(const Course& course, int year);
   Future<bool> setCoursePeriod(const Course& course, std::optional<int> period);
+  // Links the course to its folder on disk.
+  Future<bool> setCourseFolder(const QString& courseId, const QString& folder);
   // A new attempt of a course with a final grade: the final grade then
   // covers only the earlier attempts, so the new attempt's items count.
   Future<Done> newAttempt(const QString& courseId, int attempt);

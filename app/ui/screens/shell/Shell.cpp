@@ -395,6 +395,8 @@ void Shell::startSwitches() {
       }
     });
   }
+  // The documents screen fills in the start search itself.
+  if (startSearch()) afterFrame([](Shell* s) { openDocuments(s->pages_->currentWidget(), false); });
   // Sheets open over the page stack's page when there is one.
   if (const auto sheet = startSheet()) {
     const QString name = *sheet;
