@@ -119,6 +119,7 @@ template <>
 OtherDevices& StoreScope::part<OtherDevices>() const;
 template <>
 ParentMode& StoreScope::part<ParentMode>() const;
+template <>
 DocFolders& StoreScope::part<DocFolders>() const;
 
 }  // namespace vamsu::app
