@@ -90,7 +90,8 @@ class FocusScreenTest : public ::testing::Test {
   app::AppStore& store() { return screen.store(); }
   std::int64_t nowMs() { return store().clock().now().toMSecsSinceEpoch(); }
   void lock(Json extra = Json::object()) {
-    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}};
+    // The set-up steps were seen, so the shell offers none over the face.
+    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}, {"stappen", true}};
     for (auto& [key, value] : extra.items()) state[key] = value;
     store().lockBridge().setZuvezi(app::ZuveziState::fromMap(state));
     screen.settle();

@@ -50,7 +50,8 @@ class LightCard : public ::testing::Test {
   AppStore& store() { return screen->store(); }
   std::int64_t nowMs() { return store().clock().now().toMSecsSinceEpoch(); }
   void lock(Json extra = Json::object()) {
-    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}};
+    // The set-up steps were seen, so the shell offers none over the face.
+    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}, {"stappen", true}};
     for (auto& [key, value] : extra.items()) state[key] = value;
     store().lockBridge().setZuvezi(ZuveziState::fromMap(state));
     screen->settle();

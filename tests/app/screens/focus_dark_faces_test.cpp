@@ -57,7 +57,8 @@ class DarkFaces : public ::testing::Test {
   }
   std::int64_t nowMs() const { return screen.store().clock().now().toMSecsSinceEpoch(); }
   Json lockMap(Json extra = Json::object()) const {
-    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}, {"slotKan", true}};
+    // The set-up steps were seen, so the shell offers none over the face.
+    Json state{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}, {"stappen", true}, {"slotKan", true}};
     for (auto& [key, value] : extra.items()) state[key] = value;
     return state;
   }

@@ -83,7 +83,7 @@ TEST_F(MiniCard, AMirroredPhoneSessionNamesThePhoneAndHasNoStop) {
 TEST_F(MiniCard, APauseReadsPauze) {
   // Three minutes into the pause after a block of 50 of this device's lock.
   const std::int64_t now = store().clock().now().toMSecsSinceEpoch();
-  store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"},
+  store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}, {"stappen", true},
                                               {"actief", true}, {"start", now - 53 * 60'000}, {"blok", 50},
                                               {"pauze", 10}, {"vakId", "wis"}}));
   screen.settle();

@@ -43,6 +43,8 @@ class RoutineScreens : public ::testing::Test {
   void lockAnswers(Json state) {
     env.unset("VAMSU_TEST");
     Messenger::setCurrent(&messenger);
+    // The set-up steps were seen, so the shell offers none over the editor.
+    state["stappen"] = true;
     fake.answerAll = [state](const std::string&) { return MethodResult(state); };
   }
   void TearDown() override { Messenger::setCurrent(nullptr); }
