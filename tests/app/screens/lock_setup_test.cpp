@@ -511,6 +511,18 @@ TEST_F(LockSetup, ParentModeLeavesOnlyTheShop) {
 
 // ------------------------------------------------------------ set-up steps
 
+TEST_F(LockSetup, TheShellOffersTheStepsOnceToADeviceThatHasNotSeenThem) {
+  fake.replies["meldingen"] = MethodResult(Json("open"));
+  state({{"stappen", false}});
+  screen.settle();
+  ASSERT_EQ(routes(), 1);
+  EXPECT_TRUE(find<app::ZuveziSteps>("zuvezi-stappen"));
+  closeAll();
+  state({{"stappen", false}, {"apps", 1}});
+  screen.settle();
+  EXPECT_EQ(routes(), 0) << "closed once, they are not offered again in this run";
+}
+
 TEST_F(LockSetup, StepsWaitBeforeAPressCountsAndTheAppsStepCannotBeSkipped) {
   state();
   fake.replies["meldingen"] = MethodResult(Json("open"));
