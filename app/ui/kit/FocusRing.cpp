@@ -56,6 +56,12 @@ void FocusRing::resizeEvent(QResizeEvent* event) {
   placeChild();
 }
 
+bool FocusRing::event(QEvent* event) {
+  // A child whose text changed asks for a new size: centre it again.
+  if (event->type() == QEvent::LayoutRequest) placeChild();
+  return KitWidget::event(event);
+}
+
 void FocusRing::placeChild() {
   if (!child_) return;
   const double pad = 0.12 * look_.size;

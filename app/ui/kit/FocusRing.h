@@ -31,6 +31,7 @@ class FocusRing : public KitWidget {
  protected:
   void themeChanged() override;
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

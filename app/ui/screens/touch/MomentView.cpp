@@ -11,6 +11,7 @@
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
+#include "app/data/routines/Routine.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
@@ -23,6 +24,7 @@
 #include "app/ui/focusparts/TimeWheel.h"
 #include "app/ui/kit/AppIcon.h"
 #include "app/ui/kit/Buttons.h"
+#include "app/ui/kit/Dot.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
@@ -32,6 +34,7 @@
 #include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
+#include "app/ui/tree/Tafel.h"
 
 namespace vamsu::app::touch {
 
@@ -151,6 +154,47 @@ KitLabel* MomentView::line(QWidget* parent, const QString& text, bool title, con
   return label;
 }
 
+QWidget* MomentView::courseRow(QWidget* parent, const std::optional<FocusSession>& session,
+                               const std::optional<QString>& fallback, bool small) {
+  const FocusControl& store = StoreScope::read<FocusControl>(this);
+  const std::optional<Course> course = session ? store.courseOf(session->courseId) : std::nullopt;
+  QString name = course ? course->name : session && session->courseName ? *session->courseName : fallback.value_or(QString());
+  auto* row = new QWidget(parent);
+  auto* lay = new QHBoxLayout(row);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(small ? 6 : 8);
+  lay->addStretch(1);
+  const double dot = small ? 8 : 10;
+  lay->addWidget(course ? new Dot(courseColor(course->color), dot, row) : Dot::general(dot, row), 0, Qt::AlignVCenter);
+  auto* label = new KitLabel(name, [small](const QWidget* w) {
+    TextStyle st = small ? ThemeX::ty(w).taskTitle() : ThemeX::ty(w).firstTitle();
+    if (small) st.color = ThemeX::c(w).textSoft;
+    return st;
+  }, 2, row);
+  label->setObjectName(QStringLiteral("tik-vak"));
+  lay->addWidget(label, 0, Qt::AlignVCenter);
+  lay->addStretch(1);
+  return row;
+}
+
+void MomentView::addRelock(QVBoxLayout* lay, const std::optional<Moment>& relock) {
+  if (!relock) return;
+  lay->addSpacing(2);
+  auto* label = line(column_, Routine::relockLabel(*relock, StoreScope::read<FocusControl>(this).focusNow()), false,
+                     QStringLiteral("weer-op-slot"));
+  lines_.push_back(label);
+  lay->addWidget(label);
+}
+
+bool MomentView::treesShown() const {
+  const Mode mode = s_->shownMode();
+  const auto& tap = s_->current();
+  const bool released = mode == Mode::done && tap && tap->outcome == QStringLiteral("routineUit");
+  const bool routineView = s_->routineLock() && !s_->mine();
+  return StoreScope::read<StoreSettings>(this).trees() && !released &&
+         !(routineView && (mode == Mode::locked || mode == Mode::routine));
+}
+
 QWidget* MomentView::breakChoices(QWidget* parent) {
   auto* box = new QWidget(parent);
   auto* lay = new QVBoxLayout(box);
@@ -214,26 +258,57 @@ void MomentView::build(const QString& key) {
 
   const auto& tap = s_->current();
   const QString outcome = tap ? tap->outcome : QString();
-  // The moment's title or figure.
+  // The page without trees holds the moment's title or figure inside its
+  // ring; the card and the tree put it under the picture.
+  const bool inRing = !card && !treesShown();
+  figure_ = nullptr;
+  figureShift_ = nullptr;
+  QWidget* figure = nullptr;
   if (mode == Mode::intro) {
-    main_ = new KitLabel(focusOnText(), titleStyle(), 1, column);
+    main_ = new KitLabel(focusOnText(), titleStyle(), 1);
     main_->setObjectName(QStringLiteral("focus-aan"));
+    main_->setAlignment(Qt::AlignHCenter);
+    // The title row: the lock beside the title, or over it in the ring.
+    figure = new QWidget;
+    QBoxLayout* row = inRing ? static_cast<QBoxLayout*>(new QVBoxLayout(figure))
+                             : static_cast<QBoxLayout*>(new QHBoxLayout(figure));
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(inRing ? 12 : 10);
+    if (tap && tap->locked) row->addWidget(new AppIcon(AppIcons::lock, inRing ? 22 : 20, figure), 0, Qt::AlignCenter);
+    row->addWidget(main_, 0, Qt::AlignCenter);
+    figureShift_ = figure;
   } else if (mode == Mode::wait || mode == Mode::choose) {
-    main_ = new KitLabel(QString(), clockStyle(!card), 1, column);
+    main_ = new KitLabel(QString(), clockStyle(!card), 1);
     main_->setObjectName(QStringLiteral("tik-klok"));
-  } else if (mode == Mode::done && tap && tap->table) {
-    main_ = new KitLabel(mealDoneText(), titleStyle(), 1, column);
+  } else if (mode == Mode::locked) {
+    figure = new AppIcon(AppIcons::lock, 28);
+  } else if (mode == Mode::done && tap && tap->table && card) {
+    main_ = new KitLabel(mealDoneText(), titleStyle(), 1);
     main_->setObjectName(QStringLiteral("smakelijk"));
+    if (tap->minutes > 0) {
+      figure = new QWidget;
+      auto* stack = new QVBoxLayout(figure);
+      stack->setContentsMargins(0, 0, 0, 0);
+      stack->setSpacing(10);
+      main_->setAlignment(Qt::AlignHCenter);
+      stack->addWidget(main_);
+      auto* minutes = new KitLabel(fmtMinutes(tap->minutes),
+                                   [](const QWidget* w) { return ThemeX::ty(w).firstTitle().withWeight(400); }, 1, figure);
+      minutes->setAlignment(Qt::AlignHCenter);
+      minutes->setObjectName(QStringLiteral("smakelijk-minuten"));
+      stack->addWidget(minutes);
+    }
   } else if (mode == Mode::done && outcome == QStringLiteral("gestopt")) {
-    main_ = new KitLabel(QString(), clockStyle(!card), 1, column);
+    main_ = new KitLabel(QString(), clockStyle(!card), 1);
     main_->setObjectName(QStringLiteral("tik-minuten"));
   }
-  if (main_) {
-    main_->setAlignment(Qt::AlignHCenter);
-    lay->addWidget(main_);
-  }
-  if (mode == Mode::locked || (mode == Mode::intro && tap && tap->locked)) {
-    lay->insertWidget(0, new AppIcon(AppIcons::lock, mode == Mode::locked ? 28 : 20, column), 0, Qt::AlignHCenter);
+  if (main_) main_->setAlignment(Qt::AlignHCenter);
+  if (!figure) figure = main_;
+  if (figure && inRing) {
+    figure_ = figure;
+    ring_->setChild(figure);
+  } else if (figure) {
+    lay->addWidget(figure, 0, Qt::AlignHCenter);
   }
   // The lines under it.
   const auto add = [&](const QString& text, bool title, const QString& k = {}) {
@@ -249,13 +324,19 @@ void MomentView::build(const QString& key) {
     lay->addWidget(sub_);
   } else if (mode == Mode::done && (outcome == QStringLiteral("routineUit"))) {
     add(releasedText(), true);
+    addRelock(lay, tap->relock);
+  } else if (mode == Mode::intro && tap && tap->table) {
+    auto* table = new KitLabel(tree::Tafel::line(), [](const QWidget* w) {
+      TextStyle st = ThemeX::ty(w).firstTitle();
+      st.color = ThemeX::c(w).textSoft;
+      return st;
+    }, 2, column);
+    table->setAlignment(Qt::AlignHCenter);
+    table->setObjectName(QStringLiteral("aan-tafel"));
+    lay->addWidget(table);
   } else if (mode == Mode::intro) {
     const auto session = s_->session();
-    QString course = session && session->courseName ? *session->courseName : tap && tap->course ? *tap->course : QString();
-    if (const auto c = StoreScope::read<FocusControl>(this).courseOf(session ? session->courseId : std::nullopt)) {
-      course = c->name;
-    }
-    if (!course.isEmpty()) add(course, false, QStringLiteral("tik-vak"));
+    lay->addWidget(courseRow(column, session, tap ? tap->course : std::nullopt, false));
     if (session) {
       if (auto task = StoreScope::read<FocusControl>(this).taskTitle(*session)) add(*task, false);
     }
@@ -274,7 +355,13 @@ void MomentView::build(const QString& key) {
     if (outcome == QStringLiteral("gestopt")) {
       std::optional<QString> course = tap->course;
       if (!course && s_->held()) course = s_->held()->courseName;
-      if (course) add(*course, false, QStringLiteral("tik-vak"));
+      if (!course && s_->held()) {
+        if (const auto c = StoreScope::read<FocusControl>(this).courseOf(s_->held()->courseId)) {
+          course = c->shortName.value_or(c->name);
+        }
+      }
+      if (course) lay->addWidget(courseRow(column, s_->held(), tap->course ? tap->course : course, true));
+      addRelock(lay, tap->relock);
       if (auto text = s_->treeText()) add(*text, false, QStringLiteral("tik-boom-volgende"));
     }
   }
@@ -362,6 +449,7 @@ void MomentView::fill() {
   const bool card = s_->cardLayout();
   const bool wheel = s_->wheelOpen();
   const QString key = modeName(mode) + (card ? QStringLiteral("/card") : QStringLiteral("/page")) +
+                      (treesShown() ? QStringLiteral("/trees") : QString()) +
                       (s_->current() ? QStringLiteral("/") + s_->current()->outcome + QString::number(s_->current()->at)
                                      : QString());
   if (key != key_) build(key);
@@ -374,8 +462,14 @@ void MomentView::fill() {
   // The moment's figure.
   if (main_) {
     if (mode == Mode::intro) {
-      main_->setStyle(titleStyle(s_->titleFade()));
-      main_->move(main_->x(), main_->y());
+      const double fade = s_->titleFade();
+      main_->setStyle(titleStyle(fade));
+      // The title rises 6 pixels into place as it fades in; the row keeps
+      // its height so nothing under it moves.
+      if (figureShift_) {
+        const int down = int(std::lround(6 * (1 - fade)));
+        figureShift_->layout()->setContentsMargins(0, down, 0, 6 - down);
+      }
     } else if (mode == Mode::wait || mode == Mode::choose) {
       std::chrono::microseconds shown = view ? (view->left ? *view->left : view->focus) : std::chrono::microseconds(0);
       if (mode == Mode::wait && view) shown = view->focus;
@@ -401,19 +495,25 @@ void MomentView::fill() {
     card_->refresh();
   }
   // The visual.
-  const StoreSettings& settings = StoreScope::read<StoreSettings>(this);
   const bool released = mode == Mode::done && tap && tap->outcome == QStringLiteral("routineUit");
   const bool routineView = s_->routineLock() && !s_->mine();
-  const std::optional<Course> course = FocusSlot::shown(store, session ? store.courseOf(session->courseId) : std::nullopt);
-  const bool treesShown = settings.trees() && !released && !(routineView && (mode == Mode::locked || mode == Mode::routine));
+  const std::optional<Course> course = s_->courseOf(session);
+  const bool trees = treesShown();
+  // On the page a dimmed or paused moment shows its picture smaller.
+  const bool smaller = !card && (mode == Mode::wait || mode == Mode::choose || mode == Mode::rest || mode == Mode::locked);
   QWidget* visual = slot_ ? slot_->parentWidget() : nullptr;
   if (visual && slot_ && ring_) {
     const QSize area = visual->size();
     const double side = std::min(area.width(), area.height());
-    if (treesShown) {
+    if (trees) {
       ring_->hide();
       slot_->show();
-      slot_->setGeometry(QRect(QPoint(), area));
+      if (smaller) {
+        const QSize small(int(area.width() * 0.8), int(area.height() * 0.8));
+        slot_->setGeometry(QRect(QPoint((area.width() - small.width()) / 2, area.height() - small.height()), small));
+      } else {
+        slot_->setGeometry(QRect(QPoint(), area));
+      }
       FocusSlot::Input in;
       in.store = &store;
       in.trees = true;
@@ -426,10 +526,11 @@ void MomentView::fill() {
     } else {
       slot_->hide();
       ring_->show();
-      const double ringSide = std::min(side, 248.0) * ThemeX::zoom(this);
+      const double ringSide = std::min(side, 248.0) * ThemeX::zoom(this) * (smaller && !routineView ? 220.0 / 248.0 : 1.0);
       FocusRingLook look;
       look.size = ringSide / ThemeX::zoom(this);
-      if (released || routineView) {
+      const bool lockRing = released || (routineView && (mode == Mode::locked || mode == Mode::routine));
+      if (lockRing) {
         look.full = true;
       } else if (mode == Mode::intro) {
         look.progress = s_->ringFill();
@@ -442,7 +543,7 @@ void MomentView::fill() {
       ring_->setLook(look);
       ring_->setGeometry(QRect(int((area.width() - ringSide) / 2), int((area.height() - ringSide) / 2), int(ringSide),
                                int(ringSide)));
-      if ((released || routineView) && !ringIcon_) {
+      if (lockRing && !ringIcon_) {
         ringIcon_ = new AppIcon(released ? AppIcons::lockOpen : AppIcons::lock, 40, nullptr);
         ring_->setChild(ringIcon_);
       }

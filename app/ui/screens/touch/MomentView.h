@@ -4,10 +4,14 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/core/Future.h"
+#include "app/data/focusmodel/FocusSession.h"
 #include "app/ui/kit/KitWidget.h"
+
+class QVBoxLayout;
 
 namespace vamsu::app {
 class AppIcon;
@@ -50,6 +54,14 @@ class MomentView : public KitWidget {
   QWidget* closeButton();
   QWidget* breakChoices(QWidget* parent);
   KitLabel* line(QWidget* parent, const QString& text, bool title, const QString& key = {});
+  // The course's dot and name: the touch-in's in the first-title style,
+  // a stop's smaller and soft.
+  QWidget* courseRow(QWidget* parent, const std::optional<FocusSession>& session, const std::optional<QString>& fallback,
+                     bool small);
+  // When a routine locks again, under a release or a stop.
+  void addRelock(QVBoxLayout* lay, const std::optional<Moment>& relock);
+  // The picture is the course's tree (else a ring).
+  bool treesShown() const;
 
   TikScreen* s_;
   QString key_;
@@ -60,6 +72,10 @@ class MomentView : public KitWidget {
   QPointer<FocusRing> ring_;
   QPointer<AppIcon> ringIcon_;
   QPointer<KitLabel> main_;
+  // The title or figure when it sits inside the page's ring, and the
+  // touch-in's title row that rises as it fades in.
+  QPointer<QWidget> figure_;
+  QPointer<QWidget> figureShift_;
   QPointer<KitLabel> clock_;
   QPointer<KitLabel> sub_;
   QPointer<FocusRoundButton> round_;
