@@ -25,6 +25,13 @@ FocusFrame::FocusFrame(QWidget* parent) : KitWidget(parent) {
   area_ = new QWidget;
   area_->setAutoFillBackground(false);
   scroll_->setWidget(area_);
+  // A piece outside any layout that wants another size asks its parent.
+  area_->installEventFilter(this);
+}
+
+bool FocusFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == area_ && event->type() == QEvent::LayoutRequest) place();
+  return KitWidget::eventFilter(watched, event);
 }
 
 void FocusFrame::adopt(QPointer<QWidget>& slot, QWidget* piece) {
@@ -34,6 +41,7 @@ void FocusFrame::adopt(QPointer<QWidget>& slot, QWidget* piece) {
 void FocusFrame::setLeading(QWidget* piece) { adopt(leading_, piece); }
 void FocusFrame::setTrailing(QWidget* piece) { adopt(trailing_, piece); }
 void FocusFrame::setVisual(QWidget* piece) { adopt(visual_, piece); }
+void FocusFrame::setBelow(QWidget* piece) { adopt(below_, piece); }
 void FocusFrame::setBottom(QWidget* piece) { adopt(bottom_, piece); }
 
 void FocusFrame::setOverTabBar(bool over) {
@@ -91,6 +99,13 @@ void FocusFrame::place() {
   y += rowHeight + 0.01 * a;
   put(visual_, QRectF((w - side_) / 2, y, side_, side_));
   y += side_;
+  if (below_) {
+    const double bw = std::max(w - 40, 0.0);
+    const int px = static_cast<int>(std::round(bw * z));
+    const double bh = (below_->hasHeightForWidth() ? below_->heightForWidth(px) : below_->sizeHint().height()) / z;
+    put(below_, QRectF(20, y, bw, bh));
+    y += bh;
+  }
 
   // The action column at the bottom, at least 104 high, 12 below the space.
   const double bottomHeight = std::max(104.0, hintOf(bottom_).height());

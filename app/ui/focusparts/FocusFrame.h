@@ -22,6 +22,9 @@ class FocusFrame : public KitWidget {
   void setTrailing(QWidget* piece);
   // The visual is given the side × side square.
   void setVisual(QWidget* piece);
+  // The lines right under the visual, as high as they ask for at the
+  // page's width less 40; placed again whenever they ask for another height.
+  void setBelow(QWidget* piece);
   void setBottom(QWidget* piece);
   // The page lies over the dark focus page's tab bar.
   void setOverTabBar(bool over);
@@ -36,6 +39,7 @@ class FocusFrame : public KitWidget {
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void themeChanged() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void adopt(QPointer<QWidget>& slot, QWidget* piece);
@@ -43,7 +47,7 @@ class FocusFrame : public KitWidget {
 
   QScrollArea* scroll_;
   QWidget* area_;
-  QPointer<QWidget> leading_, trailing_, visual_, bottom_;
+  QPointer<QWidget> leading_, trailing_, visual_, below_, bottom_;
   bool overTabBar_ = false;
   double bottomGap_ = 0;
   double side_ = 0;
