@@ -5,14 +5,18 @@
 #include <algorithm>
 
 #include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/routines/Routine.h"
 #include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/focusparts/FocusDark.h"
+#include "app/ui/kit/Dot.h"
+#include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/SnackBar.h"
 #include "app/ui/kit/TikMoment.h"
@@ -120,6 +124,16 @@ class TouchMoment : public ::testing::Test {
   }
   long calls(const std::string& method) const {
     return std::count_if(lock.calls.begin(), lock.calls.end(), [&](const auto& c) { return c.method == method; });
+  }
+  // The shown widget of that name (any name when empty): a view just
+  // replaced may still be waiting for its deletion.
+  template <typename W>
+  W* shown(const char* key) const {
+    if (!page()) return nullptr;
+    for (W* w : page()->findChildren<W*>()) {
+      if ((!*key || w->objectName() == QString::fromLatin1(key)) && w->isVisibleTo(page())) return w;
+    }
+    return nullptr;
   }
 
   platform::FixedMotion motion{false};
@@ -420,6 +434,71 @@ TEST_F(TouchMoment, AWideWindowShowsThePage) {
   ASSERT_TRUE(view);
   EXPECT_TRUE(view->page());
   EXPECT_FALSE(view->card());
+}
+
+TEST_F(TouchMoment, WithoutTreesThePageHoldsTheFigureInsideItsRing) {
+  adopt(running());
+  const auto inRing = [this](const char* key) {
+    QWidget* w = shown<QWidget>(key);
+    for (QWidget* up = w; up; up = up->parentWidget()) {
+      if (up->objectName() == QStringLiteral("tik-ring")) return true;
+    }
+    return false;
+  };
+  const auto touchIn = [this](std::int64_t at) {
+    ZuveziTap in = tap(QStringLiteral("aan"), at);
+    in.locked = true;
+    TikControl::the().show(screen.place(), in, true);
+    screen.settle();
+  };
+  // With trees the title goes under the tree, and the course row leads
+  // with the course's dot.
+  touchIn(nowMs());
+  ASSERT_TRUE(shown<KitLabel>("focus-aan"));
+  EXPECT_FALSE(inRing("focus-aan"));
+  ASSERT_TRUE(shown<KitLabel>("tik-vak"));
+  EXPECT_EQ(shown<KitLabel>("tik-vak")->text(), QStringLiteral("Wiskunde"));
+  EXPECT_TRUE(shown<Dot>(""));
+
+  screen.store().settings().setTrees(false);
+  touchIn(nowMs() + 1);
+  EXPECT_TRUE(inRing("focus-aan"));
+  show(QStringLiteral("wacht"));
+  ASSERT_EQ(page()->mode(), Mode::wait);
+  EXPECT_TRUE(inRing("tik-klok")) << "the counted time sits in the ring";
+  auto* ring = shown<FocusRing>("tik-ring");
+  ASSERT_TRUE(ring);
+  const QSize area = ring->parentWidget()->size();
+  EXPECT_NEAR(ring->width(), std::min({area.width(), area.height(), 248}) * 220.0 / 248.0, 1.0)
+      << "a paused moment's ring is the smaller one";
+}
+
+TEST_F(TouchMoment, AReleaseAndAStopTellWhenTheRoutineLocksAgain) {
+  adopt(lockMap());
+  const Moment relock = later(screen.store().focus().focusNow(), std::chrono::hours(3));
+  for (const char* outcome : {"routineUit", "gestopt"}) {
+    ZuveziTap t = tap(QString::fromLatin1(outcome), 0, 20);
+    t.relock = relock;
+    TikControl::the().show(screen.place(), t, true);
+    screen.settle();
+    auto* line = page()->findChild<KitLabel*>(QStringLiteral("weer-op-slot"));
+    ASSERT_TRUE(line) << outcome;
+    EXPECT_EQ(line->text(), Routine::relockLabel(relock, screen.store().focus().focusNow())) << outcome;
+    EXPECT_TRUE(texts().contains(QString::fromLatin1(outcome) == QStringLiteral("gestopt") ? QStringLiteral("Focus uit")
+                                                                                               : QStringLiteral("Slot eraf")));
+  }
+}
+
+TEST_F(TouchMomentPhone, AMealEndsOnTheCardWithItsMinutesAndNoFocusUit) {
+  adopt(lockMap());
+  ZuveziTap meal = tap(QStringLiteral("gestopt"), 0, 40);
+  meal.table = true;
+  TikControl::the().show(screen.place(), meal, true);
+  screen.settle();
+  const QStringList shown = texts();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Smakelijk gegeten")));
+  EXPECT_TRUE(shown.contains(fmtMinutes(40)));
+  EXPECT_FALSE(shown.contains(QStringLiteral("Focus uit")));
 }
 
 // ---- emergency ----

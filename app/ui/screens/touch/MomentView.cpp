@@ -432,13 +432,14 @@ void MomentView::build(const QString& key) {
       page_->setLeading(emergency);
     }
     page_->setVisual(visual);
-    auto* bottom = new QWidget;
-    auto* bl = new QVBoxLayout(bottom);
-    bl->setContentsMargins(0, 0, 0, 0);
-    bl->setSpacing(12);
-    bl->addWidget(column);
-    if (buttons) bl->addWidget(buttons, 0, Qt::AlignHCenter);
-    page_->setBottom(bottom);
+    page_->setBelow(column);
+    if (buttons) {
+      auto* bottom = new QWidget;
+      auto* bl = new QVBoxLayout(bottom);
+      bl->setContentsMargins(0, 0, 0, 0);
+      bl->addWidget(buttons, 0, Qt::AlignHCenter);
+      page_->setBottom(bottom);
+    }
     page_->setGeometry(rect());
     page_->show();
   }
@@ -503,16 +504,20 @@ void MomentView::fill() {
   const bool smaller = !card && (mode == Mode::wait || mode == Mode::choose || mode == Mode::rest || mode == Mode::locked);
   QWidget* visual = slot_ ? slot_->parentWidget() : nullptr;
   if (visual && slot_ && ring_) {
-    const QSize area = visual->size();
+    // The card gives its visual an overhang as margins; the picture's area
+    // is inside them, so the tree stands on the card's ground line.
+    const QRect box = visual->contentsRect();
+    const QSize area = box.size();
     const double side = std::min(area.width(), area.height());
     if (trees) {
       ring_->hide();
       slot_->show();
+      slot_->setContentsMargins(visual->contentsMargins());
       if (smaller) {
         const QSize small(int(area.width() * 0.8), int(area.height() * 0.8));
-        slot_->setGeometry(QRect(QPoint((area.width() - small.width()) / 2, area.height() - small.height()), small));
+        slot_->setGeometry(QRect(box.topLeft() + QPoint((area.width() - small.width()) / 2, area.height() - small.height()), small));
       } else {
-        slot_->setGeometry(QRect(QPoint(), area));
+        slot_->setGeometry(visual->rect());
       }
       FocusSlot::Input in;
       in.store = &store;
@@ -541,8 +546,8 @@ void MomentView::fill() {
         look.muted = mode != Mode::choose;
       }
       ring_->setLook(look);
-      ring_->setGeometry(QRect(int((area.width() - ringSide) / 2), int((area.height() - ringSide) / 2), int(ringSide),
-                               int(ringSide)));
+      ring_->setGeometry(QRect(box.left() + int((area.width() - ringSide) / 2), box.top() + int((area.height() - ringSide) / 2),
+                               int(ringSide), int(ringSide)));
       if (lockRing && !ringIcon_) {
         ringIcon_ = new AppIcon(released ? AppIcons::lockOpen : AppIcons::lock, 40, nullptr);
         ring_->setChild(ringIcon_);

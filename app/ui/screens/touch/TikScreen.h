@@ -112,6 +112,9 @@ class TikScreen : public KitWidget {
   int treeMs() const;
   bool treeGrows() const { return treeMs() > 0; }
   std::optional<QString> treeText() const;
+  // The course shown: the session's (else the held one's), else the one the
+  // tap names, else the default focus course.
+  std::optional<Course> courseOf(const std::optional<FocusSession>& session) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -134,7 +137,6 @@ class TikScreen : public KitWidget {
   void scan(std::optional<int> minutes);
   bool settles() const;
   void fade(double from, double to, int ms, std::function<void()> done);
-  std::optional<Course> courseOf(const std::optional<FocusSession>& session) const;
   int lastPartMinutes() const;
 
   FocusControl* store_ = nullptr;
