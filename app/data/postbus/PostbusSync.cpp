@@ -576,12 +576,12 @@ void PostbusSync::resetAccount() {
 
 // ---- Pairing codes and links ----
 
-void PostbusSync::newCode() {
+void PostbusSync::whileBusy(std::function<Future<std::optional<QString>>()> work) {
   if (busy_ || disposed_) return;
   busy_ = true;
   message_.reset();
   notify();
-  serial<std::optional<QString>>([this] { return newCodeNow(); })
+  serial<std::optional<QString>>(std::move(work))
       .recover([](std::exception_ptr) { return std::optional<QString>(notNow()); })
       .then(this, [this](const std::optional<QString>& message) {
         message_ = message;
@@ -589,6 +589,10 @@ void PostbusSync::newCode() {
         notify();
         return Done{};
       });
+}
+
+void PostbusSync::newCode() {
+  whileBusy([this] { return newCodeNow(); });
 }
 
 Future<std::optional<QString>> PostbusSync::newCodeNow() {
@@ -785,18 +789,7 @@ void PostbusSync::unlink(const PostbusLink& link) {
 }
 
 void PostbusSync::wipe() {
-  if (busy_ || disposed_) return;
-  busy_ = true;
-  message_.reset();
-  notify();
-  serial<std::optional<QString>>([this] { return wipeNow(); })
-      .recover([](std::exception_ptr) { return std::optional<QString>(notNow()); })
-      .then(this, [this](const std::optional<QString>& message) {
-        message_ = message;
-        busy_ = false;
-        notify();
-        return Done{};
-      });
+  whileBusy([this] { return wipeNow(); });
 }
 
 Future<std::optional<QString>> PostbusSync::wipeNow() {

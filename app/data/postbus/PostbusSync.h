@@ -136,6 +136,9 @@ class PostbusSync : public QObject {
   void setLinked(bool value);
   void resetAccount();
 
+  // Runs one of the sheet's buttons in the queue: busy and without a
+  // message meanwhile, then the message it answers ("not now" on failure).
+  void whileBusy(std::function<Future<std::optional<QString>>()> work);
   Future<std::optional<QString>> newCodeNow();
   Future<std::optional<QString>> codeWith();
   void drop(const PostbusIdentity& identity);
