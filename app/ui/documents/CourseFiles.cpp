@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 #include "app/data/files/FileOps.h"
 #include "app/data/files/StudyRoot.h"
@@ -103,18 +102,8 @@ void FolderButton::openMenu() {
   menu->setObjectName(QStringLiteral("map-menu"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   AppTheme::styleControl(menu);
-  const auto item = [this, menu](const QString& key, const QString& label, std::function<void()> action) {
-    auto* entry = new QWidgetAction(menu);
-    entry->setText(label);
-    entry->setObjectName(key);
-    auto* face = new MenuRow(entry, label, false);
-    face->setObjectName(key);
-    entry->setDefaultWidget(face);
-    menu->addAction(entry);
-    connect(entry, &QAction::triggered, menu, [menu, action] {
-      menu->close();
-      action();
-    });
+  const auto item = [menu](const QString& key, const QString& label, std::function<void()> action) {
+    MenuRow::addItem(menu, key, label, std::move(action));
   };
   item(QStringLiteral("open"), QStringLiteral("Open in bestandsbeheer"),
        [folder = *course_.folderPath] { openAddress(QUrl::fromLocalFile(folder)); });

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 #include <memory>
 #include <vector>
@@ -192,17 +191,7 @@ void showFileMenu(QWidget* anchor, const FolderFile& file, const QString& course
   AppStore* store = &StoreScope::read(anchor);
   QPointer<QWidget> context(anchor);
   const auto item = [menu](const QString& key, const QString& label, std::function<void()> action) {
-    auto* entry = new QWidgetAction(menu);
-    entry->setText(label);
-    entry->setObjectName(key);
-    auto* face = new MenuRow(entry, label, false);
-    face->setObjectName(key);
-    entry->setDefaultWidget(face);
-    menu->addAction(entry);
-    QObject::connect(entry, &QAction::triggered, menu, [menu, action] {
-      menu->close();
-      action();
-    });
+    MenuRow::addItem(menu, key, label, std::move(action));
   };
   item(QStringLiteral("open"), QStringLiteral("Open"), [file] { openFile(file.path); });
   item(QStringLiteral("toon"), QStringLiteral("Toon in bestandsbeheer"),

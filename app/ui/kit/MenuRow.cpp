@@ -1,8 +1,10 @@
 #include "app/ui/kit/MenuRow.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,20 @@
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
+
+void MenuRow::addItem(QMenu* menu, const QString& key, const QString& label, std::function<void()> action) {
+  auto* entry = new QWidgetAction(menu);
+  entry->setText(label);
+  entry->setObjectName(key);
+  auto* face = new MenuRow(entry, label, false);
+  face->setObjectName(key);
+  entry->setDefaultWidget(face);
+  menu->addAction(entry);
+  QObject::connect(entry, &QAction::triggered, menu, [menu, action = std::move(action)] {
+    menu->close();
+    action();
+  });
+}
 
 MenuRow::MenuRow(QAction* action, QString label, bool current, std::optional<QColor> dot, double zoom)
     : action_(action), label_(std::move(label)), current_(current), dot_(dot), zoom_(zoom) {

@@ -3,11 +3,13 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "app/ui/kit/KitWidget.h"
 
 class QAction;
+class QMenu;
 
 namespace vamsu::app {
 
@@ -21,6 +23,9 @@ struct TextStyle;
 class MenuRow : public KitWidget {
  public:
   MenuRow(QAction* action, QString label, bool current, std::optional<QColor> dot = std::nullopt, double zoom = 1);
+  // A plain item named `key` at the menu's end: chosen, it closes the menu
+  // and then runs the action.
+  static void addItem(QMenu* menu, const QString& key, const QString& label, std::function<void()> action);
   QSize sizeHint() const override;
 
  protected:
