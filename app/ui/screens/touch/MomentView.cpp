@@ -477,8 +477,6 @@ void MomentView::fill() {
       main_->setText(fmtClock(shown));
     } else if (tap && tap->outcome == QStringLiteral("gestopt") && !tap->table) {
       main_->setText(fmtMinutes(s_->countUp()));
-    } else if (tap && tap->table && tap->minutes > 0) {
-      main_->setText(mealDoneText());
     }
   }
   if (column_) {
