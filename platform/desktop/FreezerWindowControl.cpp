@@ -6,14 +6,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <map>
@@ -22,6 +16,9 @@
 #include "platform/desktop/AppScope.h"
 #include "platform/desktop/OwnWindow.h"
 #include "platform/desktop/WindowControls.h"
+#include "platform/files/FileSystem.h"
+#include "platform/json/Json.h"
+#include "platform/json/SmallJson.h"
 
 namespace vamsu {
 namespace {
@@ -62,32 +59,49 @@ struct FrozenState {
   QStringList units;
   QString checkAlive;  // the value to put back; empty when none was taken
 
+  // Through the one reader: a FIFO, a device, a folder or a file far
+  // larger than a list of units ever is reads as no record.
   static FrozenState read(const QString& file) {
     FrozenState state;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) return state;
-    const QJsonObject o = QJsonDocument::fromJson(in.readAll()).object();
-    for (const QJsonValue& v : o.value(QStringLiteral("eenheden")).toArray()) {
-      // Only app units: the file is no way to thaw anything else.
-      if (AppScope::idOfUnit(v.toString().toStdString())) state.units << v.toString();
+    std::optional<Json> record;
+    try {
+      record = parseSmallJson(FileSystem::real().read(file, FileSystem::kMaxRecordBytes));
+    } catch (const FileError&) {
+      return state;
     }
-    bool number = false;
-    const QString alive = o.value(QStringLiteral("checkAlive")).toString();
-    alive.toUInt(&number);
-    if (number) state.checkAlive = alive;
+    if (!record || !record->is_object()) return state;
+    const auto units = record->find("eenheden");
+    if (units != record->end() && units->is_array()) {
+      for (const Json& unit : *units) {
+        // Only app units: the file is no way to thaw anything else.
+        if (unit.is_string() && AppScope::idOfUnit(unit.get<std::string>())) {
+          state.units << QString::fromStdString(unit.get<std::string>());
+        }
+      }
+    }
+    const auto alive = record->find("checkAlive");
+    if (alive != record->end() && alive->is_string()) {
+      bool number = false;
+      const QString value = QString::fromStdString(alive->get<std::string>());
+      value.toUInt(&number);
+      if (number) state.checkAlive = value;
+    }
     return state;
   }
 
+  // Atomically, open to the user only, its folder made when missing.
   bool write(const QString& file) const {
     if (units.isEmpty()) return !QFile::exists(file) || QFile::remove(file);
-    QDir().mkpath(QFileInfo(file).path());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    QJsonObject o;
-    o.insert(QStringLiteral("eenheden"), QJsonArray::fromStringList(units));
-    if (!checkAlive.isEmpty()) o.insert(QStringLiteral("checkAlive"), checkAlive);
-    out.write(QJsonDocument(o).toJson());
-    return out.commit();
+    Json record = Json::object();
+    Json& list = record["eenheden"] = Json::array();
+    for (const QString& unit : units) list.push_back(unit.toStdString());
+    if (!checkAlive.isEmpty()) record["checkAlive"] = checkAlive.toStdString();
+    try {
+      FileSystem::real().replace(file, record.dump(2));
+    } catch (const FileError&) {
+      return false;
+    }
+    return true;
   }
 };
 
@@ -298,10 +312,16 @@ void thawLeftFrozen(const QDBusConnection& connection, const QString& stateFile)
   const FrozenState state = FrozenState::read(stateFile);
   if (!QFile::exists(stateFile)) return;
   QDBusConnection bus = connection;
-  for (const QString& name : state.units) {
-    QDBusMessage call = managerCall(QStringLiteral("ThawUnit"));
-    call << name;
-    bus.call(call, QDBus::Block, 3000);
+  // Sent without waiting for each answer, so that a long list, or a systemd
+  // that does not answer, never holds the start; the bus keeps their order,
+  // so they come before anything this run freezes.
+  if (!state.units.isEmpty() && bus.isConnected() && bus.interface() &&
+      bus.interface()->isServiceRegistered(kSystemd)) {
+    for (const QString& name : state.units) {
+      QDBusMessage call = managerCall(QStringLiteral("ThawUnit"));
+      call << name;
+      bus.send(call);
+    }
   }
   setCheckAlive(state.checkAlive);
   QFile::remove(stateFile);
