@@ -204,6 +204,13 @@ bool PreferenceStore::setMany(std::vector<Change> changes) {
   } catch (const Json::exception&) {
     return false;  // a text that is not UTF-8 has no JSON form
   }
+  // Never a file that the reader above would refuse and set aside with every
+  // key in it: the change that would pass the limit is not made.
+  if (static_cast<std::int64_t>(text.size()) > FileSystem::kMaxSettingsBytes) {
+    qWarning("TIRLU: %s would pass %lld bytes; the change is not kept", qPrintable(path_),
+             static_cast<long long>(FileSystem::kMaxSettingsBytes));
+    return false;
+  }
   if (!writeFileAtomically(files_, path_, text)) return false;
   values_ = std::move(next);
   stored_ = std::move(root);

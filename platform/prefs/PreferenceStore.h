@@ -45,7 +45,9 @@ class PreferenceStore {
 
   // Stores a value; no value removes the key. A floating number that is not
   // finite cannot be kept in the file and removes the key as well. Returns
-  // false when the file could not be written (the change is then not kept).
+  // false when the file could not be written, or would grow past the
+  // settings limit (FileSystem::kMaxSettingsBytes) that its reader keeps:
+  // the change is then not kept and the file stays as it was.
   bool set(const std::string& key, std::optional<PrefValue> value);
   bool remove(const std::string& key) { return set(key, std::nullopt); }
 

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/files/FileSystem.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/support/HostileFiles.h"
 
@@ -126,6 +128,54 @@ TEST_F(PreferenceStoreTest, WhatIsNoSettingsFileReadsAsDamagedAtOnceAndIsKeptAsi
     EXPECT_EQ(QDir(fresh.path()).entryList({"voorkeuren.json.onleesbaar-*"}, QDir::AllEntries | QDir::System).size(),
               readable ? 0 : 1);
   }
+}
+
+// The writer never writes what its reader would refuse and set aside with
+// every key in it (a 7.98 MiB file came back pretty-printed at 10.38 MB and
+// lost all its keys at the next start): the change that would pass the limit
+// is refused, the file stays as it was, and a new store still reads it all.
+TEST_F(PreferenceStoreTest, AChangeThatWouldPassTheSettingsLimitIsRefusedAndEveryKeyStays) {
+  const std::int64_t limit = FileSystem::kMaxSettingsBytes;
+  const auto size = [&] { return QFileInfo(path()).size(); };
+  {
+    // Filled by the store itself, a megabyte at a time.
+    PreferenceStore store(path());
+    ASSERT_TRUE(store.set("zuvezi.actief", PrefValue(true)));
+    int kept = 0;
+    while (kept < 12 && store.set("vulling." + std::to_string(kept), PrefValue(std::string(1 << 20, 'x')))) ++kept;
+    ASSERT_LT(kept, 12) << "never refused; the file is " << size() << " bytes";
+    EXPECT_LE(size(), limit);
+    EXPECT_GT(size(), limit - (1100 << 10)) << "filled to just under the limit";
+    EXPECT_FALSE(store.value("vulling." + std::to_string(kept)).has_value());
+    const PreferenceStore next(path());
+    EXPECT_EQ(next.keys().size(), static_cast<std::size_t>(kept) + 1);
+    EXPECT_EQ(next.boolValue("zuvezi.actief"), true);
+  }
+  {
+    // Written compact by another program: a megabyte that the store's
+    // indented form, a line for each value, would make ten.
+    std::string compact = R"({"zuvezi.actief":true,"lijst":[)";
+    for (int i = 0; i < 100'000; ++i) compact += i ? ",[[[[0]]]]" : "[[[[0]]]]";
+    compact += "]}";
+    ASSERT_LT(static_cast<std::int64_t>(compact.size()), limit);
+    {
+      QFile f(path());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(compact.data(), static_cast<qint64>(compact.size()));
+    }
+    PreferenceStore store(path());
+    EXPECT_FALSE(store.set("zuvezi.start", PrefValue(PrefDate{1700000000.0})));
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString() == compact, true) << "the file stays as it was";
+    const PreferenceStore next(path());
+    EXPECT_EQ(next.boolValue("zuvezi.actief"), true);
+    EXPECT_EQ(next.listValue("lijst").value_or(PrefList{}).size(), 100'000u);
+    // A change that leaves the file within the limit is made.
+    EXPECT_TRUE(store.remove("lijst"));
+    EXPECT_EQ(PreferenceStore(path()).keys(), std::vector<std::string>{"zuvezi.actief"});
+  }
+  EXPECT_TRUE(QDir(dir.path()).entryList({"prefs.json.onleesbaar-*"}).isEmpty());
 }
 
 TEST_F(PreferenceStoreTest, ValuesItCannotReadAreCarriedThroughUntouched) {
