@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -90,14 +91,22 @@ FileKind kindOf(mode_t mode) {
 
 class RealFileSystem final : public FileSystem {
  public:
-  std::shared_ptr<void> lockExclusive(const QString& path) override {
+  std::shared_ptr<void> lockExclusive(const QString& path, const std::function<bool()>& giveUp) override {
     const int fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) fail("Cannot open the lock", path, errno);
-    while (::flock(fd, LOCK_EX) != 0) {
+    // Without a way to give up, the kernel ends the wait; with one, the lock
+    // is tried again after growing pauses of up to 50 ms.
+    std::chrono::microseconds pause{500};
+    while (::flock(fd, giveUp ? LOCK_EX | LOCK_NB : LOCK_EX) != 0) {
       if (errno == EINTR) continue;
       const int code = errno;
+      if (code == EWOULDBLOCK && !giveUp()) {
+        ::usleep(static_cast<useconds_t>(pause.count()));
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(50));
+        continue;
+      }
       ::close(fd);
-      fail("Cannot lock", path, code);
+      fail(code == EWOULDBLOCK ? "Another process holds the lock" : "Cannot lock", path, code);
     }
     // Closing the descriptor releases the lock.
     return std::shared_ptr<void>(new int(fd), [](void* held) {
@@ -227,7 +236,7 @@ class RealFileSystem final : public FileSystem {
 
 }  // namespace
 
-std::shared_ptr<void> FileSystem::lockExclusive(const QString&) { return nullptr; }
+std::shared_ptr<void> FileSystem::lockExclusive(const QString&, const std::function<bool()>&) { return nullptr; }
 
 void FileSystem::readInto(const QString& path, FileBytes& bytes) {
   const std::string text = read(path, kMaxReadBytes);

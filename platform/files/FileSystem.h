@@ -87,11 +87,20 @@ class FileSystem {
   virtual std::vector<FolderEntry> list(const QString& folder) = 0;
   // Flushes a folder's entries (a rename in it) to disk; best effort.
   virtual void syncFolder(const QString& folder) = 0;
-  // Waits for the exclusive advisory lock on the file at `path` (created
-  // when missing) and holds it while the answer lives. The system releases
-  // it when the process ends, however it ends. Files without processes
-  // beside them have nothing to lock: none.
-  virtual std::shared_ptr<void> lockExclusive(const QString& path);
+  // Takes the exclusive advisory lock on the file at `path` (created when
+  // missing) and holds it while the answer lives. The system releases it
+  // when the process ends, however it ends. While another process holds
+  // it, this waits, asking `giveUp` every few milliseconds (without one, it
+  // waits for as long as that takes); once `giveUp` answers true, the lock
+  // is not taken and EWOULDBLOCK is thrown. The other process may be
+  // stopped while it holds the lock: whatever must never wait on another
+  // process (a tidy-up, quitting) gives up. Files without processes beside
+  // them have nothing to lock: none.
+  virtual std::shared_ptr<void> lockExclusive(const QString& path, const std::function<bool()>& giveUp = {});
+  // The lock only when no other process holds it; answers at once.
+  std::shared_ptr<void> tryLockExclusive(const QString& path) {
+    return lockExclusive(path, [] { return true; });
+  }
 
   // The one atomic write of the project, made of the operations above so
   // that a test can fail any step of it. Replaces the file at `path` with

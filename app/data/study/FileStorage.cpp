@@ -7,8 +7,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
+#include "app/core/AppPool.h"
 #include "app/core/Chunks.h"
 #include "app/core/KeptOne.h"
 #include "app/core/PoolTask.h"
@@ -33,28 +35,33 @@ struct KeepReadBytes {
 
 // Every writer of the study file, in this process or another, holds the
 // lock beside it from before it makes its temporary file until the rename:
-// a temporary found under the lock is one a killed writer left. A folder
-// deleted meanwhile is made again, as a write would make it.
+// a temporary found under the lock is one a killed writer left. A commit
+// waits for another writer, but not once the app is quitting: the other
+// process may be stopped with the lock held. A folder deleted meanwhile is
+// made again, as a write would make it.
 std::shared_ptr<void> lockStudy(FileSystem& files, const QString& folder, const QString& lock) {
+  const auto quitting = [] { return AppPool::stopping(); };
   try {
-    return files.lockExclusive(lock);
+    return files.lockExclusive(lock, quitting);
   } catch (const FileError& e) {
     if (!e.notFound() || files.status(folder)) throw;
   }
   files.makeFolders(folder);
-  return files.lockExclusive(lock);
+  return files.lockExclusive(lock, quitting);
 }
 
 // A writer killed mid-write leaves a whole study behind in its temporary
 // file. They are looked for once, at the storage's first read, and taken
-// away under the lock; a folder without any is not locked at all.
+// away under the lock; a folder without any is not locked at all. While
+// another process holds the lock, its temporary may be its live write: they
+// are left alone and the study is read as it stands, without waiting.
 void removeLeftTemporaries(FileSystem& files, const QString& folder, const QString& target, const QString& lock) {
   try {
     const QString name = QFileInfo(target).fileName();
     bool any = false;
     for (const FolderEntry& entry : files.list(folder)) any = any || FileSystem::isTemporaryOf(entry.name, name);
     if (!any) return;
-    const std::shared_ptr<void> held = files.lockExclusive(lock);
+    const std::shared_ptr<void> held = files.tryLockExclusive(lock);
     files.removeLeftTemporaries(target);
   } catch (const FileError&) {
     // Left for the next start: a temporary is waste, not damage.
@@ -231,8 +238,15 @@ Future<Done> FileStorage::backup() {
   return run<Done>([files = &files_, folder = folder_, file = studyFile(), lock = lockFile(), now = clock_.nowMicros()] {
     if (!files->status(file)) return Done{};
     // Under the study's lock: the backups' temporaries found there were
-    // left by a writer that died.
-    const std::shared_ptr<void> held = files->lockExclusive(lock);
+    // left by a writer that died. While another process holds it, this
+    // round is left to the next one.
+    std::shared_ptr<void> held;
+    try {
+      held = files->tryLockExclusive(lock);
+    } catch (const FileError& e) {
+      if (e.code() == EWOULDBLOCK) return Done{};
+      throw;
+    }
     rotateBackups(*files, join(folder, QString::fromLatin1(kBackupFolder)), file, now);
     return Done{};
   });

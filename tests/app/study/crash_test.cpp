@@ -1,4 +1,7 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -7,6 +10,8 @@
 
 #include <random>
 #include <set>
+
+#include <signal.h>
 
 #include "tests/support/FakeTime.h"
 #include "tests/app/study/StudyTestSupport.h"
@@ -127,6 +132,46 @@ TEST(StudyCrash, KilledWritersLeaveAtMostOneTemporaryAfterTheNextStart) {
   ASSERT_TRUE(testing::finish(opened) && opened.hasValue());
   EXPECT_EQ(opened.value()->readError(), std::nullopt);
   EXPECT_EQ(temporaries(), 0);
+}
+
+// Another process holds the study's lock and is stopped (a writer paused in
+// a debugger, or the rest of its session suspended): a temporary beside the
+// study may be its write under way. The first read leaves that temporary
+// alone and reads the study as it stands, without waiting for the lock.
+TEST(StudyCrash, ALockHeldByAStoppedProcessNeverHoldsTheFirstRead) {
+  QTemporaryDir dir;
+  seed(dir.path());
+  const QString temporary = dir.filePath("vamsu.json.4242-1.tmp");
+  testing::writeText(temporary, "{\"version\": 1, \"tables\": {");
+  QProcess holder;
+  holder.start(QStringLiteral(STUDY_WRITER), {dir.path(), "hold"});
+  ASSERT_TRUE(holder.waitForStarted());
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  ASSERT_EQ(holder.readLine().trimmed(), "vast");
+  ASSERT_EQ(::kill(static_cast<pid_t>(holder.processId()), SIGSTOP), 0);
+
+  testing::FakeTime time;
+  BackendServices services = localServices(dir.path(), time);
+  services.offThread = true;
+  auto opened = LocalBackend::open(services);
+  QElapsedTimer waited;
+  waited.start();
+  // Not `finish`: it waits for the pool, which a read held by the lock
+  // would hold too.
+  while (!opened.isDone() && waited.elapsed() < 3000) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  const qint64 tookMs = waited.elapsed();
+  // Ended, the holder lets go of the lock: a read that waited goes on.
+  holder.kill();
+  holder.waitForFinished();
+  ASSERT_TRUE(opened.isDone()) << "the first read waited for the lock";
+  EXPECT_LT(tookMs, 2000);
+  ASSERT_TRUE(opened.hasValue());
+  EXPECT_EQ(opened.value()->readError(), std::nullopt);
+  EXPECT_EQ(opened.value()->tables().rows("study_sessions").size(), 4000u);
+  EXPECT_TRUE(QFile::exists(temporary)) << "a temporary whose lock is held is left alone";
 }
 
 TEST(StudyCrash, AnotherProcessesCommitIsBuiltOnNotOverwritten) {

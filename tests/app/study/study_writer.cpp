@@ -2,13 +2,19 @@
 //   study_writer <data folder> many   commits rows one after another for
 //                                     ever, printing "ok <id>" after each
 //                                     commit that succeeded;
-//   study_writer <data folder> one <id>   commits one row and ends.
+//   study_writer <data folder> one <id>   commits one row and ends;
+//   study_writer <data folder> hold   takes the study's lock, as a writer
+//                                     does before its temporary file,
+//                                     prints "vast" and holds it until
+//                                     it is ended.
 #include <cstdlib>
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 #include "app/data/study/FileStorage.h"
 #include "app/data/study/LocalBackend.h"
@@ -31,6 +37,12 @@ int main(int argc, char** argv) {
   services.support = services.dataFolder;
   services.cloudAllowed = false;
   const std::string mode = argv[2];
+  if (mode == "hold") {
+    const std::shared_ptr<void> held = FileSystem::real().lockExclusive(services.dataFolder + "/.vamsu.json.lock");
+    std::printf("vast\n");
+    std::fflush(stdout);
+    for (;;) ::pause();
+  }
   // "rows N PREFIX": N commits of one row each, with the pool thread the
   // app uses, then exits; for writers racing each other.
   const bool rows = mode == "rows" && argc > 4;
