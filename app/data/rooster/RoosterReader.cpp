@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -128,14 +129,38 @@ std::optional<Time> timeOf(const QString& value, const QHash<QString, QString>& 
   return t;
 }
 
+// A run of digits from a feed as a whole number, held at the largest one
+// when it is longer: a feed may write any number of digits.
+qint64 saturatedWhole(QStringView digits) {
+  constexpr qint64 most = std::numeric_limits<qint64>::max();
+  qint64 n = 0;
+  for (const QChar c : digits) {
+    const int digit = c.digitValue();
+    if (n > (most - digit) / 10) return most;
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
+// The duration in seconds; none for a negative one and for one whose
+// seconds do not fit (counted as no end, as a negative one is).
 std::optional<qint64> durationOf(const QString& value) {
   static const QRegularExpression pattern(
       QStringLiteral("^([+-])?P(?:(\\d+)W)?(?:(\\d+)D)?(?:T(?:(\\d+)H)?(?:(\\d+)M)?(?:(\\d+)S)?)?$"),
       QRegularExpression::CaseInsensitiveOption);
   const auto m = pattern.match(value.trimmed());
   if (!m.hasMatch() || m.captured(1) == QStringLiteral("-")) return std::nullopt;
-  const auto n = [&](int i) { return m.captured(i).toLongLong(); };
-  return (n(2) * 7 + n(3)) * 86400 + n(4) * 3600 + n(5) * 60 + n(6);
+  // Weeks, days, hours, minutes and seconds, by their capture.
+  constexpr qint64 unitSeconds[] = {0, 0, 7 * 86400, 86400, 3600, 60, 1};
+  qint64 seconds = 0;
+  for (int group = 2; group <= 6; ++group) {
+    qint64 part = 0;
+    if (__builtin_mul_overflow(saturatedWhole(m.capturedView(group)), unitSeconds[group], &part) ||
+        __builtin_add_overflow(seconds, part, &seconds)) {
+      return std::nullopt;
+    }
+  }
+  return seconds;
 }
 
 QString plain(const QString& raw) {
@@ -304,10 +329,13 @@ std::optional<std::vector<QDateTime>> repeat(const Raw& raw, const QDate& limit)
   }
   const QString freq = parts.value(QStringLiteral("FREQ"));
   if (freq != QStringLiteral("DAILY") && freq != QStringLiteral("WEEKLY")) return std::nullopt;
+  // Any whole number above 0, however many digits it has.
   const auto wholeAbove0 = [](const QString& text) -> std::optional<qint64> {
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
-    if (!digits.match(text).hasMatch() || text.toLongLong() < 1) return std::nullopt;
-    return text.toLongLong();
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    if (!digits.match(text).hasMatch()) return std::nullopt;
+    const qint64 n = saturatedWhole(text);
+    if (n < 1) return std::nullopt;
+    return n;
   };
   qint64 interval = 1;
   if (parts.contains(QStringLiteral("INTERVAL"))) {
@@ -362,23 +390,30 @@ std::optional<std::vector<QDateTime>> repeat(const Raw& raw, const QDate& limit)
     }
     return true;
   };
+  // Past this many days from the start every candidate's Dutch date is after
+  // the limit: the walk ends there, before a large interval's steps could
+  // leave the range of whole numbers.
+  const qint64 reach = std::max<qint64>(start.wall.date().daysTo(limit), 0) + 2;
   if (days.empty()) {
-    const qint64 step = freq == QStringLiteral("DAILY") ? interval : interval * 7;
-    for (qint64 n = 0;; ++n) {
-      if (!take(start.wall.addDays(n * step))) break;
+    const qint64 step = freq == QStringLiteral("DAILY") ? std::min(interval, reach + 1)
+                                                        : std::min(interval, reach / 7 + 1) * 7;
+    for (qint64 offset = 0; offset <= reach; offset += step) {
+      if (!take(start.wall.addDays(offset))) break;
     }
     return out;
   }
   const QDate first = start.wall.date();
   if (std::find(days.begin(), days.end(), first.dayOfWeek()) == days.end() && !take(start.wall)) return out;
   const QDate monday = first.addDays(1 - first.dayOfWeek());
-  for (qint64 week = 0;; week += interval) {
+  const qint64 weekStep = std::min(interval, reach / 7 + 2);
+  for (qint64 week = 0; week * 7 <= reach + 7; week += weekStep) {
     for (int day : days) {
       const QDate date = monday.addDays(week * 7 + day - 1);
       if (date < first) continue;
       if (!take(QDateTime(date, start.wall.time(), Qt::UTC))) return out;
     }
   }
+  return out;
 }
 
 RoosterEvent eventOf(const Raw& raw, const QDateTime& moment, const QString& key) {
@@ -388,7 +423,9 @@ RoosterEvent eventOf(const Raw& raw, const QDateTime& moment, const QString& key
   e.date = dateKey(moment);
   const bool allDay = raw.start && raw.start->allDay;
   if (!allDay) e.start = moment.toString(QStringLiteral("HH:mm:ss"));
-  if (!allDay && raw.durationSeconds) {
+  // A day or more never ends on the same date; nor is it added, as the
+  // calendar's arithmetic has its own range.
+  if (!allDay && raw.durationSeconds && *raw.durationSeconds < 86400) {
     const QDateTime end = moment.addSecs(*raw.durationSeconds);
     if (end > moment && end.date() == moment.date()) e.end = end.toString(QStringLiteral("HH:mm:ss"));
   }

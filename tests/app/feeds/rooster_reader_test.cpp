@@ -137,6 +137,16 @@ TEST(RoosterReader, RulesAndTimesAtTheirEdges) {
        {"2024-12-31 09:00:00", "2025-01-01 09:00:00"}},
       {"a later parameter wins", event({"DTSTART;TZID=America/New_York;TZID=Europe/London:20240115T090000"}),
        {"2024-01-15 10:00:00"}},
+      // Numbers of any length, held at the largest where they pass it.
+      {"an interval of eleven digits", event({"DTSTART:20240103T090000", "RRULE:FREQ=DAILY;INTERVAL=99999999999"}),
+       {"2024-01-03 09:00:00"}},
+      {"a weekly interval past every whole number",
+       event({"DTSTART:20240103T090000", "RRULE:FREQ=WEEKLY;INTERVAL=99999999999999999999999;BYDAY=WE,FR"}),
+       {"2024-01-03 09:00:00", "2024-01-05 09:00:00"}},
+      {"a count of eleven digits",
+       event({"DTSTART:20240103T090000", "RRULE:FREQ=DAILY;COUNT=99999999999;UNTIL=20240105"}),
+       {"2024-01-03 09:00:00", "2024-01-04 09:00:00", "2024-01-05 09:00:00"}},
+      {"an interval of 0", event({"DTSTART:20240103T090000", "RRULE:FREQ=DAILY;INTERVAL=000"}), {}},
       {"a folded line over three lines",
        {"BEGIN:VEVENT", "UID:u", "SUMMARY:L", " e", "\ts", "DTSTART:20240103T090000", "END:VEVENT"},
        {"2024-01-03 09:00:00"}},
@@ -164,6 +174,10 @@ TEST(RoosterReader, EndsAndDurations) {
       {"an end at the start", "DTEND:20240103T090000", std::nullopt},
       {"a duration", "DURATION:PT1H30M", QStringLiteral("10:30:00")},
       {"a negative duration", "DURATION:-PT1H", std::nullopt},
+      // From a public calendar test corpus; the seconds of neither fit.
+      {"weeks past every whole number", "DURATION:P999999999999999999W", std::nullopt},
+      {"seconds past every whole number", "DURATION:PT9999999999999999999S", std::nullopt},
+      {"a day and more", "DURATION:P1DT1H", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
