@@ -27,7 +27,7 @@ Future<bool> LocalBackend::moveTo(std::shared_ptr<VamsuStorage> next, std::funct
   return read(false, false)
       .then([](const ReadOutcome& r) { return std::optional<ReadOutcome>(r); })
       .recover([](std::exception_ptr) { return std::optional<ReadOutcome>(); })
-      .then([this, saved, followUp = std::move(followUp)](const std::optional<ReadOutcome>& r) -> Future<bool> {
+      .then(this, [this, saved, followUp = std::move(followUp)](const std::optional<ReadOutcome>& r) -> Future<bool> {
         if (!r) {
           restore(saved);
           return ready(false);
@@ -35,7 +35,7 @@ Future<bool> LocalBackend::moveTo(std::shared_ptr<VamsuStorage> next, std::funct
         adopt(r->study, r->stamp);
         return followUp()
             .then([](const Done&) { return true; })
-            .recover([this, saved](std::exception_ptr e) -> bool {
+            .recover(this, [this, saved](std::exception_ptr e) -> bool {
               restore(saved);
               std::rethrow_exception(e);
             });
@@ -45,12 +45,13 @@ Future<bool> LocalBackend::moveTo(std::shared_ptr<VamsuStorage> next, std::funct
 Future<Done> LocalBackend::joinCloud(const QString& device, bool keepShared) {
   return serial<Done>([this, device, keepShared]() -> Future<Done> {
     if (inCloud()) return done();
-    return findCloud_().then([this, device, keepShared](const std::shared_ptr<CloudStudy>& cloud) -> Future<Done> {
+    return findCloud_().then(this, [this, device,
+                                    keepShared](const std::shared_ptr<CloudStudy>& cloud) -> Future<Done> {
       if (!cloud) throw AppError(errors::cloudOff(AppPaths::cloudContainer()));
       auto cloudStorage = cloud->storage();
       return cloudStorage->read()
           .recover([](std::exception_ptr) -> std::optional<std::string> { throw AppError(errors::unreadable()); })
-          .then([this, cloud, cloudStorage, device, keepShared](const std::optional<std::string>& sharedText) {
+          .then(this, [this, cloud, cloudStorage, device, keepShared](const std::optional<std::string>& sharedText) {
             std::optional<Study> shared = tryParseStudy(sharedText);
             if (shared && !shared->hasRows()) shared.reset();
             // A record that cannot be read might name a study on its way:
@@ -59,12 +60,12 @@ Future<Done> LocalBackend::joinCloud(const QString& device, bool keepShared) {
                 .recover([](std::exception_ptr) -> std::optional<StudySource> {
                   throw AppError(errors::unreadable());
                 })
-                .then([this, cloud, cloudStorage, device, keepShared, shared, sharedText](
+                .then(this, [this, cloud, cloudStorage, device, keepShared, shared, sharedText](
                           const std::optional<StudySource>& source) {
                   if (!shared && source) throw AppError(errors::stillFetching());
                   return storage_->read()
                       .recover([](std::exception_ptr) { return std::optional<std::string>(); })
-                      .then([this, cloud, cloudStorage, device, keepShared, shared,
+                      .then(this, [this, cloud, cloudStorage, device, keepShared, shared,
                              sharedText](const std::optional<std::string>& ownFile) -> Future<Done> {
                         std::optional<std::string> own = tryParseStudy(ownFile) ? ownFile : std::nullopt;
                         if (!own && tables_.hasRows()) own = encodeStudy(tables_);
@@ -75,7 +76,7 @@ Future<Done> LocalBackend::joinCloud(const QString& device, bool keepShared) {
                           if (!shared || !keepShared) {
                             if (shared) cloud->keepCopy(QStringLiteral("tirlu-icloud-vervangen-") + date, *sharedText);
                             const std::string text = own ? *own : encodeStudy(tables_);
-                            placed = cloudStorage->write(text).then([this, cloud, device](const auto&) {
+                            placed = cloudStorage->write(text).then(this, [this, cloud, device](const auto&) {
                               return cloud->setSource(device, services_.clock->nowMicros());
                             });
                           } else {
@@ -88,19 +89,19 @@ Future<Done> LocalBackend::joinCloud(const QString& device, bool keepShared) {
                         return placed.recover([](std::exception_ptr) -> Done { throw AppError(errors::couldNotSave()); });
                       });
                 })
-                .then([this, cloud](const Done&) {
+                .then(this, [this, cloud](const Done&) {
                   // Our own replacement must not count as another device's.
                   return cloud->source()
-                      .then([this](const std::optional<StudySource>& source) {
+                      .then(this, [this](const std::optional<StudySource>& source) {
                         sourceAt_ = source ? source->at : 0;
                         return Done{};
                       })
-                      .recover([this](std::exception_ptr) {
+                      .recover(this, [this](std::exception_ptr) {
                         sourceAt_.reset();
                         return Done{};
                       });
                 })
-                .then([this, cloud, cloudStorage](const Done&) {
+                .then(this, [this, cloud, cloudStorage](const Done&) {
                   return moveTo(cloudStorage, [cloud] {
                            cloud->remember(true);
                            return done();
@@ -133,7 +134,7 @@ Future<Done> LocalBackend::leaveCloud() {
                           return Done{};
                         });
                   })
-        .then([this](bool moved) {
+        .then(this, [this](bool moved) {
           if (!moved) throw AppError(errors::unreadable());
           sourceAt_.reset();
           return Done{};

@@ -22,17 +22,17 @@ Future<bool> LocalBackend::apply(Action action, bool refuseArrived) {
 Future<bool> LocalBackend::applyOn(Action action, bool refuseArrived, bool fromFile) {
   return storage_->latest()
       .settled()
-      .then([this, fromFile](const Done&) -> Future<Base> {
+      .then(this, [this, fromFile](const Done&) -> Future<Base> {
         const auto fresh = [this] {
           return read().then([](const ReadOutcome& r) { return Base{r.study, r.stamp, true}; });
         };
         if (fromFile || readError_ || moving_ || !tables_.hasRows()) return fresh();
-        return currentStamp().then([this, fresh](const std::optional<std::string>& current) -> Future<Base> {
+        return currentStamp().then(this, [this, fresh](const std::optional<std::string>& current) -> Future<Base> {
           if (current == stamp_) return ready(Base{tables_, stamp_, false});
           return fresh();
         });
       })
-      .then([this, action, refuseArrived](const Base& base) -> Future<bool> {
+      .then(this, [this, action, refuseArrived](const Base& base) -> Future<bool> {
         if (refuseArrived && !tables_.hasRows() && base.study.hasRows()) {
           // The study arrived while the first programme was being made:
           // take it over instead of writing a second one beside it.
@@ -100,7 +100,7 @@ Future<Done> LocalBackend::insert(const std::string& table, const Json& values) 
                  return StudyEdit{0, insertRow(base, table, std::move(row))};
                },
                table == "programs")
-        .then([this, table](bool wrote) {
+        .then(this, [this, table](bool wrote) {
           if (wrote) announceWritten({table});
           return Done{};
         });
@@ -120,7 +120,7 @@ Future<Done> LocalBackend::update(const std::string& table, const std::string& i
              }
              return StudyEdit{0, std::move(*next)};
            })
-        .then([this, table, missing](bool wrote) {
+        .then(this, [this, table, missing](bool wrote) {
           if (*missing) throw AppError(errors::noLongerExists());
           if (wrote) announceWritten({table});
           return Done{};
@@ -131,7 +131,7 @@ Future<Done> LocalBackend::update(const std::string& table, const std::string& i
 Future<Done> LocalBackend::remove(const std::string& table, const std::string& id) {
   return serial<Done>([this, table, id] {
     return apply([table, id](const Study& base) { return deleteRow(base, table, id); })
-        .then([this, table](bool wrote) {
+        .then(this, [this, table](bool wrote) {
           if (wrote) announceWritten({table});
           return Done{};
         });
@@ -144,7 +144,7 @@ Future<bool> LocalBackend::dropGeneral(const std::vector<QString>& names, bool m
     return apply([this, names, move, name, status](const Study& base) {
              return withoutGeneral(base, names, newId(), move, name, now(), status);
            })
-        .then([this](bool wrote) {
+        .then(this, [this](bool wrote) {
           if (wrote) announceWritten({"programs", "courses", "study_sessions"});
           return wrote;
         });

@@ -40,7 +40,7 @@ Future<OpOutcome> LocalBackend::applyPostbusOp(PostbusOpApply op) {
              if (!result->tables) return std::nullopt;
              return StudyEdit{0, *result->tables};
            })
-        .then([this, result](bool) {
+        .then(this, [this, result](bool) {
           if (result->outcome == OpOutcome::applied) {
             std::vector<std::string> names;
             if (result->table) names.push_back(*result->table);
@@ -96,7 +96,7 @@ Future<bool> LocalBackend::syncRooster(RoosterMerge merge) {
     return apply([this, merge](const Study& base) {
              return merge(base, services_.clock->nowMicros(), [this] { return newId(); });
            })
-        .then([this](bool wrote) {
+        .then(this, [this](bool wrote) {
           if (wrote) {
             announce({"events"});
             announceWritten({"events"});

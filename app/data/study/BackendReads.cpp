@@ -18,8 +18,9 @@ Future<LocalBackend::ReadOutcome> LocalBackend::read(bool chosen, bool report) {
   const bool hadRows = memory->hasRows();
   auto storage = storage_;
   return storage->stamp()
-      .then([this, storage, memory, chosen](const std::optional<std::string>& stamp) {
-        return storage->readStudy().then([this, storage, memory, chosen, stamp](const std::optional<Study>& read) {
+      .then(this, [this, storage, memory, chosen](const std::optional<std::string>& stamp) {
+        return storage->readStudy().then(this, [this, storage, memory, chosen,
+                                                stamp](const std::optional<Study>& read) {
           const Study before = std::move(*memory);
           *memory = Study();
           Study study;
@@ -31,16 +32,16 @@ Future<LocalBackend::ReadOutcome> LocalBackend::read(bool chosen, bool report) {
           const bool acceptable = chosen ? study.hasRows() && keepsProgram(before, study)
                                          : keepsStudy(before, study, 0);
           Future<bool> fine = before.hasRows() && !acceptable ? replacedOnPurpose() : ready(true);
-          return fine.then([this, study, stamp](bool ok) {
+          return fine.then(this, [this, study, stamp](bool ok) {
             if (!ok) throw AppError(errors::unreadable());
-            return noteSource().then([this, study, stamp](const Done&) {
+            return noteSource().then(this, [this, study, stamp](const Done&) {
               if (stamp != stamp_) ++readsChanged_;
               return ReadOutcome{stamp, study};
             });
           });
         });
       })
-      .recover([this, hadRows, report](std::exception_ptr e) -> ReadOutcome {
+      .recover(this, [this, hadRows, report](std::exception_ptr e) -> ReadOutcome {
         const QString text = isOnItsWay(e) && !hadRows ? errors::fetching()
                              : isTooLarge(e)           ? errors::tooLarge()
                                                        : errors::unreadable();
@@ -54,7 +55,7 @@ Future<bool> LocalBackend::replacedOnPurpose() {
   if (!cloud) return ready(false);
   return cloud->shared_from_this()
       ->source()
-      .then([this](const std::optional<StudySource>& source) {
+      .then(this, [this](const std::optional<StudySource>& source) {
         if (source && sourceAt_ && source->at != *sourceAt_) {
           sourceAt_ = source->at;
           return true;
@@ -71,7 +72,7 @@ Future<Done> LocalBackend::noteSource() {
   // tries again, so a later record is never taken for a new replacement.
   return cloud->shared_from_this()
       ->source()
-      .then([this](const std::optional<StudySource>& source) {
+      .then(this, [this](const std::optional<StudySource>& source) {
         if (!sourceAt_) sourceAt_ = source ? source->at : 0;
         return Done{};
       })
@@ -111,7 +112,7 @@ void LocalBackend::readChoice() {
 
 Future<Done> LocalBackend::loadNow(bool chosen) {
   readChoice();
-  return read(chosen).then([this](const ReadOutcome& r) {
+  return read(chosen).then(this, [this](const ReadOutcome& r) {
     adopt(r.study, r.stamp);
     return Done{};
   });
@@ -126,9 +127,9 @@ Future<Done> LocalBackend::reload() {
 }
 
 Future<Done> LocalBackend::refreshStep() {
-  return storage_->latest().settled().then([this](const Done&) -> Future<Done> {
+  return storage_->latest().settled().then(this, [this](const Done&) -> Future<Done> {
     if (readError_) return loadNow();
-    return currentStamp().then([this](const std::optional<std::string>& current) -> Future<Done> {
+    return currentStamp().then(this, [this](const std::optional<std::string>& current) -> Future<Done> {
       if (current == stamp_) return done();
       return loadNow();
     });

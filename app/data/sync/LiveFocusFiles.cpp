@@ -1,5 +1,6 @@
 #include "app/data/sync/LiveFocusFiles.h"
 
+#include "app/core/Bound.h"
 #include "app/core/RunModes.h"
 #include "app/data/focusmodel/Millis.h"
 #include "app/data/sync/LiveFocusFile.h"
@@ -9,11 +10,7 @@
 
 namespace vamsu::app {
 
-// Whether the files still exist when a late reply or the time limit comes.
-struct CloudFocusFiles::Alive {};
-
-CloudFocusFiles::CloudFocusFiles(Clock& clock, TimerSource& timers)
-    : clock_(clock), timers_(timers), alive_(std::make_shared<Alive>()) {}
+CloudFocusFiles::CloudFocusFiles(Clock& clock, TimerSource& timers) : clock_(clock), timers_(timers) {}
 
 CloudFocusFiles::~CloudFocusFiles() = default;
 
@@ -21,13 +18,14 @@ Future<QString> CloudFocusFiles::deviceName() { return Future<QString>::ready(QS
 
 Future<std::optional<std::string>> CloudFocusFiles::read(const std::string& name) {
   Future<std::optional<std::string>> result;
-  std::weak_ptr<Alive> alive = alive_;
-  TimerSource* timers = &timers_;
-  auto timer = std::make_shared<TimerId>(0);
-  *timer = timers_.start(kReadLimit, [result] { result.fail(std::make_exception_ptr(FocusReadFailed())); });
+  const TimerId limit =
+      timers_.start(kReadLimit, [result] { result.fail(std::make_exception_ptr(FocusReadFailed())); });
+  // The limit runs on the timers these files were given: only while they
+  // are there is it theirs to cancel.
+  auto answered = bound(this, [this, limit] { timers_.cancel(limit); });
   MethodChannel(channels::kLiveFocus)
-      .invokeMethod("wolk", Json(name), [result, alive, timers, timer](const MethodResult& reply) {
-        if (alive.lock() && *timer) timers->cancel(*timer);
+      .invokeMethod("wolk", Json(name), [result, answered](const MethodResult& reply) {
+        answered();
         if (reply.isMissingHandler()) {
           result.complete(std::nullopt);
         } else if (reply.isError()) {

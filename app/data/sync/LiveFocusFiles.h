@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -34,8 +35,9 @@ class LiveFocusFiles {
 // The records through the executable's cloud folder ("wolk" and "bewaar"
 // on "vamsu/live_focus"): a read that the host leaves unanswered for
 // `kReadLimit` fails, as one it reports failed does; a channel without a
-// handler has no record and saves nothing.
-class CloudFocusFiles final : public LiveFocusFiles {
+// handler has no record and saves nothing. A reply that comes after the
+// files are gone still answers its read.
+class CloudFocusFiles final : public QObject, public LiveFocusFiles {
  public:
   static constexpr std::chrono::seconds kReadLimit{6};
 
@@ -47,10 +49,8 @@ class CloudFocusFiles final : public LiveFocusFiles {
   Future<bool> write(const std::string& name, const std::string& text) override;
 
  private:
-  struct Alive;
   Clock& clock_;
   TimerSource& timers_;
-  std::shared_ptr<Alive> alive_;
 };
 
 // The record access of this run: none under the test marker and in

@@ -3,7 +3,10 @@
 #include <map>
 #include <set>
 
+#include "app/data/sync/LiveFocusFiles.h"
 #include "app/data/sync/LiveFocusSync.h"
+#include "platform/channels/ChannelNames.h"
+#include "platform/channels/Messenger.h"
 #include "tests/app/store/LockFixture.h"
 
 // Live focus sharing over the real store: this device's record, the other
@@ -213,6 +216,48 @@ TEST_F(LiveFocusTest, AStopAskedElsewhereIsFollowedOnceWithTheEarliestMoment) {
   run(12s);
   ASSERT_EQ(count("stopElders"), 1);
   EXPECT_EQ(last("stopElders")->arguments["op"].get<double>(), double(start + 7'000));
+}
+
+// The records through the executable: a read is answered by the host or
+// failed by its limit, and a reply that comes after the files are gone still
+// answers its read, touching nothing of theirs.
+TEST(CloudFocusFilesTest, AReadEndsWithItsReplyOrItsLimitAndOutlivesTheFiles) {
+  Messenger messenger;
+  Messenger::setCurrent(&messenger);
+  std::vector<Responder> waiting;
+  messenger.setHandler(channels::kLiveFocus, [&](const std::string& method, const Json&, Responder respond) {
+    if (method == "wolk") waiting.push_back(std::move(respond));
+  });
+  testing::FakeTime time;
+  auto files = std::make_unique<CloudFocusFiles>(time, time);
+  // Answers the newest read.
+  const auto reply = [&](const char* text) {
+    ASSERT_FALSE(waiting.empty());
+    waiting.back()(MethodResult(Json{{"tekst", text}}));
+    waiting.pop_back();
+    testing::spin(2);
+  };
+
+  const auto answered = files->read("focus-iphone.json");
+  testing::spin(2);
+  reply("x");
+  ASSERT_TRUE(answered.hasValue());
+  EXPECT_EQ(answered.value(), std::optional<std::string>("x"));
+  EXPECT_EQ(time.pendingTimers(), 0u) << "the limit goes with the answer";
+
+  const auto unanswered = files->read("focus-ipad.json");
+  testing::spin(2);
+  time.advance(CloudFocusFiles::kReadLimit);
+  ASSERT_TRUE(unanswered.isDone());
+  EXPECT_THROW(std::rethrow_exception(unanswered.error()), FocusReadFailed);
+
+  const auto late = files->read("focus-iphone.json");
+  testing::spin(2);
+  files.reset();
+  reply("y");
+  ASSERT_TRUE(late.hasValue());
+  EXPECT_EQ(late.value(), std::optional<std::string>("y"));
+  Messenger::setCurrent(nullptr);
 }
 
 }  // namespace

@@ -242,8 +242,9 @@ void CloudSyncSheet::finish() {
 void CloudSyncSheet::toggle(bool on) {
   if (busy_) return;
   busy_ = true;
-  // The store outlives the sheet; the sheet takes its part only while it is
-  // there.
+  // The store outlives the sheet but not the root: each step is bound to
+  // what it touches, the sheet (its dialogs, its switch) or the store's
+  // settings (whose tables go with them), and is dropped once that is gone.
   StoreSettings& store = StoreScope::read<StoreSettings>(this);
   StudyTables& tables = StoreScope::read<StudyTables>(this);
   auto end = bound(this, [this] { finish(); });
@@ -255,7 +256,7 @@ void CloudSyncSheet::toggle(bool on) {
   };
   auto switchOn = [this, &store, fail, end]() mutable {
     auto inform = bound(this, [this] { infoDialog(this); });
-    store.setCloudSync(true).listen([inform, fail, end](const Done*, std::exception_ptr failure) mutable {
+    store.setCloudSync(true).listen(&store, [inform, fail, end](const Done*, std::exception_ptr failure) mutable {
       if (failure) return fail(failure);
       inform();
       end();
@@ -263,43 +264,41 @@ void CloudSyncSheet::toggle(bool on) {
   };
   if (!on) {
     auto switchOff = [&store, fail, end]() mutable {
-      store.setCloudSync(false).listen([fail, end](const Done*, std::exception_ptr failure) mutable {
+      store.setCloudSync(false).listen(&store, [fail, end](const Done*, std::exception_ptr failure) mutable {
         if (failure) return fail(failure);
         end();
       });
     };
     if (!sharesStudy()) return switchOff();
-    store.leaveCloudStudy().listen([fail, switchOff](const Done*, std::exception_ptr failure) mutable {
+    store.leaveCloudStudy().listen(&store, [fail, switchOff](const Done*, std::exception_ptr failure) mutable {
       if (failure) return fail(failure);
       switchOff();
     });
     return;
   }
   if (!sharesStudy()) return switchOn();
-  askState(store).listen([this, &store, &tables, fail, end, switchOn](const std::optional<CloudState>* state,
-                                                                      std::exception_ptr failure) mutable {
+  askState(store).listen(this, [this, &store, &tables, fail, end, switchOn](const std::optional<CloudState>* found,
+                                                                            std::exception_ptr failure) mutable {
     if (failure) return fail(failure);
-    auto ask = bound(this, [this, &store, &tables, fail, end, switchOn](const std::optional<CloudState>& found) mutable {
-      if (!found) {
-        tables.setError(errors::cloudOff(AppPaths::cloudContainer()));
-        return end();
-      }
-      if (found->fetching) {
-        tables.setError(fetchingText(found->device));
-        return end();
-      }
-      const Future<std::optional<bool>> asked =
-          found->exists ? showCloudChoice(this, found->device) : moveDialog(this);
-      asked.listen([&store, fail, end, switchOn](const std::optional<bool>* answer, std::exception_ptr failure) mutable {
+    if (!*found) {
+      tables.setError(errors::cloudOff(AppPaths::cloudContainer()));
+      return end();
+    }
+    if ((*found)->fetching) {
+      tables.setError(fetchingText((*found)->device));
+      return end();
+    }
+    const Future<std::optional<bool>> asked =
+        (*found)->exists ? showCloudChoice(this, (*found)->device) : moveDialog(this);
+    asked.listen(&store, [&store, fail, end, switchOn](const std::optional<bool>* answer,
+                                                       std::exception_ptr failure) mutable {
+      if (failure) return fail(failure);
+      if (!*answer) return end();
+      store.joinCloudStudy(**answer).listen(&store, [fail, switchOn](const Done*, std::exception_ptr failure) mutable {
         if (failure) return fail(failure);
-        if (!*answer) return end();
-        store.joinCloudStudy(**answer).listen([fail, switchOn](const Done*, std::exception_ptr failure) mutable {
-          if (failure) return fail(failure);
-          switchOn();
-        });
+        switchOn();
       });
     });
-    ask(*state);
   });
 }
 

@@ -163,7 +163,7 @@ void TikControl::steps(QWidget* context) {
   Future<Done> closed = stepsOpener()(context);
   if (closed.isDone()) return;
   stepsOpen_ = true;
-  closed.listen([this](const Done*, std::exception_ptr) { stepsOpen_ = false; });
+  closed.listen(this, [this](const Done*, std::exception_ptr) { stepsOpen_ = false; });
 }
 
 void TikControl::askStop(QWidget* context, std::function<void(bool)> answer) {
