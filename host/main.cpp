@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
   // the lock's sweep asks the browser in front through it. A screenshot run
   // leaves the user's browsers alone.
   if (!host::photoMode(env)) {
+    // What an older version made open to others is closed now, not at its
+    // first write; a screenshot run only reads.
+    QThreadPool::globalInstance()->start([] { AppPaths::closeToOthers(); });
     QThreadPool::globalInstance()->start([] { (void)browser::HostManifests::writeForThisUser(); });
     host::MacSlot::shared().blankSitesWith(browser::NativeHostLink::shared());
   }

@@ -1,6 +1,11 @@
 #include "platform/paths/AppPaths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <ftw.h>
+#include <sys/stat.h>
 
 #include "platform/files/FileSystem.h"
 
@@ -58,5 +63,30 @@ QString groupPreferencesFile() {
 }
 
 QString autostartFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/autostart"); }
+
+namespace {
+
+int closeEntry(const char* path, const struct stat* status, int kind, FTW*) {
+  const mode_t mode = status->st_mode & 07777;
+  // A folder first, so that one its owner could not enter is walked too.
+  if (kind == FTW_D || kind == FTW_DNR) {
+    if (mode != 0700) ::chmod(path, 0700);
+  } else if (kind == FTW_F && S_ISREG(status->st_mode)) {
+    if (mode != 0600) ::chmod(path, 0600);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void closeToOthers() {
+  QStringList folders{applicationSupport(), dataFolder(),
+                      xdgFolder("XDG_CONFIG_HOME", ".config") + QLatin1Char('/') + QLatin1String(kAppFolder),
+                      xdgFolder("XDG_STATE_HOME", ".local/state") + QLatin1Char('/') + QLatin1String(kAppFolder)};
+  folders.removeDuplicates();
+  for (const QString& folder : folders) {
+    ::nftw(QFile::encodeName(folder).constData(), closeEntry, 16, FTW_PHYS | FTW_MOUNT);
+  }
+}
 
 }  // namespace vamsu::AppPaths

@@ -29,5 +29,14 @@ QString groupPreferencesFile();
 // autostart). Not created here.
 QString autostartFolder();
 
+// Closes the app's own folders to everyone but their owner, as the app
+// makes them now: every folder in Application Support, the data folder,
+// $XDG_CONFIG_HOME/TIRLU and $XDG_STATE_HOME/TIRLU becomes 0700 and every
+// file 0600, so that what an older version made open to others (0755 and
+// 0644) is closed at the next start, not at its first write. Links are not
+// followed, and a folder mounted inside (a synchronised cloud folder) is
+// not entered. Failures are skipped.
+void closeToOthers();
+
 }  // namespace AppPaths
 }  // namespace vamsu
