@@ -6,7 +6,7 @@
 // It lives as long as the browser keeps the extension's port open. While
 // TIRLU does not run it looks for the socket again every second, so TIRLU
 // reaches a browser that was started before it. It ends when the browser
-// closes its input, or sends what cannot be a message.
+// closes its input; a message longer than TIRLU takes is dropped.
 
 #include <algorithm>
 #include <cerrno>
@@ -76,7 +76,9 @@ int main() {
   // A link that TIRLU ended is not tried again at once: a TIRLU that turns
   // the host away would otherwise be asked without pause.
   long long lookAt = 0;
-  FrameReader fromBrowser;
+  // The browser frames what it sends: a message longer than TIRLU takes is
+  // skipped, never the end of the host.
+  FrameReader fromBrowser(FrameReader::Oversized::skipped);
   FrameReader fromApp;
   char buffer[16384];
   for (;;) {
@@ -104,7 +106,6 @@ int main() {
           lookAt = monotonicMs() + kLookAgainMs;
         }
       }
-      if (fromBrowser.broken()) return 1;
     }
 
     if (app >= 0 && watched[1].revents != 0) {

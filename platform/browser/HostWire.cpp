@@ -1,5 +1,6 @@
 #include "platform/browser/HostWire.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +27,10 @@ std::string frame(std::string_view message) {
 
 void FrameReader::feed(const char* bytes, std::size_t size) {
   if (broken_) return;
+  const auto dropped = static_cast<std::size_t>(std::min<std::uint64_t>(skipping_, size));
+  skipping_ -= dropped;
+  bytes += dropped;
+  size -= dropped;
   // What was read already goes before the buffer grows, so a long-lived link
   // never keeps more than one message and a part.
   if (start_ > 0 && start_ >= buffer_.size() / 2) {
@@ -36,20 +41,28 @@ void FrameReader::feed(const char* bytes, std::size_t size) {
 }
 
 std::optional<std::string> FrameReader::next() {
-  if (broken_) return std::nullopt;
-  std::uint32_t size = 0;
-  if (buffer_.size() - start_ < sizeof size) return std::nullopt;
-  std::memcpy(&size, buffer_.data() + start_, sizeof size);
-  if (size > kMaxMessage) {
-    broken_ = true;
-    buffer_.clear();
-    start_ = 0;
-    return std::nullopt;
+  for (;;) {
+    if (broken_ || skipping_ > 0) return std::nullopt;
+    std::uint32_t size = 0;
+    if (buffer_.size() - start_ < sizeof size) return std::nullopt;
+    std::memcpy(&size, buffer_.data() + start_, sizeof size);
+    if (size > kMaxMessage) {
+      if (oversized_ == Oversized::breaks) {
+        broken_ = true;
+        buffer_.clear();
+        start_ = 0;
+        return std::nullopt;
+      }
+      const std::size_t here = std::min<std::size_t>(buffer_.size() - start_ - sizeof size, size);
+      start_ += sizeof size + here;
+      skipping_ = size - here;
+      continue;
+    }
+    if (buffer_.size() - start_ - sizeof size < size) return std::nullopt;
+    std::string message = buffer_.substr(start_ + sizeof size, size);
+    start_ += sizeof size + size;
+    return message;
   }
-  if (buffer_.size() - start_ - sizeof size < size) return std::nullopt;
-  std::string message = buffer_.substr(start_ + sizeof size, size);
-  start_ += sizeof size + size;
-  return message;
 }
 
 }  // namespace vamsu::browser

@@ -31,17 +31,27 @@ std::string linkSocket(const std::string& folder);
 // machine's own order, then the message.
 std::string frame(std::string_view message);
 
-// Splits a byte stream into messages. A length above kMaxMessage breaks the
-// stream for good: nothing after it can be trusted to be a boundary.
+// Splits a byte stream into messages. What a length above kMaxMessage does
+// depends on the other end: from a peer whose framing cannot be trusted it
+// breaks the stream for good, as nothing after it can be trusted to be a
+// boundary; the browser frames what it sends itself and may send more than
+// the host relays, so from the browser such a message is skipped whole, its
+// bytes dropped as they come, and the next one read.
 class FrameReader {
  public:
+  enum class Oversized { breaks, skipped };
+  FrameReader() = default;
+  explicit FrameReader(Oversized oversized) : oversized_(oversized) {}
+
   void feed(const char* bytes, std::size_t size);
   std::optional<std::string> next();
   bool broken() const { return broken_; }
 
  private:
+  Oversized oversized_ = Oversized::breaks;
   std::string buffer_;
   std::size_t start_ = 0;
+  std::uint64_t skipping_ = 0;  // bytes of a skipped message still to come
   bool broken_ = false;
 };
 

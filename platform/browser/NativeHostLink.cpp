@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/json/Json.h"
+#include "platform/json/SmallJson.h"
 
 namespace vamsu::browser {
 
@@ -136,10 +137,14 @@ class NativeHostLink::Server final : public QObject {
     if (peer.reader.broken()) drop(host);
   }
 
-  // An answer goes only to a request sent to the host that answers it.
+  // An answer goes only to a request sent to the host that answers it. The
+  // browser's message is read as the small files are: junk of a megabyte
+  // nested deep took the general parser over a second on this thread, and
+  // the next pass's answer waited behind it past its time.
   void answered(std::uint64_t host, const std::string& message) {
-    Json answer = Json::parse(message, nullptr, false);
-    if (!answer.is_object()) return;
+    std::optional<Json> read = parseSmallJson(message);
+    if (!read || !read->is_object()) return;
+    Json& answer = *read;
     const auto id = answer.find("id");
     if (id == answer.end() || !id->is_number_unsigned()) return;
     const auto waiting = waiting_.find(id->get<std::uint64_t>());

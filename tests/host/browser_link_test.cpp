@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <random>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -63,11 +64,15 @@ class PlayedExtension {
       }
     }
   }
-  void answer(const Json& message) {
-    const std::string bytes = frame(message.dump());
+  void answer(const Json& message) { send(message.dump()); }
+  // Any message, framed as the browser frames it.
+  void send(const std::string& message) {
+    const std::string bytes = frame(message);
     host_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    host_.waitForBytesWritten(1000);
+    while (host_.bytesToWrite() > 0 && host_.waitForBytesWritten(1000)) {
+    }
   }
+  bool running() const { return host_.state() == QProcess::Running; }
   void closeInput() { host_.closeWriteChannel(); }
   bool endsWithin(int ms) { return host_.waitForFinished(ms); }
 
@@ -177,6 +182,43 @@ TEST_F(BrowserLink, APeerBreakingTheFramingIsDroppedAndOthersStay) {
   ::close(fd);
 }
 
+// What the browser sends is not the host's to judge: junk of a megabyte, of
+// any shape (text, nesting, or longer than the host relays to TIRLU), costs
+// no blanking pass. The next request is answered within its time.
+TEST_F(BrowserLink, JunkFromTheBrowserNeverCostsAPass) {
+  std::string bytes(kMaxMessage, '\0');
+  std::mt19937 random(7);
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  const struct {
+    const char* name;
+    std::string message;
+  } junk[] = {
+      {"a megabyte of text", Json(std::string(kMaxMessage - 2, 'x')).dump()},
+      {"a megabyte of nesting", std::string(kMaxMessage, '[')},
+      {"a megabyte of bytes", bytes},
+      {"more than the host relays", Json(std::string(kMaxMessage, 'x')).dump()},
+  };
+  for (const auto& j : junk) {
+    SCOPED_TRACE(j.name);
+    NativeHostLink link(folder());
+    ASSERT_TRUE(link.listening());
+    PlayedExtension extension(runtime());
+    ASSERT_TRUE(waitFor([&] { return link.connected() == std::vector{thisProgram()}; }));
+    extension.send(j.message);
+    QElapsedTimer took;
+    took.start();
+    auto front = std::async(std::launch::async, [&] { return link.front({thisProgram()}); });
+    const auto asked = extension.request();
+    ASSERT_TRUE(asked) << "no request reached the browser";
+    extension.answer({{"id", (*asked)["id"]}, {"url", "https://www.example.org/a"}, {"tab", 17}, {"focused", true}});
+    const auto tab = front.get();
+    std::printf("%s: the pass took %lld ms\n", j.name, static_cast<long long>(took.elapsed()));
+    ASSERT_TRUE(tab) << "the pass got no answer";
+    EXPECT_EQ(tab->url, "https://www.example.org/a");
+    EXPECT_TRUE(extension.running());
+  }
+}
+
 // A peer of another user is turned away, however it got to the socket, and
 // the link goes on serving its own user. Needs root to become another user.
 TEST_F(BrowserLink, APeerOfAnotherUserIsRefused) {
@@ -237,6 +279,31 @@ TEST(BrowserWire, FramesSplitWhereverTheBytesBreak) {
     while (auto message = reader.next()) seen.push_back(*message);
     EXPECT_EQ(seen, (std::vector<std::string>{"{\"id\":1}", "", "{\"url\":\"é\"}"})) << "cut at " << cut;
   }
+}
+
+// From the browser a message longer than TIRLU takes is skipped whole,
+// wherever its bytes break, and the stream goes on; from any other peer it
+// breaks the stream.
+TEST(BrowserWire, AnOversizedMessageFromTheBrowserIsSkippedWholeAndTheNextRead) {
+  const std::string big(kMaxMessage + 10, 'x');
+  const std::string stream = frame("{\"id\":1}") + frame(big) + frame("{\"id\":2}");
+  const std::size_t bigAt = frame("{\"id\":1}").size();
+  for (const std::size_t cut : {std::size_t{0}, bigAt - 1, bigAt + 2, bigAt + 4, bigAt + 5000, stream.size() - 9,
+                                stream.size() - 1, stream.size()}) {
+    FrameReader reader(FrameReader::Oversized::skipped);
+    std::vector<std::string> seen;
+    reader.feed(stream.data(), cut);
+    while (auto message = reader.next()) seen.push_back(*message);
+    reader.feed(stream.data() + cut, stream.size() - cut);
+    while (auto message = reader.next()) seen.push_back(*message);
+    EXPECT_EQ(seen, (std::vector<std::string>{"{\"id\":1}", "{\"id\":2}"})) << "cut at " << cut;
+    EXPECT_FALSE(reader.broken());
+  }
+  FrameReader strict;
+  strict.feed(stream.data(), stream.size());
+  EXPECT_EQ(strict.next(), std::optional<std::string>("{\"id\":1}"));
+  EXPECT_FALSE(strict.next());
+  EXPECT_TRUE(strict.broken());
 }
 
 TEST(BrowserWire, TheSocketFolderFollowsTheRuntimeFolder) {
