@@ -15,16 +15,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/X11Session.h"
 
 namespace {
 
@@ -420,6 +426,200 @@ TEST_F(TirluRun, AHugeCourseNameNeitherHoldsNorFloodsTheWindow) {
   EXPECT_LT(used.ru_maxrss, 400 * 1024) << "peak kB";
   std::printf("a 10 MB course name: the picture after %lld ms, peak %ld kB\n", static_cast<long long>(r.elapsedMs),
               used.ru_maxrss);
+}
+
+// The frozen apps' record is read wherever a window control is chosen (here
+// X11's), through the one reader: a FIFO in its place held the start for
+// ever (no window came), and a link to /dev/zero passed 1.5 GB in 2 s.
+TEST_F(TirluRun, AHostileFrozenAppsRecordNeitherHoldsNorFloodsTheStart) {
+  if (!vamsu::testing::X11Session::available()) GTEST_SKIP() << "needs Xvfb, openbox and dbus-daemon";
+  vamsu::testing::X11Session desktop;
+  ASSERT_TRUE(desktop.running());
+  struct Case {
+    std::string name;
+    std::function<bool(const QString&)> make;
+  };
+  std::vector<Case> cases;
+  for (const vamsu::testing::Hostile kind : vamsu::testing::kEveryHostile) {
+    cases.push_back({vamsu::testing::nameOf(kind), [kind](const QString& path) {
+                       return vamsu::testing::makeHostile(path, kind);
+                     }});
+  }
+  cases.push_back({"80,000 app units", [](const QString& path) {
+                     std::string text = R"({"eenheden":[)";
+                     for (int i = 0; i < 80'000; ++i) {
+                       text += (i ? ",\"" : "\"") + ("app-gnome-org.spel.S" + std::to_string(i)) + "-7.scope\"";
+                     }
+                     text += "]}";
+                     QFile file(path);
+                     return file.open(QIODevice::WriteOnly) &&
+                            file.write(text.data(), static_cast<qint64>(text.size())) ==
+                                static_cast<qint64>(text.size());
+                   }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir fresh;
+    ASSERT_TRUE(QDir().mkpath(fresh.filePath("state/TIRLU")));
+    ASSERT_TRUE(c.make(fresh.filePath("state/TIRLU/bevroren.json")));
+    QProcessEnvironment env = desktop.environment();
+    const QProcessEnvironment base = baseEnv();
+    for (const char* k : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "VAMSU_DATA", "XDG_RUNTIME_DIR"}) env.insert(k, base.value(k));
+    for (const char* k : {"VAMSU_TEST", "VAMSU_THEMA", "VAMSU_MAAT", "VAMSU_WACHT"}) env.remove(k);
+    env.insert("XDG_STATE_HOME", fresh.filePath("state"));
+    env.insert("XDG_SESSION_TYPE", "x11");
+    env.insert("XDG_CURRENT_DESKTOP", "openbox");
+    const QString png = fresh.filePath("shot.png");
+    env.insert("VAMSU_FOTO", png);
+    env.insert("VAMSU_SCHERP", "1");
+    const Outcome r = launch(env, 30000);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QImage(png).size(), QSize(1200, 800));
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    EXPECT_LT(after.ru_maxrss, 200 * 1024) << "peak kB of the runs so far";
+    std::printf("%s: the picture after %lld ms\n", c.name.c_str(), static_cast<long long>(r.elapsedMs));
+  }
+}
+
+// The settings writer never writes what its reader refuses: the lock's
+// preferences, filled by the app's own writer to just under their limit,
+// are read whole at the next start, not set aside with every key in them.
+TEST_F(TirluRun, GroupPreferencesFilledToTheirLimitKeepEveryKeyAtTheNextStart) {
+  const QString group = home.filePath("config/TIRLU/groep.json");
+  ASSERT_TRUE(QDir().mkpath(home.filePath("config/TIRLU")));
+  int kept = 0;
+  {
+    vamsu::PreferenceStore prefs(group);
+    ASSERT_TRUE(prefs.set("zuvezi.routines.roosterFout", true));
+    while (kept < 12 && prefs.set("vulling." + std::to_string(kept), std::string(1 << 20, 'x'))) ++kept;
+  }
+  ASSERT_LT(kept, 12) << "the writer never refused";
+  QProcessEnvironment env = baseEnv();
+  env.insert("VAMSU_FOTO", home.filePath("vol.png"));
+  env.insert("VAMSU_SCHERP", "1");
+  const Outcome r = launch(env);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(QDir(home.filePath("config/TIRLU")).entryList({"groep.json.onleesbaar-*"}).isEmpty())
+      << "set aside as unreadable";
+  const std::vector<std::string> keys = vamsu::PreferenceStore(group).keys();
+  for (int i = 0; i < kept; ++i) {
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "vulling." + std::to_string(i)), keys.end()) << i;
+  }
+}
+
+// Another process holds the study's lock and is stopped, with a temporary
+// beside the study: the first data screen shows (the app stayed on "Je
+// gegevens worden opgehaald" while a paused writer held it), and the run
+// quits as soon as its picture is taken (it could not quit at all).
+TEST_F(TirluRun, AStudyLockHeldByAStoppedProcessHoldsNeitherTheScreenNorTheQuit) {
+  const QString folder = home.filePath("gedeeld");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile study(QDir(folder).filePath("vamsu.json"));
+  ASSERT_TRUE(study.open(QIODevice::WriteOnly));
+  study.write(R"({"version": 1, "tables": {
+    "programs": [{"id": "p", "name": "Focus", "years": 1, "kind": "focus", "general_moved": true}],
+    "courses": [{"id": "c1", "name": "Lezen", "sort": 1, "color": 2}]}})");
+  study.close();
+  const auto shoot = [&](const QString& png, QProcess* holder) {
+    QProcessEnvironment env = baseEnv();
+    env.insert("VAMSU_DATA", folder);
+    env.insert("VAMSU_THEMA", "licht");
+    env.insert("VAMSU_SCHERP", "1");
+    env.insert("VAMSU_FOTO", png);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(TIRLU_BINARY, {});
+    EXPECT_TRUE(p.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (!(QFileInfo(png).size() > 0) && clock.elapsed() < 30000) QThread::msleep(20);
+    EXPECT_GT(QFileInfo(png).size(), 0) << "no picture";
+    clock.restart();
+    const bool quit = p.waitForFinished(5000);
+    const qint64 quitMs = clock.elapsed();
+    if (holder) holder->kill();
+    if (!quit) p.kill();
+    p.waitForFinished();
+    return quit ? quitMs : qint64{-1};
+  };
+  const qint64 alone = shoot(home.filePath("alleen.png"), nullptr);
+  EXPECT_GE(alone, 0);
+
+  QFile temporary(QDir(folder).filePath("vamsu.json.4242-1.tmp"));
+  ASSERT_TRUE(temporary.open(QIODevice::WriteOnly));
+  temporary.write(R"({"version": 1, "tables": {)");
+  temporary.close();
+  QProcess holder;
+  holder.start(STUDY_WRITER, {folder, "hold"});
+  ASSERT_TRUE(holder.waitForStarted());
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  ASSERT_EQ(holder.readLine().trimmed(), "vast");
+  ASSERT_EQ(::kill(static_cast<pid_t>(holder.processId()), SIGSTOP), 0);
+  const qint64 held = shoot(home.filePath("vast.png"), &holder);
+  holder.waitForFinished();
+  ASSERT_GE(held, 0) << "the run did not quit";
+  EXPECT_LT(held, 2000) << "ms from the picture to the end";
+  std::printf("quit %lld ms after the picture (%lld ms without the lock held)\n", static_cast<long long>(held),
+              static_cast<long long>(alone));
+  // The same first screen as without the lock.
+  const QImage was(home.filePath("alleen.png"));
+  const QImage now(home.filePath("vast.png"));
+  ASSERT_EQ(was.size(), now.size());
+  int differ = 0;
+  for (int y = 0; y < was.height(); ++y) {
+    for (int x = 0; x < was.width(); ++x) differ += was.pixel(x, y) != now.pixel(x, y);
+  }
+  EXPECT_LT(differ, was.width() * was.height() / 100) << "not the first data screen";
+  EXPECT_TRUE(temporary.exists()) << "a temporary whose lock is held is left alone";
+}
+
+// Folders and files an older version made open to others are closed at the
+// next start, not at their first write: the app's folders become 0700 and
+// its files 0600. A link is not followed.
+TEST_F(TirluRun, TheAppsOwnFoldersAndFilesAreClosedToOthersAtTheStart) {
+  const QString data = home.filePath("data/TIRLU");
+  const QString config = home.filePath("config/TIRLU");
+  const QString outside = home.filePath("elders.txt");
+  for (const QString& folder : {data + "/Back-ups", config, home.filePath("demo")}) ASSERT_TRUE(QDir().mkpath(folder));
+  const QStringList files{data + "/apparaat.json", data + "/Back-ups/vamsu-2024-01-01.json",
+                          config + "/voorkeuren.json", home.filePath("demo/vamsu.json"), outside};
+  for (const QString& path : files) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(path.endsWith(".txt") ? "elders" : "{}");
+  }
+  ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(data + "/link.txt").constData()), 0);
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+  };
+  for (const QString& folder : {data, data + "/Back-ups", config, home.filePath("demo")}) {
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+  }
+  for (const QString& path : files) ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+
+  QProcessEnvironment env = baseEnv();
+  env.insert("VAMSU_TEST", "true");
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(TIRLU_BINARY, {});
+  ASSERT_TRUE(p.waitForStarted());
+  const auto closed = [&] {
+    for (const QString& folder : {data, data + "/Back-ups", config, home.filePath("demo")}) {
+      if (mode(folder) != 0700) return false;
+    }
+    for (const QString& path : files.mid(0, 4)) {
+      if (mode(path) != 0600) return false;
+    }
+    return true;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!closed() && waited.elapsed() < 15000) QThread::msleep(50);
+  p.terminate();
+  p.waitForFinished(10000);
+  EXPECT_TRUE(closed()) << std::oct << mode(data) << " " << mode(data + "/apparaat.json");
+  EXPECT_EQ(mode(outside), 0644) << "the link's target is not the app's";
 }
 
 TEST_F(TirluRun, ScreenshotRunNeedsNoDisplay) {
