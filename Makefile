@@ -1,15 +1,19 @@
-# make test: install what is missing, build, run every test.
-#            The lock core's thread test also runs under ThreadSanitizer,
-#            in its own build folder.
-# make run:  install what is missing, build, start TIRLU (or, without a
-#            display, take a screenshot of the demonstration data).
+# make test:  install what is missing, build, run every test. The lock
+#             core's thread test also runs under ThreadSanitizer, and the
+#             app core and the store's suites under AddressSanitizer (make
+#             asan), each in its own build folder.
+# make run:   install what is missing, build, start TIRLU (or, without a
+#             display, take a screenshot of the demonstration data).
+# make clang: the whole project with clang, warnings as errors, as GCC
+#             builds it in make build.
 BUILD ?= build
 TSAN  ?= build-tsan
-FUZZ  ?= build-fuzz
+ASAN  ?= build-asan
+CLANG ?= build-clang
 BENCH ?= build-bench
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup configure build test tsan fuzz run bench clean
+.PHONY: all setup configure build test tsan asan fuzz clang lifetimes run bench clean
 
 all: build
 
@@ -27,7 +31,7 @@ build: configure
 # The sanitizer runs go first so that CTest's summary closes the output.
 test: build
 	@$(MAKE) --no-print-directory tsan
-	@$(MAKE) --no-print-directory fuzz
+	@$(MAKE) --no-print-directory asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(TSAN)/build.ninja:
@@ -42,17 +46,44 @@ tsan: setup $(TSAN)/build.ninja
 	TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen TZ=Europe/Amsterdam \
 	  $(TSAN)/tests/lock/core/lock_core_threads_tests
 
-# Mutated study files, small files and records against their readers and
-# writers under clang's ASan and UBSan, 20,000 inputs for each target.
-$(FUZZ)/build.ninja:
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRLU_ASAN_UBSAN=ON
+# clang's AddressSanitizer and UndefinedBehaviorSanitizer, float-to-integer
+# casts included, every finding fatal, over the app core and App as the app
+# links them, in one folder: the store's suites, the timetable reader's,
+# the real root torn down at 50 random moments of a start over the study of
+# ten years (its seed printed; TIRLU_SEED=<seed> replays it), and 20,000
+# mutated study files, small files and records against their readers and
+# writers. A clean clone builds it afresh each time: at -O1 with line tables
+# only (enough for the reports' stack traces). Unity builds are no help here:
+# helpers of the same name in different files' anonymous namespaces meet.
+ASAN_TARGETS = store_tests feed_tests root_teardown_tests study_fuzz small_files_fuzz
+ASAN_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-fuzz: setup $(FUZZ)/build.ninja
-	cmake --build $(FUZZ) -j $(JOBS) --target study_fuzz small_files_fuzz
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  $(FUZZ)/tests/app/study/study_fuzz 20000
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  $(FUZZ)/tests/app/study/small_files_fuzz 20000
+$(ASAN)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
+	  -DTIRLU_ASAN_UBSAN=ON
+
+asan: setup $(ASAN)/build.ninja
+	cmake --build $(ASAN) -j $(JOBS) --target $(ASAN_TARGETS)
+	cd $(ASAN) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Only the mutation loops of the sanitizer folder.
+fuzz: setup $(ASAN)/build.ninja
+	cmake --build $(ASAN) -j $(JOBS) --target study_fuzz small_files_fuzz
+	cd $(ASAN) && $(ASAN_ENV) ctest --output-on-failure -R _fuzz
+
+# Everything with clang 14, warnings as errors, as `make build` builds it
+# with GCC: run it after a change before handing it in. Not part of make
+# test, where only the sanitizer folder above is built with clang.
+$(CLANG)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+clang: setup $(CLANG)/build.ninja
+	cmake --build $(CLANG) -j $(JOBS)
+
+# Every continuation under app/ bound to its object (also a CTest test).
+lifetimes:
+	python3 tools/check_lifetimes.py app
 
 run: build
 	@bash tools/run.sh $(BUILD)
@@ -65,4 +96,4 @@ bench: setup $(BENCH)/build.ninja
 	cmake --build $(BENCH) -j $(JOBS) --target benchmarks
 
 clean:
-	rm -rf $(BUILD) $(TSAN) $(FUZZ) $(BENCH)
+	rm -rf $(BUILD) $(TSAN) $(ASAN) $(CLANG) $(BENCH) build-fuzz

@@ -1,0 +1,185 @@
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+#include "app/data/store/AppStore.h"
+#include "app/data/store/settings/StoreSettings.h"
+#include "app/data/study/FileStorage.h"
+#include "app/data/study/LocalBackend.h"
+#include "app/ui/base/RootNavigator.h"
+#include "app/ui/fields/FormParts.h"
+#include "app/ui/root/VamsuApp.h"
+#include "app/ui/screens/shell/CloudSync.h"
+#include "bench/TenYearStudy.h"
+#include "platform/files/FileSystem.h"
+#include "tests/support/FakeSleepClock.h"
+#include "tests/support/ScreenHarness.h"
+#include "tests/support/StudyFolder.h"
+
+// A root torn down (quitting, a retry, a language change) goes at whatever
+// moment it is, with answers still on their way to it. Whatever was under
+// way is dropped with what it would touch: nothing runs on a destroyed
+// root, screen or store. These run under AddressSanitizer in `make test`
+// (`make asan`), where a step that touched freed memory ends the run.
+namespace vamsu::app {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The seed of the moments: TIRLU_SEED replays a run; without it, a new one.
+unsigned seedOfThisRun() {
+  if (const char* given = std::getenv("TIRLU_SEED")) return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+  return std::random_device{}();
+}
+
+// The app's start over a study folder of real files: the backend opens it
+// (reading the study on the pool), then the real root is made over it and
+// loads every table, as `startApp` does; its clock and timers are fakes.
+class Start {
+ public:
+  Start(const QString& folder, testing::FakeTime& time, FileMemory& memory) {
+    BackendServices services;
+    services.files = &FileSystem::real();
+    services.clock = &time;
+    services.timers = &time;
+    services.nudge = &DownloadNudge::processWide();
+    services.dataFolder = folder;
+    services.support = folder;
+    services.cloudAllowed = false;
+    services.offThread = true;
+    RootServices root;
+    root.clock = &time;
+    root.timers = &time;
+    root.sleep = &sleep_;
+    root.languages = [] { return QStringList{QStringLiteral("nl")}; };
+    LocalBackend::open(services).listen(&starter_, [this, &memory, root](const std::shared_ptr<LocalBackend>* backend,
+                                                                        std::exception_ptr) {
+      if (!backend) return;
+      app_ = std::make_unique<VamsuApp>(
+          *backend, memory, std::nullopt,
+          std::make_unique<ThemeSetting>(ThemeChoice::Light, std::nullopt, &memory), nullptr, root);
+      app_->resize(testing::kDesktopSize);
+      app_->show();
+    });
+  }
+
+  // The first data screen shows: every table read, the shell in its place.
+  bool shown() const { return app_ && app_->store().loaded() && !app_->store().loadError(); }
+  AppStore& store() const { return app_->store(); }
+
+ private:
+  testing::FakeSleepClock sleep_;
+  QObject starter_;
+  std::unique_ptr<VamsuApp> app_;
+};
+
+class RootTeardown : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FileSystem::real().writeFlushed(folder.studyFile(), bench::tenYearStudy());
+  }
+
+  // Runs the UI thread for `moment` from now; without one, until the first
+  // data screen shows.
+  void run(const Start& start, std::optional<Steady::duration> moment) {
+    const Steady::time_point until = Steady::now() + moment.value_or(5min);
+    while (Steady::now() < until && !(!moment && start.shown())) QCoreApplication::processEvents();
+  }
+
+  testing::StudyFolder folder;
+  FileMemory memory{[this] { return folder.dir.path(); }};
+};
+
+TEST_F(RootTeardown, TheRootOverTheTenYearStudyGoneAtFiftyRandomMomentsOfItsReadIsHandedNothing) {
+  // How long the whole start takes here.
+  Steady::duration whole;
+  {
+    const Steady::time_point began = Steady::now();
+    Start start(folder.dir.path(), folder.time, memory);
+    run(start, std::nullopt);
+    whole = Steady::now() - began;
+    ASSERT_TRUE(start.shown());
+    EXPECT_EQ(start.store().studySessions()->size(), 50'000u);
+  }
+  testing::spin(5);
+
+  const unsigned seed = seedOfThisRun();
+  std::printf("the moments' seed: %u (TIRLU_SEED=%u replays them); a whole start: %lld ms\n", seed, seed,
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(whole).count()));
+  std::fflush(stdout);
+  RecordProperty("seed", std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::int64_t> at(0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
+  for (int moment = 0; moment < 50; ++moment) {
+    const std::chrono::microseconds when(at(random));
+    SCOPED_TRACE(::testing::Message() << "moment " << moment << " at " << when.count() << " µs, seed " << seed);
+    auto start = std::make_unique<Start>(folder.dir.path(), folder.time, memory);
+    run(*start, when);
+    start.reset();
+    // What the pool still hands back finds nobody.
+    testing::turn();
+    testing::turn();
+  }
+
+  // The pool and the event loop go on as before: a start after all of
+  // them shows the whole study.
+  Start after(folder.dir.path(), folder.time, memory);
+  run(after, std::nullopt);
+  ASSERT_TRUE(after.shown());
+  EXPECT_EQ(after.store().studySessions()->size(), 50'000u);
+}
+
+// The cloud sheet's switch asks for the cloud folder's state; before the
+// answer comes, the user closes the sheet, or the language changes and the
+// page tree is built anew. The answer then finds no sheet: no dialog opens
+// over a page that is gone and nothing is switched.
+TEST(LateAnswers, TheCloudSheetGoneBeforeItsAnswerIsHandedNothing) {
+  for (const bool languageChange : {false, true}) {
+    SCOPED_TRACE(languageChange ? "a language change" : "the sheet closed");
+    Future<std::optional<CloudState>> answer;
+    shell::setCloudStateAsk([answer](StoreSettings&) { return answer; });
+    {
+      testing::ScreenHarness screen({testing::kDesktopSize});
+      screen.study(Json{{"programs", {Json{{"id", "p"}, {"name", "Focus"}, {"sort", 1}}}},
+                        {"courses", {Json{{"id", "c1"}, {"name", "Lezen"}, {"sort", 1}, {"color", 2}}}}});
+      screen.start();
+      shell::openCloudSheet(screen.place());
+      screen.settle();
+      RootNavigator* navigator = RootNavigator::find(screen.place());
+      ASSERT_TRUE(navigator && navigator->top());
+      auto* sheet = navigator->top()->findChild<shell::CloudSyncSheet*>();
+      ASSERT_TRUE(sheet);
+      QTest::mouseClick(sheet->control(), Qt::LeftButton, {}, sheet->control()->rect().center());
+      screen.settle();
+      ASSERT_TRUE(sheet->busy()) << "waiting for the cloud folder's state";
+      if (languageChange) {
+        screen.setLanguage(QStringLiteral("en"));
+      } else {
+        navigator->top()->pop();
+        // As the running event loop would, once the route is popped.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen.settle();
+      }
+      ASSERT_EQ(RootNavigator::find(screen.place())->top(), nullptr) << "the sheet is gone";
+      CloudState shared;
+      shared.exists = true;
+      shared.device = QStringLiteral("iphone");
+      answer.complete(shared);
+      screen.settle();
+      EXPECT_EQ(RootNavigator::find(screen.place())->top(), nullptr) << "a dialog opened over a page that is gone";
+      EXPECT_FALSE(screen.store().settings().cloudSync());
+    }
+    shell::setCloudStateAsk({});
+  }
+}
+
+}  // namespace
+}  // namespace vamsu::app
