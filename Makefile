@@ -56,7 +56,11 @@ tsan: setup $(TSAN)/build.ninja
 # only (enough for the reports' stack traces). Unity builds are no help here:
 # helpers of the same name in different files' anonymous namespaces meet.
 ASAN_TARGETS = store_tests feed_tests root_teardown_tests study_fuzz small_files_fuzz
-ASAN_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# Freed memory is filled, so that Qt (not instrumented) reading a freed
+# object (a QPointer made from a dangling `this`) fails as well.
+ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:max_free_fill_size=4096:free_fill_byte=190 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0
 
 $(ASAN)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -81,10 +82,15 @@ class Start {
   std::unique_ptr<VamsuApp> app_;
 };
 
+// The study of ten years as the benchmarks make it, with a fifth of their
+// sessions: under ASan the full 50,000 made this one test take ten minutes
+// of `make test`, and every table is still read side by side.
+constexpr int kSessions = 10'000;
+
 class RootTeardown : public ::testing::Test {
  protected:
   void SetUp() override {
-    FileSystem::real().writeFlushed(folder.studyFile(), bench::tenYearStudy());
+    FileSystem::real().writeFlushed(folder.studyFile(), bench::tenYearStudy(kSessions));
   }
 
   // Runs the UI thread for `moment` from now; without one, until the first
@@ -107,7 +113,7 @@ TEST_F(RootTeardown, TheRootOverTheTenYearStudyGoneAtFiftyRandomMomentsOfItsRead
     run(start, std::nullopt);
     whole = Steady::now() - began;
     ASSERT_TRUE(start.shown());
-    EXPECT_EQ(start.store().studySessions()->size(), 50'000u);
+    EXPECT_EQ(start.store().studySessions()->size(), std::size_t{kSessions});
   }
   testing::spin(5);
 
@@ -134,13 +140,15 @@ TEST_F(RootTeardown, TheRootOverTheTenYearStudyGoneAtFiftyRandomMomentsOfItsRead
   Start after(folder.dir.path(), folder.time, memory);
   run(after, std::nullopt);
   ASSERT_TRUE(after.shown());
-  EXPECT_EQ(after.store().studySessions()->size(), 50'000u);
+  EXPECT_EQ(after.store().studySessions()->size(), std::size_t{kSessions});
 }
 
 // The cloud sheet's switch asks for the cloud folder's state; before the
 // answer comes, the user closes the sheet, or the language changes and the
 // page tree is built anew. The answer then finds no sheet: no dialog opens
-// over a page that is gone and nothing is switched.
+// over a page that is gone and nothing is switched. (A step that still ran
+// made a QPointer from the freed sheet: Qt read the freed object, which
+// `make asan` fills, so that it fails there.)
 TEST(LateAnswers, TheCloudSheetGoneBeforeItsAnswerIsHandedNothing) {
   for (const bool languageChange : {false, true}) {
     SCOPED_TRACE(languageChange ? "a language change" : "the sheet closed");
@@ -153,9 +161,12 @@ TEST(LateAnswers, TheCloudSheetGoneBeforeItsAnswerIsHandedNothing) {
       screen.start();
       shell::openCloudSheet(screen.place());
       screen.settle();
-      RootNavigator* navigator = RootNavigator::find(screen.place());
-      ASSERT_TRUE(navigator && navigator->top());
-      auto* sheet = navigator->top()->findChild<shell::CloudSyncSheet*>();
+      const auto top = [&]() -> Route* {
+        RootNavigator* navigator = RootNavigator::find(screen.place());
+        return navigator ? navigator->top() : nullptr;
+      };
+      ASSERT_TRUE(top());
+      QPointer<shell::CloudSyncSheet> sheet = top()->findChild<shell::CloudSyncSheet*>();
       ASSERT_TRUE(sheet);
       QTest::mouseClick(sheet->control(), Qt::LeftButton, {}, sheet->control()->rect().center());
       screen.settle();
@@ -163,18 +174,19 @@ TEST(LateAnswers, TheCloudSheetGoneBeforeItsAnswerIsHandedNothing) {
       if (languageChange) {
         screen.setLanguage(QStringLiteral("en"));
       } else {
-        navigator->top()->pop();
-        // As the running event loop would, once the route is popped.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        screen.settle();
+        top()->pop();
       }
-      ASSERT_EQ(RootNavigator::find(screen.place())->top(), nullptr) << "the sheet is gone";
+      // As the running event loop would.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      screen.settle();
+      ASSERT_FALSE(sheet) << "the sheet is gone";
+      ASSERT_EQ(top(), nullptr);
       CloudState shared;
       shared.exists = true;
       shared.device = QStringLiteral("iphone");
       answer.complete(shared);
       screen.settle();
-      EXPECT_EQ(RootNavigator::find(screen.place())->top(), nullptr) << "a dialog opened over a page that is gone";
+      EXPECT_EQ(top(), nullptr) << "a dialog opened over a page that is gone";
       EXPECT_FALSE(screen.store().settings().cloudSync());
     }
     shell::setCloudStateAsk({});

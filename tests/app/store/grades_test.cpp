@@ -152,6 +152,7 @@ class GradesTest : public testing::StoreTest {
     for (const auto& [k, v] : values.get_ref<const Json::object_t&>()) row[k] = v;
     return row;
   }
+  // `items` an array: a braced single row is that row to clang, not a list.
   AppStore& openWith(Json items, Json course = Json::object()) {
     setToday(2024, 6, 10);
     return open(Json{{"programs", {programRow("p")}},
@@ -183,7 +184,7 @@ TEST_F(GradesTest, AMissedResitWithNothingOpenIsFailed) {
 }
 
 TEST_F(GradesTest, AGradeWithAChanceLeftIsAResitAndARequirementKeepsItBusy) {
-  AppStore& s = openWith(Json{item("e1", {{"grade", 4.0}})});
+  AppStore& s = openWith(Json::array({item("e1", {{"grade", 4.0}})}));
   EXPECT_TRUE(s.figures().hasChanceLeft(s.courses()->front()));
   EXPECT_EQ(s.figures().statusOf(s.courses()->front()), CourseStatus::resit);
 
@@ -192,13 +193,13 @@ TEST_F(GradesTest, AGradeWithAChanceLeftIsAResitAndARequirementKeepsItBusy) {
   EXPECT_TRUE(t.figures().isLastOpen(t.gradeItems()->back()));
   EXPECT_TRUE(t.figures().needsResult(t.gradeItems()->back())) << "the last open one after a graded exam";
 
-  AppStore& u = openWith(Json{item("late", {{"date", "2024-06-03"}})});
+  AppStore& u = openWith(Json::array({item("late", {{"date", "2024-06-03"}})}));
   EXPECT_EQ(u.figures().statusOf(u.courses()->front()), CourseStatus::awaiting);
   EXPECT_TRUE(u.figures().needsResult(u.gradeItems()->front()));
 }
 
 TEST_F(GradesTest, AFinalGradeAndANewAttempt) {
-  AppStore& s = openWith(Json{item("e1", {{"grade", 5.0}})});
+  AppStore& s = openWith(Json::array({item("e1", {{"grade", 5.0}})}));
   auto set = s.editor().setFinalGrade("c", 1, 6.0);
   ASSERT_TRUE(finish(set));
   EXPECT_TRUE(set.value());

@@ -49,7 +49,9 @@ TEST_F(RecallTest, AnOldChoiceOvertakenByAnotherCourseIsForgotten) {
   const Json choice{{"id", "c1"}, {"dag", "2024-06-10"}, {"op", millisAt(9)}};
   setSetting("focusvak", choice);
   Json tables = study();
-  tables["study_sessions"] = {Json{{"id", "s"}, {"course_id", "c2"}, {"started_at", isoMoment(millisAt(10) * 1000)}, {"minutes", 20}}};
+  // An array said as one: a braced single object is copied whole by clang.
+  tables["study_sessions"] = Json::array(
+      {Json{{"id", "s"}, {"course_id", "c2"}, {"started_at", isoMoment(millisAt(10) * 1000)}, {"minutes", 20}}});
   AppStore& s = open(tables);
   EXPECT_FALSE(s.focus().chosenCourseId());
   EXPECT_FALSE(setting("focusvak"));

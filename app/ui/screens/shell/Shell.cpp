@@ -94,7 +94,7 @@ Shell::Shell(QWidget* parent) : KitWidget(parent), tab_(startTabOf(startTab())) 
 
   qApp->installEventFilter(this);
   connect(this, &Shell::tabChanged, this, &Shell::publishMenu);
-  connect(this, &Shell::tabChanged, this, [this](int id) { FocusDark::setInView(id == kFocus); });
+  connect(this, &Shell::tabChanged, this, [](int id) { FocusDark::setInView(id == kFocus); });
   connect(this, &Shell::tabChanged, this, [] { FocusDark::countTabSwitch(); });
   FocusDark::setInView(tab_ == kFocus);
   connect(&FocusDark::instance(), &FocusDark::asked, this, [this] { select(kFocus); });
