@@ -28,8 +28,10 @@ bool waitFor(const bool& flag, int ms) {
 }
 
 TEST(MomentTimers, KernelTimersFireAtTheirMomentOnBothClocks) {
-  for (const auto& [clock, id] : {std::pair{KernelClock::realtime, CLOCK_REALTIME},
-                                  std::pair{KernelClock::boottime, CLOCK_BOOTTIME}}) {
+  for (const auto& [clock, kernelId] : {std::pair{KernelClock::realtime, CLOCK_REALTIME},
+                                        std::pair{KernelClock::boottime, CLOCK_BOOTTIME}}) {
+    // A copy: clang takes no structured binding into a lambda.
+    const clockid_t id = kernelId;
     const std::int64_t due = kernelMicros(id) + 80'000;
     bool fired = false;
     std::int64_t firedAt = 0;
