@@ -3,13 +3,18 @@
 #            in its own build folder.
 # make run:  install what is missing, build, start TIRLU (or, without a
 #            display, take a screenshot of the demonstration data).
+# make install [PREFIX=/usr/local] [DESTDIR=]: build, then install TIRLU
+#            as a desktop app below PREFIX; PREFIX=$HOME/.local needs no
+#            root. make uninstall removes exactly what that put in place.
+# make package: a Debian package of the same install, in the build folder.
 BUILD ?= build
 TSAN  ?= build-tsan
 FUZZ  ?= build-fuzz
 BENCH ?= build-bench
 JOBS  ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all setup configure build test tsan fuzz run bench clean
+.PHONY: all setup configure build test tsan fuzz run bench clean install uninstall package
 
 all: build
 
@@ -56,6 +61,22 @@ fuzz: setup $(FUZZ)/build.ninja
 
 run: build
 	@bash tools/run.sh $(BUILD)
+
+# The list of what was installed is moved out of CMake's way: every install
+# from this build (a package, the tests' check) writes CMake's list again,
+# and one that root left behind would stand in its way.
+# CMake's list leaves DESTDIR out; the kept one holds the paths as written.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/tirlu-installed.txt
+	rm -f $(BUILD)/install_manifest.txt
+
+uninstall:
+	cmake -DMANIFEST=$(BUILD)/tirlu-installed.txt -P dist/Uninstall.cmake
+	rm -f $(BUILD)/tirlu-installed.txt
+
+package: build
+	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 # Figures come from a Release build of their own.
 $(BENCH)/build.ninja:

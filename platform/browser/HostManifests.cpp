@@ -1,6 +1,5 @@
 #include "platform/browser/HostManifests.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -10,6 +9,7 @@
 #include "platform/browser/HostWire.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/json/Json.h"
+#include "platform/paths/OwnFiles.h"
 
 namespace vamsu::browser::HostManifests {
 
@@ -62,8 +62,8 @@ QStringList writeForInstalledBrowsers(const QString& hostPath, const QString& co
 }
 
 QStringList writeForThisUser() {
-  const QString host = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tirlu-browser-host"));
-  // Without the host beside it there is nothing a browser could start.
+  const QString host = OwnFiles::ofThisProgram().browserHost();
+  // Without the host there is nothing a browser could start.
   if (!QFileInfo(host).isExecutable()) return {};
   return writeForInstalledBrowsers(host, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
                                    QDir::homePath());

@@ -27,7 +27,8 @@ bool writeInto(const QString& folder, Family family, const QString& hostPath);
 // (~/.mozilla). Answers the files written.
 QStringList writeForInstalledBrowsers(const QString& hostPath, const QString& configHome, const QString& home);
 
-// The same for this user, with the host beside the running program.
+// The same for this user, with the running program's own host (see
+// `OwnFiles`).
 QStringList writeForThisUser();
 
 }  // namespace HostManifests

@@ -1,0 +1,89 @@
+// The user's GNOME Shell extension folder becomes a link to the extension
+// among the running TIRLU's own files.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/desktop/WindowControls.h"
+
+namespace vamsu {
+namespace {
+
+class GnomeExtensionLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const QString& copy : {installed(), built()}) {
+      ASSERT_TRUE(QDir().mkpath(copy));
+      write(copy + QStringLiteral("/metadata.json"), "{}");
+      write(copy + QStringLiteral("/extension.js"), "// the extension");
+    }
+  }
+
+  static void write(const QString& path, const QByteArray& text) {
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+  }
+
+  QString installed() const { return dir_.filePath(QStringLiteral("usr/share/gnome-shell/extensions/tirlu@vamsu.nl")); }
+  QString built() const { return dir_.filePath(QStringLiteral("build/share/gnome-shell/extensions/tirlu@vamsu.nl")); }
+  QString dataHome() const { return dir_.filePath(QStringLiteral("home/.local/share")); }
+  QString link() const { return dataHome() + QStringLiteral("/gnome-shell/extensions/tirlu@vamsu.nl"); }
+  QString target() const { return QFileInfo(link()).symLinkTarget(); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(GnomeExtensionLink, PointsAtTheRunningCopyAndFollowsItWhenAnotherRuns) {
+  ASSERT_TRUE(installGnomeExtension(dataHome(), installed()));
+  EXPECT_EQ(target(), installed());
+  EXPECT_TRUE(QFileInfo::exists(link() + QStringLiteral("/metadata.json")));
+  ASSERT_TRUE(installGnomeExtension(dataHome(), installed()));
+  EXPECT_EQ(target(), installed());
+
+  // A build run takes it over, and so does the install again.
+  ASSERT_TRUE(installGnomeExtension(dataHome(), built()));
+  EXPECT_EQ(target(), built());
+  ASSERT_TRUE(QDir(dir_.filePath(QStringLiteral("build"))).removeRecursively());
+  ASSERT_TRUE(installGnomeExtension(dataHome(), installed()));
+  EXPECT_EQ(target(), installed());
+  EXPECT_FALSE(QFileInfo::exists(link() + QStringLiteral(".nieuw")));
+}
+
+TEST_F(GnomeExtensionLink, ACopyOfAnEarlierVersionGivesWayButAFolderOfTheUsersStays) {
+  ASSERT_TRUE(QDir().mkpath(link()));
+  write(link() + QStringLiteral("/metadata.json"), "{}");
+  write(link() + QStringLiteral("/extension.js"), "// an older copy");
+  ASSERT_TRUE(installGnomeExtension(dataHome(), installed()));
+  EXPECT_EQ(target(), installed());
+
+  ASSERT_TRUE(QFile::remove(link()));
+  ASSERT_TRUE(QDir().mkpath(link()));
+  write(link() + QStringLiteral("/extension.js"), "// the user's own");
+  write(link() + QStringLiteral("/notes.txt"), "mine");
+  EXPECT_FALSE(installGnomeExtension(dataHome(), installed()));
+  EXPECT_TRUE(QFileInfo(link()).isDir() && !QFileInfo(link()).isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(link() + QStringLiteral("/extension.js")));
+}
+
+TEST_F(GnomeExtensionLink, AnInstallIntoTheUsersOwnDataFolderIsLeftAsItIs) {
+  // make install PREFIX=~/.local: the installed folder is the user's.
+  ASSERT_TRUE(QDir().mkpath(link()));
+  write(link() + QStringLiteral("/metadata.json"), "{}");
+  ASSERT_TRUE(installGnomeExtension(dataHome(), link()));
+  EXPECT_FALSE(QFileInfo(link()).isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(link() + QStringLiteral("/metadata.json")));
+}
+
+TEST_F(GnomeExtensionLink, NothingIsLinkedToAFolderWithoutTheExtension) {
+  EXPECT_FALSE(installGnomeExtension(dataHome(), dir_.filePath(QStringLiteral("nowhere"))));
+  EXPECT_FALSE(QFileInfo(link()).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(link()));
+}
+
+}  // namespace
+}  // namespace vamsu
