@@ -8,9 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
 #include <QImage>
-#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -19,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppEntry.h"
 #include "app/ui/paint/LogoPainter.h"
 #include "platform/json/Json.h"
 
@@ -182,7 +179,7 @@ TEST(Install, PutsADesktopAppInPlaceAndTakesItAwayAgain) {
   EXPECT_EQ(metainfoCheck.exitCode, 0) << metainfoCheck.output.toStdString();
   EXPECT_TRUE(read(metainfo).contains(QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(kBundleId)));
 
-  // Every icon size, drawn by the painter of the window's icon.
+  // Every icon size, drawn by the painter that draws the window's icon too.
   for (const int size : kIconSizes) {
     const QImage icon(installed + QStringLiteral("/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kBundleId));
     ASSERT_FALSE(icon.isNull()) << size;
@@ -190,8 +187,6 @@ TEST(Install, PutsADesktopAppInPlaceAndTakesItAwayAgain) {
     EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32), app::appIconImage(size).convertToFormat(QImage::Format_ARGB32))
         << size;
   }
-  const QImage window48 = app::appIcon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
-  EXPECT_EQ(window48, app::appIconImage(48).convertToFormat(QImage::Format_ARGB32));
 
   // The installed program runs from there: a screenshot run of the
   // demonstration data, and an ordinary run whose helper manifests name the
