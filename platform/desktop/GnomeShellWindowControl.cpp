@@ -181,20 +181,11 @@ bool installGnomeExtension(const QString& dataHome, const QString& source) {
   const QString folder = dataHome + QStringLiteral("/gnome-shell/extensions");
   const QString link = folder + QStringLiteral("/tirlu@vamsu.nl");
   const QFileInfo present(link);
-  // Already there: the link made earlier, or an install into this very
-  // data folder.
+  // A folder of its own there is an install into the user's data folder
+  // (PREFIX=~/.local), or a copy an earlier TIRLU wrote: the shell loads it
+  // as it is, and neither is this run's to replace.
+  if (present.isDir() && !present.isSymLink()) return QFileInfo(link + QStringLiteral("/metadata.json")).isFile();
   if (present.exists() && present.canonicalFilePath() == QFileInfo(source).canonicalFilePath()) return true;
-  if (present.isDir() && !present.isSymLink()) {
-    // A copy that an earlier TIRLU wrote gives way; a folder holding
-    // anything else is the user's, and stays.
-    QDir copy(link);
-    const QStringList ours{QStringLiteral("extension.js"), QStringLiteral("metadata.json")};
-    for (const QString& name : copy.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-      if (!ours.contains(name)) return false;
-    }
-    for (const QString& name : ours) copy.remove(name);
-    if (!QDir().rmdir(link)) return false;
-  }
   if (!QDir().mkpath(folder)) return false;
   // A link to another copy (another build, another install) is replaced in
   // one step: the new link is made beside it and renamed over it.

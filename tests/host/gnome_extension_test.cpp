@@ -54,29 +54,22 @@ TEST_F(GnomeExtensionLink, PointsAtTheRunningCopyAndFollowsItWhenAnotherRuns) {
   EXPECT_FALSE(QFileInfo::exists(link() + QStringLiteral(".nieuw")));
 }
 
-TEST_F(GnomeExtensionLink, ACopyOfAnEarlierVersionGivesWayButAFolderOfTheUsersStays) {
+// make install PREFIX=~/.local puts the extension into the user's own
+// folder, and an earlier TIRLU wrote a copy there: either stays as it is,
+// also for a run from a build.
+TEST_F(GnomeExtensionLink, AFolderOfItsOwnThereIsLeftAsItIs) {
   ASSERT_TRUE(QDir().mkpath(link()));
   write(link() + QStringLiteral("/metadata.json"), "{}");
-  write(link() + QStringLiteral("/extension.js"), "// an older copy");
-  ASSERT_TRUE(installGnomeExtension(dataHome(), installed()));
-  EXPECT_EQ(target(), installed());
-
-  ASSERT_TRUE(QFile::remove(link()));
-  ASSERT_TRUE(QDir().mkpath(link()));
-  write(link() + QStringLiteral("/extension.js"), "// the user's own");
-  write(link() + QStringLiteral("/notes.txt"), "mine");
-  EXPECT_FALSE(installGnomeExtension(dataHome(), installed()));
-  EXPECT_TRUE(QFileInfo(link()).isDir() && !QFileInfo(link()).isSymLink());
-  EXPECT_TRUE(QFileInfo::exists(link() + QStringLiteral("/extension.js")));
-}
-
-TEST_F(GnomeExtensionLink, AnInstallIntoTheUsersOwnDataFolderIsLeftAsItIs) {
-  // make install PREFIX=~/.local: the installed folder is the user's.
-  ASSERT_TRUE(QDir().mkpath(link()));
-  write(link() + QStringLiteral("/metadata.json"), "{}");
-  ASSERT_TRUE(installGnomeExtension(dataHome(), link()));
+  write(link() + QStringLiteral("/extension.js"), "// installed");
+  EXPECT_TRUE(installGnomeExtension(dataHome(), link()));
+  EXPECT_TRUE(installGnomeExtension(dataHome(), built()));
   EXPECT_FALSE(QFileInfo(link()).isSymLink());
-  EXPECT_TRUE(QFileInfo::exists(link() + QStringLiteral("/metadata.json")));
+  QFile kept(link() + QStringLiteral("/extension.js"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "// installed");
+
+  ASSERT_TRUE(QFile::remove(link() + QStringLiteral("/metadata.json")));
+  EXPECT_FALSE(installGnomeExtension(dataHome(), built())) << "no extension for the shell there";
 }
 
 TEST_F(GnomeExtensionLink, NothingIsLinkedToAFolderWithoutTheExtension) {
