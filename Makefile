@@ -6,14 +6,19 @@
 #             display, take a screenshot of the demonstration data).
 # make clang: the whole project with clang, warnings as errors, as GCC
 #             builds it in make build.
+# make install [PREFIX=/usr/local] [DESTDIR=]: build, then install TIRLU
+#             as a desktop app below PREFIX; PREFIX=$HOME/.local needs no
+#             root. make uninstall removes exactly what that put in place.
+# make package: a Debian package of the same install, in the build folder.
 BUILD ?= build
 TSAN  ?= build-tsan
 ASAN  ?= build-asan
 CLANG ?= build-clang
 BENCH ?= build-bench
 JOBS  ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all setup configure build test tsan asan fuzz clang lifetimes run bench clean
+.PHONY: all setup configure build test tsan asan fuzz clang lifetimes run bench clean install uninstall package
 
 all: build
 
@@ -91,6 +96,22 @@ lifetimes:
 
 run: build
 	@bash tools/run.sh $(BUILD)
+
+# The list of what was installed is moved out of CMake's way: every install
+# from this build (a package, the tests' check) writes CMake's list again,
+# and one that root left behind would stand in its way.
+# CMake's list leaves DESTDIR out; the kept one holds the paths as written.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/tirlu-installed.txt
+	rm -f $(BUILD)/install_manifest.txt
+
+uninstall:
+	cmake -DMANIFEST=$(BUILD)/tirlu-installed.txt -P dist/Uninstall.cmake
+	rm -f $(BUILD)/tirlu-installed.txt
+
+package: build
+	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 # Figures come from a Release build of their own.
 $(BENCH)/build.ninja:

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -12,6 +14,7 @@
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/l10n/AppLocalizations.h"
+#include "app/ui/paint/LogoPainter.h"
 #include "app/ui/root/OpenFailedApp.h"
 #include "app/ui/root/Screenshot.h"
 #include "app/ui/theme/AppFonts.h"
@@ -142,6 +145,14 @@ Future<Done> startApp(QWidget* contentView, StartServices services) {
     });
   });
   return started;
+}
+
+QIcon appIcon() {
+  QIcon icon;
+  // The sizes task bars and switchers take; a window carries each of them
+  // in its icon property, so the largest installed ones stay out.
+  for (const int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(QPixmap::fromImage(appIconImage(size)));
+  return icon;
 }
 
 }  // namespace vamsu::app

@@ -6,6 +6,7 @@
 #include "app/ui/root/VamsuApp.h"
 #include "app/core/Future.h"
 
+class QIcon;
 class QWidget;
 
 namespace vamsu::app {
@@ -34,6 +35,10 @@ Future<Done> startApp(QWidget* contentView, StartServices services = {});
 
 // The app running in the content view, or none.
 AppContainer* runningApp(QWidget* contentView);
+
+// The app's icon for its windows, from the painter of the installed icons:
+// drawn at each of the sizes a window manager asks for.
+QIcon appIcon();
 
 // Makes the first of Dutch, English, French and German among the system's
 // preferred languages current (else English).

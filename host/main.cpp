@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QProcessEnvironment>
 #include <QThreadPool>
 
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TIRLU"));
   QApplication::setApplicationDisplayName(QStringLiteral("TIRLU"));
+  // The desktop entry and the installed icon bear this name.
   QApplication::setDesktopFileName(QStringLiteral(TIRLU_BUNDLE_ID));
+  QApplication::setWindowIcon(vamsu::app::appIcon());
   // The process outlives its window: the lock and the menu bar item go on.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -7,6 +7,9 @@
 // TIRLU does not run it looks for the socket again every second, so TIRLU
 // reaches a browser that was started before it. It ends when the browser
 // closes its input; a message longer than TIRLU takes is dropped.
+//
+// At its start it notes which browser started it (see `noteReached`), so
+// that TIRLU can tell the user which browsers never ran the extension.
 
 #include <algorithm>
 #include <cerrno>
@@ -70,6 +73,8 @@ long long monotonicMs() {
 int main() {
   // A TIRLU that quits while a message goes out must not end the host.
   std::signal(SIGPIPE, SIG_IGN);
+  // The browser that started this host has TIRLU's extension.
+  (void)vamsu::browser::noteReached(vamsu::browser::reachedFolder(), vamsu::browser::programOf(::getppid()));
   const std::string socket = vamsu::browser::linkSocket(vamsu::browser::linkFolder());
 
   int app = -1;

@@ -36,7 +36,8 @@ struct InstalledApp {
   QByteArray icon;
 };
 
-// The apps and sites the user can choose, and the names of chosen apps.
+// The apps and sites the user can choose, the names of chosen apps, and the
+// browsers where chosen sites are not kept out.
 class SlotPickers {
  public:
   virtual ~SlotPickers() = default;
@@ -49,6 +50,9 @@ class SlotPickers {
   using Reply = std::function<void(std::optional<std::vector<std::string>>)>;
   virtual void chooseApps(Reply reply) = 0;
   virtual void chooseSites(const std::vector<std::string>& current, Reply reply) = 0;
+  // The names of the browsers that could run TIRLU's extension but never
+  // did: in them locked websites stay open.
+  virtual std::vector<std::string> browsersWithoutExtension() const { return {}; }
 };
 
 }  // namespace vamsu::host

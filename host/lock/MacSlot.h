@@ -64,6 +64,9 @@ class MacSlot final : public lock::LockBlocker, public SlotPickers, public Blank
   std::vector<std::string> names(const std::vector<std::string>& ids) const override;
   void chooseApps(Reply reply) override;
   void chooseSites(const std::vector<std::string>& current, Reply reply) override;
+  // The user's browsers that have TIRLU's host manifest and never ran its
+  // extension, from the browsers' folders and the host's notes.
+  std::vector<std::string> browsersWithoutExtension() const override;
 
   // Locked websites are set blank in the browser in front through `tabs`,
   // which must outlive this object; until then none are.

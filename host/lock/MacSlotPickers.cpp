@@ -11,6 +11,7 @@
 #include "host/lock/MacText.h"
 #include "host/lock/SiteDomain.h"
 #include "host/lock/SiteWindow.h"
+#include "platform/browser/HostManifests.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/desktop/OwnWindow.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -120,6 +121,12 @@ std::vector<std::string> MacSlot::sitesOf(const QString& text) {
     if (site && std::find(sites.begin(), sites.end(), *site) == sites.end()) sites.push_back(*site);
   }
   return sites;
+}
+
+std::vector<std::string> MacSlot::browsersWithoutExtension() const {
+  std::vector<std::string> names;
+  for (const QString& name : browser::HostManifests::withoutExtensionForThisUser()) names.push_back(name.toStdString());
+  return names;
 }
 
 }  // namespace vamsu::host

@@ -96,6 +96,8 @@ Json MacZuvezi::state() {
   std::vector<std::string> names = pickers_ ? pickers_->names(ids) : ids;
   std::sort(names.begin(), names.end());
   map["appsNamen"] = names;
+  // The browsers where locked websites stay open, as the lock settings say.
+  map["browsersZonderExtensie"] = pickers_ ? pickers_->browsersWithoutExtension() : std::vector<std::string>();
   const bool seen = services_.standard.boolValue(kStepsKey).value_or(false);
   map["stappen"] = seen || qEnvironmentVariableIsSet("VAMSU_FOTO");
   return map;

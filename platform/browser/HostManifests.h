@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 namespace vamsu::browser {
 
 // Tells the browsers where TIRLU's native-messaging host is. A browser starts
@@ -12,6 +15,18 @@ namespace vamsu::browser {
 namespace HostManifests {
 
 enum class Family { Chromium, Firefox };
+
+// A browser TIRLU writes the manifest for: the name the user knows it by,
+// its configuration folder (the Chromium family's in the user's
+// configuration home, Firefox's in the home folder) and the file names of
+// the programs it runs as.
+struct Browser {
+  const char* name;
+  Family family;
+  const char* folder;
+  std::vector<std::string> programs;
+};
+const std::vector<Browser>& browsers();
 
 // The manifest's text: the host's name and absolute path, and the extension
 // that may start it.
@@ -27,8 +42,17 @@ bool writeInto(const QString& folder, Family family, const QString& hostPath);
 // (~/.mozilla). Answers the files written.
 QStringList writeForInstalledBrowsers(const QString& hostPath, const QString& configHome, const QString& home);
 
-// The same for this user, with the host beside the running program.
+// The same for this user, with the running program's own host (see
+// `OwnFiles`).
 QStringList writeForThisUser();
+
+// The names of the browsers, in the table's order, that hold TIRLU's
+// manifest but whose extension never started the host (no note of any of
+// their programs in `reached`, see `noteReached`): in them locked websites
+// stay open.
+QStringList withoutExtension(const QString& configHome, const QString& home, const QString& reached);
+// The same for this user.
+QStringList withoutExtensionForThisUser();
 
 }  // namespace HostManifests
 }  // namespace vamsu::browser

@@ -1,9 +1,14 @@
 #include "platform/browser/HostWire.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vamsu::browser {
@@ -16,6 +21,45 @@ std::string linkFolder(const char* runtimeDir, unsigned uid) {
 std::string linkFolder() { return linkFolder(std::getenv("XDG_RUNTIME_DIR"), ::getuid()); }
 
 std::string linkSocket(const std::string& folder) { return folder + "/browsers"; }
+
+std::string reachedFolder(const char* stateHome, const char* home) {
+  if (stateHome != nullptr && stateHome[0] == '/') return std::string(stateHome) + "/TIRLU/browsers";
+  return std::string(home != nullptr ? home : "") + "/.local/state/TIRLU/browsers";
+}
+
+std::string reachedFolder() { return reachedFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")); }
+
+bool noteReached(const std::string& folder, const std::string& program) {
+  if (program.empty() || program == "." || program == ".." || program.find('/') != std::string::npos) return false;
+  // The folders on the way, as far as they are missing, for this user alone.
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  const int fd = ::open((folder + "/" + program).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::string programOf(long pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  char target[4096];
+  const ssize_t size = ::readlink((proc + "/exe").c_str(), target, sizeof target);
+  std::string program = size > 0 ? std::string(target, static_cast<std::size_t>(size)) : std::string();
+  if (!program.empty()) {
+    // A program updated while it runs reads as its old, removed file.
+    constexpr std::string_view kGone = " (deleted)";
+    if (program.ends_with(kGone)) program.resize(program.size() - kGone.size());
+    return program.substr(program.rfind('/') + 1);
+  }
+  // A process that may not be inspected still tells its name.
+  std::ifstream comm(proc + "/comm");
+  program.assign(std::istreambuf_iterator<char>(comm), std::istreambuf_iterator<char>());
+  while (!program.empty() && (program.back() == '\n' || program.back() == ' ')) program.pop_back();
+  return program;
+}
 
 std::string frame(std::string_view message) {
   const auto size = static_cast<std::uint32_t>(message.size());

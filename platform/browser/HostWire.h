@@ -27,6 +27,22 @@ std::string linkFolder(const char* runtimeDir, unsigned uid);
 std::string linkFolder();
 std::string linkSocket(const std::string& folder);
 
+// Where the host notes the browsers whose extension started it, a file per
+// browser program: "TIRLU/browsers" in $XDG_STATE_HOME, or, when that is
+// unset or not absolute, in ~/.local/state. A browser starts the host only
+// for TIRLU's extension, so a note says that the extension was there once,
+// even when TIRLU did not run; TIRLU reads the notes to tell a browser
+// without the extension from one that is only closed.
+std::string reachedFolder(const char* stateHome, const char* home);
+std::string reachedFolder();
+// Notes that `program` (a file name) started the host; false when it is no
+// plain file name or the note could not be made.
+bool noteReached(const std::string& folder, const std::string& program);
+
+// The file name of the program that process `pid` runs; empty when it cannot
+// be read.
+std::string programOf(long pid);
+
 // One message as native messaging frames it: its length in four bytes of the
 // machine's own order, then the message.
 std::string frame(std::string_view message);

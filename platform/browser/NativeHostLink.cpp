@@ -288,20 +288,7 @@ std::string NativeHostLink::parentProgram(long pid) {
   if (close == std::string::npos) return {};
   long parent = 0;
   if (std::sscanf(stat.c_str() + close + 1, " %*c %ld", &parent) != 1 || parent <= 0) return {};
-  const std::string proc = "/proc/" + std::to_string(parent);
-  char target[4096];
-  const ssize_t size = ::readlink((proc + "/exe").c_str(), target, sizeof target);
-  std::string program = size > 0 ? std::string(target, static_cast<std::size_t>(size)) : std::string();
-  if (!program.empty()) {
-    // A browser updated while it runs reads as its old, removed file.
-    constexpr std::string_view kGone = " (deleted)";
-    if (program.ends_with(kGone)) program.resize(program.size() - kGone.size());
-    return program.substr(program.rfind('/') + 1);
-  }
-  // A process that may not be inspected still tells its name.
-  program = readText(proc + "/comm");
-  while (!program.empty() && (program.back() == '\n' || program.back() == ' ')) program.pop_back();
-  return program;
+  return programOf(parent);
 }
 
 }  // namespace vamsu::browser

@@ -3,14 +3,16 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <map>
 #include <set>
+
+#include <cstdio>
 
 #include "platform/desktop/OwnWindow.h"
 #include "platform/desktop/WindowControls.h"
@@ -171,23 +173,28 @@ class GnomeShellWindowControl final : public WindowControl {
   QString focus_;
 };
 
-// Writes a file only when its text differs, so the shell's copy stays put.
-bool writeIfChanged(const QString& path, const QByteArray& text) {
-  QFile current(path);
-  if (current.open(QIODevice::ReadOnly) && current.readAll() == text) return true;
-  QSaveFile out(path);
-  return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
-}
-
 }  // namespace
 
-bool installGnomeExtension(const QString& dataHome) {
-  const QString folder = dataHome + QStringLiteral("/gnome-shell/extensions/tirlu@vamsu.nl");
+bool installGnomeExtension(const QString& dataHome, const QString& source) {
+  // Without TIRLU's own copy there is nothing for the shell to load.
+  if (!QFileInfo(source + QStringLiteral("/metadata.json")).isFile()) return false;
+  const QString folder = dataHome + QStringLiteral("/gnome-shell/extensions");
+  const QString link = folder + QStringLiteral("/tirlu@vamsu.nl");
+  const QFileInfo present(link);
+  // A folder of its own there is an install into the user's data folder
+  // (PREFIX=~/.local), or a copy an earlier TIRLU wrote: the shell loads it
+  // as it is, and neither is this run's to replace.
+  if (present.isDir() && !present.isSymLink()) return QFileInfo(link + QStringLiteral("/metadata.json")).isFile();
+  if (present.exists() && present.canonicalFilePath() == QFileInfo(source).canonicalFilePath()) return true;
   if (!QDir().mkpath(folder)) return false;
-  for (const char* name : {"metadata.json", "extension.js"}) {
-    QFile source(QStringLiteral(":/tirlu/gnome/") + QLatin1String(name));
-    if (!source.open(QIODevice::ReadOnly)) return false;
-    if (!writeIfChanged(folder + u'/' + QLatin1String(name), source.readAll())) return false;
+  // A link to another copy (another build, another install) is replaced in
+  // one step: the new link is made beside it and renamed over it.
+  const QString made = link + QStringLiteral(".nieuw");
+  QFile::remove(made);
+  if (!QFile::link(source, made)) return false;
+  if (::rename(QFile::encodeName(made).constData(), QFile::encodeName(link).constData()) != 0) {
+    QFile::remove(made);
+    return false;
   }
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/desktop/OwnWindow.h"
 #include "platform/desktop/WindowControls.h"
+#include "platform/paths/OwnFiles.h"
 
 namespace vamsu {
 namespace {
@@ -77,7 +78,7 @@ std::unique_ptr<WindowControl> makeWindowControl() {
   if (hasDesktop(facts.desktops, "GNOME") && facts.qtPlatform != u"offscreen") {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
-    installGnomeExtension(data);
+    installGnomeExtension(data, OwnFiles::ofThisProgram().gnomeExtension());
   }
   const std::string own = qGuiApp ? QGuiApplication::desktopFileName().toStdString() : std::string();
   auto ids = [&] { return AppIdentifier(own, QCoreApplication::applicationPid()); };

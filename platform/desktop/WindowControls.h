@@ -45,10 +45,13 @@ std::unique_ptr<WindowControl> makeKWinWindowControl(const QDBusConnection& bus,
 // GNOME Shell with the own extension enabled, over its D-Bus API.
 std::unique_ptr<WindowControl> makeGnomeShellWindowControl(const QDBusConnection& bus, AppIdentifier ids);
 
-// Puts the extension's files into <dataHome>/gnome-shell/extensions, where the
-// shell finds it when the user next logs in and enables it once. False when
-// they could not be written.
-bool installGnomeExtension(const QString& dataHome);
+// Makes <dataHome>/gnome-shell/extensions/tirlu@vamsu.nl, where the shell
+// finds the user's extensions when the user next logs in and enables it
+// once, a link to `source`: the extension among TIRLU's own files, so that
+// the shell runs the copy of the TIRLU that runs (an installed one's, or a
+// build's). A copy an earlier version wrote there is replaced. False when
+// `source` holds no extension or the link could not be made.
+bool installGnomeExtension(const QString& dataHome, const QString& source);
 
 // A wlroots compositor (Sway, labwc, ...) through its foreign-toplevel
 // protocol, on an own connection to `display` (WAYLAND_DISPLAY when empty).

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -177,7 +178,13 @@ class BrowserEndToEnd : public ::testing::Test {
   QProcessEnvironment environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), dir_.filePath(QStringLiteral("state")));
     return env;
+  }
+
+  // The host noted the browser that started it, as one whose extension came.
+  QString notes() const {
+    return QString::fromStdString(browser::reachedFolder(dir_.filePath(QStringLiteral("state")).toUtf8().constData(), nullptr));
   }
 
   QUrl site(const QString& host, const QString& path) const {
@@ -220,9 +227,10 @@ class BrowserEndToEnd : public ::testing::Test {
   QProcess browser_;
 };
 
+// Both browsers are in tools/packages.txt, so `make test` has them.
 TEST_F(BrowserEndToEnd, ChromiumBlanksALockedSiteInFront) {
   const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-  if (chromium.isEmpty()) GTEST_SKIP() << "chromium is not installed";
+  ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed: run make setup";
   const QString profile = dir_.filePath(QStringLiteral("profile"));
   ASSERT_TRUE(browser::HostManifests::writeInto(profile + QStringLiteral("/NativeMessagingHosts"),
                                                 browser::HostManifests::Family::Chromium,
@@ -242,11 +250,12 @@ TEST_F(BrowserEndToEnd, ChromiumBlanksALockedSiteInFront) {
   ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
   DevToolsTabs tabs(portFile.readLine().trimmed().toInt());
   checkBlanking(tabs, "chromium");
+  EXPECT_TRUE(QFileInfo::exists(notes() + QStringLiteral("/chromium")));
 }
 
 TEST_F(BrowserEndToEnd, FirefoxEsrBlanksALockedSiteInFront) {
   const QString firefox = QStandardPaths::findExecutable(QStringLiteral("firefox-esr"));
-  if (firefox.isEmpty()) GTEST_SKIP() << "firefox-esr is not installed";
+  ASSERT_FALSE(firefox.isEmpty()) << "firefox-esr is not installed: run make setup";
   const QString home = dir_.filePath(QStringLiteral("home"));
   const QString profile = dir_.filePath(QStringLiteral("profile"));
   ASSERT_TRUE(browser::HostManifests::writeInto(home + QStringLiteral("/.mozilla/native-messaging-hosts"),
@@ -267,6 +276,10 @@ TEST_F(BrowserEndToEnd, FirefoxEsrBlanksALockedSiteInFront) {
       "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n");
   prefs.close();
 
+  // Until the extension has run, the lock settings name Firefox.
+  EXPECT_EQ(browser::HostManifests::withoutExtension(dir_.filePath(QStringLiteral("config")), home, notes()),
+            QStringList{"Firefox"});
+
   QProcessEnvironment env = environment();
   env.insert(QStringLiteral("HOME"), home);
   browser_.setProcessEnvironment(env);
@@ -281,6 +294,10 @@ TEST_F(BrowserEndToEnd, FirefoxEsrBlanksALockedSiteInFront) {
                          .arg(server[QStringLiteral("ws_host")].toString())
                          .arg(server[QStringLiteral("ws_port")].toInt())));
   checkBlanking(tabs, "firefox-esr");
+  // So the lock settings no longer name Firefox.
+  EXPECT_TRUE(QFileInfo::exists(notes() + QStringLiteral("/firefox-esr")));
+  EXPECT_EQ(browser::HostManifests::withoutExtension(dir_.filePath(QStringLiteral("config")), home, notes()),
+            QStringList());
 }
 
 // The id that the host manifests allow is the one the browsers derive from

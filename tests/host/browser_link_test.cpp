@@ -41,6 +41,7 @@ class PlayedExtension {
   explicit PlayedExtension(const QString& runtimeDir) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    env.insert(QStringLiteral("XDG_STATE_HOME"), runtimeDir + QStringLiteral("/state"));
     host_.setProcessEnvironment(env);
     host_.start(QStringLiteral(TIRLU_BROWSER_HOST), {QStringLiteral("chrome-extension://test/")});
     host_.waitForStarted();
@@ -117,6 +118,21 @@ TEST_F(BrowserLink, RelaysTheTwoRequestsToTheBrowserOfTheProgramAsked) {
     extension.answer({{"id", (*blankAsked)["id"]}, {"blanked", accepted}});
     EXPECT_EQ(blank.get(), accepted);
   }
+}
+
+TEST_F(BrowserLink, TheHostNotesTheBrowserThatStartedIt) {
+  const QString notes = QString::fromStdString(reachedFolder((runtime() + "/state").toUtf8().constData(), nullptr));
+  EXPECT_EQ(notes, runtime() + QStringLiteral("/state/TIRLU/browsers"));
+  {
+    PlayedExtension extension(runtime());
+    // The note is made before TIRLU is looked for: none runs here.
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(notes + u'/' + QString::fromStdString(thisProgram())); }));
+  }
+  EXPECT_EQ(QFileInfo(notes).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+  EXPECT_FALSE(noteReached(notes.toStdString(), "../elders"));
+  EXPECT_FALSE(noteReached(notes.toStdString(), ""));
+  EXPECT_EQ(reachedFolder(nullptr, "/home/a"), "/home/a/.local/state/TIRLU/browsers");
+  EXPECT_EQ(reachedFolder("relative", "/home/a"), "/home/a/.local/state/TIRLU/browsers");
 }
 
 TEST_F(BrowserLink, AnotherBrowserOrNoAnswerEndsInNothing) {
@@ -339,6 +355,27 @@ TEST(HostManifestsTest, WrittenIntoEachBrowserFolderThatExists) {
   QFile firefox(written[2]);
   ASSERT_TRUE(firefox.open(QIODevice::ReadOnly));
   EXPECT_EQ(Json::parse(firefox.readAll().toStdString())["allowed_extensions"], Json({"tirlu@vamsu.nl"}));
+}
+
+// Only a browser that has the manifest and never started the host is named:
+// one without a configuration folder has no manifest, and a note of any of a
+// browser's programs counts for it.
+TEST(HostManifestsTest, BrowsersWithTheManifestButNoNoteAreThoseWithoutTheExtension) {
+  QTemporaryDir config;
+  QTemporaryDir home;
+  QTemporaryDir notes;
+  QDir(config.path()).mkpath(QStringLiteral("chromium"));
+  QDir(config.path()).mkpath(QStringLiteral("vivaldi"));
+  QDir(home.path()).mkpath(QStringLiteral(".mozilla"));
+  HostManifests::writeForInstalledBrowsers(QStringLiteral("/opt/tirlu/tirlu-browser-host"), config.path(), home.path());
+  QDir(config.path()).mkpath(QStringLiteral("google-chrome"));
+  EXPECT_EQ(HostManifests::withoutExtension(config.path(), home.path(), notes.path()),
+            (QStringList{"Chromium", "Vivaldi", "Firefox"}));
+
+  ASSERT_TRUE(noteReached(notes.path().toStdString(), "firefox-esr"));
+  ASSERT_TRUE(noteReached(notes.path().toStdString(), "chromium"));
+  ASSERT_TRUE(noteReached(notes.path().toStdString(), "brave"));
+  EXPECT_EQ(HostManifests::withoutExtension(config.path(), home.path(), notes.path()), QStringList{"Vivaldi"});
 }
 
 }  // namespace

@@ -81,12 +81,14 @@ class ScriptedPickers final : public SlotPickers {
     sitesShown = current;
     QTimer::singleShot(0, [reply, choice = siteChoice] { reply(choice); });
   }
+  std::vector<std::string> browsersWithoutExtension() const override { return withoutExtension; }
 
   std::vector<InstalledApp> apps;
   mutable QThread* listedOn = nullptr;
   std::map<std::string, std::string> stored;
   std::optional<std::vector<std::string>> appChoice, siteChoice;
   std::vector<std::string> sitesShown;
+  std::vector<std::string> withoutExtension;
   int appPickers = 0;
 };
 
@@ -288,8 +290,14 @@ TEST_F(LockChannel, TheStateCarriesThisComputersKeys) {
     EXPECT_EQ(state["apparaat"], c.apparaat);
     EXPECT_EQ(state["sitesNamen"], Json::array());
     EXPECT_EQ(state["appsNamen"], Json::array());
+    EXPECT_EQ(state["browsersZonderExtensie"], Json::array());
     storeRaw(keys::known.name, std::nullopt);
   }
+}
+
+TEST_F(LockChannel, TheStateNamesTheBrowsersWhereLockedSitesStayOpen) {
+  pickers.withoutExtension = {"Chromium", "Firefox"};
+  EXPECT_EQ(value("staat")["browsersZonderExtensie"], Json::parse(R"(["Chromium", "Firefox"])"));
 }
 
 TEST_F(LockChannel, TheStepsCountAsSeenOnceMarkedOrInAScreenshotRun) {

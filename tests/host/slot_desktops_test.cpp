@@ -66,7 +66,8 @@ TEST(SlotDesktops, KWinWayland) {
 
 TEST(SlotDesktops, GnomeShellHeadless) {
   if (!qEnvironmentVariableIsEmpty("TIRLU_SLOT_KIND")) GTEST_SKIP() << "inside already";
-  testing::GnomeSession desktop([](const QString& dataHome) { installGnomeExtension(dataHome); });
+  testing::GnomeSession desktop(
+      [](const QString& dataHome) { installGnomeExtension(dataHome, QStringLiteral(TIRLU_GNOME_EXTENSION)); });
   if (!desktop.skipReason().isEmpty()) GTEST_SKIP() << desktop.skipReason().toStdString();
   runInside(desktop.environment(), "gnome");
 }

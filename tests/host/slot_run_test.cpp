@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
 #include <xcb/xcb.h>
 
 #include "platform/prefs/PreferenceStore.h"
@@ -40,6 +45,67 @@ QImage screenOf(const QString& display) {
   }
   if (c) xcb_disconnect(c);
   return image;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
+  auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                      nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+std::vector<std::uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+  auto* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 4 * 1024 * 1024), nullptr);
+  std::vector<std::uint32_t> values;
+  if (reply && reply->format == 32) {
+    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  return values;
+}
+
+// What the window manager knows of the process's managed window: its
+// WM_CLASS (instance and class) and the sizes of its icons.
+struct ManagedWindow {
+  QStringList wmClass;
+  std::vector<int> iconSizes;
+};
+
+std::optional<ManagedWindow> managedWindowOf(const QString& display, qint64 pid) {
+  xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+  std::optional<ManagedWindow> found;
+  if (c && !xcb_connection_has_error(c)) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* list = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atomNamed(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024), nullptr);
+    if (list && list->format == 32) {
+      const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+      for (int i = 0; i < xcb_get_property_value_length(list) / 4 && !found; ++i) {
+        const auto owner = cardinals(c, windows[i], atomNamed(c, "_NET_WM_PID"));
+        if (owner.empty() || owner[0] != pid) continue;
+        ManagedWindow window;
+        auto* names = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, windows[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+        if (names) {
+          const QByteArray text(static_cast<const char*>(xcb_get_property_value(names)),
+                                xcb_get_property_value_length(names));
+          window.wmClass = QString::fromLatin1(text).split(QChar(0), Qt::SkipEmptyParts);
+        }
+        std::free(names);
+        const auto icons = cardinals(c, windows[i], atomNamed(c, "_NET_WM_ICON"));
+        for (std::size_t at = 0; at + 2 <= icons.size(); at += 2 + std::size_t{icons[at]} * icons[at + 1]) {
+          window.iconSizes.push_back(static_cast<int>(icons[at]));
+        }
+        found = window;
+      }
+    }
+    std::free(list);
+  }
+  if (c) xcb_disconnect(c);
+  return found;
 }
 
 // The real executable on an X11 desktop, with a touched-in locked session in
@@ -90,6 +156,17 @@ TEST(SlotRun, TheExecutableHidesTheLockedAppAndShowsTheNotice) {
   tirlu.start(TIRLU_BINARY, {});
   ASSERT_TRUE(tirlu.waitForStarted());
   ASSERT_GE(client.waitFor("geminimaliseerd", started, 30000), 0) << "not hidden as the lock came back";
+
+  // Its window carries the app's icon, and the class its desktop entry's
+  // StartupWMClass names, so the task bar shows the entry's icon and name.
+  std::optional<ManagedWindow> window;
+  for (int tries = 0; tries < 100 && !window; ++tries) {
+    window = managedWindowOf(env.value("DISPLAY"), tirlu.processId());
+    if (!window) SlotDesktops::waitQuietly(100);
+  }
+  ASSERT_TRUE(window) << "the window manager never listed the main window";
+  EXPECT_EQ(window->wmClass, (QStringList{"TIRLU", "TIRLU"}));
+  EXPECT_EQ(window->iconSizes, (std::vector<int>{16, 24, 32, 48, 64, 128}));
 
   // The user shows it again: it goes, and the notice says why.
   SlotDesktops::waitQuietly(1500);

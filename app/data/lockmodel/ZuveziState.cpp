@@ -131,6 +131,11 @@ ZuveziState ZuveziState::fromMap(const Json& map) {
     if (const auto since = time(*lock, "sinds")) s.routineLock = RoutineLock{*since, time(*lock, "tot")};
   }
   s.routineError = text(map, "routineFout");
+  if (const Json* browsers = at(map, "browsersZonderExtensie"); browsers && browsers->is_array()) {
+    for (const Json& name : *browsers) {
+      if (name.is_string()) s.browsersWithoutExtension.push_back(QString::fromStdString(name.get<std::string>()));
+    }
+  }
   return s;
 }
 

@@ -104,6 +104,9 @@ struct ZuveziState {
   std::vector<Routine> routines;
   std::optional<RoutineLock> routineLock;
   std::optional<QString> routineError;
+  // The browsers that could run TIRLU's extension but never did ("Firefox"):
+  // there locked websites stay open. Only this computer's lock sends it.
+  std::vector<QString> browsersWithoutExtension;
 
   // Sets the platform flags first, whatever the map holds.
   static ZuveziState fromMap(const Json& map);

@@ -29,6 +29,26 @@ constexpr std::array<const char*, 5> kGlyphs = {
     "Q4788 19 4488 19Q4188 19 4188 -282Z",
 };
 
+QPen curvePen() { return QPen(kGold, 58, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+
+// The light variant's emblem on its dark rounded tile, in design units (the
+// tile from 0 to 824 both ways).
+void paintTiledEmblem(QPainter& p) {
+  QLinearGradient fill(0, 0, 0, 824);
+  fill.setColorAt(0, QColor(0x2A, 0x29, 0x2D));
+  fill.setColorAt(1, QColor(0x13, 0x13, 0x15));
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  p.drawRoundedRect(QRectF(0, 0, 824, 824), 185, 185);
+  p.strokePath(Emblem::curve(), curvePen());
+  p.setBrush(kGold);
+  p.drawPolygon(Emblem::arrowhead());
+  p.setBrush(kCream);
+  p.drawEllipse(Emblem::kStart, 50, 50);
+  p.setBrush(QColor(0x1A, 0x19, 0x1C));
+  p.drawEllipse(Emblem::kStart, 22, 22);
+}
+
 }  // namespace
 
 const BrandLogoSpec& BrandLogoSpec::dark() {
@@ -135,22 +155,8 @@ void LogoPainter::paint(QPainter& p, const QRectF& box) const {
   p.scale(scale, scale);
   p.translate(-spec.frame.topLeft());
 
-  const QPainterPath curve = Emblem::curve();
-  const QPen curvePen(kGold, 58, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   if (spec.tile) {
-    QLinearGradient fill(0, 0, 0, 824);
-    fill.setColorAt(0, QColor(0x2A, 0x29, 0x2D));
-    fill.setColorAt(1, QColor(0x13, 0x13, 0x15));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(0, 0, 824, 824), 185, 185);
-    p.strokePath(curve, curvePen);
-    p.setBrush(kGold);
-    p.drawPolygon(Emblem::arrowhead());
-    p.setBrush(kCream);
-    p.drawEllipse(Emblem::kStart, 50, 50);
-    p.setBrush(QColor(0x1A, 0x19, 0x1C));
-    p.drawEllipse(Emblem::kStart, 22, 22);
+    paintTiledEmblem(p);
   } else {
     // The curve's start is cut away inside the ring, so the page shows
     // through the ring's middle.
@@ -160,7 +166,7 @@ void LogoPainter::paint(QPainter& p, const QRectF& box) const {
     hole.addEllipse(Emblem::kStart, 50, 50);
     p.save();
     p.setClipPath(keep.subtracted(hole), Qt::IntersectClip);
-    p.strokePath(curve, curvePen);
+    p.strokePath(Emblem::curve(), curvePen());
     p.restore();
     p.setPen(Qt::NoPen);
     p.setBrush(kGold);
@@ -179,6 +185,29 @@ void LogoPainter::paint(QPainter& p, const QRectF& box) const {
     p.drawPath(letters[i]);
   }
   p.restore();
+}
+
+void paintAppIcon(QPainter& p, const QRectF& box) {
+  // The light logo's frame cut square above its wordmark: the tile keeps
+  // the logo's own margin on every side.
+  const QRectF& logo = BrandLogoSpec::light().frame;
+  const QRectF frame(logo.topLeft(), QSizeF(logo.width(), logo.width()));
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(box.topLeft());
+  p.scale(box.width() / frame.width(), box.height() / frame.height());
+  p.translate(-frame.topLeft());
+  paintTiledEmblem(p);
+  p.restore();
+}
+
+QImage appIconImage(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  paintAppIcon(p, QRectF(0, 0, size, size));
+  p.end();
+  return image;
 }
 
 }  // namespace vamsu::app

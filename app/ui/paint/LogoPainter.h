@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -51,5 +52,12 @@ struct LogoPainter {
 
   void paint(QPainter& painter, const QRectF& box) const;
 };
+
+// The app's icon, for the desktop's menus, task bar and window: the light
+// logo without its wordmark, the emblem on its dark tile with the logo's
+// margin around it, filling the square `box`.
+void paintAppIcon(QPainter& painter, const QRectF& box);
+// That icon drawn `size` pixels square on a clear ground.
+QImage appIconImage(int size);
 
 }  // namespace vamsu::app

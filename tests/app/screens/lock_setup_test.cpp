@@ -296,6 +296,28 @@ TEST_F(LockSetup, ATooLargeChoiceShowsOnTheSettingsRow) {
   EXPECT_EQ(links.appsLabel(*store().lockBridge().zuvezi()).first, "Max 50 apps");
 }
 
+// A browser that could run the extension but never did keeps chosen websites
+// open: the row says so as for a missing permission and opens the apps
+// sheet, which names the browser.
+TEST_F(LockSetup, ABrowserWithoutTheExtensionShowsOnTheRowAndInTheAppsSheet) {
+  const auto& links = app::shell::settingsLinks();
+  state({{"apps", 2}, {"browsersZonderExtensie", {"Chromium", "Firefox"}}});
+  EXPECT_EQ(links.appsLabel(*store().lockBridge().zuvezi()).first, "2 apps") << "no websites, nothing stays open";
+
+  state({{"apps", 2}, {"sites", 1}, {"browsersZonderExtensie", {"Chromium", "Firefox"}}});
+  EXPECT_EQ(links.appsLabel(*store().lockBridge().zuvezi()).first, "Werkt niet · geen extensie");
+  links.openApps(screen.place(), {});
+  screen.settle();
+  EXPECT_FALSE(find("mac-apps"));
+  ASSERT_TRUE(find("apps"));
+  EXPECT_TRUE(find("browser Chromium") && find("browser Firefox"));
+  EXPECT_TRUE(shows("2 apps · 1 website"));
+  EXPECT_TRUE(shows("Werkt niet · geen extensie"));
+  app::useAppLocale("en");
+  EXPECT_EQ(app::noExtensionNote(), "Not working · no extension");
+  app::useAppLocale("nl");
+}
+
 TEST_F(LockSetup, WithoutPermissionTheRowOpensTheAppsSheetWithItsButton) {
   state({{"toestemming", "nee"}, {"apps", 2}});
   bool closed = false;

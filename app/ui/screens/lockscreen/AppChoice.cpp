@@ -65,6 +65,7 @@ std::pair<QString, KitColor> appsRowLabel(QWidget*, const ZuveziState& state) {
   if (state.chooseAgain) return {chooseAgainText(), role(&AppColors::warn)};
   if (state.refused == QStringLiteral("teveelApps")) return {tooManyApps(), role(&AppColors::warn)};
   if (state.refused == QStringLiteral("teveelSites")) return {tooManySites(), role(&AppColors::warn)};
+  if (sitesOpenSomewhere(state)) return {noExtensionNote(), role(&AppColors::warn)};
   const QString counts = zuveziCounts(state.apps, state.categories, state.sites);
   return {counts.isEmpty() ? tr4("Kies apps", "Choose apps", "Choisir les applis", "Apps wählen") : counts, KitColor{}};
 }
@@ -72,7 +73,9 @@ std::pair<QString, KitColor> appsRowLabel(QWidget*, const ZuveziState& state) {
 void openAppsRow(QWidget* context, std::function<void()> close) {
   LockBridge& lock = StoreScope::read<LockBridge>(context);
   const auto state = lock.zuvezi();
-  if (state && state->allowed() && !held(context)) {
+  // Like a missing permission, a browser without the extension is shown in
+  // the apps sheet first.
+  if (state && state->allowed() && !held(context) && !sitesOpenSomewhere(*state)) {
     pickLockApps(context).listen([&lock](const LockAnswer* answer, std::exception_ptr failure) {
       if (!failure) lock.setZuvezi(*answer);
     });
@@ -167,6 +170,19 @@ void AppsSheet::fill() {
   row->setObjectName(QStringLiteral("apps gewoon"));
   rows_ = new KitRows({row}, 0.0, body_);
   column->addWidget(rows_);
+  // The browsers where chosen websites stay open.
+  delete browsers_;
+  browsers_ = nullptr;
+  if (!state->browsersWithoutExtension.empty()) {
+    std::vector<QWidget*> browsers;
+    for (const QString& name : state->browsersWithoutExtension) {
+      auto* browser = new SettingRow(name, noExtensionNote(), nullptr, role(&AppColors::warn));
+      browser->setObjectName(QStringLiteral("browser ") + name);
+      browsers.push_back(browser);
+    }
+    browsers_ = new KitRows(browsers, 0.0, body_);
+    column->addWidget(browsers_);
+  }
   layout()->invalidate();
 }
 

@@ -29,7 +29,7 @@ std::pair<QString, KitColor> appsRowLabel(QWidget* context, const ZuveziState& s
 void openAppsRow(QWidget* context, std::function<void()> close);
 
 // What the user has chosen and what is locked now, with the way to the
-// pickers.
+// pickers, and the browsers where chosen websites stay open.
 class AppsSheet : public KitWidget {
   Q_OBJECT
 
@@ -48,6 +48,7 @@ class AppsSheet : public KitWidget {
   QWidget* held_ = nullptr;
   QWidget* allow_ = nullptr;
   QWidget* rows_ = nullptr;
+  QWidget* browsers_ = nullptr;
   QString value_;
 };
 

@@ -62,6 +62,17 @@ QString noTouchpointNote() {
              "Funktioniert nicht · kein Tipp-Punkt");
 }
 
+QString noExtensionNote() {
+  // The extension is the browser's permission here, as app access is the
+  // lock's: the note follows "Werkt niet · geen toegang tot apps".
+  return tr4("Werkt niet · geen extensie", "Not working · no extension", "Ne fonctionne pas · pas d’extension",
+             "Funktioniert nicht · keine Erweiterung");
+}
+
+bool sitesOpenSomewhere(const ZuveziState& state) {
+  return state.sites > 0 && !state.browsersWithoutExtension.empty();
+}
+
 std::optional<QString> appTapMissing(const ZuveziState& state) {
   if (state.canLockWithout) return std::nullopt;
   if (!state.allowed()) {

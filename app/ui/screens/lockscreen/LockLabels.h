@@ -35,6 +35,11 @@ std::optional<QString> appTapMissing(const ZuveziState& state);
 std::optional<QString> appTapNote(const ZuveziState& state);
 // "Werkt niet · geen tikpunt".
 QString noTouchpointNote();
+// What a browser without TIRLU's extension says, in the words of a missing
+// permission: "Werkt niet · geen extensie".
+QString noExtensionNote();
+// Chosen websites stay open in a browser without the extension.
+bool sitesOpenSomewhere(const ZuveziState& state);
 
 // The counts as one text ("2 apps · 1 website"), empty when all are 0.
 QString zuveziCounts(int apps, int categories, int sites);
