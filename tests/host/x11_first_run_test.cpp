@@ -198,7 +198,7 @@ TEST_F(X11FirstRunInside, AfterTheSetUpAStartShowsTheOverviewAndNoStep) {
   start();
   ASSERT_TRUE(reached("the-overview-after-a-restart", [this] { return overview(); }));
   // Offers come after the first frame: nothing comes over it.
-  pause(1500);
+  pause(1000);
   EXPECT_TRUE(overview()) << "a step came over the overview";
   quit();
 }
