@@ -1,6 +1,7 @@
 #include "host/lock/MacSlot.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 
 #include <algorithm>
@@ -20,7 +21,9 @@ MacSlot::MacSlot(WindowControl& control, TimerSource& timers, const Clock& clock
       timers_(timers),
       clock_(clock),
       standard_(standardPreferences),
-      ownId_(std::move(ownId)) {}
+      ownId_(std::move(ownId)),
+      // Read here, on the UI thread: the app list is made on a pool thread.
+      iconTheme_(QIcon::themeName()) {}
 
 MacSlot::~MacSlot() {
   for (const auto id : observers_) control_.unsubscribe(id);

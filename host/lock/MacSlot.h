@@ -111,6 +111,8 @@ class MacSlot final : public lock::LockBlocker, public SlotPickers, public Blank
   const Clock& clock_;
   PreferenceStore& standard_;
   std::string ownId_;
+  // The desktop's icon theme, for the installed apps' icons.
+  QString iconTheme_;
 
   bool on_ = false;
   std::set<std::string> lockedApps_;

@@ -41,7 +41,9 @@ void storeNames(PreferenceStore& prefs, const char* key, const std::map<std::str
 std::optional<std::string> MacSlot::domain(std::string_view text) { return siteDomain(text); }
 
 std::vector<InstalledApp> MacSlot::installedApps() const {
-  return installedAppsIn(applicationDataDirs(), EntryContext::fromEnvironment(), ownId_);
+  EntryContext context = EntryContext::fromEnvironment();
+  context.iconTheme = iconTheme_;
+  return installedAppsIn(applicationDataDirs(), context, ownId_);
 }
 
 void MacSlot::rememberNames(const std::map<std::string, std::string>& given) {

@@ -55,6 +55,9 @@ class MacZuvezi final : public QObject {
   // Standard preferences: the set-up steps seen, and the last camera touch.
   static constexpr const char* kStepsKey = "vamsu.zuvezi.stappen";
   static constexpr const char* kLastTapKey = "vamsu.zuvezi.laatsteTik";
+  // The notification status the user last answered the question at; gone
+  // once the status has changed since.
+  static constexpr const char* kNotificationsAskedKey = "vamsu.zuvezi.meldingenGevraagd";
 
   explicit MacZuvezi(MacZuveziServices services, QObject* parent = nullptr);
   ~MacZuvezi() override;
@@ -112,6 +115,9 @@ class MacZuvezi final : public QObject {
   void afterPlanning(std::function<void()> then);
   // The camera's recognised touch, from the lock core to App.
   void touched(Responder respond);
+  // The notification status as "meldingen" answers it, remembering the
+  // status a question (`asked`) was answered at.
+  std::string notificationAnswer(std::string status, bool asked);
 
   // The arms of the method table; each answers exactly once.
   void stateOnly(const Call& call, Responder& respond);

@@ -233,7 +233,25 @@ void MacZuvezi::notifications(const Call& call, Responder& respond) {
   ZuveziCore* core = &services_.core;
   inPool<std::string>(
       this, [center, core, ask] { return notificationStatus(*center, *core, ask); },
-      [respond](std::string status) { respond(Json(std::move(status))); });
+      [this, ask, respond](std::string status) { respond(Json(notificationAnswer(std::move(status), ask))); });
+}
+
+std::string MacZuvezi::notificationAnswer(std::string status, bool asked) {
+  PreferenceStore& standard = services_.standard;
+  std::optional<std::string> answered = standard.stringValue(kNotificationsAskedKey);
+  if (asked) {
+    answered = status;
+    standard.set(kNotificationsAskedKey, PrefValue(status));
+  } else if (answered && *answered != status) {
+    // What the question was about has changed: it may be asked again.
+    answered.reset();
+    standard.remove(kNotificationsAskedKey);
+  }
+  // The desktop has no permission to grant. A status still undecided after
+  // the user answered the question reads as a system's that asked and was
+  // not allowed, so the question is not put again.
+  if (status == "open" && answered == "open") return "nee";
+  return status;
 }
 
 void MacZuvezi::installedApps(const Call&, Responder& respond) {

@@ -22,9 +22,9 @@ namespace {
 
 const Json kEmpty = Json::object();
 
-bool boolOf(const Json& map, const char* key) {
+bool boolOf(const Json& map, const char* key, bool fallback = false) {
   const auto it = map.find(key);
-  return it != map.end() && it->is_boolean() && it->get<bool>();
+  return it != map.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
 QString textOf(const Json& map, const char* key, const QString& fallback) {
@@ -179,6 +179,9 @@ void MenuBar::showMenu(const Json& map) {
                       : -1;
   menuShell_ = boolOf(map, "schil");
   menuText_ = boolOf(map, "tekst");
+  // An app side that does not say has both.
+  menuSearch_ = boolOf(map, "kanZoek", true);
+  menuNewTask_ = boolOf(map, "kanTaak", true);
   QStringList tabs;
   if (const auto list = map.find("tabbladen"); list != map.end() && list->is_array()) {
     for (const Json& title : *list) {
@@ -280,9 +283,13 @@ void MenuBar::validateMenus() {
     const int tag = tagOf(action);
     switch (tag) {
       case kSettings:
-      case kSearch:
-      case kNewTask:
         action->setEnabled(menuShell_);
+        break;
+      case kSearch:
+        action->setEnabled(menuShell_ && menuSearch_);
+        break;
+      case kNewTask:
+        action->setEnabled(menuShell_ && menuNewTask_);
         break;
       case kFocus:
         action->setText(focusRunning_ ? QStringLiteral("Stop focusblok") : focusStartLabel_);

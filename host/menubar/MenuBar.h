@@ -117,6 +117,9 @@ class MenuBar : public QObject {
   int menuSelected_ = -1;
   bool menuShell_ = false;
   bool menuText_ = false;
+  // Whether the shell's form has a search and a new task to open.
+  bool menuSearch_ = true;
+  bool menuNewTask_ = true;
   bool awake_ = false;
   std::unique_ptr<FloatingFocus> floating_;
   std::unique_ptr<FloatingPanel> panel_;

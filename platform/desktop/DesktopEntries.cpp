@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstdlib>
 #include <set>
 
 namespace vamsu {
@@ -47,7 +48,192 @@ bool onPath(const QString& program) {
   return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+// The groups of a desktop-entry-style file: group name to its keys (the
+// first of a duplicated key counts).
+std::map<QString, std::map<QString, QString>> groupsOf(const QString& path) {
+  std::map<QString, std::map<QString, QString>> groups;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return groups;
+  std::map<QString, QString>* group = nullptr;
+  while (!file.atEnd()) {
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+      group = &groups[line.mid(1, line.size() - 2)];
+      continue;
+    }
+    const auto eq = line.indexOf(u'=');
+    if (!group || eq <= 0) continue;
+    group->emplace(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+  }
+  return groups;
+}
+
+const QStringList& iconExtensions() {
+  static const QStringList all{QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("xpm")};
+  return all;
+}
+
 }  // namespace
+
+// One icon theme: its folders with their sizes, the themes it inherits and
+// every icon file its folders hold in any base folder, by icon name.
+struct IconLookup::Theme {
+  enum class Kind { fixed, scalable, threshold };
+  struct Dir {
+    int size = 0, scale = 1, min = 0, max = 0, threshold = 2;
+    Kind kind = Kind::threshold;
+    bool matches(int want) const {
+      if (scale != 1) return false;
+      switch (kind) {
+        case Kind::fixed: return size == want;
+        case Kind::scalable: return min <= want && want <= max;
+        case Kind::threshold: return size - threshold <= want && want <= size + threshold;
+      }
+      return false;
+    }
+    int distance(int want) const {
+      switch (kind) {
+        case Kind::fixed: return std::abs(size * scale - want);
+        case Kind::scalable:
+          if (want < min * scale) return min * scale - want;
+          if (want > max * scale) return want - max * scale;
+          return 0;
+        case Kind::threshold:
+          if (want < (size - threshold) * scale) return min * scale - want;
+          if (want > (size + threshold) * scale) return want - max * scale;
+          return 0;
+      }
+      return 0;
+    }
+  };
+  struct Found {
+    std::size_t dir;
+    QString path;
+  };
+  std::vector<Dir> dirs;
+  QStringList parents;
+  // In the order the specification searches: folder, base folder, extension.
+  std::map<QString, std::vector<Found>> icons;
+};
+
+IconLookup::IconLookup(QStringList baseDirs, QString theme) : baseDirs_(std::move(baseDirs)), theme_(std::move(theme)) {}
+IconLookup::~IconLookup() = default;
+
+const IconLookup::Theme* IconLookup::theme(const QString& name) const {
+  if (auto it = themes_.find(name); it != themes_.end()) return it->second.get();
+  std::unique_ptr<Theme>& made = themes_[name];
+  // The first base folder that has the theme's index describes it.
+  std::map<QString, std::map<QString, QString>> groups;
+  for (const QString& base : baseDirs_) {
+    const QString index = base + u'/' + name + QStringLiteral("/index.theme");
+    if (QFileInfo::exists(index)) {
+      groups = groupsOf(index);
+      break;
+    }
+  }
+  const auto head = groups.find(QStringLiteral("Icon Theme"));
+  if (name.isEmpty() || head == groups.end()) return nullptr;
+  auto theme = std::make_unique<Theme>();
+  const auto key = [](const std::map<QString, QString>& group, const char* k) {
+    const auto it = group.find(QString::fromLatin1(k));
+    return it == group.end() ? QString() : it->second;
+  };
+  theme->parents = listOf(key(head->second, "Inherits").replace(u',', u';'));
+  QStringList dirNames = listOf(key(head->second, "Directories").replace(u',', u';'));
+  dirNames += listOf(key(head->second, "ScaledDirectories").replace(u',', u';'));
+  for (const QString& dirName : dirNames) {
+    const auto group = groups.find(dirName);
+    if (group == groups.end()) continue;
+    Theme::Dir dir;
+    bool ok = false;
+    dir.size = key(group->second, "Size").toInt(&ok);
+    if (!ok) continue;
+    const auto number = [&](const char* k, int fallback) {
+      bool read = false;
+      const int value = key(group->second, k).toInt(&read);
+      return read ? value : fallback;
+    };
+    dir.scale = number("Scale", 1);
+    dir.min = number("MinSize", dir.size);
+    dir.max = number("MaxSize", dir.size);
+    dir.threshold = number("Threshold", 2);
+    const QString kind = key(group->second, "Type");
+    dir.kind = kind == u"Fixed" ? Theme::Kind::fixed : kind == u"Scalable" ? Theme::Kind::scalable : Theme::Kind::threshold;
+    const std::size_t at = theme->dirs.size();
+    theme->dirs.push_back(dir);
+    for (const QString& base : baseDirs_) {
+      const QDir folder(base + u'/' + name + u'/' + dirName);
+      if (!folder.exists()) continue;
+      for (const QString& extension : iconExtensions()) {
+        for (const QString& file : folder.entryList({QStringLiteral("*.") + extension}, QDir::Files | QDir::Readable)) {
+          theme->icons[file.chopped(extension.size() + 1)].push_back({at, folder.filePath(file)});
+        }
+      }
+    }
+  }
+  made = std::move(theme);
+  return made.get();
+}
+
+std::optional<QString> IconLookup::inTheme(const QString& name, const QString& icon, int size, int depth) const {
+  // Inheritance is a tree in any sane theme; a loop ends here.
+  if (depth > 10) return std::nullopt;
+  const Theme* t = theme(name);
+  if (!t) return std::nullopt;
+  if (const auto it = t->icons.find(icon); it != t->icons.end()) {
+    for (const Theme::Found& found : it->second) {
+      if (t->dirs[found.dir].matches(size)) return found.path;
+    }
+    const Theme::Found* closest = nullptr;
+    int best = 0;
+    for (const Theme::Found& found : it->second) {
+      const int distance = t->dirs[found.dir].distance(size);
+      if (!closest || distance < best) {
+        closest = &found;
+        best = distance;
+      }
+    }
+    if (closest) return closest->path;
+  }
+  for (const QString& parent : t->parents) {
+    if (auto file = inTheme(parent, icon, size, depth + 1)) return file;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> IconLookup::file(const QString& icon, int size) const {
+  if (icon.isEmpty()) return std::nullopt;
+  if (QDir::isAbsolutePath(icon)) {
+    if (QFileInfo(icon).isFile()) return icon;
+    return std::nullopt;
+  }
+  // A name is meant without its extension; some entries give one anyway.
+  QString name = icon;
+  for (const QString& extension : iconExtensions()) {
+    if (name.endsWith(u'.' + extension)) name.chop(extension.size() + 1);
+  }
+  const QString hicolor = QStringLiteral("hicolor");
+  if (!theme_.isEmpty() && theme_ != hicolor) {
+    if (auto found = inTheme(theme_, name, size, 0)) return found;
+  }
+  if (auto found = inTheme(hicolor, name, size, 0)) return found;
+  for (const QString& base : baseDirs_) {
+    for (const QString& extension : iconExtensions()) {
+      const QString path = base + u'/' + name + u'.' + extension;
+      if (QFileInfo(path).isFile()) return path;
+    }
+  }
+  return std::nullopt;
+}
+
+QStringList iconBaseDirs(const QStringList& dataDirs) {
+  QStringList dirs{QDir::homePath() + QStringLiteral("/.icons")};
+  for (const QString& data : dataDirs) dirs << data + QStringLiteral("/icons");
+  for (const QString& data : dataDirs) dirs << data + QStringLiteral("/pixmaps");
+  dirs.removeDuplicates();
+  return dirs;
+}
 
 QStringList EntryContext::localesOf(const QString& messagesLocale) {
   QString locale = messagesLocale;

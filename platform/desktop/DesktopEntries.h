@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct EntryContext {
   QStringList locales;
   // Whether a TryExec program is there; the PATH's by default.
   std::function<bool(const QString&)> canRun;
+  // The desktop's icon theme; empty: only "hicolor", every theme's base.
+  QString iconTheme;
 
   // From this process's environment (XDG_CURRENT_DESKTOP, LC_ALL,
   // LC_MESSAGES, LANG).
@@ -43,6 +46,34 @@ struct EntryContext {
 // The folders holding "applications": $XDG_DATA_HOME first, then each of
 // $XDG_DATA_DIRS, with the XDG base directory defaults when unset.
 QStringList applicationDataDirs();
+
+// The folders icons are looked up in, in the order of the freedesktop Icon
+// Theme Specification: $HOME/.icons, "icons" in each data folder, then
+// "pixmaps" in each data folder (which holds /usr/share/pixmaps).
+QStringList iconBaseDirs(const QStringList& dataDirs);
+
+// Finds the file of an entry's icon (its "Icon=" value) for a picture
+// `size` pixels across, as the Icon Theme Specification says: an absolute
+// path as it stands; a name in the desktop's theme, the themes it inherits
+// and then "hicolor", in the folder whose size fits best (png, svg, xpm in
+// that order), else as a file of that name directly in a base folder. Each
+// theme's folders are listed once, on its first use. Not for use on two
+// threads at once.
+class IconLookup {
+ public:
+  IconLookup(QStringList baseDirs, QString theme);
+  ~IconLookup();
+  std::optional<QString> file(const QString& icon, int size) const;
+
+ private:
+  struct Theme;
+  const Theme* theme(const QString& name) const;
+  std::optional<QString> inTheme(const QString& name, const QString& icon, int size, int depth) const;
+
+  QStringList baseDirs_;
+  QString theme_;
+  mutable std::map<QString, std::unique_ptr<Theme>> themes_;
+};
 
 // Reads one file as an application entry; none when it is not one (another
 // type, no name, unreadable). `id` is its desktop-file id.

@@ -1,8 +1,10 @@
 #include "platform/notifications/FreedesktopNotifications.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QMetaObject>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -18,14 +20,34 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
-// Calls a method without blocking: the reply comes to `done` on this thread.
+// Calls a method without blocking: the reply comes to `done` on this thread,
+// always after the call has returned. A call that cannot be sent (no bus)
+// is finished at once with an error, and a watcher of it would never report.
 template <typename Done>
 void whenAnswered(const QDBusConnection& bus, const QDBusMessage& message, QObject* context, Done done) {
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), context);
+  const QDBusPendingCall call = bus.asyncCall(message);
+  if (call.isFinished()) {
+    QMetaObject::invokeMethod(context, [call, done]() mutable { done(call); }, Qt::QueuedConnection);
+    return;
+  }
+  auto* watcher = new QDBusPendingCallWatcher(call, context);
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, done]() mutable {
     watcher->deleteLater();
     done(*watcher);
   });
+}
+
+// Whether an error says that nothing on this desktop can show a notice: no
+// session bus, or no server on it and none the bus could start.
+bool nobodyCanNotify(const QDBusError& error) {
+  switch (error.type()) {
+    case QDBusError::Disconnected:
+    case QDBusError::NoServer:
+    case QDBusError::ServiceUnknown:
+      return true;
+    default:
+      return error.name() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
+  }
 }
 
 }  // namespace
@@ -94,8 +116,10 @@ void FreedesktopNotifications::removeDelivered(const std::vector<std::string>& i
 void FreedesktopNotifications::authorization(std::function<void(NotificationAuthorization)> done) {
   whenAnswered(bus_, call(QStringLiteral("GetServerInformation")), this,
                [done = std::move(done)](const QDBusPendingCall& reply) {
-                 done(reply.isError() ? NotificationAuthorization::notDetermined
-                                      : NotificationAuthorization::authorized);
+                 if (!reply.isError()) return done(NotificationAuthorization::authorized);
+                 // A server that is there but did not answer may still do so.
+                 done(nobodyCanNotify(reply.error()) ? NotificationAuthorization::denied
+                                                     : NotificationAuthorization::notDetermined);
                });
 }
 

@@ -23,7 +23,9 @@ class Clock;
 // on the session bus. Pending requests live as long as the process.
 //
 // There is no permission to ask for: notifications count as allowed while a
-// server answers, and as not yet decided while none does; never as denied.
+// server answers, as denied where nothing can show them (no session bus, or
+// no server on it and none it can start), and as not yet decided while a
+// server is there but has not answered.
 class FreedesktopNotifications final : public QObject, public NotificationCenter {
   Q_OBJECT
 

@@ -1,9 +1,13 @@
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "host/lock/InstalledApps.h"
 #include "host/lock/MacSlot.h"
@@ -92,6 +96,80 @@ TEST_F(XdgTree, InstalledAppsAsAMenuWouldListThem) {
   EXPECT_EQ(drawn.size(), QSize(64, 64));
   EXPECT_EQ(drawn.pixelColor(32, 32), QColor(200, 40, 40)) << "the icon fills the square";
   EXPECT_TRUE(apps[1].icon.isEmpty()) << "no icon of that name anywhere";
+}
+
+// Icons as a desktop finds them, each drawn to fill the 64 square: a theme
+// icon at the size that fits best, a drawing, a small picture, an XPM in the
+// pixmaps folder named by its name, an XPM by its path, and the desktop's
+// own theme before the one it inherits.
+TEST_F(XdgTree, EveryIconIsFoundAsTheDesktopFindsItAndFillsTheSquare) {
+  const auto save = [](const QString& path, int side, QColor colour, const char* format = nullptr) {
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(path, format));
+  };
+  const auto text = [](const QString& path, const QByteArray& contents) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+  };
+  const QString icons = sys + "/icons";
+  text(icons + "/hicolor/index.theme",
+       "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,48x48/apps,scalable/apps\n\n"
+       "[16x16/apps]\nSize=16\nType=Threshold\n\n[48x48/apps]\nSize=48\nType=Fixed\n\n"
+       "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+  text(icons + "/Eigen/index.theme",
+       "[Icon Theme]\nName=Eigen\nInherits=hicolor\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=64\n");
+  save(icons + "/hicolor/16x16/apps/groot.png", 16, QColor(200, 0, 0));
+  save(icons + "/hicolor/48x48/apps/groot.png", 48, QColor(0, 160, 0));
+  save(icons + "/hicolor/16x16/apps/klein.png", 16, QColor(0, 0, 200));
+  text(icons + "/hicolor/scalable/apps/tekening.svg",
+       R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">)"
+       R"(<rect width="48" height="48" fill="#c08000"/></svg>)");
+  save(icons + "/Eigen/64x64/apps/eigen.png", 64, QColor(90, 90, 90));
+  save(sys + "/pixmaps/oud.xpm", 32, QColor(120, 0, 120), "XPM");
+  save(dir.filePath("los/pad.xpm"), 32, QColor(0, 120, 120), "XPM");
+
+  const IconLookup lookup(iconBaseDirs({home, sys}), "Eigen");
+  EXPECT_EQ(lookup.file("groot", 64), icons + "/hicolor/48x48/apps/groot.png") << "the nearest size";
+  EXPECT_EQ(lookup.file("groot", 16), icons + "/hicolor/16x16/apps/groot.png") << "the size asked";
+  EXPECT_EQ(lookup.file("tekening", 64), icons + "/hicolor/scalable/apps/tekening.svg");
+  EXPECT_EQ(lookup.file("eigen", 64), icons + "/Eigen/64x64/apps/eigen.png") << "the desktop's theme";
+  EXPECT_EQ(lookup.file("oud", 64), sys + "/pixmaps/oud.xpm") << "a name in the pixmaps folder";
+  EXPECT_EQ(lookup.file("oud.xpm", 64), sys + "/pixmaps/oud.xpm") << "a name with its extension";
+  EXPECT_EQ(lookup.file(dir.filePath("los/pad.xpm"), 64), dir.filePath("los/pad.xpm"));
+  EXPECT_EQ(lookup.file("nergens", 64), std::nullopt);
+  EXPECT_EQ(IconLookup(iconBaseDirs({home, sys}), QString()).file("eigen", 64), std::nullopt)
+      << "another theme's icon without that theme";
+
+  const struct {
+    const char* icon;
+    QColor colour;
+  } drawn[] = {{"groot", QColor(0, 160, 0)},           {"klein", QColor(0, 0, 200)},
+               {"tekening", QColor(0xc0, 0x80, 0x00)}, {"oud", QColor(120, 0, 120)},
+               {"eigen", QColor(90, 90, 90)}};
+  for (const auto& d : drawn) {
+    const auto file = lookup.file(d.icon, 64);
+    ASSERT_TRUE(file) << d.icon;
+    const QImage picture = QImage::fromData(host::iconPng(*file), "PNG");
+    ASSERT_EQ(picture.size(), QSize(64, 64)) << d.icon;
+    // Filled from edge to edge, not a small picture in its middle.
+    for (const QPoint at : {QPoint(2, 2), QPoint(32, 32), QPoint(61, 61)}) {
+      EXPECT_EQ(picture.pixelColor(at), d.colour) << d.icon << " at " << at.x() << "," << at.y();
+    }
+  }
+
+  write(sys, "xterm", "Name=XTerm\nIcon=oud\n");
+  EntryContext themed = context();
+  themed.iconTheme = "Eigen";
+  write(sys, "eigen", "Name=Eigen\nIcon=eigen\n");
+  std::set<std::string> withIcon;
+  for (const auto& app : host::installedAppsIn({home, sys, other}, themed, "nl.vamsu.tirlu")) {
+    if (!app.icon.isEmpty()) withIcon.insert(app.id);
+  }
+  EXPECT_TRUE(withIcon.contains("xterm") && withIcon.contains("eigen"));
 }
 
 TEST_F(XdgTree, EntriesReadTheirLanguageAndDesktop) {

@@ -663,6 +663,35 @@ TEST_F(LockChannel, NotificationsAreAskedForOnlyWhenTheAppSaysSo) {
   }
 }
 
+// A desktop has no permission to grant: asking leaves the status undecided.
+// Once the user has answered the question it reads as refused, on this run
+// and the next, until the status changes; then it may be asked again.
+TEST_F(LockChannel, AQuestionAnsweredIsNotPutAgainUntilTheStatusChanges) {
+  center.status = NotificationAuthorization::notDetermined;
+  center.userAnswer = std::nullopt;
+  EXPECT_EQ(value("meldingen"), "open");
+  EXPECT_EQ(value("meldingen", Json{{"vraag", true}}), "nee") << "answered, still undecided";
+  EXPECT_EQ(value("meldingen"), "nee");
+
+  // The next start: a new front on the same preferences.
+  Messenger restarted;
+  PreferenceStore again{home.filePath("voorkeuren.json")};
+  MacZuvezi next{MacZuveziServices{core, again, center, login, wall}};
+  next.open(restarted, &camera, &pickers);
+  std::optional<MethodResult> reply;
+  restarted.invoke(channels::kLock, "meldingen", Json::object(), [&](const MethodResult& r) { reply = r; });
+  QElapsedTimer waited;
+  waited.start();
+  while (!reply && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(reply && reply->ok());
+  EXPECT_EQ(reply->value(), "nee");
+
+  center.status = NotificationAuthorization::authorized;
+  EXPECT_EQ(value("meldingen"), "ja");
+  center.status = NotificationAuthorization::notDetermined;
+  EXPECT_EQ(value("meldingen"), "open") << "the status changed since the answer";
+}
+
 TEST_F(LockChannel, InstalledAppsAreListedOffTheUiThread) {
   pickers.apps = {{"org.a", "Aap", QByteArray("\x89PNG", 4)}, {"org.b", "Beer", QByteArray()}};
   const Json list = value("macApps");

@@ -178,6 +178,14 @@ TEST_F(MenuBarTest, TabsInTheViewMenu) {
   for (int i = 0; i < 10; ++i) EXPECT_FALSE(tabItems()[i]->isEnabled());
   call("menu", Json{{"schil", true}, {"tabbladen", ten}});
   for (int tag : {1, 10, 11}) EXPECT_TRUE(bar().item(tag)->isEnabled()) << tag;
+  // A form without a search or a new task: those two items are off, and
+  // on again once a form has them.
+  call("menu", Json{{"schil", true}, {"tabbladen", ten}, {"kanZoek", false}, {"kanTaak", false}});
+  EXPECT_TRUE(bar().item(1)->isEnabled());
+  EXPECT_FALSE(bar().item(10)->isEnabled());
+  EXPECT_FALSE(bar().item(11)->isEnabled());
+  call("menu", Json{{"schil", true}, {"tabbladen", ten}, {"kanZoek", true}, {"kanTaak", true}});
+  for (int tag : {1, 10, 11}) EXPECT_TRUE(bar().item(tag)->isEnabled()) << tag;
 
   call("menu", Json{{"tabbladen", Json::array()}});
   EXPECT_TRUE(tabItems().empty());

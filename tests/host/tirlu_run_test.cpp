@@ -30,6 +30,7 @@
 
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/X11Session.h"
 
 namespace {
@@ -276,6 +277,76 @@ TEST_F(TirluRun, TheFocusTabShowsTheDarkRunningFaceAtEverySize) {
     for (int x = image.width() * 2 / 5; x < image.width() * 4 / 5; ++x) light += image.pixelColor(x, y) == lightPage;
     EXPECT_EQ(light, 0) << maat;
   }
+}
+
+// The notification step asks the desktop's notification server through the
+// session bus. Without a bus the question is answered at once (nothing can
+// notify) and the step is pictured; with a server that never answers the
+// question is still open when the picture is taken. Either way the run ends
+// soon after its picture.
+TEST_F(TirluRun, TheNotificationStepRunEndsAfterItsPictureWhateverTheDesktopAnswers) {
+  const QString folder = home.filePath("meldingen");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile study(QDir(folder).filePath("vamsu.json"));
+  ASSERT_TRUE(study.open(QIODevice::WriteOnly));
+  study.write(R"({"version": 1, "tables": {
+    "programs": [{"id": "p", "name": "Focus", "years": 1, "kind": "focus", "general_moved": true}],
+    "courses": [{"id": "c1", "name": "Lezen", "sort": 1, "color": 2}]}})");
+  study.close();
+  // A bus whose notification server is stopped: it holds its name and
+  // answers nothing.
+  vamsu::testing::PrivateBus bus;
+  ASSERT_TRUE(bus.running());
+  QProcess server;
+  server.start(NOTIFY_SERVER, {bus.address()});
+  ASSERT_TRUE(server.waitForReadyRead(10000));
+  ::kill(static_cast<pid_t>(server.processId()), SIGSTOP);
+  for (const bool withBus : {false, true}) {
+    QProcessEnvironment env = baseEnv();
+    env.insert("VAMSU_DATA", folder);
+    env.insert("VAMSU_THEMA", "licht");
+    env.insert("VAMSU_SCHERP", "1");
+    env.insert("VAMSU_BLAD", "meldingen");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", withBus ? bus.address() : "unix:path=" + home.filePath("geen-bus"));
+    const QString png = home.filePath(QString("meldingen-%1.png").arg(withBus));
+    env.insert("VAMSU_FOTO", png);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(TIRLU_BINARY, {});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<qint64> written;
+    while (p.state() != QProcess::NotRunning && clock.elapsed() < 40000) {
+      p.waitForFinished(50);
+      if (!written && QFileInfo::exists(png)) written = clock.elapsed();
+    }
+    const bool ended = p.state() == QProcess::NotRunning;
+    if (!ended) {
+      p.kill();
+      p.waitForFinished();
+    }
+    ASSERT_TRUE(written) << "no picture " << withBus;
+    EXPECT_TRUE(ended) << "still running " << (clock.elapsed() - *written) << " ms after its picture, bus " << withBus;
+    EXPECT_LT(clock.elapsed() - *written, 10000) << withBus;
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    if (withBus) continue;
+    // The page's dots, top left: on the second of two steps the first dot
+    // is short and the second long, in the button colour.
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    const auto darkIn = [&image](int x) {
+      for (int y = 0; y < 60; ++y) {
+        if (image.pixelColor(x, y).lightness() < 80) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(darkIn(45)) << "the second dot is the long one";
+    EXPECT_FALSE(darkIn(27)) << "the first dot is short and pale";
+  }
+  ::kill(static_cast<pid_t>(server.processId()), SIGCONT);
+  server.kill();
+  server.waitForFinished();
 }
 
 // What a hostile or unlucky user puts in place of each small file the start

@@ -21,13 +21,13 @@ class X11Session {
     return true;
   }
 
-  X11Session() {
+  // `screen` is the display's size and depth, as Xvfb takes it.
+  explicit X11Session(const QString& screen = QStringLiteral("1280x800x24")) {
     // Xvfb picks a free display and writes its number to the descriptor.
     xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
     xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                        QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
+                                        QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!xvfb_.waitForStarted(5000)) return;
     while (!xvfb_.canReadLine() && xvfb_.waitForReadyRead(10000)) {
     }

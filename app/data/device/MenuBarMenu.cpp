@@ -24,7 +24,9 @@ Json MenuBarMenu::mapOf(const MenuShell* model, bool textFocus) {
   return Json{{"tabbladen", std::move(tabs)},
               {"gekozen", model ? model->gekozen : -1},
               {"schil", model ? model->schil : false},
-              {"tekst", textFocus}};
+              {"tekst", textFocus},
+              {"kanZoek", model ? model->kanZoek : false},
+              {"kanTaak", model ? model->kanTaak : false}};
 }
 
 void MenuBarMenu::attach() {

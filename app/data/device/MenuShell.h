@@ -9,13 +9,18 @@
 
 namespace vamsu::app {
 
-// What the shell tells the menu bar: its tab titles, the selected one and
-// whether the shell is in front, with the actions the bar's commands run.
+// What the shell tells the menu bar: its tab titles, the selected one,
+// whether the shell is in front and which of its commands can act, with the
+// actions the bar's commands run.
 // A model is never changed in place; the shell publishes a new one.
 struct MenuShell {
   std::vector<QString> tabbladen;
   int gekozen = -1;
   bool schil = false;
+  // Whether the shell's form has the search and the new task; the focus
+  // form has neither.
+  bool kanZoek = true;
+  bool kanTaak = true;
   std::function<void(int position)> onTab;
   std::function<void(const QString& command)> onAction;
 };

@@ -52,8 +52,8 @@ class FocusRoundButton::Disc : public KitWidget {
     p.scale(z, z);
     const QRectF disc(0, 0, size, size);
     if (look.primary) {
-      // With room the button paints the glow around the disc itself.
-      if (!owner_->glowRoom_) owner_->paintGlow(p, disc);
+      // The glow is the button's, around the disc, only where it has room:
+      // in the disc's own square it would be cut into a square.
       p.setPen(Qt::NoPen);
       p.setBrush(c.button);
       p.drawEllipse(disc);

@@ -50,8 +50,8 @@ class FocusRoundButton : public KitWidget {
   // A primary button's glow reaches this far beyond its disc.
   static constexpr double kGlowRoom = 40;
   // With room, the widget holds the glow around the disc as contents
-  // margins (its placer grows its box by them); without, the glow is cut at
-  // the disc's square.
+  // margins (its placer grows its box by them); without, a primary button
+  // has no glow, since its own square would cut it.
   void setGlowRoom(bool room);
 
  protected:

@@ -1,5 +1,6 @@
 #include "app/ui/theme/AppTheme.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QWidget>
 
@@ -11,6 +12,32 @@ namespace {
 
 // The property that marks a control styled by `styleControl`.
 constexpr const char* kStyledProperty = "vamsuStyled";
+// The look and text scale the control was last styled for.
+constexpr const char* kStyledAsProperty = "vamsuStyledAs";
+
+QString lookKey(const QWidget* control) {
+  return QStringLiteral("%1 %2")
+      .arg(ThemeX::brightness(control) == Brightness::Dark ? 1 : 0)
+      .arg(ThemeX::textScale(control));
+}
+
+// A control is often styled while it is made, before it stands in the tree
+// whose look it takes: it is styled again when it is shown or moved into
+// another tree with another look.
+class Restyler : public QObject {
+ public:
+  static Restyler& instance() {
+    static auto* one = new Restyler;
+    return *one;
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+      auto* control = static_cast<QWidget*>(watched);
+      if (control->property(kStyledAsProperty).toString() != lookKey(control)) AppTheme::styleControl(control);
+    }
+    return false;
+  }
+};
 
 // What a tree's root fixes for everything inside it: its look, text scale
 // and zoom. Every painted widget asks for these several times a frame, up
@@ -127,7 +154,11 @@ void AppTheme::apply(QWidget* root, Brightness brightness) {
 }
 
 void AppTheme::styleControl(QWidget* control) {
-  control->setProperty(kStyledProperty, true);
+  if (!control->property(kStyledProperty).toBool()) {
+    control->setProperty(kStyledProperty, true);
+    control->installEventFilter(&Restyler::instance());
+  }
+  control->setProperty(kStyledAsProperty, lookKey(control));
   control->setStyleSheet(build(ThemeX::brightness(control), ThemeX::textScale(control)).styleSheet);
 }
 

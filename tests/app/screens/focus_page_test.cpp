@@ -16,6 +16,7 @@
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
+#include "app/ui/focusparts/FocusCardFrame.h"
 #include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/focusparts/TikStop.h"
 #include "app/data/lockmodel/ZuveziResults.h"
@@ -27,8 +28,10 @@
 #include "app/ui/screens/focusscreen/FocusCardFaces.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/screens/focusscreen/FocusPage.h"
+#include "app/ui/screens/focusscreen/FocusRunning.h"
 #include "app/ui/theme/AppTheme.h"
 #include "tests/app/screens/FocusFakes.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
@@ -120,6 +123,44 @@ TEST_F(FocusTab, AFramedPageBuiltOutOfSightShowsTheDarkFaceAtEverySize) {
   page->show();
   screen.settle();
   EXPECT_EQ(page->body()->face(), FocusPageBody::Face::running) << "shown again";
+}
+
+// On a desktop the pointer is the finger: moving it over the resting
+// running page, or pressing beside the phone-sized column, brings the
+// controls back as a touch on the card does.
+TEST_F(FocusTab, TheRestingRunningPageWakesToThePointer) {
+  setMacLockInUse(true);
+  lock({{"actief", true}, {"start", nowMs() - 60'000}, {"slot", false}});
+  auto* page = screen.mount(new FocusPage(screen.place()));
+  screen.settle();
+  ASSERT_EQ(page->body()->face(), FocusPageBody::Face::running);
+  auto* face = static_cast<FocusRunning*>(page->body()->faceWidget());
+  FocusCardFrame* card = face->frame();
+  // The card hushes only outside the test marker.
+  testing::ScopedEnv env;
+  env.unset("VAMSU_TEST");
+  FocusDark::setInView(true);
+  card->refresh();
+  screen.settle();
+  const QPoint beside(page->width() - 20, page->height() / 2);
+  ASSERT_FALSE(page->frame()->screen()->geometry().contains(beside)) << "beside the column";
+
+  screen.advance(6000ms + 800ms);
+  ASSERT_TRUE(card->hushed());
+  QTest::mouseMove(page, beside);
+  screen.advance(250ms);
+  EXPECT_EQ(card->hushValue(), 0) << "a move over the page wakes it";
+  screen.advance(5000ms);
+  QTest::mouseMove(page, beside + QPoint(-30, 10));
+  screen.advance(5900ms);
+  EXPECT_EQ(card->hushValue(), 0) << "and keeps it awake";
+
+  screen.advance(1000ms);
+  ASSERT_TRUE(card->hushed());
+  QTest::mouseClick(page, Qt::LeftButton, {}, beside + QPoint(-30, 10));
+  screen.advance(250ms);
+  EXPECT_EQ(card->hushValue(), 0) << "a press beside the column wakes it";
+  FocusDark::setInView(false);
 }
 
 TEST_F(FocusTab, AnAppOnlySessionStartedAndStoppedOnThePageWritesOneRowOfItsMinutes) {

@@ -26,6 +26,7 @@
 #include "app/ui/screens/lockscreen/ZuveziSteps.h"
 #include "app/ui/screens/shell/SettingsSheet.h"
 #include "app/ui/sheets/SheetFrame.h"
+#include "app/ui/theme/AppColors.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -214,6 +215,27 @@ TEST_F(LockSetup, ClosingTheAppPickerSendsNothingAndAnswersTheState) {
   EXPECT_EQ(answer->apps, 1);
   EXPECT_EQ(count("kiesApps"), 0);
   EXPECT_EQ(count("kiesSites"), 0);
+}
+
+// The picker's search field is made before its sheet stands in the page,
+// so it must take the page's look once it does, in dark as in light.
+TEST_F(LockSetup, TheAppPickersSearchFieldTakesThePagesLook) {
+  state();
+  installedApps();
+  for (const app::Brightness look : {app::Brightness::Dark, app::Brightness::Light}) {
+    screen.setLook(look);
+    screen.settle();
+    auto picked = app::pickLockApps(screen.place());
+    screen.settle();
+    auto* search = find<QLineEdit>("zoek");
+    ASSERT_TRUE(search);
+    const QImage drawn = search->grab().toImage();
+    const QColor ground = drawn.pixelColor(drawn.width() - 6, drawn.height() / 2);
+    const app::AppColors& colors = look == app::Brightness::Dark ? app::AppColors::dark() : app::AppColors::light();
+    EXPECT_EQ(ground.rgb(), colors.track.rgb()) << (look == app::Brightness::Dark ? "dark" : "light");
+    closeAll();
+    await(picked);
+  }
 }
 
 TEST_F(LockSetup, SavedAppsStandWhenTheWebsitePickerIsClosed) {

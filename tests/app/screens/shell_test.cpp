@@ -578,7 +578,9 @@ TEST_P(ShellTest, TheMenuBarHearsTheTabsAndRunsItsCommandsThroughTheShell) {
   MenuBarMenu menu([&typing] { return typing; }, [&sent](const Json& map) { sent.push_back(map); });
   menu.attach();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent.back(), (Json{{"tabbladen", {"Overzicht"}}, {"gekozen", 0}, {"schil", true}, {"tekst", false}}));
+  // The focus form has no search and no new task: the bar disables both.
+  EXPECT_EQ(sent.back(), (Json{{"tabbladen", {"Overzicht"}}, {"gekozen", 0}, {"schil", true}, {"tekst", false},
+                               {"kanZoek", false}, {"kanTaak", false}}));
   shell->select(2);
   EXPECT_EQ(sent.back()["gekozen"], -1);
   const std::size_t before = sent.size();
@@ -608,7 +610,12 @@ TEST_P(ShellTest, TheMenuBarHearsTheTabsAndRunsItsCommandsThroughTheShell) {
   EXPECT_EQ(shell->tab(), 2);
 
   EXPECT_EQ(MenuBarMenu::mapOf(nullptr, false),
-            (Json{{"tabbladen", Json::array()}, {"gekozen", -1}, {"schil", false}, {"tekst", false}}));
+            (Json{{"tabbladen", Json::array()}, {"gekozen", -1}, {"schil", false}, {"tekst", false},
+                  {"kanZoek", false}, {"kanTaak", false}}));
+  MenuShell study;
+  study.schil = true;
+  EXPECT_EQ(MenuBarMenu::mapOf(&study, false)["kanZoek"], true);
+  EXPECT_EQ(MenuBarMenu::mapOf(&study, false)["kanTaak"], true);
   menu.detach();
 }
 

@@ -1,8 +1,10 @@
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/routines/Routine.h"
@@ -15,6 +17,7 @@
 #include "app/l10n/Formats.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/focusparts/FocusDark.h"
+#include "app/ui/focusparts/FocusRoundButton.h"
 #include "app/ui/kit/Dot.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
@@ -434,6 +437,38 @@ TEST_F(TouchMoment, AWideWindowShowsThePage) {
   ASSERT_TRUE(view);
   EXPECT_TRUE(view->page());
   EXPECT_FALSE(view->card());
+}
+
+// The timer of a break on the wide page: the round "Tik aan" button's glow
+// is a soft circle around the disc, with nothing painted beyond it (no
+// square of glow with hard corners).
+TEST_F(TouchMoment, TheBreakScreensGlowIsRoundAndSoft) {
+  const Json breakNow = Json::array({Json::array({nowMs() - 60'000, nowMs() + 300'000})});
+  adopt(running({{"pauzes", breakNow}}));
+  show(QStringLiteral("timer"));
+  auto* button = shown<FocusRoundButton>("pauze-tik-aan");
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(button->look().primary);
+  QImage drawn(button->size(), QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  button->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+  const QPointF centre = QRectF(button->contentsRect()).center();
+  const double disc = button->look().size / 2;
+  const double glow = disc + FocusRoundButton::kGlowRoom;
+  int outside = 0, painted = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      const double r = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
+      const int alpha = qAlpha(drawn.pixel(x, y));
+      if (r > glow + 1) outside += alpha > 0;
+      if (r > disc + 2 && r < glow - 2) painted += alpha > 0;
+    }
+  }
+  EXPECT_EQ(outside, 0) << "nothing beyond the glow's circle";
+  EXPECT_GT(painted, 0) << "a glow around the disc";
+  // Soft: fading out towards its edge.
+  const auto alphaAt = [&](double r) { return qAlpha(drawn.pixel(QPointF(centre.x() + r, centre.y()).toPoint())); };
+  EXPECT_GT(alphaAt(disc + 4), alphaAt(glow - 6));
 }
 
 TEST_F(TouchMoment, WithoutTreesThePageHoldsTheFigureInsideItsRing) {

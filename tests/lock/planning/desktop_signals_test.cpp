@@ -119,11 +119,18 @@ TEST_F(DesktopSignalsTest, ANoticeShownAgainReplacesItsFirstAndCancellingClosesS
   EXPECT_FALSE(line("Close|", 300)) << "the end notice stays";
 }
 
+// Where nothing can show a notice the status says so, and a centre without
+// a bus answers at once.
 TEST_F(DesktopSignalsTest, WithoutAServerNothingIsPlanned) {
   server.kill();
   server.waitForFinished();
   settleBus();
-  EXPECT_EQ(Meldingen::status(*centre), "open");
+  EXPECT_EQ(Meldingen::status(*centre), "nee") << "nobody on the bus";
+  FreedesktopNotifications unbound(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                                 QStringLiteral("tirlu-no-bus")),
+                                   wallBoot, wall, wall);
+  EXPECT_EQ(Meldingen::status(unbound), "nee") << "no bus: answered, not waited for";
+  QDBusConnection::disconnectFromBus(QStringLiteral("tirlu-no-bus"));
   beginLocked(local(2025, 6, 10, 10, 0), 25, 5);
   plan();
   std::vector<PendingNotification> pending{{"x", "", "", 0.0}};

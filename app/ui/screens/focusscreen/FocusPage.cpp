@@ -1,6 +1,8 @@
 #include "app/ui/screens/focusscreen/FocusPage.h"
 
+#include <QApplication>
 #include <QChildEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -10,6 +12,7 @@
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
+#include "app/ui/focusparts/FocusCardFrame.h"
 #include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/base/StoreScope.h"
@@ -185,6 +188,32 @@ FocusPage::FocusPage(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("focus-tab"));
   StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { fill(); });
   fill();
+  qApp->installEventFilter(this);
+}
+
+FocusPage::~FocusPage() { qApp->removeEventFilter(this); }
+
+// On a desktop the pointer stands in for the finger: moving it over the
+// page, or pressing anywhere on it, wakes a hushed dark page as a touch
+// does, and keeps an awake one from hushing. A press on the card itself is
+// the card's to take, since the first press on a hushed card only wakes it.
+bool FocusPage::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress) return false;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || (w != this && !isAncestorOf(w)) || !isVisible()) return false;
+  const QPointF at = static_cast<QMouseEvent*>(event)->globalPosition();
+  if (type == QEvent::MouseMove) {
+    // The same move reaches each widget it passes on its way up.
+    if (at == lastMove_) return false;
+    lastMove_ = at;
+  } else {
+    for (const QWidget* up = w; up && up != this; up = up->parentWidget()) {
+      if (qobject_cast<const FocusCardFrame*>(up)) return false;
+    }
+  }
+  FocusDark::wake();
+  return false;
 }
 
 void FocusPage::fill() {

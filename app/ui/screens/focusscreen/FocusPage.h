@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QPointer>
 
 #include "app/ui/kit/KitWidget.h"
@@ -66,16 +67,19 @@ class FocusPageBody : public KitWidget {
 
 // The shell's focus tab: the body inside the phone frame (dark while the
 // dark running page shows) whenever the computer's lock is in use, else
-// the body alone.
+// the body alone. The pointer moving over it or pressing on it wakes a
+// hushed dark page.
 class FocusPage : public KitWidget {
   Q_OBJECT
 
  public:
   explicit FocusPage(QWidget* parent);
+  ~FocusPage() override;
   PadPhoneFrame* frame() const { return frame_; }
   FocusPageBody* body() const { return body_; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -83,6 +87,7 @@ class FocusPage : public KitWidget {
 
   QPointer<PadPhoneFrame> frame_;
   QPointer<FocusPageBody> body_;
+  QPointF lastMove_{-1, -1};
 };
 
 }  // namespace vamsu::app

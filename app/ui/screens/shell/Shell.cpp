@@ -210,14 +210,19 @@ void Shell::publishMenu() {
   routeCurrent_ = !navigator || !navigator->top();
   const auto tabs = sideTabs(focusOnly());
   const int chosen = positionOf(tabs, tab_);
+  // Search and new task have no page in the focus form.
+  const bool studyForm = !focusOnly();
   if (menu_ && menu_->gekozen == chosen && menu_->schil == routeCurrent_ &&
-      menu_->tabbladen.size() == tabs.size() && MenuBarSync::shell() == menu_) {
+      menu_->tabbladen.size() == tabs.size() && menu_->kanZoek == studyForm && menu_->kanTaak == studyForm &&
+      MenuBarSync::shell() == menu_) {
     return;
   }
   auto model = std::make_shared<MenuShell>();
   for (const Tab& t : tabs) model->tabbladen.push_back(t.title);
   model->gekozen = chosen;
   model->schil = routeCurrent_;
+  model->kanZoek = studyForm;
+  model->kanTaak = studyForm;
   QPointer<Shell> self = this;
   model->onTab = [self](int position) {
     const auto tabs = sideTabs(focusOnly());
@@ -226,7 +231,6 @@ void Shell::publishMenu() {
     }
   };
   model->onAction = [self](const QString& command) {
-    // Search and new task have no page in the focus form.
     if (self && command == QStringLiteral("instellingen")) self->settings();
   };
   menu_ = model;

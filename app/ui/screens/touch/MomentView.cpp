@@ -434,6 +434,8 @@ void MomentView::build(const QString& key) {
     page_->setVisual(visual);
     page_->setBelow(column);
     if (buttons) {
+      // The round button's glow needs room around its disc, as on the card.
+      if (round_) round_->setGlowRoom(true);
       auto* bottom = new QWidget;
       auto* bl = new QVBoxLayout(bottom);
       bl->setContentsMargins(0, 0, 0, 0);
