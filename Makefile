@@ -25,8 +25,12 @@ all: build
 setup:
 	@bash tools/setup.sh
 
+# Line tables only (-g1): enough for the stack trace of a failing test or a
+# crash, and every compile takes about a third less time than with full
+# debug information. For a debugger, configure a Debug build of its own.
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 configure: setup $(BUILD)/build.ninja
 
