@@ -61,6 +61,20 @@ class FakeTime final : public Clock, public TimerSource, public MomentTimers {
     now_ = until;
   }
 
+  // The UI thread was busy for `by`: the clock moves on at once, and the
+  // timers that fell due meanwhile fire afterwards, late, in their order,
+  // all with the clock at the end of the stall.
+  void stall(std::chrono::microseconds by) {
+    now_ += by.count();
+    for (;;) {
+      auto it = pending_.begin();
+      if (it == pending_.end() || it->first.first > now_) return;
+      auto node = pending_.extract(it);
+      moments_.erase(node.key().second);
+      node.mapped()();
+    }
+  }
+
   std::size_t pendingTimers() const { return pending_.size(); }
   // The moment of the earliest pending timer, if any.
   std::optional<std::int64_t> nextDue() const {

@@ -50,6 +50,24 @@ TEST(Pressable, DimsWhilePressedAndReturnsOnCancel) {
   EXPECT_EQ(taps, 1);
 }
 
+// What moves takes its place from the time on the injected clock: a frame
+// that comes late (the UI thread was busy) jumps to where it should be, and
+// the move ends on its time.
+TEST(KitAnimation, ALateFrameStandsWhereTheClockSaysAndTheRunEndsOnItsTime) {
+  ScreenHarness screen;
+  screen.start();
+  auto* press = screen.mount(new Pressable(new QLabel("Tik"), [] {}, screen.place()));
+  QTest::mousePress(press, Qt::LeftButton, {}, centre(press));
+  screen.advance(16ms);
+  screen.stall(40ms);
+  EXPECT_NEAR(press->opacity(), 1 - (1 - Pressable::kPressedOpacity) * 56.0 / Pressable::kFadeMs, 1e-9);
+  screen.advance(33ms);
+  EXPECT_GT(press->opacity(), Pressable::kPressedOpacity) << "1 ms before its end";
+  screen.advance(1ms);
+  EXPECT_DOUBLE_EQ(press->opacity(), Pressable::kPressedOpacity);
+  QTest::mouseRelease(press, Qt::LeftButton, {}, centre(press));
+}
+
 TEST(Pressable, WithoutActionsShowsTheChildUnchanged) {
   ScreenHarness screen;
   screen.start();
