@@ -1,5 +1,6 @@
 #include "app/ui/theme/AppTheme.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QWidget>
 
@@ -11,6 +12,7 @@ namespace {
 
 // The property that marks a control styled by `styleControl`.
 constexpr const char* kStyledProperty = "vamsuStyled";
+constexpr const char* kStyledFor = "vamsuStyledFor";
 
 // What a tree's root fixes for everything inside it: its look, text scale
 // and zoom. Every painted widget asks for these several times a frame, up
@@ -126,9 +128,42 @@ void AppTheme::apply(QWidget* root, Brightness brightness) {
   }
 }
 
+namespace {
+
+// The look and text scale a control was last styled for.
+QString styledFor(const QWidget* control) {
+  return QString::number(int(ThemeX::brightness(control))) + QLatin1Char('/') +
+         QString::number(ThemeX::textScale(control));
+}
+
+void restyle(QWidget* control) {
+  const QString key = styledFor(control);
+  if (control->property(kStyledFor).toString() == key) return;
+  control->setProperty(kStyledFor, key);
+  control->setStyleSheet(AppTheme::build(ThemeX::brightness(control), ThemeX::textScale(control)).styleSheet);
+}
+
+// A control is often styled before it has its place in the page (made,
+// styled, then laid into a form): it takes the look and the text scale of
+// the tree it comes into then.
+class Placed : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ParentChange && watched->isWidgetType()) restyle(static_cast<QWidget*>(watched));
+    return false;
+  }
+};
+
+}  // namespace
+
 void AppTheme::styleControl(QWidget* control) {
-  control->setProperty(kStyledProperty, true);
-  control->setStyleSheet(build(ThemeX::brightness(control), ThemeX::textScale(control)).styleSheet);
+  static Placed placed;
+  if (!control->property(kStyledProperty).toBool()) {
+    control->setProperty(kStyledProperty, true);
+    control->installEventFilter(&placed);
+  }
+  control->setProperty(kStyledFor, QVariant());
+  restyle(control);
 }
 
 void AppTheme::setTextScale(QWidget* root, std::optional<double> scale) {
