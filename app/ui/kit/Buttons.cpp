@@ -112,13 +112,12 @@ void PrimaryButton::setLabel(const QString& label) {
 bool PrimaryButton::fullWidth() const { return options_.fullWidth.value_or(!ThemeX::wide(this)); }
 
 PrimaryButton::Label PrimaryButton::labelAt(double width) const {
-  // One line; two when the user's text scale is above 1.3, as row titles
-  // take, so a large text breaks between words before it is cut.
-  const int lines = KitText::titleLines(ThemeX::textScale(this));
+  // One line where it fits; else the label breaks between its words onto
+  // more lines (three at most: a large text scale in a narrow window), a
+  // word too wide made smaller, before anything is cut.
   const double room = std::max(0.0, width - 40 - (options_.play ? 14 + 8 : 0));
-  TextStyle style = ThemeX::ty(this).button();
-  if (lines > 1) style = KitText::fitWords(style, label_, room);
-  return {style, KitText::layout(label_, style, room, lines)};
+  const TextStyle style = KitText::fitWords(ThemeX::ty(this).button(), label_, room);
+  return {style, KitText::layout(label_, style, room, 3)};
 }
 
 int PrimaryButton::heightForWidth(int width) const {

@@ -39,6 +39,8 @@ class PrimaryButton : public KitWidget {
   // A new action; none disables the button.
   void setOnTap(std::function<void()> onTap);
   Pressable* pressable() const { return press_; }
+  // The label's lines at the button's width.
+  QStringList shownLines() const { return labelAt(width()).block.lines; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

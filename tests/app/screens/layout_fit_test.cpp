@@ -1,8 +1,12 @@
+#include <QFontInfo>
+#include <QScrollArea>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +15,14 @@
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/kit/Buttons.h"
+#include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/nav/StartScenes.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/screens/shell/SettingsSheet.h"
 #include "app/ui/screens/shell/Shell.h"
+#include "app/ui/tree/CourseTree.h"
+#include "app/ui/tree/ForestSection.h"
 #include "tests/app/screens/LayoutProbes.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScreenHarness.h"
@@ -64,7 +71,7 @@ struct Look {
 std::string nameOf(const Look& look) { return std::to_string(look.width) + "_" + look.language; }
 
 class LayoutFit : public ::testing::TestWithParam<Look> {
- protected:
+ public:
   // Everything on the window now, as the user sees it.
   void look(ScreenHarness& screen, const std::string& what) {
     screen.settle();
@@ -139,6 +146,100 @@ TEST_P(LayoutFit, TheFirstScreensFitTheWindowAtEveryTextScale) {
     answer(screen, "tikpunt-later");
     ASSERT_TRUE(screen.place()->findChild<QWidget*>(QStringLiteral("begin"))) << "the focus form" << at;
     this->look(screen, "the set-up's focus form" + at);
+  }
+}
+
+// The words a row of lines shows, or none when one is cut.
+std::optional<QString> whole(const QStringList& lines) {
+  for (const QString& line : lines) {
+    if (line.endsWith(QChar(0x2026))) return std::nullopt;
+  }
+  return lines.join(QLatin1Char(' '));
+}
+
+TEST(PrivacyDialog, TwoOptionsThatDoNotFitSideBySideStandOneAboveTheOtherWhole) {
+  for (const char* scale : {"1", "2"}) {
+    for (const int width : {320, 1200}) {
+      SCOPED_TRACE(std::string(scale) + " " + std::to_string(width));
+      ScopedEnv env;
+      env.set("VAMSU_LETTER", scale);
+      ScreenHarness screen({QSize(width, 844), Brightness::Light, QStringLiteral("fr")});
+      screen.study(study());
+      screen.start();
+      shell::openPrivacy(screen.place());
+      screen.advance(std::chrono::milliseconds(600));
+      auto* statement = screen.root().findChild<Pressable*>(QStringLiteral("privacy-verklaring"));
+      auto* terms = screen.root().findChild<Pressable*>(QStringLiteral("privacy-voorwaarden"));
+      ASSERT_TRUE(statement && terms);
+      for (Pressable* option : {statement, terms}) {
+        auto* label = option->findChild<KitLabel*>();
+        ASSERT_TRUE(label);
+        EXPECT_EQ(whole(label->shownLines()), label->text()) << label->text().toStdString();
+      }
+      const QRect a(statement->mapTo(&screen.root(), QPoint()), statement->size());
+      const QRect b(terms->mapTo(&screen.root(), QPoint()), terms->size());
+      if (width == 320) {
+        EXPECT_GE(b.top(), a.bottom()) << "one above the other";
+      } else if (std::string(scale) == "1") {
+        EXPECT_EQ(a.top(), b.top()) << "side by side";
+        EXPECT_LT(a.right(), b.left());
+      }
+    }
+  }
+}
+
+// At text scale 2 in a narrow window the set-up's buttons show their whole
+// labels (two lines where one is too short), and the field for an own
+// activity writes at the page's text scale.
+TEST(SetupButtons, ShowTheirWholeLabelsAndTheFieldTakesTheTextScale) {
+  int fieldText[2] = {0, 0};
+  int k = 0;
+  for (const char* scale : {"1", "2"}) {
+    ScopedEnv env;
+    env.set("VAMSU_LETTER", scale);
+    env.set("VAMSU_BLAD", "tikpunt");
+    ScreenHarness screen({QSize(320, 844), Brightness::Light, QStringLiteral("fr")});
+    screen.study(Json::object());
+    screen.start();
+    const auto buttonsWhole = [&](const char* step) {
+      for (auto* button : screen.place()->findChildren<PrimaryButton*>()) {
+        if (!button->isVisibleTo(screen.place())) continue;
+        EXPECT_EQ(whole(button->shownLines()), button->label()) << step << " at " << scale;
+      }
+    };
+    buttonsWhole("the cloud question");
+    LayoutFit::answer(screen, "sync-nee");
+    buttonsWhole("the touchpoint question");
+    LayoutFit::answer(screen, "tikpunt-later");
+    buttonsWhole("the focus form");
+    auto* field = screen.place()->findChild<QLineEdit*>(QStringLiteral("bezigheid-eigen"));
+    ASSERT_TRUE(field);
+    fieldText[k++] = QFontInfo(field->font()).pixelSize();
+  }
+  EXPECT_EQ(fieldText[1], 2 * fieldText[0]);
+}
+
+// The forest's sky reaches the window's edges; its trees stand in the
+// page's column.
+TEST(OverviewForest, TheSkyReachesTheWindowsEdges) {
+  ScreenHarness screen({testing::kPhoneSize, Brightness::Light, QStringLiteral("nl")});
+  screen.study(study());
+  screen.start();
+  auto* forest = screen.root().findChild<tree::ForestSection*>();
+  ASSERT_TRUE(forest);
+  QWidget* scene = forest->scene();
+  PageFrame* page = nullptr;
+  for (QWidget* up = forest; up && !page; up = up->parentWidget()) page = qobject_cast<PageFrame*>(up);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(scene->mapTo(&screen.root(), QPoint()).x(), 0);
+  EXPECT_EQ(scene->width(), page->scroll()->viewport()->width()) << "up to the page's scroll bar";
+  ASSERT_FALSE(forest->plan().spots.empty());
+  for (const auto& spot : forest->plan().spots) {
+    auto* tree = forest->treeOf(QStringLiteral("c%1").arg(spot.index));
+    ASSERT_TRUE(tree);
+    const int centre = tree->mapTo(&screen.root(), tree->rect().center()).x();
+    EXPECT_GE(centre, 20);
+    EXPECT_LE(centre, screen.root().width() - 20);
   }
 }
 
