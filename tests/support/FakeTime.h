@@ -26,7 +26,18 @@ class FakeTime final : public Clock, public TimerSource, public MomentTimers {
   explicit FakeTime(std::int64_t startMicros = 1'700'000'000'000'000) : now_(startMicros) {}
 
   std::int64_t nowMicros() const override { return now_; }
+  // Sets the wall clock. Set back, a timer started with a delay keeps its
+  // delay, as the monotonic clock under real timers does not go back.
   void setMicros(std::int64_t micros) {
+    if (micros < now_) {
+      decltype(pending_) kept;
+      while (!pending_.empty()) {
+        auto node = pending_.extract(pending_.begin());
+        if (!moments_.contains(node.key().second)) node.key().first -= now_ - micros;
+        kept.insert(std::move(node));
+      }
+      pending_ = std::move(kept);
+    }
     now_ = micros;
     fireDue(micros, false);
   }

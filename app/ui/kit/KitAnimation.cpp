@@ -29,7 +29,7 @@ void ClockRun::start() {
   // The owner may have moved under another store since the last run.
   clock_ = &KitX::clock(owner_);
   timers_ = &KitX::timers(owner_);
-  startMicros_ = nowMicros();
+  startMicros_ = lastMicros_ = nowMicros();
   held_ = 0;
   running_ = lengthMs_ > 0;
   if (!running_) {
@@ -57,7 +57,9 @@ void ClockRun::reset() {
 
 double ClockRun::elapsedMs() const {
   if (!running_) return held_ * lengthMs_;
-  return std::clamp((nowMicros() - startMicros_) / 1000.0, 0.0, double(lengthMs_));
+  // Until the next frame takes up a clock set back, the picture stands.
+  const std::int64_t now = std::max(nowMicros(), lastMicros_);
+  return std::clamp((now - startMicros_) / 1000.0, 0.0, double(lengthMs_));
 }
 
 double ClockRun::progress() const {
@@ -75,6 +77,11 @@ void ClockRun::arm() {
 
 void ClockRun::tick() {
   timer_ = 0;
+  // The wall clock was set back: the run goes on from where it stood
+  // instead of waiting for the clock to come back to its start.
+  const std::int64_t now = nowMicros();
+  if (now < lastMicros_) startMicros_ -= lastMicros_ - now;
+  lastMicros_ = now;
   if (elapsedMs() >= lengthMs_) {
     running_ = false;
     held_ = 1;

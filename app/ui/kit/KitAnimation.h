@@ -62,6 +62,7 @@ class ClockRun {
   TimerSource* timers_ = nullptr;
   TimerId timer_ = 0;
   std::int64_t startMicros_ = 0;
+  std::int64_t lastMicros_ = 0;
   int lengthMs_ = 0;
   bool running_ = false;
   double held_ = 0;  // the progress while standing still
