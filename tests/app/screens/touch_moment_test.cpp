@@ -589,22 +589,22 @@ TEST_F(TouchMomentPhone, ATouchInOfThisDevicesSessionEndsByItselfWithoutACloseBu
   EXPECT_FALSE(shown<QWidget>("sluit"));
 }
 
-// The break choice: four round buttons of 62 by 62, 14 apart, whole, at
-// every width.
-TEST_F(TouchMomentPhone, TheBreakChoicesAreWholeRoundButtons) {
-  adopt(running());
-  show(QStringLiteral("kiezen"));
-  ASSERT_TRUE(page());
+// The break choice: four round buttons of 62 by 62, 14 apart, whole, on the
+// phone's card and on the wide page.
+void expectWholeRoundButtons(QWidget* page) {
   QRect last;
   for (const char* key : {"pauze-5", "pauze-10", "pauze-15", "pauze-eigen"}) {
-    auto* press = shown<Pressable>(key);
+    Pressable* press = nullptr;
+    for (auto* p : page->findChildren<Pressable*>(QString::fromLatin1(key))) {
+      if (p->isVisibleTo(page)) press = p;
+    }
     ASSERT_TRUE(press) << key;
     EXPECT_EQ(press->size(), QSize(62, 62)) << key;
     EXPECT_EQ(press->child()->size(), QSize(62, 62)) << key;
-    const QRect at(press->mapTo(page(), QPoint()), press->size());
-    EXPECT_TRUE(page()->rect().contains(at)) << key;
+    const QRect at(press->mapTo(page, QPoint()), press->size());
+    EXPECT_TRUE(page->rect().contains(at)) << key;
     // Nothing it stands in cuts it.
-    for (QWidget* up = press->parentWidget(); up && up != page(); up = up->parentWidget()) {
+    for (QWidget* up = press->parentWidget(); up && up != page; up = up->parentWidget()) {
       EXPECT_TRUE(QRect(QPoint(), up->size()).contains(QRect(press->mapTo(up, QPoint()), press->size())))
           << key << " in " << up->metaObject()->className();
     }
@@ -615,15 +615,18 @@ TEST_F(TouchMomentPhone, TheBreakChoicesAreWholeRoundButtons) {
   }
 }
 
+TEST_F(TouchMomentPhone, TheBreakChoicesAreWholeRoundButtons) {
+  adopt(running());
+  show(QStringLiteral("kiezen"));
+  ASSERT_TRUE(page());
+  expectWholeRoundButtons(page());
+}
+
 TEST_F(TouchMoment, TheBreakChoicesAreWholeRoundButtonsOnTheWidePage) {
   adopt(running());
   show(QStringLiteral("kiezen"));
   ASSERT_TRUE(page());
-  for (const char* key : {"pauze-5", "pauze-10", "pauze-15", "pauze-eigen"}) {
-    auto* press = shown<Pressable>(key);
-    ASSERT_TRUE(press) << key;
-    EXPECT_EQ(press->size(), QSize(62, 62)) << key;
-  }
+  expectWholeRoundButtons(page());
 }
 
 // The wheel drawer of the card opens on the clock.
