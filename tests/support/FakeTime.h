@@ -26,7 +26,18 @@ class FakeTime final : public Clock, public TimerSource, public MomentTimers {
   explicit FakeTime(std::int64_t startMicros = 1'700'000'000'000'000) : now_(startMicros) {}
 
   std::int64_t nowMicros() const override { return now_; }
+  // Sets the wall clock. Set back, a timer started with a delay keeps its
+  // delay, as the monotonic clock under real timers does not go back.
   void setMicros(std::int64_t micros) {
+    if (micros < now_) {
+      decltype(pending_) kept;
+      while (!pending_.empty()) {
+        auto node = pending_.extract(pending_.begin());
+        if (!moments_.contains(node.key().second)) node.key().first -= now_ - micros;
+        kept.insert(std::move(node));
+      }
+      pending_ = std::move(kept);
+    }
     now_ = micros;
     fireDue(micros, false);
   }
@@ -59,6 +70,20 @@ class FakeTime final : public Clock, public TimerSource, public MomentTimers {
     const std::int64_t until = now_ + by.count();
     fireDue(until, true);
     now_ = until;
+  }
+
+  // The UI thread was busy for `by`: the clock moves on at once, and the
+  // timers that fell due meanwhile fire afterwards, late, in their order,
+  // all with the clock at the end of the stall.
+  void stall(std::chrono::microseconds by) {
+    now_ += by.count();
+    for (;;) {
+      auto it = pending_.begin();
+      if (it == pending_.end() || it->first.first > now_) return;
+      auto node = pending_.extract(it);
+      moments_.erase(node.key().second);
+      node.mapped()();
+    }
   }
 
   std::size_t pendingTimers() const { return pending_.size(); }

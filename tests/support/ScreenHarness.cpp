@@ -109,6 +109,11 @@ void ScreenHarness::advance(std::chrono::milliseconds by) {
   settle();
 }
 
+void ScreenHarness::stall(std::chrono::milliseconds by) {
+  folder.time.stall(by);
+  settle();
+}
+
 void ScreenHarness::changeElsewhere(const Json& tables) {
   folder.write(tables);
   EXPECT_TRUE(finish(backend_->load()));

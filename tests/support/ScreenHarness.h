@@ -103,6 +103,9 @@ class ScreenHarness {
   void settle();
   // Moves the clock, firing the timers due on the way, then settles.
   void advance(std::chrono::milliseconds by);
+  // The UI thread is held up for `by`: the clock moves on, and what fell
+  // due meanwhile fires late, at the end (a late frame), then settles.
+  void stall(std::chrono::milliseconds by);
   // Another device changes the study: the file is rewritten, the backend
   // reads it (announcing every table, as its watch does), and the store's
   // delayed reload runs.

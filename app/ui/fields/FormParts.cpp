@@ -69,11 +69,15 @@ Toggle::Toggle(const QString& label, bool value, std::function<void(bool)> onCha
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  row->addWidget(new KitLabel(label, [](const QWidget* w) { return ThemeX::t(w).bodyMedium; }, 1, this));
+  auto* text = new KitLabel(label, [](const QWidget* w) { return ThemeX::t(w).bodyMedium; }, 1, this);
+  // Two lines above a text scale of 1.3, as a row's title; cut beyond them.
+  text->setMaxLines([](const QWidget* w) { return KitText::titleLines(ThemeX::textScale(w)); });
+  row->addWidget(text, 1);
   switch_ = new Switch(value, std::move(onChanged), this);
   switch_->setAccessibleName(label);
-  row->addWidget(switch_);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  row->addWidget(switch_, 0, Qt::AlignVCenter);
+  // As narrow as it is, and narrower where the row has less room.
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void Toggle::setValue(bool value) { switch_->setOn(value); }

@@ -30,7 +30,8 @@ namespace vamsu::app {
 
 namespace {
 
-constexpr int kFrameMs = 16;
+// The least height a card's picture keeps when a body needs room.
+constexpr double kLeastPicture = 100;
 
 // A transparent layer that takes taps beside the open picker.
 class Catcher : public QWidget {
@@ -89,7 +90,13 @@ std::function<bool(const QWidget*)>& FocusCardFrame::coveredHook() {
   return hook;
 }
 
-FocusCardFrame::FocusCardFrame(QWidget* parent) : KitWidget(parent) {
+FocusCardFrame::FocusCardFrame(QWidget* parent)
+    : KitWidget(parent),
+      hush_(this, kHushMs, 0.0, [this] {
+        FocusDark::setHush(hush_.value());
+        place();
+      }),
+      pick_(this, kPickMs, 0.0, [this] { place(); }) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -119,8 +126,6 @@ FocusCardFrame::FocusCardFrame(QWidget* parent) : KitWidget(parent) {
 FocusCardFrame::~FocusCardFrame() {
   qApp->removeEventFilter(this);
   stopTimer(restTimer_);
-  stopTimer(hushTimer_);
-  stopTimer(pickTimer_);
   FocusDark::setHush(0);
 }
 
@@ -175,12 +180,7 @@ void FocusCardFrame::refresh() {
     return;
   }
   stopTimer(restTimer_);
-  if (hush_ > 0 || hushTo_ > 0) {
-    stopTimer(hushTimer_);
-    hush_ = hushTo_ = 0;
-    FocusDark::setHush(0);
-    place();
-  }
+  if (hush_.value() > 0 || hush_.target() > 0) hush_.jumpTo(0);
 }
 
 void FocusCardFrame::rest() {
@@ -201,65 +201,23 @@ void FocusCardFrame::fall() {
 }
 
 void FocusCardFrame::wake() {
-  if (hush_ > 0 || hushed()) hushTo(0, kWakeMs);
+  if (hush_.value() > 0 || hushed()) hushTo(0, kWakeMs);
   rest();
 }
 
 void FocusCardFrame::hushTo(double target, int ms) {
-  if (target == hushTo_ && (hushTimer_ || hush_ == target)) return;
-  stopTimer(hushTimer_);
-  hushFrom_ = hush_;
-  hushTo_ = target;
-  hushMs_ = ms;
-  hushElapsed_ = 0;
-  timers_ = &KitX::timers(this);
-  hushTimer_ = timers_->start(std::chrono::milliseconds(std::min(kFrameMs, ms)), [this] { hushFrame(); });
-}
-
-void FocusCardFrame::hushFrame() {
-  hushTimer_ = 0;
-  hushElapsed_ = std::min(hushMs_, hushElapsed_ + std::min(kFrameMs, hushMs_ - hushElapsed_));
-  const double t = static_cast<double>(hushElapsed_) / hushMs_;
-  hush_ = hushElapsed_ >= hushMs_ ? hushTo_ : hushFrom_ + (hushTo_ - hushFrom_) * t;
-  // Frames of 16 ms, the last one shorter, so the glide ends on its time.
-  if (hushElapsed_ < hushMs_) {
-    hushTimer_ = timers_->start(std::chrono::milliseconds(std::min(kFrameMs, hushMs_ - hushElapsed_)),
-                                [this] { hushFrame(); });
-  }
-  FocusDark::setHush(hush_);
-  place();
+  if (target == hush_.target() && (hush_.running() || hush_.value() == target)) return;
+  hush_.animateTo(target, ms);
 }
 
 void FocusCardFrame::setPicking(bool picking) {
   if (picking == picking_) return;
   picking_ = picking;
-  pickTo(picking ? 1 : 0);
-}
-
-void FocusCardFrame::pickTo(double target) {
-  stopTimer(pickTimer_);
   if (platform::ReducedMotion::current().animationsOff()) {
-    pick_ = pickTo_ = target;
-    place();
-    return;
+    pick_.jumpTo(picking ? 1 : 0);
+  } else {
+    pick_.animateTo(picking ? 1 : 0, kPickMs);
   }
-  pickFrom_ = pick_;
-  pickTo_ = target;
-  pickElapsed_ = 0;
-  timers_ = &KitX::timers(this);
-  pickTimer_ = timers_->start(std::chrono::milliseconds(kFrameMs), [this] { pickFrame(); });
-  place();
-}
-
-void FocusCardFrame::pickFrame() {
-  pickTimer_ = 0;
-  pickElapsed_ = std::min(kPickMs, pickElapsed_ + std::min(kFrameMs, kPickMs - pickElapsed_));
-  pick_ = pickElapsed_ >= kPickMs ? pickTo_ : pickFrom_ + (pickTo_ - pickFrom_) * pickElapsed_ / double(kPickMs);
-  if (pickElapsed_ < kPickMs) {
-    pickTimer_ = timers_->start(std::chrono::milliseconds(std::min(kFrameMs, kPickMs - pickElapsed_)),
-                                [this] { pickFrame(); });
-  }
-  place();
 }
 
 // Any press in the frame wakes it; while hushed the press goes no further,
@@ -295,12 +253,36 @@ void FocusCardFrame::place() {
   const QSizeF logical(width() / z, height() / z);
   if (logical.isEmpty()) return;
   layout_ = FocusCardLayout::of(logical, ThemeX::textScale(this), PageFrame::top(this), bar);
+  if (body_) {
+    // A body (a moment's figure and lines, the break choices) takes the
+    // height of its content at the card's width: the picture gives up room
+    // first (down to the least it keeps), then the button moves down and the
+    // card scrolls, rather than cut it.
+    const double inner = layout_.cardRect.width() - 24;
+    const double slot = (button_ ? layout_.buttonTop - 8 : layout_.cardRect.bottom() - 12) - layout_.clockTop;
+    const int width = static_cast<int>(std::round(inner * z));
+    const double needed =
+        (body_->hasHeightForWidth() ? body_->heightForWidth(width) : body_->sizeHint().height()) / z;
+    if (needed > slot + 0.5) {
+      double extra = std::ceil(needed - slot);
+      const double fromPicture = std::clamp(layout_.visualRect.height() - kLeastPicture, 0.0, extra);
+      layout_.visualRect.setBottom(layout_.visualRect.bottom() - fromPicture);
+      layout_.clockTop -= fromPicture;
+      extra -= fromPicture;
+      if (extra > 0) {
+        layout_.buttonTop += extra;
+        layout_.cardRect.setBottom(layout_.cardRect.bottom() + extra);
+        layout_.size.setHeight(layout_.size.height() + extra);
+        layout_.scrolls = true;
+      }
+    }
+  }
   const FocusCardLayout& l = layout_;
   area_->resize(static_cast<int>(std::round(l.size.width() * z)), static_cast<int>(std::round(l.size.height() * z)));
 
   const auto curve = TimingCurve::easeInOut();
-  const double h = curve.at(hush_);
-  const double p = curve.at(pick_);
+  const double h = curve.at(hush_.value());
+  const double p = curve.at(pick_.value());
   const double fade = 1 - h;
   const bool pickingNow = picking_ && picker_;
   const double away = 1 - p;

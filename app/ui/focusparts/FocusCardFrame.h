@@ -59,10 +59,10 @@ class FocusCardFrame : public KitWidget {
   void refresh();
 
   const FocusCardLayout& cardLayout() const { return layout_; }
-  double hushValue() const { return hush_; }
-  double pickValue() const { return pick_; }
+  double hushValue() const { return hush_.value(); }
+  double pickValue() const { return pick_.value(); }
   // Hushing, or hushed.
-  bool hushed() const { return hushTo_ == 1; }
+  bool hushed() const { return hush_.target() == 1; }
   QWidget* area() const { return area_; }
   QWidget* picker() const { return picker_; }
   QWidget* clock() const { return clock_; }
@@ -84,9 +84,6 @@ class FocusCardFrame : public KitWidget {
   void fall();
   void wake();
   void hushTo(double target, int ms);
-  void hushFrame();
-  void pickTo(double target);
-  void pickFrame();
   void stopTimer(TimerId& id);
   static QString focusTitle();
 
@@ -106,12 +103,9 @@ class FocusCardFrame : public KitWidget {
 
   TimerSource* timers_ = nullptr;
   TimerId restTimer_ = 0;
-  double hush_ = 0, hushFrom_ = 0, hushTo_ = 0;
-  int hushMs_ = 0, hushElapsed_ = 0;
-  TimerId hushTimer_ = 0;
-  double pick_ = 0, pickFrom_ = 0, pickTo_ = 0;
-  int pickElapsed_ = 0;
-  TimerId pickTimer_ = 0;
+  // The dark card's hush and the wheel drawer, on the injected clock.
+  KitAnimation hush_;
+  KitAnimation pick_;
 };
 
 }  // namespace vamsu::app

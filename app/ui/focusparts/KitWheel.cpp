@@ -18,7 +18,6 @@ namespace {
 // A snap after the user lets go, and a turn of the mouse wheel.
 constexpr int kSnapMs = 160;
 constexpr int kNotchMs = 160;
-constexpr int kFrameMs = 16;
 
 }  // namespace
 
@@ -26,18 +25,16 @@ KitWheel::KitWheel(Spec spec, int start, QWidget* parent)
     : KitWidget(parent),
       spec_(std::move(spec)),
       position_(start),
-      selected_(start) {
+      selected_(start),
+      glide_(this, 0, [this] { glideFrame(); }) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::OpenHandCursor);
   themeChanged();
 }
 
-KitWheel::~KitWheel() { stopGlide(); }
+KitWheel::~KitWheel() = default;
 
-void KitWheel::stopGlide() {
-  if (glideTimer_ && glideTimers_) glideTimers_->cancel(glideTimer_);
-  glideTimer_ = 0;
-}
+void KitWheel::stopGlide() { glide_.reset(); }
 
 int KitWheel::index(int item) const {
   if (spec_.count <= 0) return 0;
@@ -102,23 +99,12 @@ void KitWheel::glideTo(int item, int ms, std::function<void()> done) {
   glideFrom_ = position_;
   glideTo_ = clampPosition(item);
   glideDone_ = std::move(done);
-  glideMs_ = ms;
-  glideElapsedMs_ = 0;
-  glideTimers_ = &KitX::timers(this);
-  glideTimer_ = glideTimers_->start(std::chrono::milliseconds(std::min(kFrameMs, std::max(ms, 1))),
-                                    [this] { glideFrame(); });
+  glide_.start(ms);
 }
 
 void KitWheel::glideFrame() {
-  glideTimer_ = 0;
-  glideElapsedMs_ = std::min(glideMs_, glideElapsedMs_ + std::min(kFrameMs, glideMs_ - glideElapsedMs_));
-  const double t = glideMs_ > 0 ? static_cast<double>(glideElapsedMs_) / glideMs_ : 1;
-  const bool last = glideElapsedMs_ >= glideMs_;
-  // Frames of 16 ms, the last one shorter, so the glide ends on its time.
-  if (!last) {
-    glideTimer_ = glideTimers_->start(std::chrono::milliseconds(std::min(kFrameMs, glideMs_ - glideElapsedMs_)),
-                                      [this] { glideFrame(); });
-  }
+  const bool last = !glide_.running();
+  const double t = glide_.progress();
   setPosition(last ? glideTo_ : glideFrom_ + (glideTo_ - glideFrom_) * TimingCurve::easeOutCubic().at(t));
   if (last) {
     if (auto done = std::exchange(glideDone_, {})) done();

@@ -39,7 +39,7 @@ class KitWheel : public KitWidget {
   int selected() const { return selected_; }
   int index(int item) const;
   double position() const { return position_; }
-  bool gliding() const { return glideTimer_ != 0; }
+  bool gliding() const { return glide_.running(); }
   bool dragging() const { return dragging_; }
 
   // Runs on every change of the selected item, during a drag or a glide.
@@ -83,10 +83,8 @@ class KitWheel : public KitWidget {
   double glideFrom_ = 0;
   double glideTo_ = 0;
   std::function<void()> glideDone_;
-  int glideMs_ = 0;
-  int glideElapsedMs_ = 0;
-  TimerSource* glideTimers_ = nullptr;
-  TimerId glideTimer_ = 0;
+  // The glide's course on the injected clock.
+  ClockRun glide_;
   std::function<void(int)> onSelected_;
   std::function<void()> onScrollEnd_;
 };

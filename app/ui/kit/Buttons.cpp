@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -55,11 +56,10 @@ class ButtonFace : public KitWidget {
     }
     p.drawRoundedRect(box, radius, radius);
 
-    const TextStyle s = ThemeX::ty(this).button();
+    const PrimaryButton::Label label = button_->labelAt(width());
     const double room = std::max(0.0, width() - 40.0);
     const double glyph = button_->options_.play ? 14 + 8 : 0;
-    const KitText::Block block = KitText::layout(button_->label_, s, std::max(0.0, room - glyph), 1);
-    const double content = std::min(room, glyph + block.width);
+    const double content = std::min(room, glyph + label.block.width);
     double x = (width() - content) / 2;
     if (button_->options_.play) {
       p.save();
@@ -68,7 +68,8 @@ class ButtonFace : public KitWidget {
       p.restore();
       x += glyph;
     }
-    KitText::draw(p, QPointF(x, (height() - block.height) / 2), block.width + 1, block, s, Qt::AlignLeft, ink);
+    KitText::draw(p, QPointF(x, (height() - label.block.height) / 2), label.block.width + 1, label.block, label.style,
+                  Qt::AlignHCenter, ink);
   }
 
  private:
@@ -80,10 +81,9 @@ PrimaryButton::PrimaryButton(const QString& label, std::function<void()> onTap, 
 
 PrimaryButton::PrimaryButton(const QString& label, std::function<void()> onTap, Options options, QWidget* parent)
     : KitWidget(parent), label_(label), enabled_(bool(onTap)), options_(options) {
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  // Placed by hand, without a layout: a layout would answer for the
+  // button's height at a width, which follows its label's lines.
   press_ = new Pressable(new ButtonFace(this), std::move(onTap), this);
-  layout->addWidget(press_);
   KitAccess::mark(this, KitAccess::Role::Button, label_);
   setEnabled(enabled_);
   themeChanged();
@@ -111,17 +111,40 @@ void PrimaryButton::setLabel(const QString& label) {
 
 bool PrimaryButton::fullWidth() const { return options_.fullWidth.value_or(!ThemeX::wide(this)); }
 
+PrimaryButton::Label PrimaryButton::labelAt(double width) const {
+  // One line where it fits; else the label breaks between its words onto
+  // more lines (three at most: a large text scale in a narrow window), a
+  // word too wide made smaller, before anything is cut.
+  const double room = std::max(0.0, width - 40 - (options_.play ? 14 + 8 : 0));
+  const TextStyle style = KitText::fitWords(ThemeX::ty(this).button(), label_, room);
+  return {style, KitText::layout(label_, style, room, 3)};
+}
+
+int PrimaryButton::heightForWidth(int width) const {
+  const Label label = labelAt(width);
+  const double text = std::max(label.style.lineHeight(), label.block.height);
+  return px(std::max(ThemeX::m(this).of(40, 48), text + 16));
+}
+
 QSize PrimaryButton::sizeHint() const {
   const auto* face = static_cast<const ButtonFace*>(press_->child());
-  const TextStyle s = ThemeX::ty(this).button();
-  const double height = std::max(ThemeX::m(this).of(40, 48), s.lineHeight() + 16);
-  return {px(face->contentWidth() + 40), px(height)};
+  const int width = px(face->contentWidth() + 40);
+  return {width, heightForWidth(testAttribute(Qt::WA_Resized) ? this->width() : width)};
 }
 
 QSize PrimaryButton::minimumSizeHint() const { return {px(40 + (options_.play ? 22 : 0)), sizeHint().height()}; }
 
+void PrimaryButton::resizeEvent(QResizeEvent* event) {
+  KitWidget::resizeEvent(event);
+  press_->setGeometry(rect());
+  // A width that needs another number of lines asks for another height.
+  if (heightForWidth(event->size().width()) != event->size().height()) updateGeometry();
+}
+
 void PrimaryButton::themeChanged() {
-  setSizePolicy(fullWidth() ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  QSizePolicy policy(fullWidth() ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   KitWidget::themeChanged();
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ui/kit/KitText.h"
 #include "app/ui/kit/KitWidget.h"
 
 namespace vamsu::app {
@@ -38,15 +39,26 @@ class PrimaryButton : public KitWidget {
   // A new action; none disables the button.
   void setOnTap(std::function<void()> onTap);
   Pressable* pressable() const { return press_; }
+  // The label's lines at the button's width.
+  QStringList shownLines() const { return labelAt(width()).block.lines; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   void themeChanged() override;
 
  private:
   friend class ButtonFace;
+  // The label's style and lines at a width of the button.
+  struct Label {
+    TextStyle style;
+    KitText::Block block;
+  };
+  Label labelAt(double width) const;
   QString label_;
   bool enabled_;
   Options options_;

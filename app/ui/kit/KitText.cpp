@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -155,9 +156,19 @@ Block layout(const QString& whole, const TextStyle& style, double width, int max
     }
     block.lines << line;
   } else {
-    QTextLayout layout(text, font);
+    // The space French sets before "?", "!", ":", ";" and "»" (and after
+    // "«") holds its sign to the word: the line never starts with the sign.
+    QString shaped = text;
+    for (qsizetype i = 0; i < shaped.size(); ++i) {
+      if (shaped.at(i) != QLatin1Char(' ')) continue;
+      const bool before = i + 1 < shaped.size() && QStringView(u"?!:;\u00bb").contains(shaped.at(i + 1));
+      const bool after = i > 0 && shaped.at(i - 1) == QChar(0x00ab);
+      if (before || after) shaped[i] = QChar(0x00a0);
+    }
+    QTextLayout layout(shaped, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Between words only: a word is never split over two lines.
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     for (;;) {
@@ -170,7 +181,10 @@ Block layout(const QString& whole, const TextStyle& style, double width, int max
         block.lines << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, available);
         break;
       }
-      block.lines << text.mid(line.textStart(), line.textLength()).trimmed();
+      QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
+      // A word wider than the line is cut at its end, never broken.
+      if (naturalWidth(shown, style) > available + 0.01) shown = fm.elidedText(shown, Qt::ElideRight, available);
+      block.lines << shown;
     }
     layout.endLayout();
     if (block.lines.isEmpty()) block.lines << QString();
@@ -180,6 +194,37 @@ Block layout(const QString& whole, const TextStyle& style, double width, int max
   block.inkBelow = inkBeyond(block.lines.last(), style).below;
   block.height = block.lines.size() * style.lineHeight() + block.inkAbove + block.inkBelow;
   return block;
+}
+
+double widestWord(const QString& whole, const TextStyle& style) {
+  const QString text = shownPart(whole, 4);
+  double widest = 0;
+  QTextBoundaryFinder words(QTextBoundaryFinder::Line, text);
+  qsizetype from = 0;
+  while (words.toNextBoundary() >= 0) {
+    const qsizetype to = words.position();
+    widest = std::max(widest, naturalWidth(text.mid(from, to - from).trimmed(), style));
+    from = to;
+  }
+  return widest;
+}
+
+TextStyle fitWords(const TextStyle& style, const QString& text, double width) {
+  if (width <= 0) return style;
+  const double widest = widestWord(text, style);
+  if (widest <= width + 0.01) return style;
+  TextStyle smaller = style;
+  // Letters do not shrink quite in proportion (spacing, hinting): the
+  // share is tried and made a little smaller until the word fits. The floor
+  // keeps the text readable; a word still too wide there is cut by the
+  // layout.
+  double share = std::floor(width / widest * 100) / 100;
+  for (int tries = 0; tries < 8 && share > 0.5; ++tries, share -= 0.01) {
+    smaller.scale = style.scale * share;
+    if (widestWord(text, smaller) <= width + 0.01) return smaller;
+  }
+  smaller.scale = style.scale * std::max(0.5, share);
+  return smaller;
 }
 
 void draw(QPainter& p, QPointF topLeft, double width, const Block& block, const TextStyle& style,
@@ -267,12 +312,18 @@ TextStyle KitLabel::style() const {
   return s;
 }
 
+TextStyle KitLabel::styleAt(double width) const {
+  const TextStyle s = style();
+  if (!hasHeightForWidth() || maxLines() == 1) return s;
+  return KitText::fitWords(s, text_, width);
+}
+
 QStringList KitLabel::shownLines() const {
-  return KitText::layout(text_, style(), width(), maxLines()).lines;
+  return KitText::layout(text_, styleAt(width()), width(), maxLines()).lines;
 }
 
 int KitLabel::lineHeight() const {
-  const TextStyle s = style();
+  const TextStyle s = testAttribute(Qt::WA_Resized) ? styleAt(width()) : style();
   return static_cast<int>(std::ceil(KitText::layout(text_, s, KitText::naturalWidth(text_, s) + 1, 1).height));
 }
 
@@ -288,7 +339,7 @@ QSize KitLabel::sizeHint() const {
 QSize KitLabel::minimumSizeHint() const { return QSize(0, hintedHeight()); }
 
 int KitLabel::heightForWidth(int width) const {
-  return static_cast<int>(std::ceil(KitText::layout(text_, style(), width, maxLines()).height));
+  return static_cast<int>(std::ceil(KitText::layout(text_, styleAt(width), width, maxLines()).height));
 }
 
 void KitLabel::resizeEvent(QResizeEvent* event) {
@@ -302,7 +353,7 @@ void KitLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void KitLabel::paintEvent(QPaintEvent*) {
-  const TextStyle s = style();
+  const TextStyle s = styleAt(width());
   const int lines = maxLines();
   const KitText::Block block = KitText::layout(text_, s, width(), lines);
   QPainter p(this);

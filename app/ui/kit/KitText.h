@@ -38,8 +38,16 @@ struct Block {
 // text is cut to this before it is shaped or measured.
 QString shownPart(const QString& text, int maxLines);
 // Breaks `text` into at most `maxLines` lines (0: no limit) of at most
-// `width`; text beyond the last line ends it in an ellipsis.
+// `width`, between words only; text beyond the last line ends it in an
+// ellipsis, and so does a line whose one word is wider than `width`.
 Block layout(const QString& text, const TextStyle& style, double width, int maxLines);
+// The width of the widest part of `text` that a line cannot break (a word
+// with what sticks to it).
+double widestWord(const QString& text, const TextStyle& style);
+// `style`, made smaller where a word of `text` would not fit `width`, down
+// to half its size: a text that wraps scales a long word down before it
+// would have to cut it.
+TextStyle fitWords(const TextStyle& style, const QString& text, double width);
 // The lines a row title may take at a text scale: 2 above 1.3, else 1.
 int titleLines(double textScale);
 // The width of the text on one line.
@@ -74,6 +82,9 @@ class KitLabel : public KitWidget {
   // The label keeps its size when the page's text is scaled.
   void setUnscaled(bool unscaled);
   TextStyle style() const;
+  // The style it draws in at a width: a label that wraps makes its letters
+  // smaller when one of its words would not fit the width.
+  TextStyle styleAt(double width) const;
   // The lines shown at the current width.
   QStringList shownLines() const;
 

@@ -15,6 +15,7 @@
 #include "app/l10n/Formats.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/PageFrame.h"
+#include "app/ui/kit/PairRow.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Rows.h"
 #include "app/ui/theme/AppTheme.h"
@@ -78,28 +79,28 @@ void AppCard::paintEvent(QPaintEvent*) {
 Section::Section(Header header, const std::vector<QWidget*>& children, QWidget* parent) : KitWidget(parent) {
   inner_ = new QWidget;
   auto* column = vbox(inner_);
-  auto* top = new QWidget(inner_);
-  top->setFixedHeight(32);
-  auto* row = hbox(top);
+  // The header: the title with its note and count, and the trailing view at
+  // the end of the row, or under the title where the row has no room for
+  // both (a large text scale in a narrow window).
+  auto* lead = new QWidget;
+  auto* row = hbox(lead);
   if (header.titleView) {
     row->addWidget(header.titleView);
   } else {
-    row->addWidget(new KitLabel(header.title, [](const QWidget* w) { return ThemeX::ty(w).section(); }, 1, top));
+    row->addWidget(new KitLabel(header.title, [](const QWidget* w) { return ThemeX::ty(w).section(); }, 1, lead));
   }
   const auto soft = [](const QWidget* w) { return ThemeX::ty(w).section().withColor(ThemeX::c(w).textSoft); };
   if (!header.note.isEmpty()) {
     row->addSpacing(8);
-    row->addWidget(new KitLabel(header.note, soft, 1, top));
+    row->addWidget(new KitLabel(header.note, soft, 1, lead));
   }
   if (header.count) {
     row->addSpacing(6);
-    row->addWidget(new KitLabel(QString::number(*header.count), soft, 1, top));
+    row->addWidget(new KitLabel(QString::number(*header.count), soft, 1, lead));
   }
   row->addStretch(1);
-  if (header.trailing) {
-    row->addSpacing(12);
-    row->addWidget(header.trailing);
-  }
+  auto* top = new PairRow(lead, header.trailing, 12, 4, 32, inner_);
+  top->setObjectName(QStringLiteral("sectionTop"));
   column->addWidget(top);
   column->addSpacing(4);
   for (QWidget* child : children) column->addWidget(child, 0, Qt::AlignLeft);

@@ -7,7 +7,12 @@
 #include <functional>
 
 #include "app/ui/base/WideChange.h"
+#include "app/ui/kit/KitAnimation.h"
 #include "platform/time/TimerSource.h"
+
+namespace vamsu {
+class Clock;
+}
 
 namespace vamsu::app {
 
@@ -25,6 +30,9 @@ namespace KitX {
 // The timers of the store the widget is under (injected, so tests step
 // animations), else the system's.
 TimerSource& timers(const QWidget* context);
+// The clock of that store, else the system's: what moves on screen reads
+// its time here (`ClockRun`).
+Clock& clock(const QWidget* context);
 
 // `wideChange` and `announceWidth` come with the frame that sends them
 // (app/ui/base/WideChange.h).
@@ -44,36 +52,6 @@ class KitWidget : public QWidget {
   bool event(QEvent* event) override;
   // A new look or layout width reached the widget.
   virtual void themeChanged();
-};
-
-// A value animated linearly on the widget's injected timers, a frame every
-// 16 ms; `changed` runs after each step.
-class KitAnimation {
- public:
-  KitAnimation(QWidget* owner, int durationMs, double value, std::function<void()> changed);
-  ~KitAnimation();
-  KitAnimation(const KitAnimation&) = delete;
-  KitAnimation& operator=(const KitAnimation&) = delete;
-
-  double value() const { return value_; }
-  double target() const { return to_; }
-  bool running() const { return timer_ != 0; }
-  void animateTo(double target);
-  void jumpTo(double value);
-
- private:
-  void frame();
-  void stop();
-
-  QWidget* owner_;
-  int durationMs_;
-  double value_;
-  double from_ = 0;
-  double to_;
-  int elapsedMs_ = 0;
-  TimerSource* timers_ = nullptr;
-  TimerId timer_ = 0;
-  std::function<void()> changed_;
 };
 
 }  // namespace vamsu::app

@@ -47,6 +47,36 @@ class CircleFace : public KitWidget {
   AppIcons icon_;
 };
 
+// A child of the page's column laid across the side margins: it is given
+// the column's place widened by the page's side insets, and asks the column
+// for no more than its own share.
+class WideItem : public QWidgetItem {
+ public:
+  WideItem(QWidget* child, const PageFrame* frame) : QWidgetItem(child), frame_(frame) {}
+
+  void setGeometry(const QRect& rect) override {
+    const QMargins m = frame_->insets();
+    QWidgetItem::setGeometry(rect.adjusted(-m.left(), 0, m.right(), 0));
+  }
+  int heightForWidth(int width) const override {
+    const QMargins m = frame_->insets();
+    return QWidgetItem::heightForWidth(width + m.left() + m.right());
+  }
+  QSize minimumSize() const override {
+    const QMargins m = frame_->insets();
+    const QSize size = QWidgetItem::minimumSize();
+    return {std::max(0, size.width() - m.left() - m.right()), size.height()};
+  }
+  QSize sizeHint() const override {
+    const QMargins m = frame_->insets();
+    const QSize size = QWidgetItem::sizeHint();
+    return {std::max(0, size.width() - m.left() - m.right()), size.height()};
+  }
+
+ private:
+  const PageFrame* frame_;
+};
+
 // The page's scrolling content, which paints the hover highlights of the
 // rows on it so they may reach into the side margins.
 class PageContent : public KitWidget {
@@ -223,6 +253,25 @@ double PageFrame::widest(const QWidget* context) {
 void PageFrame::addChild(QWidget* child) {
   child->setParent(content_);
   column_->insertWidget(column_->count() - 1, child);
+}
+
+void PageFrame::addWideChild(QWidget* child) {
+  child->setParent(content_);
+  child->setProperty("pageWide", true);
+  column_->insertItem(column_->count() - 1, new WideItem(child, this));
+}
+
+std::pair<int, int> PageFrame::columnIn(const QWidget* wideChild) {
+  for (const QWidget* w = wideChild; w; w = w->parentWidget()) {
+    if (!w->property("pageWide").toBool()) continue;
+    for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
+      if (const auto* frame = qobject_cast<const PageFrame*>(up)) {
+        const QMargins m = frame->insets();
+        return {m.left(), m.right()};
+      }
+    }
+  }
+  return {0, 0};
 }
 
 QMargins PageFrame::insets() const {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "app/ui/kit/KitWidget.h"
 #include "app/ui/paint/AppIcons.h"
@@ -109,6 +110,13 @@ class PageFrame : public KitWidget {
   static double widest(const QWidget* context);
 
   void addChild(QWidget* child);
+  // A child laid across the page's side margins, to the window's edges (a
+  // landscape whose sky reaches them); it keeps what it shows in the
+  // column itself (`columnIn`).
+  void addWideChild(QWidget* child);
+  // The page's column inside a child laid across its side margins: the
+  // child's width less the side insets of the page around it.
+  static std::pair<int, int> columnIn(const QWidget* wideChild);
   // The page's margins now: side, safe-area and centring insets.
   QMargins insets() const;
   QScrollArea* scroll() const { return scroll_; }

@@ -68,6 +68,15 @@ void Wrap::resizeEvent(QResizeEvent* event) {
   arrange(width(), true);
 }
 
+bool Wrap::event(QEvent* event) {
+  // An item asked for another size (a chip chosen), or was shown or hidden.
+  if (event->type() == QEvent::LayoutRequest) {
+    arrange(width(), true);
+    updateGeometry();
+  }
+  return KitWidget::event(event);
+}
+
 void Wrap::themeChanged() {
   KitWidget::themeChanged();
   arrange(width(), true);

@@ -23,6 +23,7 @@ class Wrap : public KitWidget {
   QSize minimumSizeHint() const override;
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void themeChanged() override;
 

@@ -469,8 +469,24 @@ void CourseTree::paintEvent(QPaintEvent*) {
   }
   QPainter canvas(this);
   canvas.setRenderHint(QPainter::Antialiasing);
+  if (opacity >= 1) {
+    painter().paint(canvas, QSizeF(config_.size, config_.size));
+    return;
+  }
+  // Dimmed or fading, the tree is one picture: drawn whole, then laid on at
+  // its opacity, so where its parts overlap (trunk and branches, joints,
+  // leaves) it is no lighter than anywhere else.
+  const qreal ratio = devicePixelRatioF();
+  QImage layer((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  {
+    QPainter whole(&layer);
+    whole.setRenderHint(QPainter::Antialiasing);
+    painter().paint(whole, QSizeF(config_.size, config_.size));
+  }
   canvas.setOpacity(opacity);
-  painter().paint(canvas, QSizeF(config_.size, config_.size));
+  canvas.drawImage(QPointF(0, 0), layer);
 }
 
 void CourseTree::showEvent(QShowEvent* event) {

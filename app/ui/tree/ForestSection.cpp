@@ -129,7 +129,11 @@ class ForestSection::Scene : public QWidget {
     p.colours = section_->colours_;
     QPainter canvas(this);
     canvas.setRenderHint(QPainter::Antialiasing);
-    LandPainter(std::move(p)).paint(canvas, size());
+    // The landscape stands in the page's column; what drifts past its ends
+    // (the clouds) is drawn on into the margins, up to the window's edges.
+    canvas.translate(section_->columnLeft_, 0);
+    LandPainter(std::move(p)).paint(canvas,
+                                    QSize(std::max(1, width() - section_->columnLeft_ - section_->columnRight_), height()));
   }
 
  private:
@@ -378,7 +382,13 @@ void ForestSection::place() {
   std::vector<QString> ids;
   ids.reserve(courses_.size());
   for (const Course& c : courses_) ids.push_back(c.id);
-  const double width = std::max(1, this->width());
+  // Laid across the page's side margins, the scene's sky reaches the
+  // window's edges while the trees and the meadow keep to the page's column.
+  const auto [left, right] = PageFrame::columnIn(this);
+  if (auto* box = pickedBox_->layout(); box && box->contentsMargins().left() != left) {
+    box->setContentsMargins(left, 10, right, 0);
+  }
+  const double width = std::max(1, this->width() - left - right);
   // The trees stand once their shapes are built in the background; until
   // then the scene shows its sky and meadow, at its full height.
   const auto missing = std::find_if(ids.begin(), ids.end(), [this](const QString& id) {
@@ -386,6 +396,8 @@ void ForestSection::place() {
   });
   const bool waits = missing != ids.end();
   plan_ = waits ? ForestPlan::frame(static_cast<int>(ids.size()), width, wide) : ForestPlan::of(ids, states_, width, wide);
+  columnLeft_ = left;
+  columnRight_ = right;
   const double H = plan_.stackHeight(wide);
   scene_->setFixedHeight(empty_ ? 0 : static_cast<int>(std::lround(H)));
   beside_->setGeometry(scene_->rect());
@@ -426,7 +438,7 @@ void ForestSection::place() {
     config.firstMinute.reset();
     tree.view->setConfig(config);
     const double bottom = spot.base - 0.06 * spot.size;
-    tree.view->move(static_cast<int>(std::lround(spot.x - spot.size / 2)),
+    tree.view->move(static_cast<int>(std::lround(left + spot.x - spot.size / 2)),
                     static_cast<int>(std::lround(H - bottom - std::ceil(spot.size))));
     tree.view->show();
     tree.view->raise();
@@ -437,7 +449,7 @@ void ForestSection::place() {
     const double hh = std::max(CourseTree::heightOf(course.id, states_[spot.index], spot.size, 0.55), 44.0);
     const double ww = std::max(0.42 * spot.size, 44.0);
     const double bottom = std::max(spot.base - (hh < 45 ? 12 : 0), 0.0);
-    tree.tap->setGeometry(QRect(static_cast<int>(std::lround(spot.x - ww / 2)),
+    tree.tap->setGeometry(QRect(static_cast<int>(std::lround(left + spot.x - ww / 2)),
                                 static_cast<int>(std::lround(H - bottom - hh)), static_cast<int>(std::lround(ww)),
                                 static_cast<int>(std::lround(hh))));
     KitAccess::mark(tree.tap, KitAccess::Role::Button, course.name);

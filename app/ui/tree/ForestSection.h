@@ -108,6 +108,10 @@ class ForestSection : public KitWidget {
   std::vector<Course> courses_;
   std::vector<TreeState> states_;
   ForestPlan plan_;
+  // The page's column inside the section, when it is laid across the
+  // page's side margins: the plan stands in it.
+  int columnLeft_ = 0;
+  int columnRight_ = 0;
   bool empty_ = true;
   // The tree whose shape the forest waits for, and those it waited for
   // once (a failed background build is then done on first use).

@@ -27,6 +27,8 @@
 #include "app/ui/screens/shell/SettingsSheet.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppColors.h"
+#include "app/ui/theme/AppTheme.h"
+#include "app/ui/theme/AppType.h"
 #include "tests/app/screens/FocusFakes.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -300,6 +302,24 @@ TEST_F(LockSetup, WebsitePickerAddsOwnDomainsAndWholeGroups) {
   screen.settle();
   EXPECT_TRUE(shows(QString::fromUtf8("That’s not a website")));
   app::useAppLocale("nl");
+}
+
+// A website chip is as wide as what it shows: the padlock's room only
+// while it is chosen, so an unchosen site stands in the middle of its chip.
+TEST_F(LockSetup, AWebsiteChipIsAsWideAsWhatItShows) {
+  state();
+  installedApps();
+  app::showSheet(screen.place(), [](QWidget* parent) { return new app::MacSitesSheet(parent); });
+  screen.settle();
+  QWidget* chip = find("site tiktok.com");
+  ASSERT_TRUE(chip);
+  const auto textWidth = [chip](int weight) {
+    return int(std::ceil(app::KitText::naturalWidth(QStringLiteral("tiktok.com"), app::ThemeX::ty(chip).body().withWeight(weight))));
+  };
+  EXPECT_EQ(chip->width(), textWidth(400) + 28) << "unchosen: 14 of room on each side of the site";
+  click("site tiktok.com");
+  screen.advance(std::chrono::milliseconds(200));
+  EXPECT_EQ(chip->width(), textWidth(600) + 28 + 17) << "chosen: the padlock before the site";
 }
 
 TEST_F(LockSetup, ATooLargeChoiceShowsOnTheSettingsRow) {

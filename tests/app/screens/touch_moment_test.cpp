@@ -10,6 +10,7 @@
 #include "app/data/routines/Routine.h"
 #include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
@@ -17,10 +18,13 @@
 #include "app/l10n/Formats.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/focusparts/FocusDark.h"
+#include "app/ui/focusparts/FocusCardFrame.h"
 #include "app/ui/focusparts/FocusRoundButton.h"
+#include "app/ui/kit/AppIcon.h"
 #include "app/ui/kit/Dot.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/SnackBar.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/root/VamsuApp.h"
@@ -270,6 +274,70 @@ TEST_F(TouchMoment, AGrowingTreeHoldsTheTouchInUntilItsFilmAndASecondHaveRun) {
   EXPECT_EQ(page()->mode(), Mode::intro);
   screen.advance(40ms);
   EXPECT_EQ(page()->mode(), Mode::timer);
+}
+
+// The reveal and its title take their place from the time on the clock:
+// a frame that comes 200 ms late stands where the clock says, and the
+// title is whole at 1100 ms.
+TEST_F(TouchMoment, ALateFrameFindsTheRevealAndTheTitleWhereTheClockSays) {
+  screen.store().settings().setTrees(false);
+  adopt(running());
+  show(QStringLiteral("aan"));
+  ASSERT_TRUE(page());
+  screen.advance(400ms);
+  screen.stall(200ms);
+  const double reveal = 600.0 / 1100;
+  EXPECT_NEAR(page()->reveal(), reveal, 1e-9);
+  EXPECT_NEAR(page()->titleFade(), (reveal - 0.35) / 0.65, 1e-9);
+  KitLabel* title = shown<KitLabel>("focus-aan");
+  ASSERT_TRUE(title);
+  EXPECT_NEAR(title->style().color->alphaF(), page()->titleFade(), 1e-3) << "the frame drew it there";
+  screen.advance(500ms);
+  EXPECT_EQ(page()->reveal(), 1.0);
+  EXPECT_EQ(page()->titleFade(), 1.0) << "at 1100 ms";
+  screen.advance(16ms);
+  EXPECT_EQ(title->style().color->alphaF(), 1.0) << "drawn whole from the next frame";
+
+  // A growing tree: its reveal runs over its film.
+  screen.store().settings().setTrees(true);
+  screen.settle();
+  show(QStringLiteral("aan"));
+  const int film = page()->treeMs();
+  if (film <= 0) GTEST_SKIP() << "the study's tree has no film";
+  screen.advance(300ms);
+  screen.stall(200ms);
+  EXPECT_NEAR(page()->reveal(), 500.0 / film, 1e-9);
+}
+
+// The touch-in's title row fades as one: the padlock with "Focus aan".
+TEST_F(TouchMoment, ThePadlockFadesWithTheTitle) {
+  screen.store().settings().setTrees(false);
+  adopt(running());
+  ZuveziTap in = tap(QStringLiteral("aan"));
+  in.locked = true;
+  TikControl::the().show(screen.place(), in, true);
+  screen.settle();
+  for (const auto step : {100ms, 300ms, 300ms, 500ms}) {
+    screen.advance(step);
+    auto* lock = shown<AppIcon>("focus-aan-slot");
+    auto* title = shown<KitLabel>("focus-aan");
+    ASSERT_TRUE(lock && title);
+    EXPECT_NEAR(lock->painter().color.alphaF(), title->style().color->alphaF(), 1e-3) << page()->titleFade();
+  }
+}
+
+TEST_F(TouchMoment, TheWayInAndOutFadeOnTheClock) {
+  adopt(running());
+  TikControl::the().show(screen.place(), tap(QStringLiteral("slot"), 0, 3), false);
+  screen.settle();
+  ASSERT_TRUE(page());
+  screen.stall(110ms);
+  EXPECT_NEAR(page()->fadeValue(), 110.0 / TikScreen::kFadeInMs, 1e-3);
+  screen.advance(200ms);
+  page()->closeNow();
+  screen.advance(40ms);
+  screen.stall(100ms);
+  EXPECT_NEAR(page()->fadeValue(), 1 - 140.0 / TikScreen::kFadeOutMs, 1e-3);
 }
 
 TEST_F(TouchMoment, ASecondOutcomeReplacesTheTouchInAndItsStepNeverFires) {
@@ -524,6 +592,93 @@ TEST_F(TouchMoment, AReleaseAndAStopTellWhenTheRoutineLocksAgain) {
   }
 }
 
+// Another device's running session shows as the timer on the card; the
+// moment does not end by itself then, so it can be closed.
+TEST_F(TouchMomentPhone, AnotherDevicesCardClosesFromItsCloseButton) {
+  adopt(lockMap());
+  FocusSession phone;
+  phone.id = QStringLiteral("ph");
+  phone.device = QStringLiteral("iphone");
+  phone.mine = false;
+  phone.start = screen.store().focus().focusNow() - 5min;
+  phone.courseId = QStringLiteral("wis");
+  screen.store().devices().setOtherSessions({phone});
+  screen.settle();
+  show(QStringLiteral("timer"));
+  ASSERT_TRUE(page());
+  ASSERT_TRUE(page()->cardLayout());
+  screen.advance(120s);
+  ASSERT_EQ(pages(), 1) << "still open after 120 s";
+  QWidget* close = shown<QWidget>("sluit");
+  ASSERT_TRUE(close);
+  testing::clickOn(close);
+  screen.advance(400ms);
+  EXPECT_EQ(pages(), 0);
+}
+
+TEST_F(TouchMomentPhone, ATouchInOfThisDevicesSessionEndsByItselfWithoutACloseButton) {
+  adopt(running());
+  show(QStringLiteral("aan"));
+  ASSERT_TRUE(page());
+  ASSERT_TRUE(page()->cardLayout());
+  EXPECT_FALSE(shown<QWidget>("sluit"));
+}
+
+// The break choice: four round buttons of 62 by 62, 14 apart, whole, on the
+// phone's card and on the wide page.
+void expectWholeRoundButtons(QWidget* page) {
+  QRect last;
+  for (const char* key : {"pauze-5", "pauze-10", "pauze-15", "pauze-eigen"}) {
+    Pressable* press = nullptr;
+    for (auto* p : page->findChildren<Pressable*>(QString::fromLatin1(key))) {
+      if (p->isVisibleTo(page)) press = p;
+    }
+    ASSERT_TRUE(press) << key;
+    EXPECT_EQ(press->size(), QSize(62, 62)) << key;
+    EXPECT_EQ(press->child()->size(), QSize(62, 62)) << key;
+    const QRect at(press->mapTo(page, QPoint()), press->size());
+    EXPECT_TRUE(page->rect().contains(at)) << key;
+    // Nothing it stands in cuts it.
+    for (QWidget* up = press->parentWidget(); up && up != page; up = up->parentWidget()) {
+      EXPECT_TRUE(QRect(QPoint(), up->size()).contains(QRect(press->mapTo(up, QPoint()), press->size())))
+          << key << " in " << up->metaObject()->className();
+    }
+    if (!last.isNull()) {
+      EXPECT_EQ(at.left() - last.right() - 1, 14) << key;
+    }
+    last = at;
+  }
+}
+
+TEST_F(TouchMomentPhone, TheBreakChoicesAreWholeRoundButtons) {
+  adopt(running());
+  show(QStringLiteral("kiezen"));
+  ASSERT_TRUE(page());
+  expectWholeRoundButtons(page());
+}
+
+TEST_F(TouchMoment, TheBreakChoicesAreWholeRoundButtonsOnTheWidePage) {
+  adopt(running());
+  show(QStringLiteral("kiezen"));
+  ASSERT_TRUE(page());
+  expectWholeRoundButtons(page());
+}
+
+// The wheel drawer of the card opens on the clock.
+TEST_F(TouchMomentPhone, TheWheelDrawerOpensOnTheClock) {
+  adopt(running());
+  show(QStringLiteral("kiezen"));
+  ASSERT_TRUE(page());
+  page()->openWheel();
+  screen.settle();
+  auto* view = page()->findChild<MomentView*>();
+  ASSERT_TRUE(view && view->card());
+  screen.stall(150ms);
+  EXPECT_NEAR(view->card()->pickValue(), 150.0 / FocusCardFrame::kPickMs, 1e-9);
+  screen.advance(50ms);
+  EXPECT_EQ(view->card()->pickValue(), 1.0);
+}
+
 TEST_F(TouchMomentPhone, AMealEndsOnTheCardWithItsMinutesAndNoFocusUit) {
   adopt(lockMap());
   ZuveziTap meal = tap(QStringLiteral("gestopt"), 0, 40);
@@ -537,6 +692,19 @@ TEST_F(TouchMomentPhone, AMealEndsOnTheCardWithItsMinutesAndNoFocusUit) {
 }
 
 // ---- emergency ----
+
+TEST_F(TouchMoment, TheHoldButtonsRingFillsWithTheClock) {
+  int done = 0;
+  auto* hold = screen.mount(new HoldButton(QStringLiteral("Houd vast"), [&] { ++done; }, 3000, screen.place()));
+  screen.settle();
+  QTest::mousePress(hold, Qt::LeftButton, {}, hold->rect().center());
+  screen.advance(1000ms);
+  screen.stall(500ms);
+  EXPECT_NEAR(hold->progress(), 0.5, 1e-9);
+  screen.stall(1500ms);
+  EXPECT_EQ(done, 1) << "held three seconds, however few frames came";
+  QTest::mouseRelease(hold, Qt::LeftButton, {}, hold->rect().center());
+}
 
 TEST_F(TouchMoment, TheHoldButtonConfirmsOnlyWhenHeldThreeSeconds) {
   int done = 0;

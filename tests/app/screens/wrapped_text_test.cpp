@@ -1,6 +1,3 @@
-#include <QAbstractScrollArea>
-#include <QLabel>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,13 +14,16 @@
 #include "app/ui/sheets/Confirm.h"
 #include "app/data/store/AppStore.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/app/screens/LayoutProbes.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
 namespace {
 
 using testing::ScopedEnv;
+using testing::Cut;
 using testing::ScreenHarness;
+using testing::cutLabels;
 
 // A study whose texts need more than one line on a phone.
 Json study() {
@@ -40,52 +40,6 @@ Json study() {
              {"course_id", "c1"},
              {"priority", "medium"},
              {"done", false}}}}};
-}
-
-// The lines a label that wraps needs at its width, and what it was given.
-struct Cut {
-  std::string text;
-  int width, height, needed;
-};
-
-bool wraps(const QWidget* w) {
-  if (auto* label = qobject_cast<const KitLabel*>(w)) return label->hasHeightForWidth();
-  if (auto* label = qobject_cast<const QLabel*>(w)) return label->wordWrap();
-  return false;
-}
-
-// The height of all the label's lines at its width.
-int needed(const QWidget* w) {
-  if (auto* label = qobject_cast<const KitLabel*>(w)) {
-    return static_cast<int>(
-        std::ceil(KitText::layout(label->text(), label->style(), label->width(), label->maxLines()).height));
-  }
-  return w->heightForWidth(w->width());
-}
-
-QString textOf(const QWidget* w) {
-  if (auto* label = qobject_cast<const KitLabel*>(w)) return label->text();
-  return static_cast<const QLabel*>(w)->text();
-}
-
-// Every label below `root` that wraps and is shown, and whose lines do not
-// all fit: in its own height, or in a box around it up to the page that
-// scrolls it.
-std::vector<Cut> cutLabels(QWidget* root) {
-  std::vector<Cut> cut;
-  for (QWidget* w : root->findChildren<QWidget*>()) {
-    if (!wraps(w) || !w->isVisibleTo(root) || w->width() <= 0) continue;
-    int room = w->height();
-    for (QWidget* box = w->parentWidget(); box && box != root; box = box->parentWidget()) {
-      const auto* area = qobject_cast<const QAbstractScrollArea*>(box->parentWidget());
-      if (area && area->viewport() == box) break;
-      const QRect r(w->mapTo(box, QPoint()), w->size());
-      room = std::min(room, std::min(r.bottom(), box->height() - 1) - std::max(r.top(), 0) + 1);
-    }
-    const int need = needed(w);
-    if (room < need) cut.push_back({textOf(w).toStdString(), w->width(), room, need});
-  }
-  return cut;
 }
 
 struct Scene {

@@ -142,9 +142,10 @@ class SiteChip : public KitWidget {
     update();
   }
   bool chosen() const { return chosen_; }
+  // As wide as what it shows: the padlock's room only while chosen.
   QSize sizeHint() const override {
-    const double text = KitText::naturalWidth(site_, style(true));
-    return QSize(int(std::ceil(text)) + 28 + 17, int(std::ceil(style(true).lineHeight())) + 14);
+    const double text = KitText::naturalWidth(site_, style(chosen_));
+    return QSize(int(std::ceil(text)) + 28 + (chosen_ ? 17 : 0), int(std::ceil(style(true).lineHeight())) + 14);
   }
   QSize minimumSizeHint() const override { return sizeHint(); }
 

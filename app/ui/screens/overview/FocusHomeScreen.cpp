@@ -55,7 +55,9 @@ FocusHomeScreen::FocusHomeScreen(QWidget* parent) : KitWidget(parent) {
   if (UpdateView* check = UpdateCard::updateCheck()) frame_->addChild(new UpdateCard(*check, content));
   forestSlot_ = slotOf(content);
   forestSlot_->setObjectName(QStringLiteral("bos-blok"));
-  frame_->addChild(forestSlot_);
+  // Its sky reaches the window's edges: a cloud drifts out of the window,
+  // never out of a box inside it.
+  frame_->addWideChild(forestSlot_);
   hours_ = new HoursSection([this] { add(); }, content);
   frame_->addChild(hours_);
   timeSlot_ = slotOf(content);

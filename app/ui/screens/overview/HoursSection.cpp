@@ -28,6 +28,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/kit/MenuRow.h"
+#include "app/ui/kit/PairRow.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/base/StoreScope.h"
@@ -91,18 +92,15 @@ ActivityRow::ActivityRow(const Course& course, std::int64_t minutes, bool week, 
 
   auto* text = new QWidget(content);
   auto* texts = column(text);
-  auto* top = new QWidget(text);
-  auto* topLine = row(top);
-  name_ = new KitLabel(course.name, [](const QWidget* w) { return ThemeX::ty(w).rowTitle(); }, 1, top);
+  // The name (two lines above a text scale of 1.3) and the time beside
+  // it; the time goes under the name where the row has no room for both.
+  name_ = new KitLabel(course.name, [](const QWidget* w) { return ThemeX::ty(w).rowTitle(); }, 1);
   name_->setObjectName(QStringLiteral("bezigheid-naam"));
-  name_->setMinimumWidth(0);
-  name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  topLine->addWidget(name_, 1, Qt::AlignVCenter);
-  topLine->addSpacing(8);
-  value_ = new KitLabel(QString(), secondary, 1, top);
+  name_->setMaxLines([](const QWidget* w) { return KitText::titleLines(ThemeX::textScale(w)); });
+  // A figure is never cut: under the name it breaks between its words.
+  value_ = new KitLabel(QString(), secondary, 2);
   value_->setObjectName(QStringLiteral("bezigheid-uren"));
-  topLine->addWidget(value_, 0, Qt::AlignVCenter);
-  texts->addWidget(top);
+  texts->addWidget(new PairRow(name_, value_, 8, 2, 0, text));
   barGap_ = new QWidget(text);
   barGap_->setFixedHeight(8);
   texts->addWidget(barGap_);
@@ -227,11 +225,13 @@ class HoursSection::TotalLine : public KitWidget {
   void set(const QString& total, const std::optional<QString>& change) {
     total_->setText(total);
     change_->setVisible(change.has_value());
+    change_->setProperty("change", change.value_or(QString()));
     if (change) {
       change_->setText(QStringLiteral("  \u00b7  ") + *change);
       // Read out whole: the change and what it is compared with.
-      change_->setAccessibleName(*change + tr4(" tegenover vorige week", " compared with last week",
-                                                " par rapport à la semaine dernière", " im Vergleich zur letzten Woche"));
+      spoken_ = *change + tr4(" tegenover vorige week", " compared with last week", " par rapport à la semaine dernière",
+                              " im Vergleich zur letzten Woche");
+      change_->setAccessibleName(spoken_);
     }
     place();
   }
@@ -239,10 +239,18 @@ class HoursSection::TotalLine : public KitWidget {
   QSize sizeHint() const override {
     const QSize t = total_->sizeHint();
     if (change_->isHidden()) return t;
-    const QSize c = change_->sizeHint();
-    const double lift = baselineOf(total_->style()) - baselineOf(change_->style());
-    const int height = std::max(t.height(), static_cast<int>(std::ceil(lift + c.height())));
-    return {t.width() + c.width(), height};
+    return {t.width() + beside(), heightForWidth(testAttribute(Qt::WA_Resized) ? width() : t.width() + beside())};
+  }
+  bool hasHeightForWidth() const override { return true; }
+  // Where the row has no room for both, the change goes under the total.
+  int heightForWidth(int width) const override {
+    const QSize t = total_->sizeHint();
+    if (change_->isHidden()) return t.height();
+    if (t.width() + beside() <= width) {
+      const double lift = baselineOf(total_->style()) - baselineOf(change_->style());
+      return std::max(t.height(), static_cast<int>(std::ceil(lift + change_->sizeHint().height())));
+    }
+    return t.height() + change_->sizeHint().height();
   }
 
  protected:
@@ -256,20 +264,36 @@ class HoursSection::TotalLine : public KitWidget {
   }
 
  private:
+  // The change's width beside the total, with its " · ".
+  int beside() const {
+    return static_cast<int>(std::ceil(
+        KitText::naturalWidth(QStringLiteral("  \u00b7  ") + change_->property("change").toString(), change_->style())));
+  }
+
   void place() {
     const QSize t = total_->sizeHint();
-    const int top = std::max(0, (height() - t.height()) / 2);
-    total_->setGeometry(0, top, t.width(), t.height());
+    const bool under = !change_->isHidden() && t.width() + beside() > width();
+    const QString change = change_->property("change").toString();
+    change_->setText(under ? change : QStringLiteral("  \u00b7  ") + change);
+    change_->setAccessibleName(spoken_);
+    const int top = under ? 0 : std::max(0, (height() - t.height()) / 2);
+    total_->setGeometry(0, top, std::min(t.width(), width()), t.height());
     if (!change_->isHidden()) {
       const QSize c = change_->sizeHint();
-      const double lift = baselineOf(total_->style()) - baselineOf(change_->style());
-      change_->setGeometry(t.width(), top + static_cast<int>(std::lround(lift)), c.width(), c.height());
+      if (under) {
+        change_->setGeometry(0, t.height(), std::min(c.width(), width()), c.height());
+      } else {
+        const double lift = baselineOf(total_->style()) - baselineOf(change_->style());
+        change_->setGeometry(t.width(), top + static_cast<int>(std::lround(lift)), c.width(), c.height());
+      }
     }
     updateGeometry();
   }
 
   KitLabel* total_;
   KitLabel* change_;
+  // The change read out whole: with what it is compared with.
+  QString spoken_;
 };
 
 // ---- The section -------------------------------------------------------------

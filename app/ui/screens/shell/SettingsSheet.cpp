@@ -190,14 +190,19 @@ class SettingCard : public KitWidget {
     const double scale = ThemeX::textScale(this);
     if (w == heightWidth_ && scale == heightScale_ && height_ >= 0) return height_;
     const double text = w - 16 - 40 - 14 - 16 - 28;
-    double h = KitText::layout(title_, ThemeX::ty(this).rowTitle(), text, 2).height;
-    if (!value_.isEmpty()) h += 2 + KitText::layout(value_, ThemeX::ty(this).meta(), text, 2).height;
+    double h = KitText::layout(title_, titleStyle(text), text, 2).height;
+    if (!value_.isEmpty()) h += 2 + KitText::layout(value_, valueStyle(text), text, 2).height;
     heightWidth_ = w;
     heightScale_ = scale;
     height_ = std::max(64, int(std::ceil(h + 28)));
     return height_;
   }
   QSize sizeHint() const override { return {360, heightForWidth(360)}; }
+
+ private:
+  // A word too wide for the card's text is made smaller, never split.
+  TextStyle titleStyle(double width) const { return KitText::fitWords(ThemeX::ty(this).rowTitle(), title_, width); }
+  TextStyle valueStyle(double width) const { return KitText::fitWords(ThemeX::ty(this).meta(), value_, width); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -213,9 +218,9 @@ class SettingCard : public KitWidget {
     drawRowGlyph(p, number_, c.text, disc, 19);
     const double left = 16 + 40 + 14;
     const double text = width() - left - 16 - (tappable_ ? 28 : 0);
-    const TextStyle titleStyle = ThemeX::ty(this).rowTitle();
+    const TextStyle titleStyle = this->titleStyle(text);
     const auto title = KitText::layout(title_, titleStyle, text, 2);
-    const TextStyle valueStyle = ThemeX::ty(this).meta();
+    const TextStyle valueStyle = this->valueStyle(text);
     const auto value = KitText::layout(value_, valueStyle, text, 2);
     const double total = title.height + (value_.isEmpty() ? 0 : 2 + value.height);
     double y = (height() - total) / 2;

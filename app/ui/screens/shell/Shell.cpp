@@ -415,6 +415,10 @@ void Shell::startSwitches() {
       later(1200, [](Shell* s) { openCloudSheet(s->pages_->currentWidget()); });
     } else if (name == QStringLiteral("icloud-keuze")) {
       later(1200, [](Shell* s) { showCloudChoice(s->pages_->currentWidget(), QStringLiteral("iphone"), QStringLiteral("ipad")); });
+    } else if (name == QStringLiteral("privacy")) {
+      // The privacy dialog over the settings.
+      afterFrame([](Shell* s) { s->settings(); });
+      later(1200, [](Shell* s) { openPrivacy(s->pages_->currentWidget()); });
     } else if (name == QStringLiteral("overstap")) {
       later(1200, [](Shell* s) { showTagSwitchDialog(s->pages_->currentWidget()); });
     } else if (name == QStringLiteral("omzeild")) {

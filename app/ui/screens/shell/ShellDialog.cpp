@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
@@ -17,6 +18,75 @@
 namespace vamsu::app::shell {
 namespace {
 
+// The dialog's buttons: side by side at the end of the row when they fit,
+// else one above the other, each whole, at the end of its own line.
+class ButtonRow : public KitWidget {
+ public:
+  explicit ButtonRow(QWidget* parent) : KitWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+
+  void add(QWidget* button) {
+    button->setParent(this);
+    buttons_.push_back(button);
+    updateGeometry();
+  }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return arrange(width, false); }
+  QSize sizeHint() const override {
+    int width = kMargins.left() + kMargins.right();
+    for (const QWidget* b : buttons_) width += b->sizeHint().width();
+    return {width, heightForWidth(testAttribute(Qt::WA_Resized) ? this->width() : width)};
+  }
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    KitWidget::resizeEvent(event);
+    arrange(width(), true);
+    if (heightForWidth(width()) != height()) updateGeometry();
+  }
+  void themeChanged() override {
+    KitWidget::themeChanged();
+    arrange(width(), true);
+  }
+
+ private:
+  static constexpr QMargins kMargins{24, 14, 16, 12};
+
+  int arrange(int width, bool place) const {
+    const int room = std::max(0, width - kMargins.left() - kMargins.right());
+    int row = 0;
+    int tallest = 0;
+    for (const QWidget* b : buttons_) {
+      row += b->sizeHint().width();
+      tallest = std::max(tallest, b->sizeHint().height());
+    }
+    const bool side = row <= room;
+    int x = kMargins.left() + room - (side ? row : 0);
+    int y = kMargins.top();
+    for (QWidget* b : buttons_) {
+      const QSize hint = b->sizeHint();
+      const int w = std::min(hint.width(), room);
+      if (side) {
+        if (place) b->setGeometry(x, y + (tallest - hint.height()) / 2, w, hint.height());
+        x += w;
+      } else {
+        // Stacked, a label longer than the row takes a second line.
+        const int h = b->hasHeightForWidth() ? std::max(hint.height(), b->heightForWidth(w)) : hint.height();
+        if (place) b->setGeometry(kMargins.left() + room - w, y, w, h);
+        y += h;
+      }
+    }
+    return (side ? y + tallest : y) + kMargins.bottom();
+  }
+
+  std::vector<QWidget*> buttons_;
+};
+
 // The dialog measures itself at its own width: as tall as its texts and
 // buttons, but its texts shrink and scroll above the buttons when the
 // route has less room (a large text scale on a phone).
@@ -28,18 +98,18 @@ class DialogBox : public KitWidget {
     layout->setSpacing(0);
     texts_ = new ScrollColumn(new QWidget, this);
     layout->addWidget(texts_, 1);
-    buttons_ = new QWidget(this);
+    buttons_ = new ButtonRow(this);
     layout->addWidget(buttons_);
   }
 
   // The column of the title, the text and the body; the row of buttons.
   QWidget* texts() const { return texts_->widget(); }
-  QWidget* buttons() const { return buttons_; }
+  ButtonRow* buttons() const { return buttons_; }
 
   bool hasHeightForWidth() const override { return false; }
   QSize sizeHint() const override {
     const int w = width();
-    return {std::max(w, 280), texts_->preferredHeight(w) + buttons_->sizeHint().height()};
+    return {std::max(w, 280), texts_->preferredHeight(w) + buttons_->heightForWidth(w)};
   }
   QSize minimumSizeHint() const override { return {0, 0}; }
 
@@ -52,7 +122,7 @@ class DialogBox : public KitWidget {
 
  private:
   ScrollColumn* texts_;
-  QWidget* buttons_;
+  ButtonRow* buttons_;
 };
 
 }  // namespace
@@ -75,14 +145,13 @@ Future<std::any> showDialog(QWidget* context, const DialogSpec& spec) {
         }
         if (spec.body) column->addWidget(spec.body(texts));
 
-        QWidget* buttons = box->buttons();
-        auto* row = new QHBoxLayout(buttons);
-        row->setContentsMargins(24, 14, 16, 12);
-        row->addStretch(1);
+        ButtonRow* buttons = box->buttons();
         for (const DialogButton& button : spec.buttons) {
-          auto* label = new KitLabel(button.label, [color = button.color](const QWidget* w) {
-            return ThemeX::ty(w).button().withColor(ThemeX::c(w).*color);
-          });
+          auto* label = new KitLabel(
+              button.label,
+              [color = button.color](const QWidget* w) { return ThemeX::ty(w).button().withColor(ThemeX::c(w).*color); },
+              2);
+          label->setAlignment(Qt::AlignRight);
           auto* pad = new QWidget;
           auto* padding = new QHBoxLayout(pad);
           padding->setContentsMargins(12, 10, 12, 10);
@@ -94,7 +163,7 @@ Future<std::any> showDialog(QWidget* context, const DialogSpec& spec) {
             if (Route* r = Route::of(press)) r->pop(answer);
           });
           KitAccess::mark(press, KitAccess::Role::Button, button.label);
-          row->addWidget(press);
+          buttons->add(press);
         }
         return box;
       },

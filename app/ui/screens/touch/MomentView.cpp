@@ -2,9 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/core/Bound.h"
 #include "app/data/store/StudyTables.h"
@@ -17,6 +20,7 @@
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/focusparts/FocusCardFrame.h"
 #include "app/ui/focusparts/FocusCardPicker.h"
+#include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/focusparts/FocusFrame.h"
 #include "app/ui/focusparts/FocusRoundButton.h"
 #include "app/ui/focusparts/FocusSlot.h"
@@ -29,6 +33,7 @@
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
+#include "app/ui/screens/shell/Shell.h"
 #include "app/ui/screens/touch/TikScreen.h"
 #include "app/ui/screens/touch/TouchTexts.h"
 #include "app/ui/sheets/SheetFrame.h"
@@ -56,21 +61,27 @@ QString modeName(Mode m) {
   return {};
 }
 
-// One round break button: a number over its unit, or the three dots.
+constexpr int kRound = 62;
+constexpr int kRoundGap = 14;
+
+// One round break button: a number over its unit, or the three dots; drawn
+// at 62 and scaled with its row.
 class RoundChoice : public KitWidget {
  public:
-  RoundChoice(const QString& number, const QString& unit, QWidget* parent) : KitWidget(parent), number_(number), unit_(unit) {
-    setFixedSize(62, 62);
-  }
+  RoundChoice(const QString& number, const QString& unit, QWidget* parent) : KitWidget(parent), number_(number), unit_(unit) {}
+
+  QSize sizeHint() const override { return {kRound, kRound}; }
+  QSize minimumSizeHint() const override { return {0, 0}; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(width() / double(kRound), height() / double(kRound));
     const AppColors& c = ThemeX::c(this);
     p.setPen(QPen(c.line, 1));
     p.setBrush(c.surface);
-    p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    p.drawEllipse(QRectF(0, 0, kRound, kRound).adjusted(0.5, 0.5, -0.5, -0.5));
     TextStyle big = ThemeX::ty(this).firstTitle().withWeight(600);
     big.scale = std::min(big.scale, 1.3);
     big.tabular = true;
@@ -78,7 +89,7 @@ class RoundChoice : public KitWidget {
     small.scale = std::min(small.scale, 1.3);
     const KitText::Block top = KitText::layout(number_, big, 46, 1);
     const double gap = unit_.isEmpty() ? 0 : small.lineHeight();
-    const double y = (height() - top.height - gap) / 2;
+    const double y = (kRound - top.height - gap) / 2;
     KitText::draw(p, QPointF(8, y), 46, top, big, Qt::AlignHCenter, c.text);
     if (!unit_.isEmpty()) {
       KitText::draw(p, QPointF(8, y + top.height), 46, KitText::layout(unit_, small, 46, 1), small, Qt::AlignHCenter,
@@ -89,6 +100,52 @@ class RoundChoice : public KitWidget {
  private:
   QString number_, unit_;
 };
+
+// The row of round break buttons: 62 by 62 and 14 apart, centred; where
+// the row is narrower than that, the whole row is scaled down to fit, so no
+// button is ever cut.
+class RoundRow : public KitWidget {
+ public:
+  RoundRow(const std::vector<QWidget*>& rounds, QWidget* parent) : KitWidget(parent), rounds_(rounds) {
+    for (QWidget* round : rounds_) round->setParent(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+
+  QSize sizeHint() const override { return {natural(), kRound}; }
+  QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return static_cast<int>(std::floor(kRound * share(width))); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    KitWidget::resizeEvent(event);
+    const double k = share(width());
+    const int side = static_cast<int>(std::floor(kRound * k));
+    const double gap = kRoundGap * k;
+    double x = (width() - (side * double(rounds_.size()) + gap * (double(rounds_.size()) - 1))) / 2;
+    for (QWidget* round : rounds_) {
+      round->setGeometry(static_cast<int>(std::lround(x)), 0, side, side);
+      x += side + gap;
+    }
+    if (heightForWidth(width()) != event->oldSize().height()) updateGeometry();
+  }
+
+ private:
+  int natural() const {
+    const int n = static_cast<int>(rounds_.size());
+    return n * kRound + std::max(0, n - 1) * kRoundGap;
+  }
+  double share(int width) const { return width <= 0 ? 1 : std::min(1.0, width / double(natural())); }
+
+  std::vector<QWidget*> rounds_;
+};
+
+// The lines' side margin: 20 on the page; on the card, whose body already
+// stands inside the card, 12 (room for the shake).
+int sideMargin(bool card) { return card ? 12 : 20; }
 
 KitLabel::Style titleStyle(double fade = 1) {
   return [fade](const QWidget* w) {
@@ -186,6 +243,18 @@ void MomentView::addRelock(QVBoxLayout* lay, const std::optional<Moment>& relock
   lay->addWidget(label);
 }
 
+bool MomentView::closeShown() const {
+  const Mode mode = s_->shownMode();
+  if (!s_->cardLayout() || (mode != Mode::timer && mode != Mode::routine && mode != Mode::intro)) return true;
+  // The timer and the touch-in end by themselves only when the dark focus
+  // page takes over, or when no session runs and the moment closes; a
+  // session of another device stays on the card until it is closed.
+  const FocusControl& store = StoreScope::read<FocusControl>(this);
+  const bool running = store.ownSession() || store.mirroredSession();
+  const bool endsItself = shell::Shell::live() > 0 && (!running || FocusDark::shows(store, false));
+  return !endsItself;
+}
+
 bool MomentView::treesShown() const {
   const Mode mode = s_->shownMode();
   const auto& tap = s_->current();
@@ -205,23 +274,20 @@ QWidget* MomentView::breakChoices(QWidget* parent) {
   title->setAlignment(Qt::AlignHCenter);
   title->setObjectName(QStringLiteral("pauze-titel"));
   lay->addWidget(title);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(14);
-  row->addStretch(1);
+  std::vector<QWidget*> rounds;
   TikScreen* s = s_;
   for (int minutes : {5, 10, 15}) {
     auto* round = new RoundChoice(QString::number(minutes), minUnit(), nullptr);
-    auto* press = new Pressable(round, [s, minutes] { s->takeBreak(minutes); }, box);
+    auto* press = new Pressable(round, [s, minutes] { s->takeBreak(minutes); });
     press->setObjectName(QStringLiteral("pauze-%1").arg(minutes));
     KitAccess::mark(press, KitAccess::Role::Button, breakLabel(minutes));
-    row->addWidget(press);
+    rounds.push_back(press);
   }
-  auto* own = new Pressable(new RoundChoice(QStringLiteral("···"), QString(), nullptr), [s] { s->openWheel(); }, box);
+  auto* own = new Pressable(new RoundChoice(QStringLiteral("···"), QString(), nullptr), [s] { s->openWheel(); });
   own->setObjectName(QStringLiteral("pauze-eigen"));
   KitAccess::mark(own, KitAccess::Role::Button, ownLengthText());
-  row->addWidget(own);
-  row->addStretch(1);
-  lay->addLayout(row);
+  rounds.push_back(own);
+  lay->addWidget(new RoundRow(rounds, box));
   return box;
 }
 
@@ -236,13 +302,14 @@ void MomentView::build(const QString& key) {
   card_ = nullptr;
   page_ = nullptr;
   ringIcon_ = nullptr;
+  close_ = nullptr;
   lines_.clear();
   const bool card = s_->cardLayout();
   const Mode mode = s_->shownMode();
   const bool timer = mode == Mode::timer || mode == Mode::routine;
   auto* column = new QWidget;
   auto* lay = new QVBoxLayout(column);
-  lay->setContentsMargins(20, 0, 20, 0);
+  lay->setContentsMargins(sideMargin(card), 0, sideMargin(card), 0);
   lay->setSpacing(8);
   column_ = column;
   // The visual: a ring holding an icon or text, else the tree slot.
@@ -263,6 +330,7 @@ void MomentView::build(const QString& key) {
   const bool inRing = !card && !treesShown();
   figure_ = nullptr;
   figureShift_ = nullptr;
+  titleLock_ = nullptr;
   QWidget* figure = nullptr;
   if (mode == Mode::intro) {
     main_ = new KitLabel(focusOnText(), titleStyle(), 1);
@@ -274,7 +342,11 @@ void MomentView::build(const QString& key) {
                              : static_cast<QBoxLayout*>(new QHBoxLayout(figure));
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(inRing ? 12 : 10);
-    if (tap && tap->locked) row->addWidget(new AppIcon(AppIcons::lock, inRing ? 22 : 20, figure), 0, Qt::AlignCenter);
+    if (tap && tap->locked) {
+      titleLock_ = new AppIcon(AppIcons::lock, inRing ? 22 : 20, figure);
+      titleLock_->setObjectName(QStringLiteral("focus-aan-slot"));
+      row->addWidget(titleLock_, 0, Qt::AlignCenter);
+    }
     row->addWidget(main_, 0, Qt::AlignCenter);
     figureShift_ = figure;
   } else if (mode == Mode::wait || mode == Mode::choose) {
@@ -397,9 +469,10 @@ void MomentView::build(const QString& key) {
     card_->setObjectName(QStringLiteral("tik-kaart"));
     card_->setDark(true);
     card_->setVisual(visual);
-    // In the timer and the touch-in the card ends by itself (it hands over
-    // to the dark focus page or closes); every other moment can be closed.
-    if (!timer && mode != Mode::intro) card_->setTrailing(closeButton());
+    // Shown or hidden with every fill: whether the moment ends by itself
+    // follows the session (`closeShown`).
+    close_ = closeButton();
+    card_->setTrailing(close_);
     if (buttons && mode == Mode::wait) {
       // The card's button place is sized for one round button.
       lay->insertWidget(lay->count() - 1, buttons, 0, Qt::AlignHCenter);
@@ -467,6 +540,14 @@ void MomentView::fill() {
     if (mode == Mode::intro) {
       const double fade = s_->titleFade();
       main_->setStyle(titleStyle(fade));
+      // The whole title row fades: the padlock with the words.
+      if (titleLock_) {
+        titleLock_->setColor([fade](const AppColors& c) {
+          QColor color = c.text;
+          color.setAlphaF(fade);
+          return color;
+        });
+      }
       // The title rises 6 pixels into place as it fades in; the row keeps
       // its height so nothing under it moves.
       if (figureShift_) {
@@ -483,15 +564,17 @@ void MomentView::fill() {
   }
   if (column_) {
     const int dx = int(std::lround(s_->shake()));
-    column_->layout()->setContentsMargins(20 + dx, 0, 20 - dx, 0);
+    const int side = sideMargin(card);
+    column_->layout()->setContentsMargins(side + dx, 0, side - dx, 0);
     // A box layout gives a wrapping line its one-line hint: each takes the
     // height of its lines at the column's width.
-    const int width = std::max(1, column_->width() - 40);
+    const int width = std::max(1, column_->width() - 2 * side);
     for (KitLabel* label : column_->findChildren<KitLabel*>()) {
       if (label->hasHeightForWidth()) label->setMinimumHeight(label->heightForWidth(width));
     }
   }
   if (card_) {
+    if (close_) close_->setVisible(closeShown());
     card_->setPicking(mode == Mode::choose && wheel);
     card_->refresh();
   }

@@ -60,6 +60,9 @@ class MomentView : public KitWidget {
                      bool small);
   // When a routine locks again, under a release or a stop.
   void addRelock(QVBoxLayout* lay, const std::optional<Moment>& relock);
+  // The card's close button: hidden in the timer and the touch-in while
+  // the moment ends by itself.
+  bool closeShown() const;
   // The picture is the course's tree (else a ring).
   bool treesShown() const;
 
@@ -76,10 +79,12 @@ class MomentView : public KitWidget {
   // touch-in's title row that rises as it fades in.
   QPointer<QWidget> figure_;
   QPointer<QWidget> figureShift_;
+  QPointer<AppIcon> titleLock_;
   QPointer<KitLabel> clock_;
   QPointer<KitLabel> sub_;
   QPointer<FocusRoundButton> round_;
   QPointer<FocusCardPicker> picker_;
+  QPointer<QWidget> close_;
   std::vector<QPointer<KitLabel>> lines_;
 };
 

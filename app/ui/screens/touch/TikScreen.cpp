@@ -33,40 +33,9 @@
 namespace vamsu::app::touch {
 
 namespace {
-constexpr int kFrameMs = 16;
 double easeOutCubic(double t) { return 1 - std::pow(1 - t, 3); }
 bool is(const ZuveziTap& tap, const char* outcome) { return tap.outcome == QLatin1String(outcome); }
 }  // namespace
-
-// ---- MomentRun ----
-
-MomentRun::MomentRun(QWidget* owner, int lengthMs, std::function<void()> changed)
-    : owner_(owner), length_(lengthMs), changed_(std::move(changed)) {}
-
-MomentRun::~MomentRun() {
-  if (timer_ && timers_) timers_->cancel(timer_);
-}
-
-void MomentRun::reset() {
-  if (timer_ && timers_) timers_->cancel(timer_);
-  timer_ = 0;
-  value_ = 0;
-  elapsed_ = 0;
-}
-
-void MomentRun::restart() {
-  reset();
-  timers_ = &KitX::timers(owner_);
-  timer_ = timers_->start(std::chrono::milliseconds(kFrameMs), [this] { frame(); });
-}
-
-void MomentRun::frame() {
-  timer_ = 0;
-  elapsed_ = std::min(length_, elapsed_ + kFrameMs);
-  value_ = length_ > 0 ? double(elapsed_) / length_ : 1;
-  if (elapsed_ < length_) timer_ = timers_->start(std::chrono::milliseconds(kFrameMs), [this] { frame(); });
-  changed_();
-}
 
 // ---- the screen ----
 
@@ -77,7 +46,7 @@ TikScreen::TikScreen(QWidget* parent, bool instant) : KitWidget(parent) {
   timers_ = &StoreScope::timers(this);
   takenAt_ = store_->clock().nowMillis();
   const auto redraw = [this] { rebuild(); };
-  draw_ = std::make_unique<MomentRun>(this, 2400, redraw);
+  draw_ = std::make_unique<MomentRun>(this, drawMs_, redraw);
   count_ = std::make_unique<MomentRun>(this, 1200, redraw);
   shake_ = std::make_unique<MomentRun>(this, 460, redraw);
   pulse_ = std::make_unique<MomentRun>(this, 420, redraw);
@@ -106,7 +75,7 @@ TikScreen::TikScreen(QWidget* parent, bool instant) : KitWidget(parent) {
 
 TikScreen::~TikScreen() {
   if (pendingWait_) pendingWait_();
-  for (TimerId id : {stepTimer_, ticker_, graceTimer_, fadeTimer_}) {
+  for (TimerId id : {stepTimer_, ticker_, graceTimer_}) {
     if (id) timers_->cancel(id);
   }
 }
@@ -153,14 +122,15 @@ void TikScreen::onTap() {
         draw_.get(), 2300,
         [this] {
           if (treeGrows()) {
-            arm(std::max(0, draw_->length() + 1000 - 2300), [this] { go(Mode::timer); });
+            arm(std::max(0, drawMs_ + 1000 - 2300), [this] { go(Mode::timer); });
           } else {
             go(Mode::timer);
           }
         },
         [this] {
           const int ms = treeMs();
-          draw_->setLength(ms > 0 ? ms : 2400);
+          drawMs_ = ms > 0 ? ms : 2400;
+          draw_->setLength(drawMs_);
         });
   } else if (is(tap, "slotErop") || is(tap, "hervat")) {
     go(Mode::timer);
@@ -248,7 +218,7 @@ void TikScreen::startStep(int generation, MomentRun* run, int ms, std::function<
                           std::function<void()> ready, std::function<std::optional<int>()> waitFor) {
   if (generation != generation_ || closing_) return;
   if (ready) ready();
-  if (run) run->restart();
+  if (run) run->start();
   const std::optional<int> wait = waitFor ? waitFor() : std::nullopt;
   arm(wait.value_or(ms), std::move(step));
 }
@@ -325,25 +295,25 @@ void TikScreen::rebuild() {
 
 // -- what the views read --
 
-double TikScreen::drawValue() const { return draw_->value(); }
+double TikScreen::drawValue() const { return draw_->progress(); }
 double TikScreen::reveal() const {
-  if (treeGrows()) return draw_->value();
-  return std::min(1.0, draw_->value() * draw_->length() / 1100.0);
+  if (treeGrows()) return draw_->progress();
+  return std::min(1.0, draw_->elapsedMs() / 1100.0);
 }
 double TikScreen::titleFade() const {
   const double r = reveal();
   return treeGrows() ? std::clamp((r - 0.6) / 0.4, 0.0, 1.0) : std::clamp((r - 0.35) / 0.65, 0.0, 1.0);
 }
-double TikScreen::ringFill() const { return easeOutCubic(std::min(1.0, draw_->value() * draw_->length() / 1100.0)); }
+double TikScreen::ringFill() const { return easeOutCubic(std::min(1.0, draw_->elapsedMs() / 1100.0)); }
 double TikScreen::shake() const {
   if (mode_ != Mode::locked) return 0;
-  const double s = shake_->value();
+  const double s = shake_->progress();
   return std::sin(M_PI * s * 6) * 12 * (1 - s);
 }
-double TikScreen::pulse() const { return pulse_->value(); }
+double TikScreen::pulse() const { return pulse_->progress(); }
 int TikScreen::countUp() const {
   if (!tap_ || !is(*tap_, "gestopt")) return 0;
-  return int(std::lround(tap_->minutes * easeOutCubic(count_->value())));
+  return int(std::lround(tap_->minutes * easeOutCubic(count_->progress())));
 }
 
 std::optional<Course> TikScreen::courseOf(const std::optional<FocusSession>& s) const {
@@ -582,29 +552,22 @@ void TikScreen::fade(double from, double to, int ms, std::function<void()> done)
   }
   fadeFrom_ = from;
   fadeTo_ = to;
-  fadeMs_ = ms;
-  fadeElapsed_ = 0;
   fadeDone_ = std::move(done);
   fadeEffect_->setOpacity(from);
-  if (fadeTimer_) timers_->cancel(fadeTimer_);
-  auto frame = std::make_shared<std::function<void()>>();
-  *frame = [this, weak = std::weak_ptr<std::function<void()>>(frame)] {
-    fadeTimer_ = 0;
-    fadeElapsed_ = std::min(fadeMs_, fadeElapsed_ + kFrameMs);
-    const double t = double(fadeElapsed_) / fadeMs_;
-    fadeEffect_->setOpacity(fadeFrom_ + (fadeTo_ - fadeFrom_) * t);
-    if (fadeElapsed_ < fadeMs_) {
-      if (auto again = weak.lock()) fadeTimer_ = timers_->start(std::chrono::milliseconds(kFrameMs), [again] { (*again)(); });
-      return;
-    }
-    if (fadeTo_ >= 1) {
-      // A finished entrance takes the effect away: it costs every frame.
-      setGraphicsEffect(nullptr);
-      fadeEffect_ = nullptr;
-    }
-    if (auto done = std::exchange(fadeDone_, nullptr)) done();
-  };
-  fadeTimer_ = timers_->start(std::chrono::milliseconds(kFrameMs), [frame] { (*frame)(); });
+  if (!fade_) fade_ = std::make_unique<MomentRun>(this, ms, [this] { fadeFrame(); });
+  fade_->start(ms);
+}
+
+void TikScreen::fadeFrame() {
+  const double t = fade_->progress();
+  if (fadeEffect_) fadeEffect_->setOpacity(fadeFrom_ + (fadeTo_ - fadeFrom_) * t);
+  if (fade_->running()) return;
+  if (fadeTo_ >= 1) {
+    // A finished entrance takes the effect away: it costs every frame.
+    setGraphicsEffect(nullptr);
+    fadeEffect_ = nullptr;
+  }
+  if (auto done = std::exchange(fadeDone_, nullptr)) done();
 }
 
 double TikScreen::fadeValue() const { return fadeEffect_ ? fadeEffect_->opacity() : 1; }

@@ -26,28 +26,9 @@ namespace vamsu::app::touch {
 
 class MomentView;
 
-// A value that runs from 0 to 1 over its length on the store's timers, in
-// 16 ms frames; `changed` runs with every frame.
-class MomentRun {
- public:
-  MomentRun(QWidget* owner, int lengthMs, std::function<void()> changed);
-  ~MomentRun();
-  void restart();
-  void reset();
-  void setLength(int ms) { length_ = ms; }
-  int length() const { return length_; }
-  double value() const { return value_; }
-
- private:
-  void frame();
-  QWidget* owner_;
-  int length_;
-  std::function<void()> changed_;
-  double value_ = 0;
-  int elapsed_ = 0;
-  TimerSource* timers_ = nullptr;
-  TimerId timer_ = 0;
-};
+// The moment's runs (the reveal, the count-up, the shake, the pulse) and
+// its fades are `ClockRun`s: each frame stands where the clock says.
+using MomentRun = ClockRun;
 
 // The full-window touch moment: it answers the touch the touch moment holds
 // with a short moment (touch-in, lock, break, still locked, stopped, the
@@ -137,6 +118,7 @@ class TikScreen : public KitWidget {
   void scan(std::optional<int> minutes);
   bool settles() const;
   void fade(double from, double to, int ms, std::function<void()> done);
+  void fadeFrame();
   int lastPartMinutes() const;
 
   FocusControl* store_ = nullptr;
@@ -159,12 +141,14 @@ class TikScreen : public KitWidget {
   int generation_ = 0;
   std::function<void()> pendingWait_;
   TimerSource* timers_ = nullptr;
-  TimerId stepTimer_ = 0, ticker_ = 0, graceTimer_ = 0, fadeTimer_ = 0;
+  TimerId stepTimer_ = 0, ticker_ = 0, graceTimer_ = 0;
   bool settleQueued_ = false, emptyQueued_ = false;
   std::unique_ptr<MomentRun> draw_, count_, shake_, pulse_;
+  // The length of the touch-in's reveal: the tree's film, else 2400 ms.
+  int drawMs_ = 2400;
   QGraphicsOpacityEffect* fadeEffect_ = nullptr;
+  std::unique_ptr<MomentRun> fade_;
   double fadeFrom_ = 1, fadeTo_ = 1;
-  int fadeMs_ = 0, fadeElapsed_ = 0;
   std::function<void()> fadeDone_;
   MomentView* view_ = nullptr;
   std::shared_ptr<std::function<void()>> tickArm_;

@@ -35,8 +35,6 @@ namespace vamsu::app::touch {
 
 namespace {
 
-constexpr int kFrameMs = 16;
-
 KitLabel* text(const QString& words, KitLabel::Style style, int lines, QWidget* parent) {
   auto* label = new KitLabel(words, std::move(style), lines, parent);
   label->setAlignment(Qt::AlignHCenter);
@@ -163,22 +161,25 @@ void paintGround(QWidget* page) {
 // ---- HoldButton ----
 
 HoldButton::HoldButton(const QString& label, std::function<void()> onDone, int holdMs, QWidget* parent)
-    : KitWidget(parent), label_(label), onDone_(std::move(onDone)), holdMs_(holdMs) {
+    : KitWidget(parent),
+      label_(label),
+      onDone_(std::move(onDone)),
+      holdMs_(holdMs),
+      fill_(this, holdMs, 0.0, bound(this, [this] { filled(); })) {
   setObjectName(QStringLiteral("vasthouden"));
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(52);
   KitAccess::mark(this, KitAccess::Role::Button, label);
 }
 
-HoldButton::~HoldButton() {
-  if (timer_ && timers_) timers_->cancel(timer_);
-}
+HoldButton::~HoldButton() = default;
 
 QSize HoldButton::sizeHint() const { return {280, 52}; }
 
+double HoldButton::progress() const { return done_ ? 1.0 : fill_.value(); }
+
 void HoldButton::confirmNow() {
   if (done_) return;
-  progress_ = 1;
   update();
   finish();
 }
@@ -186,8 +187,7 @@ void HoldButton::confirmNow() {
 void HoldButton::finish() {
   if (done_) return;
   done_ = true;
-  if (timer_) timers_->cancel(timer_);
-  timer_ = 0;
+  fill_.jumpTo(1);
   if (onDone_) onDone_();
 }
 
@@ -202,29 +202,20 @@ void HoldButton::mouseReleaseEvent(QMouseEvent*) {
 
 void HoldButton::hideEvent(QHideEvent* event) {
   KitWidget::hideEvent(event);
-  if (!done_ && target_ == 1) runTo(0);
+  if (!done_ && fill_.target() == 1) runTo(0);
 }
 
 void HoldButton::runTo(double target) {
-  target_ = target;
-  backFrom_ = progress_;
-  timers_ = &KitX::timers(this);
-  if (timer_) timers_->cancel(timer_);
-  timer_ = timers_->start(std::chrono::milliseconds(kFrameMs), bound(this, [this] { frame(); }));
+  // Held, the ring fills at the pace of the whole hold from where it is;
+  // let go, it runs back in 220 ms.
+  const double from = fill_.value();
+  const int ms = target == 1 ? static_cast<int>(std::lround((1 - from) * holdMs_)) : kBackMs;
+  fill_.animateTo(target, ms);
 }
 
-void HoldButton::frame() {
-  timer_ = 0;
-  if (target_ == 1) {
-    progress_ = std::min(1.0, progress_ + double(kFrameMs) / holdMs_);
-  } else {
-    progress_ = std::max(0.0, progress_ - backFrom_ * kFrameMs / kBackMs);
-  }
+void HoldButton::filled() {
   update();
-  if (target_ == 1 && progress_ >= 1) return finish();
-  if (progress_ != target_) {
-    timer_ = timers_->start(std::chrono::milliseconds(kFrameMs), bound(this, [this] { frame(); }));
-  }
+  if (!done_ && fill_.target() == 1 && fill_.value() >= 1) finish();
 }
 
 void HoldButton::paintEvent(QPaintEvent*) {
@@ -236,12 +227,13 @@ void HoldButton::paintEvent(QPaintEvent*) {
   QPainterPath pill;
   pill.addRoundedRect(r, radius, radius);
   p.fillPath(pill, c.track);
-  if (progress_ > 0) {
+  const double progress = this->progress();
+  if (progress > 0) {
     p.save();
     p.setClipPath(pill);
     QColor fill = c.warn;
     fill.setAlphaF(0.85);
-    p.fillRect(QRectF(0, 0, r.width() * progress_, r.height()), fill);
+    p.fillRect(QRectF(0, 0, r.width() * progress, r.height()), fill);
     p.restore();
   }
   const TextStyle style = ThemeX::ty(this).button();

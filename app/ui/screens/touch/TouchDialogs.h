@@ -29,7 +29,7 @@ class HoldButton : public KitWidget {
   HoldButton(const QString& label, std::function<void()> onDone, int holdMs = 3000, QWidget* parent = nullptr);
   ~HoldButton() override;
 
-  double progress() const { return progress_; }
+  double progress() const;
   bool done() const { return done_; }
   QString label() const { return label_; }
   // The accessibility action: confirms without holding.
@@ -45,18 +45,15 @@ class HoldButton : public KitWidget {
 
  private:
   void runTo(double target);
-  void frame();
+  void filled();
   void finish();
 
   QString label_;
   std::function<void()> onDone_;
   int holdMs_;
-  double progress_ = 0;
-  double target_ = 0;
-  double backFrom_ = 0;
   bool done_ = false;
-  TimerSource* timers_ = nullptr;
-  TimerId timer_ = 0;
+  // The fill, 0 to 1, on the injected clock.
+  KitAnimation fill_;
 };
 
 // The confirmation of the emergency stop: what it costs (the strike dots and

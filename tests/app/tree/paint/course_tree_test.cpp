@@ -229,6 +229,43 @@ TEST_F(CourseTreeView, TheFirstMinuteHandsOverToGrowth) {
   EXPECT_EQ(view->durationMs(), std::max<int>(std::lround(CourseTree::growMs(after) * (1 - r)), 300));
 }
 
+// A dimmed tree is the whole tree laid on at 0.45: where its parts overlap
+// (the trunk and its branches, the joints, the leaves) it is no lighter or
+// heavier than anywhere else.
+TEST_F(CourseTreeView, ADimmedTreeIsDimmedAsOnePicture) {
+  CourseTree& whole = tree(stateOf(1, 1, true, 6));
+  // The tree alone, on nothing.
+  const auto picture = [&whole] {
+    QImage image(whole.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    whole.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+  };
+  const QImage bright = picture();
+  CourseTree::Config c = whole.config();
+  c.dim = true;
+  whole.setConfig(c);
+  const QImage dimmed = picture();
+  ASSERT_EQ(bright.size(), dimmed.size());
+  int painted = 0;
+  int off = 0;
+  for (int y = 0; y < bright.height(); ++y) {
+    const auto* b = reinterpret_cast<const QRgb*>(bright.constScanLine(y));
+    const auto* d = reinterpret_cast<const QRgb*>(dimmed.constScanLine(y));
+    for (int x = 0; x < bright.width(); ++x) {
+      if (qAlpha(b[x]) == 0) continue;
+      ++painted;
+      const auto near = [](int got, int whole) { return std::abs(got - whole * 0.45) <= 2.5; };
+      if (!near(qAlpha(d[x]), qAlpha(b[x])) || !near(qRed(d[x]), qRed(b[x])) || !near(qGreen(d[x]), qGreen(b[x])) ||
+          !near(qBlue(d[x]), qBlue(b[x]))) {
+        ++off;
+      }
+    }
+  }
+  ASSERT_GT(painted, 1000);
+  EXPECT_EQ(off, 0) << "of " << painted << " painted pixels";
+}
+
 TEST_F(CourseTreeView, NoTimerRunsWhileTheWindowIsHidden) {
   TreeMotion::allowTickersUnderTest(true);
   QWidget window;

@@ -46,10 +46,10 @@ void show(ScreenHarness& screen) {
 TEST(KitText, AHugeTextIsCutBeforeItIsLaidOut) {
   TextStyle style;
   style.family = QStringLiteral("Inter");
-  const QString huge(10'000'000, QLatin1Char('m'));
-  EXPECT_LE(KitText::naturalWidth(huge, style), KitText::naturalWidth(QString(1'001, QLatin1Char('m')), style));
+  const QString huge = QStringLiteral("mmmmmmm ").repeated(1'250'000);
+  EXPECT_LE(KitText::naturalWidth(huge, style), KitText::naturalWidth(huge.left(1'001), style));
   const KitText::Block all = KitText::layout(huge, style, 400, 0);
-  EXPECT_LE(all.lines.size(), KitText::layout(QString(20'001, QLatin1Char('m')), style, 400, 0).lines.size());
+  EXPECT_LE(all.lines.size(), KitText::layout(huge.left(20'001), style, 400, 0).lines.size());
   ASSERT_FALSE(all.lines.isEmpty());
   EXPECT_TRUE(all.lines.last().endsWith(QChar(0x2026)));
   const KitText::Block two = KitText::layout(huge, style, 400, 2);
@@ -62,6 +62,36 @@ TEST(KitText, AHugeTextIsCutBeforeItIsLaidOut) {
   EXPECT_FALSE(shown.at(shown.size() - 2).isHighSurrogate());
   KitLabel label(huge, [style](const QWidget*) { return style; }, 0);
   EXPECT_LE(label.accessibleName().size(), 20'001);
+}
+
+// A text breaks between words only; a word wider than the line is made
+// smaller where the label may do so, and cut at its end where it may not,
+// never split over two lines.
+TEST(KitText, ALineBreaksBetweenWordsAndALongWordIsScaledOrCut) {
+  TextStyle style;
+  style.family = QStringLiteral("Inter");
+  style.size = 20;
+  const double word = KitText::naturalWidth(QStringLiteral("Synchroniseren"), style);
+  const KitText::Block block = KitText::layout(QStringLiteral("Synchroniseren via de cloudmap"), style, word * 0.6, 3);
+  ASSERT_FALSE(block.lines.isEmpty());
+  EXPECT_TRUE(block.lines.first().endsWith(QChar(0x2026))) << block.lines.first().toStdString();
+  EXPECT_TRUE(QStringLiteral("Synchroniseren").startsWith(block.lines.first().chopped(1)));
+  for (const QString& line : block.lines) EXPECT_LE(KitText::naturalWidth(line, style), word * 0.6 + 0.5);
+  const KitText::Block two = KitText::layout(QStringLiteral("Synchroniseren via de cloudmap"), style, word + 4, 3);
+  EXPECT_EQ(two.lines.first(), QStringLiteral("Synchroniseren"));
+
+  EXPECT_NEAR(KitText::widestWord(QStringLiteral("de Synchroniseren via"), style), word, 0.5);
+  const TextStyle fitted = KitText::fitWords(style, QStringLiteral("Synchroniseren via"), word * 0.8);
+  EXPECT_LT(fitted.scale, style.scale);
+  EXPECT_LE(KitText::widestWord(QStringLiteral("Synchroniseren"), fitted), word * 0.8 + 0.5);
+  EXPECT_EQ(KitText::fitWords(style, QStringLiteral("Synchroniseren"), word * 0.1).scale, style.scale * 0.5)
+      << "never below half its size";
+  EXPECT_EQ(KitText::fitWords(style, QStringLiteral("kort"), word).scale, style.scale);
+
+  // A label that wraps scales its long word down and keeps it whole.
+  KitLabel label(QStringLiteral("Synchroniseren"), [style](const QWidget*) { return style; }, 2);
+  label.resize(int(word * 0.8), 100);
+  EXPECT_EQ(label.shownLines(), QStringList{QStringLiteral("Synchroniseren")});
 }
 
 TEST(AppIcon, PaintsInTheThemesTextAndFollowsTheLook) {

@@ -50,6 +50,46 @@ TEST(Pressable, DimsWhilePressedAndReturnsOnCancel) {
   EXPECT_EQ(taps, 1);
 }
 
+// What moves takes its place from the time on the injected clock: a frame
+// that comes late (the UI thread was busy) jumps to where it should be, and
+// the move ends on its time.
+TEST(KitAnimation, ALateFrameStandsWhereTheClockSaysAndTheRunEndsOnItsTime) {
+  ScreenHarness screen;
+  screen.start();
+  auto* press = screen.mount(new Pressable(new QLabel("Tik"), [] {}, screen.place()));
+  QTest::mousePress(press, Qt::LeftButton, {}, centre(press));
+  screen.advance(16ms);
+  screen.stall(40ms);
+  EXPECT_NEAR(press->opacity(), 1 - (1 - Pressable::kPressedOpacity) * 56.0 / Pressable::kFadeMs, 1e-9);
+  screen.advance(33ms);
+  EXPECT_GT(press->opacity(), Pressable::kPressedOpacity) << "1 ms before its end";
+  screen.advance(1ms);
+  EXPECT_DOUBLE_EQ(press->opacity(), Pressable::kPressedOpacity);
+  QTest::mouseRelease(press, Qt::LeftButton, {}, centre(press));
+}
+
+// The wall clock set back an hour in the middle of a fade: the fade goes on
+// from where it stood at its last frame, instead of standing at its start
+// (and firing frames) until the clock comes back.
+TEST(KitAnimation, AClockSetBackDoesNotHoldTheRunUp) {
+  ScreenHarness screen;
+  screen.start();
+  auto* press = screen.mount(new Pressable(new QLabel("Tik"), [] {}, screen.place()));
+  QTest::mousePress(press, Qt::LeftButton, {}, centre(press));
+  screen.advance(32ms);
+  const double before = press->opacity();
+  EXPECT_LT(before, 1.0);
+  screen.folder.time.setMicros(screen.folder.time.nowMicros() - 3'600'000'000LL);
+  EXPECT_DOUBLE_EQ(press->opacity(), before) << "the picture stands until the next frame";
+  screen.advance(16ms);
+  EXPECT_DOUBLE_EQ(press->opacity(), before) << "the first frame after takes up where it stood";
+  screen.advance(16ms);
+  EXPECT_NEAR(press->opacity(), 1 - (1 - Pressable::kPressedOpacity) * 48.0 / Pressable::kFadeMs, 1e-9);
+  screen.advance(std::chrono::milliseconds(Pressable::kFadeMs));
+  EXPECT_DOUBLE_EQ(press->opacity(), Pressable::kPressedOpacity);
+  QTest::mouseRelease(press, Qt::LeftButton, {}, centre(press));
+}
+
 TEST(Pressable, WithoutActionsShowsTheChildUnchanged) {
   ScreenHarness screen;
   screen.start();
