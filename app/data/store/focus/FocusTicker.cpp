@@ -4,7 +4,7 @@
 #include "app/data/device/FileMemory.h"
 #include "app/data/focusmodel/FocusRules.h"
 #include "app/data/store/focus/FocusControl.h"
-#include "app/data/sync/BlockSignal.h"
+#include "app/data/store/focus/BlockSignal.h"
 #include "platform/json/Json.h"
 #include "platform/time/Aligned.h"
 
