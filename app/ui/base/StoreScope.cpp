@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "app/data/files/DocFolders.h"
+#include "app/data/store/folders/DocFolders.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"

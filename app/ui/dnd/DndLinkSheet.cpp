@@ -4,7 +4,7 @@
 
 #include "app/core/Bound.h"
 #include "app/core/RunModes.h"
-#include "app/data/dnd/DndSync.h"
+#include "app/data/store/dnd/DndSync.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/data/AppError.h"
-#include "app/data/files/DocFolders.h"
+#include "app/data/store/folders/DocFolders.h"
 #include "app/data/files/FileOps.h"
 #include "app/data/files/FileWork.h"
 #include "app/data/store/AppStore.h"

@@ -13,7 +13,7 @@
 
 #include "app/core/Bound.h"
 #include "app/data/lockmodel/Zuvezi.h"
-#include "app/data/parent/ParentMode.h"
+#include "app/data/store/parent/ParentMode.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"

@@ -4,7 +4,7 @@
 
 #include "app/data/focusmodel/Millis.h"
 #include "app/data/study/StudyTime.h"
-#include "app/data/dnd/DndSync.h"
+#include "app/data/store/dnd/DndSync.h"
 #include "tests/app/store/StoreFixture.h"
 #include "tests/support/ScopedEnv.h"
 

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "app/data/postbus/PostbusSync.h"
+#include "app/data/store/postbus/PostbusSync.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/settings/StoreSettings.h"

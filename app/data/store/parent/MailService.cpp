@@ -1,4 +1,4 @@
-#include "app/data/parent/MailService.h"
+#include "app/data/store/parent/MailService.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
