@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/chart/FigureTexts.h"
 #include "app/data/focusmodel/FocusMetrics.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/core/Bound.h"
-#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/chart/FigureTexts.h"
 #include "app/data/focusmodel/FocusRules.h"
 #include "app/data/lockmodel/ZuveziResults.h"
 #include "app/data/store/StudyTables.h"
