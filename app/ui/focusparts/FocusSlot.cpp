@@ -15,7 +15,7 @@
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/tree/CourseTree.h"
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 
 namespace vamsu::app {
 

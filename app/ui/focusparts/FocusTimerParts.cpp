@@ -14,7 +14,7 @@
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 
 namespace vamsu::app {
 

@@ -11,7 +11,7 @@
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/SheetFrame.h"
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 #include "app/ui/screens/tafel/TafelVraagSheet.h"
 #include "app/ui/tree/TreeMotion.h"
 #include "platform/time/Aligned.h"

@@ -12,7 +12,7 @@
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/tree/CourseTree.h"
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 #include "app/ui/screens/tafel/TafelHost.h"
 
 namespace vamsu::app::tree {

@@ -34,7 +34,7 @@
 #include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 
 namespace vamsu::app::touch {
 

@@ -1,4 +1,4 @@
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 
 #include <QPainter>
 
