@@ -14,7 +14,7 @@
 #include "app/l10n/Formats.h"
 #include "app/ui/focusparts/FocusPills.h"
 #include "app/ui/focusparts/FocusRoundButton.h"
-#include "app/ui/focusparts/FocusSheets.h"
+#include "app/ui/sheets/FocusSheets.h"
 #include "app/ui/focusparts/FocusTexts.h"
 #include "app/ui/focusparts/FocusTimerParts.h"
 #include "app/ui/focusparts/FocusTouch.h"

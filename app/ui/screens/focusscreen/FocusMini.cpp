@@ -12,7 +12,7 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focusparts/FocusGlyphs.h"
-#include "app/ui/focusparts/FocusSheets.h"
+#include "app/ui/sheets/FocusSheets.h"
 #include "app/ui/focusparts/FocusTexts.h"
 #include "app/ui/focusparts/TikStop.h"
 #include "app/ui/kit/FocusRing.h"

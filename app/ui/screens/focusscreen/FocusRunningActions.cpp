@@ -4,7 +4,7 @@
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/settings/StoreSettings.h"
-#include "app/ui/focusparts/FocusSheets.h"
+#include "app/ui/sheets/FocusSheets.h"
 #include "app/ui/focusparts/FocusTouch.h"
 #include "app/ui/focusparts/TikStop.h"
 #include "app/ui/kit/KitWidget.h"

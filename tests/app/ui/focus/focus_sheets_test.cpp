@@ -13,7 +13,7 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/focusparts/FocusCardPicker.h"
 #include "app/ui/focusparts/FocusPills.h"
-#include "app/ui/focusparts/FocusSheets.h"
+#include "app/ui/sheets/FocusSheets.h"
 #include "app/ui/kit/Pressable.h"
 #include <QTest>
 #include "app/ui/focusparts/KitWheel.h"

@@ -1,4 +1,4 @@
-#include "app/ui/focusparts/FocusSheets.h"
+#include "app/ui/sheets/FocusSheets.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
