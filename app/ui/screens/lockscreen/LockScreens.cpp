@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "app/data/store/focus/FocusControl.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/dnd/DndLinkSheet.h"
 #include "app/ui/nav/StartScenes.h"
@@ -57,7 +58,9 @@ bool openPicker(QWidget* context, const QString& name) {
 
 void installLockScreens() {
   shell::SettingsLinks links = shell::settingsLinks();
-  links.tikkenLabel = [](const FocusControl& focus) { return tikkenRowLabel(focus); };
+  links.tikkenLabel = [](const FocusControl& focus) {
+    return tikkenRowLabel(focus.focusCountsDown() ? std::optional<int>(focus.focusCountdownMinutes()) : std::nullopt);
+  };
   links.openTikken = [](QWidget* context) { openTikken(context, false); };
   links.appsLabel = [](const ZuveziState& state) { return appsRowLabel(nullptr, state); };
   links.openApps = [](QWidget* context, std::function<void()> close) { openAppsRow(context, std::move(close)); };
