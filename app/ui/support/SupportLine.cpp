@@ -11,7 +11,7 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/base/StoreScope.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {

@@ -19,7 +19,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/screens/lockscreen/AppChoice.h"
 #include "app/ui/screens/lockscreen/AppPickers.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/screens/lockscreen/LockRows.h"
 #include "app/ui/screens/lockscreen/TikkenSheet.h"
 #include "app/ui/screens/lockscreen/TouchWithout.h"

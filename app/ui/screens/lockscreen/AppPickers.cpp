@@ -23,7 +23,7 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Wrap.h"
 #include "app/ui/paint/AppIcons.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/sheets/SheetForm.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppTheme.h"

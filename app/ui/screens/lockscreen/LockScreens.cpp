@@ -10,7 +10,7 @@
 #include "app/ui/nav/StartScenes.h"
 #include "app/ui/screens/lockscreen/AppChoice.h"
 #include "app/ui/screens/lockscreen/AppPickers.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/screens/lockscreen/TikkenSheet.h"
 #include "app/ui/screens/lockscreen/TouchWithout.h"
 #include "app/ui/screens/lockscreen/ZuveziSteps.h"

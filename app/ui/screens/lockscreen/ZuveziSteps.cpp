@@ -25,7 +25,7 @@
 #include "app/ui/paint/AppIcons.h"
 #include "app/ui/paint/KitGlyphs.h"
 #include "app/ui/screens/lockscreen/AppChoice.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/screens/lockscreen/LockRows.h"
 #include "app/ui/theme/AppTheme.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 
 #include <QRegularExpression>
 
