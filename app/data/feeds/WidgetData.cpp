@@ -36,13 +36,13 @@ constexpr std::size_t kMostTests = 6;
 
 std::vector<Course> widgetCourses(const AppStore& store) {
   const FocusControl& focus = store.focus();
-  std::vector<Course> out = focus.activeCourses();
+  std::vector<Course> out = focus.choice().activeCourses();
   if (out.size() > kMostByOrder) out.resize(kMostByOrder);
   std::optional<Course> sessionCourse;
   auto session = focus.ownSession();
   if (!session) session = focus.mirroredSession();
-  if (session && session->mine) sessionCourse = focus.courseOf(session->courseId);
-  for (const auto& extra : {focus.defaultFocusCourse(), sessionCourse}) {
+  if (session && session->mine) sessionCourse = focus.choice().courseOf(session->courseId);
+  for (const auto& extra : {focus.choice().defaultFocusCourse(), sessionCourse}) {
     if (!extra) continue;
     if (std::none_of(out.begin(), out.end(), [&](const Course& c) { return c.id == extra->id; })) {
       out.push_back(*extra);

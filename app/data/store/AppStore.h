@@ -31,6 +31,9 @@ class StudyEditor;
 class StoreSettings;
 class StudyFigures;
 class FocusControl;
+class FocusChoice;
+class FocusTicker;
+class FocusLockCalls;
 class LockBridge;
 class OtherDevices;
 class MailService;
@@ -79,6 +82,9 @@ class AppStore : public StudyTables {
   StoreSettings& settings() const { return *settings_; }
   StudyFigures& figures() const { return *figures_; }
   FocusControl& focus() const { return *focus_; }
+  FocusChoice& choice() const { return *choice_; }
+  FocusTicker& ticker() const { return *ticker_; }
+  FocusLockCalls& lockCalls() const { return *lockCalls_; }
   LockBridge& lockBridge() const { return *lock_; }
   OtherDevices& devices() const { return *devices_; }
   // Parent mode, read from the device settings when the store is made, and
@@ -204,7 +210,10 @@ class AppStore : public StudyTables {
   std::unique_ptr<StoreSettings> settings_;
   std::unique_ptr<StudyFigures> figures_;
   std::unique_ptr<LockBridge> lock_;
+  std::unique_ptr<FocusChoice> choice_;
+  std::unique_ptr<FocusTicker> ticker_;
   std::unique_ptr<FocusControl> focus_;
+  std::unique_ptr<FocusLockCalls> lockCalls_;
   std::unique_ptr<OtherDevices> devices_;
   std::unique_ptr<StudyEditor> editor_;
   std::unique_ptr<MailService> mail_;

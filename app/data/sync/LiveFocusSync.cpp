@@ -128,10 +128,10 @@ void LiveFocusSync::write() {
   input.device = device_;
   input.own = own;
   input.heartbeat = heldBeat_;
-  if (const auto choice = focus.ownChoice(); choice && choice->courseId) {
+  if (const auto choice = focus.choice().ownChoice(); choice && choice->courseId) {
     input.choiceAt = choice->at;
     input.choiceId = choice->courseId;
-    if (const auto course = focus.courseOf(choice->courseId)) {
+    if (const auto course = focus.choice().courseOf(choice->courseId)) {
       input.choiceName = course->shortName && !course->shortName->isEmpty() ? course->shortName : course->name;
     }
   }
@@ -331,9 +331,9 @@ Future<Done> LiveFocusSync::followSwitch(const std::vector<SwitchRequest>& reque
   if (!latest || switchFollowed_ == latest->at) return done();
   switchFollowed_ = latest->at;
   // A choice made here at the same moment or later wins.
-  if (const auto choice = focus.ownChoice(); choice && latest->at <= choice->at) return done();
+  if (const auto choice = focus.choice().ownChoice(); choice && latest->at <= choice->at) return done();
   if (latest->id == own->courseId) return done();
-  if (latest->id && focus.courseOf(latest->id)) return focus.setFocusCourse(*latest->id);
+  if (latest->id && focus.choice().courseOf(latest->id)) return focus.setFocusCourse(*latest->id);
   return done();
 }
 
@@ -347,8 +347,8 @@ Future<Done> LiveFocusSync::followClaim(const std::vector<DeskClaim>& claims) {
   for (const DeskClaim& c : claims) {
     if (c.at > latest.at) latest = c;
   }
-  if (const auto choice = focus.ownChoice(); choice && latest.at <= choice->at) return done();
-  if (latest.id != own->courseId && focus.courseOf(latest.id)) return focus.setZuveziCourse(latest.id);
+  if (const auto choice = focus.choice().ownChoice(); choice && latest.at <= choice->at) return done();
+  if (latest.id != own->courseId && focus.choice().courseOf(latest.id)) return focus.setZuveziCourse(latest.id);
   return done();
 }
 

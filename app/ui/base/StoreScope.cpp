@@ -58,6 +58,18 @@ FocusControl& StoreScope::part<FocusControl>() const {
   return store_->focus();
 }
 template <>
+FocusChoice& StoreScope::part<FocusChoice>() const {
+  return store_->choice();
+}
+template <>
+FocusTicker& StoreScope::part<FocusTicker>() const {
+  return store_->ticker();
+}
+template <>
+FocusLockCalls& StoreScope::part<FocusLockCalls>() const {
+  return store_->lockCalls();
+}
+template <>
 LockBridge& StoreScope::part<LockBridge>() const {
   return store_->lockBridge();
 }

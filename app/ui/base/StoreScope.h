@@ -24,6 +24,9 @@ class StudyEditor;
 class StoreSettings;
 class StudyFigures;
 class FocusControl;
+class FocusChoice;
+class FocusTicker;
+class FocusLockCalls;
 class LockBridge;
 class DocFolders;
 class OtherDevices;
@@ -113,6 +116,12 @@ template <>
 StudyFigures& StoreScope::part<StudyFigures>() const;
 template <>
 FocusControl& StoreScope::part<FocusControl>() const;
+template <>
+FocusChoice& StoreScope::part<FocusChoice>() const;
+template <>
+FocusTicker& StoreScope::part<FocusTicker>() const;
+template <>
+FocusLockCalls& StoreScope::part<FocusLockCalls>() const;
 template <>
 LockBridge& StoreScope::part<LockBridge>() const;
 template <>

@@ -69,7 +69,7 @@ class TreeBlock : public KitWidget {
     c->addWidget(next_);
     StoreScope::follow(this,
                        {&StudyTables::studySessionsChanged, &StudyTables::coursesChanged, &FocusControl::focusChanged,
-                        &FocusControl::tickChanged},
+                        &FocusTicker::tickChanged},
                        [this] { fill(); });
     fill();
   }
@@ -165,7 +165,7 @@ class FocusTimeBody : public KitWidget {
     c->addWidget(empty_);
     StoreScope::follow(this,
                        {&StudyTables::studySessionsChanged, &StudyTables::coursesChanged, &FocusControl::focusChanged,
-                        &FocusControl::tickChanged, &StudyTables::dayChanged},
+                        &FocusTicker::tickChanged, &StudyTables::dayChanged},
                        [this] { fill(); });
     fill();
   }

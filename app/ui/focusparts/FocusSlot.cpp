@@ -59,7 +59,7 @@ FocusRing* FocusSlot::ring() const { return ring_; }
 FocusRing* FocusSlot::lockRing() const { return lockRing_; }
 
 std::optional<Course> FocusSlot::shown(const FocusControl& store, const std::optional<Course>& course) {
-  return course ? course : store.defaultFocusCourse();
+  return course ? course : store.choice().defaultFocusCourse();
 }
 
 std::optional<double> FocusSlot::treeTop(const FocusControl& store, bool trees, const std::optional<Course>& course,

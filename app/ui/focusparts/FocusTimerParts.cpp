@@ -66,7 +66,7 @@ FocusSlot::Input FocusTimerParts::visual() const {
     return in;
   }
   const std::optional<FocusSession>& chooser = session ? session : fallbackSession;
-  if (store && chooser) in.course = store->courseOf(chooser->courseId);
+  if (store && chooser) in.course = store->choice().courseOf(chooser->courseId);
   const std::optional<FocusView> v = view();
   in.dim = v && v->inPause;
   return in;
@@ -209,7 +209,8 @@ void FocusTimerParts::resumeBreak(QWidget* context, FocusControl& store, const F
     return;
   }
   // The store outlives every screen under its scope.
-  store.resumeFocus().listen(context, [context, &store](const QString* outcome, std::exception_ptr) {
+  StoreScope::read<FocusLockCalls>(context).resumeFocus().listen(context, [context, &store](const QString* outcome,
+                                                                                            std::exception_ptr) {
     if (!outcome || *outcome != QStringLiteral("hervat")) return;
     ZuveziTap tap;
     tap.at = store.clock().now().toMSecsSinceEpoch();

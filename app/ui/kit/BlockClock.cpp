@@ -73,7 +73,7 @@ void BlockClock::bind() {
     const FocusControl& s = StoreScope::read<FocusControl>(this);
     showFace(faceOf(s.figures(), s.focusNow()));
   };
-  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged}, update);
+  StoreScope::follow(this, {&FocusTicker::tickChanged, &FocusControl::focusChanged}, update);
   update();
 }
 

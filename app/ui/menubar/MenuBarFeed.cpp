@@ -42,11 +42,12 @@ QString otherDeviceLabel(const QString& device) {
   return tr4("Op je ", "On your ", "Sur votre ", "Auf deinem ") + word;
 }
 
-MenuBarFeed::MenuBarFeed(FocusControl& focus, ThemeSetting& look, MenuBarMenu* menu,
+MenuBarFeed::MenuBarFeed(FocusControl& focus, FocusTicker& ticker, ThemeSetting& look, MenuBarMenu* menu,
                          std::function<void(const QString&)> edit, std::function<Brightness()> platform, Send send,
                          QObject* parent)
     : QObject(parent),
       focus_(focus),
+      ticker_(ticker),
       look_(look),
       menu_(menu),
       edit_(std::move(edit)),
@@ -77,7 +78,7 @@ void MenuBarFeed::attach() {
         ChannelEnd::App);
   }
   connections_ << connect(&focus_, &FocusControl::focusChanged, this, &MenuBarFeed::push)
-               << connect(&focus_, &FocusControl::tickChanged, this, &MenuBarFeed::push)
+               << connect(&ticker_, &FocusTicker::tickChanged, this, &MenuBarFeed::push)
                << connect(&look_, &ThemeSetting::changed, this, &MenuBarFeed::push);
   QCoreApplication::instance()->installEventFilter(this);
   push();
@@ -172,7 +173,7 @@ Json MenuBarFeed::floating() const {
   const auto s = session();
   const auto view = focus_.focusView();
   const auto stopped = focus_.focusStopped();
-  const std::optional<Course> course = s ? focus_.courseOf(s->courseId) : focus_.defaultFocusCourse();
+  const std::optional<Course> course = s ? focus_.choice().courseOf(s->courseId) : focus_.choice().defaultFocusCourse();
   const AppColors& palette =
       look_.brightness(platform_ ? platform_() : Brightness::Light) == Brightness::Dark ? AppColors::dark()
                                                                                            : AppColors::light();
@@ -183,7 +184,7 @@ Json MenuBarFeed::floating() const {
   } else if (stopped) {
     clock = focusStoppedDigits(stopped->minutes);
   } else {
-    clock = focusLengthDigits(focus_.blockMinutes());
+    clock = focusLengthDigits(focus_.choice().blockMinutes());
   }
   QString subject = course ? shownName(*course) : s && s->courseName ? *s->courseName : focusNoCourseLabel();
 

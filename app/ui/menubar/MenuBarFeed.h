@@ -30,8 +30,9 @@ class MenuBarFeed : public QObject {
   // `edit` runs an edit word ("herstel", "knip", …) on the focused text
   // field; `platform` tells the system's brightness; `send` carries a
   // message to the executable (by default over its channel).
-  MenuBarFeed(FocusControl& focus, ThemeSetting& look, MenuBarMenu* menu, std::function<void(const QString&)> edit,
-              std::function<Brightness()> platform, Send send = {}, QObject* parent = nullptr);
+  MenuBarFeed(FocusControl& focus, FocusTicker& ticker, ThemeSetting& look, MenuBarMenu* menu,
+              std::function<void(const QString&)> edit, std::function<Brightness()> platform, Send send = {},
+              QObject* parent = nullptr);
   ~MenuBarFeed() override;
 
   void attach();
@@ -53,6 +54,7 @@ class MenuBarFeed : public QObject {
   std::optional<QString> courseLabel(const std::optional<FocusSession>& session) const;
 
   FocusControl& focus_;
+  FocusTicker& ticker_;
   ThemeSetting& look_;
   MenuBarMenu* menu_;
   std::function<void(const QString&)> edit_;

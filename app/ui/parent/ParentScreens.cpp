@@ -562,7 +562,9 @@ void turnOn(QWidget* context) {
                 return Done{};
               });
             }
-            if (state && state->nfc && !state->removalBlock) focus.setRemovalBlock(true);
+            if (state && state->nfc && !state->removalBlock) {
+              StoreScope::read<FocusLockCalls>(context).setRemovalBlock(true);
+            }
             if (*rescue) pd::showRescue(context, **rescue);
             return Done{};
           });

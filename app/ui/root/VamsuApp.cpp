@@ -117,7 +117,7 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
   OtherDevices& devices = store_->devices();
   connect(&store_->focus(), &FocusControl::focusChanged, this, [&devices] { devices.syncFollow(); });
   connect(&store_->settings(), &StoreSettings::settingsChanged, this, [&devices] { devices.syncFollow(); });
-  connect(&store_->focus(), &FocusControl::tickChanged, this, [&devices] { devices.syncFollow(); });
+  connect(&store_->ticker(), &FocusTicker::tickChanged, this, [&devices] { devices.syncFollow(); });
 
   // The update check answers the overview's card; it looks only outside
   // tests, demonstration and screenshot runs, at start and on every
@@ -223,7 +223,8 @@ void VamsuApp::attachMenuBar() {
   menuBarMenu_ = new MenuBarMenu([] { return hasTextFocus(); }, {}, this);
   connect(qApp, &QApplication::focusChanged, menuBarMenu_, &MenuBarMenu::push);
   menuBarMenu_->attach();
-  menuBarFeed_ = new MenuBarFeed(store_->focus(), look(), menuBarMenu_, editFocusedText, platformBrightness, {}, this);
+  menuBarFeed_ = new MenuBarFeed(store_->focus(), store_->ticker(), look(), menuBarMenu_, editFocusedText,
+                                 platformBrightness, {}, this);
   menuBarFeed_->attach();
 }
 

@@ -41,9 +41,10 @@ QString supportSummary(const DeviceFacts& facts, const FocusControl& store) {
     const bool focus = lock->active || store.ownSession() || store.mirroredSession();
     lines << tr4("Focus", "Focus", "Focus", "Fokus") + QStringLiteral(": ") + onOff(focus);
     QString touching = tr4("Tikken", "Touch in & out", "Badger", "Antippen") + QStringLiteral(": ") +
-                       tikkenRowLabel(store.focusCountsDown() ? std::optional<int>(store.focusCountdownMinutes())
-                                                              : std::nullopt);
-    if (lock->planFixed && store.focusCountsDown()) {
+                       tikkenRowLabel(store.choice().focusCountsDown()
+                                          ? std::optional<int>(store.choice().focusCountdownMinutes())
+                                          : std::nullopt);
+    if (lock->planFixed && store.choice().focusCountsDown()) {
       touching += QStringLiteral(" · ") + tr4("Vast tot de tijd om is", "Locked until time is up",
                                               "Verrouillé jusqu’à la fin", "Gesperrt, bis die Zeit um ist");
     }

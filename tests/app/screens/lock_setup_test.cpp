@@ -366,8 +366,8 @@ TEST_F(LockSetup, HeldSettingsCloseTheWheelAndDropItsValue) {
 
 TEST_F(LockSetup, AWheelValueIsWrittenOnlyWhenItDiffers) {
   state({{"plan", {{"einde", {{"soort", "af"}, {"minuten", 45}}}}}});
-  ASSERT_TRUE(store().focus().focusCountsDown());
-  const int stored = store().focus().focusCountdownMinutes();
+  ASSERT_TRUE(store().focus().choice().focusCountsDown());
+  const int stored = store().focus().choice().focusCountdownMinutes();
   auto* sheet = openTikken(screen, false);
   EXPECT_FALSE(find("tijdwiel"));
   click("standaardtijd");

@@ -33,7 +33,7 @@ namespace vamsu::app {
 FocusCard::FocusCard(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("focus-kaart"));
   StoreScope::follow(this,
-                     {&FocusControl::focusChanged, &FocusControl::tickChanged, &StudyTables::coursesChanged,
+                     {&FocusControl::focusChanged, &FocusTicker::tickChanged, &StudyTables::coursesChanged,
                       &StoreSettings::settingsChanged, &StudyTables::tasksChanged},
                      [this] { fill(); });
   fill();

@@ -275,7 +275,7 @@ void FocusCard::Rest::fill(FocusControl& store) {
       routine_ = nullptr;
     }
     figureText_->setText(focusLengthDigits(minutes));
-    const bool pressable = !lockCore || store.focusCountsDown();
+    const bool pressable = !lockCore || store.choice().focusCountsDown();
     figure_->setOnTap(pressable ? std::function<void()>([this] { openTime(); }) : std::function<void()>());
     KitAccess::mark(figure_, pressable ? KitAccess::Role::Button : KitAccess::Role::Image,
                     blockPrefix() + fmtMinutes(minutes));
@@ -285,7 +285,7 @@ void FocusCard::Rest::fill(FocusControl& store) {
   endChip_->setVisible(lockCore);
   timeChip_->setVisible(!lockCore);
   if (lockCore) {
-    const bool counts = store.focusCountsDown();
+    const bool counts = store.choice().focusCountsDown();
     FocusPillLook end = chipLook();
     end.label = focusTimeChoiceLabel(store);
     if (counts) end.trail = FocusIcon::of(AppIcons::chevronDown, 13, role(&AppColors::textSoft));
@@ -293,14 +293,14 @@ void FocusCard::Rest::fill(FocusControl& store) {
     endChip_->setOnTap(counts ? std::function<void()>([this] { openTime(); }) : std::function<void()>());
     KitAccess::mark(endChip_, counts ? KitAccess::Role::Button : KitAccess::Role::Image, endPrefix() + end.label);
   } else {
-    const int block = store.blockMinutes();
+    const int block = store.choice().blockMinutes();
     const QString label = block > 0 ? fmtMinutes(block) : setTimeText();
     static_cast<TimeChip*>(timeChip_)->set(block, label);
     timeMain_->setOnTap([this] { openTime(); });
     KitAccess::mark(timeMain_, KitAccess::Role::Button, block > 0 ? timePrefix() + label : setTimeText());
     QPointer<FocusControl> owner(&store);
     timeClear_->setOnTap([owner] {
-      if (owner) owner->setFocusLength(0);
+      if (owner) owner->choice().setFocusLength(0);
     });
     timeClear_->setToolTip(noTimeText());
     KitAccess::mark(timeClear_, KitAccess::Role::Button, noTimeText());
@@ -308,7 +308,7 @@ void FocusCard::Rest::fill(FocusControl& store) {
 
   // The course choice, not under a routine lock.
   courses_->setVisible(!routine);
-  const std::optional<Course> course = store.defaultFocusCourse();
+  const std::optional<Course> course = store.choice().defaultFocusCourse();
   courses_->setSelected(course ? std::optional(course->id) : std::nullopt);
   QPointer<FocusControl> owner(&store);
   courses_->setOnPick([owner](const std::optional<QString>& id) {
@@ -517,7 +517,7 @@ void FocusCard::Running::fill(FocusControl& store, const FocusSession& session, 
 
   // Course and task.
   const std::optional<QString> id = store.focusShownCourseId();
-  const std::optional<Course> course = store.courseOf(id);
+  const std::optional<Course> course = store.choice().courseOf(id);
   QString name = courseLabel(course);
   if (name.isEmpty() && id == session.courseId && session.courseName) name = *session.courseName;
   if (name.isEmpty()) name = focusNoCourseLabel();

@@ -194,7 +194,7 @@ RunningGlyph::RunningGlyph(std::function<void()> onTap, bool selected, QWidget* 
   label_->setAlignment(Qt::AlignHCenter);
   press_ = new Pressable(body_, std::move(onTap), this);
   press_->setObjectName(QStringLiteral("balk-focus"));
-  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged},
+  StoreScope::follow(this, {&FocusTicker::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged},
                      [this] { fill(); });
   fill();
 }

@@ -50,7 +50,8 @@ void FocusRunningActions::lock() {
   busy_ = true;
   // The actions live as long as the face that owns them, and the store
   // outlives every face under its scope.
-  store->lockFocus().listen(owner_, [this, store](const QString* outcome, std::exception_ptr) {
+  FocusLockCalls& calls = StoreScope::read<FocusLockCalls>(owner_);
+  calls.lockFocus().listen(owner_, [this, store](const QString* outcome, std::exception_ptr) {
     busy_ = false;
     if (!outcome) return;
     if (*outcome == QStringLiteral("slotErop")) {

@@ -59,7 +59,8 @@ bool openPicker(QWidget* context, const QString& name) {
 void installLockScreens() {
   shell::SettingsLinks links = shell::settingsLinks();
   links.tikkenLabel = [](const FocusControl& focus) {
-    return tikkenRowLabel(focus.focusCountsDown() ? std::optional<int>(focus.focusCountdownMinutes()) : std::nullopt);
+    const FocusChoice& choice = focus.choice();
+    return tikkenRowLabel(choice.focusCountsDown() ? std::optional<int>(choice.focusCountdownMinutes()) : std::nullopt);
   };
   links.openTikken = [](QWidget* context) { openTikken(context, false); };
   links.appsLabel = [](const ZuveziState& state) { return appsRowLabel(nullptr, state); };

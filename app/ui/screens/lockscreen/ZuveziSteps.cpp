@@ -442,7 +442,7 @@ Future<Done> ZuveziSteps::lockWhenReady() {
   const auto own = focus.ownSession();
   if (!state || !state->canLock || !own || own->slot) return done();
   locked_ = true;
-  return focus.lockFocus().then([](const QString&) { return Done{}; });
+  return StoreScope::read<FocusLockCalls>(this).lockFocus().then([](const QString&) { return Done{}; });
 }
 
 void ZuveziSteps::close() {

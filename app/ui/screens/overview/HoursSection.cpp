@@ -326,7 +326,7 @@ HoursSection::HoursSection(std::function<void()> onAdd, QWidget* parent)
                      {&StudyTables::coursesChanged, &StudyTables::studySessionsChanged, &StoreSettings::settingsChanged,
                       &StudyTables::programsChanged, &FocusControl::focusChanged, &StudyTables::dayChanged},
                      [this] { fill(); });
-  StoreScope::follow(this, {&FocusControl::tickChanged}, [this] { tick(); });
+  StoreScope::follow(this, {&FocusTicker::tickChanged}, [this] { tick(); });
   fill();
 }
 
@@ -334,7 +334,7 @@ void HoursSection::fill() {
   const StudyFigures& store = StoreScope::read<StudyFigures>(this);
   const FocusControl& focus = StoreScope::read<FocusControl>(this);
   const bool all = allTimeFlag;
-  const std::vector<Course> courses = focus.activeCourses();
+  const std::vector<Course> courses = focus.choice().activeCourses();
   const auto minutes = all ? store.minutesAllTime() : store.minutesThisWeek();
   const auto of = [&minutes](const QString& id) {
     const auto it = minutes.find(std::optional<QString>(id));

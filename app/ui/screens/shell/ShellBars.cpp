@@ -270,7 +270,7 @@ void MacSideButton::paintEvent(QPaintEvent*) {
 
 SideTree::SideTree(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("zijbalk-boom"));
-  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged, &StoreSettings::settingsChanged,
+  StoreScope::follow(this, {&FocusTicker::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged, &StoreSettings::settingsChanged,
                             &StudyTables::studySessionsChanged},
                      [this] { fill(); });
   fill();
@@ -390,7 +390,7 @@ TabBar::TabBar(int selected, Select onSelect, bool pad, QWidget* parent)
     light->setObjectName(QStringLiteral("focus-licht"));
   }
   connect(&FocusDark::instance(), &FocusDark::hushChanged, this, [this] { follow(); });
-  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged}, [this] { follow(); });
+  StoreScope::follow(this, {&FocusTicker::tickChanged, &FocusControl::focusChanged}, [this] { follow(); });
   setSelected(selected);
   follow();
 }

@@ -56,7 +56,7 @@ TafelVraagSheet::TafelVraagSheet(QWidget* parent) : KitWidget(parent) {
 
   if (FocusControl* store = StoreScope::find<FocusControl>(this)) {
     StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { fill(); });
-    store_ = TafelStore::of(*store);
+    store_ = TafelStore::of(*store, StoreScope::read<FocusLockCalls>(this));
     fill();
   }
 }

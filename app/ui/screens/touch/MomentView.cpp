@@ -157,7 +157,7 @@ KitLabel* MomentView::line(QWidget* parent, const QString& text, bool title, con
 QWidget* MomentView::courseRow(QWidget* parent, const std::optional<FocusSession>& session,
                                const std::optional<QString>& fallback, bool small) {
   const FocusControl& store = StoreScope::read<FocusControl>(this);
-  const std::optional<Course> course = session ? store.courseOf(session->courseId) : std::nullopt;
+  const std::optional<Course> course = session ? store.choice().courseOf(session->courseId) : std::nullopt;
   QString name = course ? course->name : session && session->courseName ? *session->courseName : fallback.value_or(QString());
   auto* row = new QWidget(parent);
   auto* lay = new QHBoxLayout(row);
@@ -356,7 +356,7 @@ void MomentView::build(const QString& key) {
       std::optional<QString> course = tap->course;
       if (!course && s_->held()) course = s_->held()->courseName;
       if (!course && s_->held()) {
-        if (const auto c = StoreScope::read<FocusControl>(this).courseOf(s_->held()->courseId)) {
+        if (const auto c = StoreScope::read<FocusControl>(this).choice().courseOf(s_->held()->courseId)) {
           course = c->shortName.value_or(c->name);
         }
       }

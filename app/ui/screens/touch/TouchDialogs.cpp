@@ -510,8 +510,8 @@ Future<std::optional<ZuveziTap>> runEmergency(QWidget* context, TouchParent* par
       .then(navigator,
             [navigator](bool confirmed) -> Future<std::optional<EmergencyResult>> {
               if (!confirmed) return Future<std::optional<EmergencyResult>>::ready(std::nullopt);
-              FocusControl& store = StoreScope::read<FocusControl>(navigator);
-              return store.emergencyStopFocus().then([](const EmergencyResult& r) -> std::optional<EmergencyResult> {
+              FocusLockCalls& calls = StoreScope::read<FocusLockCalls>(navigator);
+              return calls.emergencyStopFocus().then([](const EmergencyResult& r) -> std::optional<EmergencyResult> {
                 return r;
               });
             })
