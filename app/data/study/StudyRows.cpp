@@ -24,7 +24,10 @@ void reportUnreadableRow(std::string_view table, const Json& row, const RowError
     if (const auto it = row.find("id"); it != row.end()) id = it->is_string() ? it->get<std::string>() : it->dump();
   }
   // Cut: the id comes from the file, and may be anything.
-  if (id.size() > 80) id = id.substr(0, 80) + "…";
+  if (id.size() > 80) {
+    id.resize(80);
+    id += "…";
+  }
   std::string key = std::string(table) + '\n' + id + '\n' + error.what();
   {
     const std::lock_guard guard(mutex);
