@@ -129,7 +129,7 @@ AppStore::AppStore(LocalBackend& backend, FileMemory& memory, Clock& clock, Time
   choice_->setHeld(focus_.get());
   ticker_->setWatched(focus_.get());
   devices_ = std::make_unique<OtherDevices>(*focus_, *lock_, *settings_, memory_, clock_);
-  editor_ = std::make_unique<StudyEditor>(*this, *figures_, *settings_, *focus_);
+  editor_ = std::make_unique<StudyEditor>(*this, *this, backend_, *figures_, *settings_, *focus_, clock_);
   folders_ = std::make_unique<DocFolders>();
   figures_->setSessions(focus_.get());
   lock_->setFocus(focus_.get());

@@ -15,6 +15,7 @@
 
 #include "app/core/Future.h"
 #include "app/data/store/StudyTables.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/Study.h"
 #include "app/data/study/StudyRows.h"
 #include "platform/json/JsonFwd.h"
@@ -59,7 +60,7 @@ class DocFolders;
 // lock core (`LockBridge`) and the other devices' sessions
 // (`OtherDevices`). A part reaches the study through `StudyTables` and the
 // other parts through their own narrow interfaces.
-class AppStore : public StudyTables {
+class AppStore : public StudyTables, public StudyEditor::Writes {
   Q_OBJECT
 
  public:
@@ -131,7 +132,7 @@ class AppStore : public StudyTables {
   // Runs a write through the backend, then re-reads the table (whose
   // signal tells the change): true. On failure the user text goes to `error`, the table is
   // re-read all the same, and the answer is false.
-  Future<bool> write(const std::string& table, std::function<Future<Done>()> operation);
+  Future<bool> write(const std::string& table, std::function<Future<Done>()> operation) override;
 
   // The row writes under the typed edits (`StudyEditor`). Each answers true
   // on success; on failure false, with the text in `error`. An edited course
@@ -141,18 +142,18 @@ class AppStore : public StudyTables {
   // Without an id: adds. With `before`, writes only the columns that differ
   // from it, and nothing at all when none does.
   Future<bool> save(const std::string& table, const std::optional<std::string>& id, const Json& values,
-                    const std::optional<Json>& before = std::nullopt);
+                    const std::optional<Json>& before = std::nullopt) override;
   // The last course is never removed: false, without a text.
-  Future<bool> remove(const std::string& table, const std::string& id);
+  Future<bool> remove(const std::string& table, const std::string& id) override;
   // Removes, and offers the stored row back through `removed`.
-  Future<bool> removeWithUndo(const std::string& table, const std::string& id);
-  bool canRemoveCourse() const;
+  Future<bool> removeWithUndo(const std::string& table, const std::string& id) override;
+  bool canRemoveCourse() const override;
   // Inserts a deleted row again, with its own id and creation moment; clears
   // `removed` when it still holds that record.
-  Future<bool> restore(const Removed& record);
+  Future<bool> restore(const Removed& record) override;
   // Shows a task list that storage does not hold yet (a tick shown at
   // once); the next read replaces it whatever it finds.
-  void showTasks(StoreList<Task> tasks);
+  void showTasks(StoreList<Task> tasks) override;
 
   // The upkeep pass (StudyUpkeep.cpp).
   Future<Done> keepActivities() override;

@@ -138,6 +138,8 @@ class StudyFollower {
   virtual Future<Done> pushPlan() = 0;
   // The upkeep begins: a course choice of an older version is settled.
   virtual void settleOldChoice() = 0;
+  // A task was ticked off: it leaves the running session and the plan.
+  virtual void taskDone(const Task& task) = 0;
 };
 
 }  // namespace vamsu::app

@@ -236,7 +236,8 @@ void VamsuApp::followLiveFocus() {
       stopWatchingLiveFocus();
       return;
     }
-    liveFocus_ = new LiveFocusSync(*store_, std::move(files), this);
+    liveFocus_ = new LiveFocusSync(store_->focus(), store_->devices(), *services_.clock, *services_.timers,
+                                   std::move(files), this);
     liveFocus_->attach();
   } else if (liveFocus_ && !wanted) {
     // Not started again in this run.

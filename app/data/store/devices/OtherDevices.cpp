@@ -110,6 +110,8 @@ std::set<QString> OtherDevices::adoptedToday() const {
 
 // ---- following a lock elsewhere ---------------------------------------------
 
+void OtherDevices::setDeviceName(const QString& name) { lock_.setDeviceName(name); }
+
 void OtherDevices::othersRead() {
   if (othersFresh_) return;
   othersFresh_ = true;

@@ -542,6 +542,27 @@ std::optional<Moment> FocusControl::ownFocusBeat() const {
 // executable sounds the end of a block when it is told ("klaar").
 void FocusControl::signalNext() {}
 
+// ---- what the live-focus sync reads and asks ----------------------------------
+
+std::optional<LiveFocusSync::Focus::Choice> FocusControl::todaysChoice() const {
+  const auto chosen = choice_.ownChoice();
+  if (!chosen) return std::nullopt;
+  Choice out{chosen->at, chosen->courseId, std::nullopt};
+  if (const auto course = choice_.courseOf(chosen->courseId)) out.courseName = labelOf(*course);
+  return out;
+}
+
+std::optional<SwitchRequest> FocusControl::switchAsked() const {
+  const auto asked = focusSwitch();
+  if (!asked) return std::nullopt;
+  return SwitchRequest{asked->at, asked->id.isEmpty() ? std::nullopt : std::optional<QString>(asked->id),
+                       asked->session};
+}
+
+QMetaObject::Connection FocusControl::followFocus(QObject* receiver, std::function<void()> changed) {
+  return connect(this, &FocusControl::focusChanged, receiver, std::move(changed));
+}
+
 // ---- what the ticker watches -------------------------------------------------
 
 bool FocusControl::ticking() const { return !disposed_ && focusSession().has_value(); }

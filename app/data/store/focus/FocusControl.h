@@ -20,6 +20,7 @@
 #include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/sync/LiveFocusSync.h"
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
 
@@ -36,8 +37,8 @@ namespace vamsu::app {
 //
 // It is the side the other parts' narrow interfaces reach: what the study's
 // writes tell (`StudyFollower`), what the lock bridge, the figures, the
-// other devices, the choice, the ticker and the lock calls need of the
-// session.
+// other devices, the choice, the ticker, the lock calls and the live-focus
+// sync need of the session.
 class FocusControl : public QObject,
                      public StudyFollower,
                      public LockBridge::Focus,
@@ -45,7 +46,8 @@ class FocusControl : public QObject,
                      public OtherDevices::Sessions,
                      public FocusChoice::Held,
                      public FocusTicker::Watched,
-                     public FocusLockCalls::Session {
+                     public FocusLockCalls::Session,
+                     public LiveFocusSync::Focus {
   Q_OBJECT
 
  public:
@@ -111,7 +113,7 @@ class FocusControl : public QObject,
   // touching settings cannot change.
   bool tapSettingsHeld() const override;
   // The heartbeat of this computer's app-only session.
-  std::optional<Moment> ownFocusBeat() const;
+  std::optional<Moment> ownFocusBeat() const override;
   bool focusFor(const std::optional<QString>& courseId, const std::optional<QString>& taskId = std::nullopt) const;
 
   // -- the course of the session --
@@ -131,6 +133,7 @@ class FocusControl : public QObject,
   std::optional<QString> focusTaskId() const;
   // A task ticked off leaves the running session and the plan.
   void focusTaskDone(const Task& task);
+  void taskDone(const Task& task) override { focusTaskDone(task); }
   Future<Done> courseEdited(const QString& courseId) override;
   Future<Done> pushPlan() override { return choice_.pushPlan(); }
   void settleOldChoice() override { choice_.settleOldChoice(); }
@@ -156,6 +159,13 @@ class FocusControl : public QObject,
   bool takenOver(const FocusSession& session) const override;
   bool endedInStudy(const FocusSession& session) const override;
   void showOthers(const std::vector<FocusSession>& kept) override;
+
+  // -- what the live-focus sync reads and asks --
+  std::optional<Choice> todaysChoice() const override;
+  std::optional<SwitchRequest> switchAsked() const override;
+  bool hasCourse(const QString& courseId) const override { return choice_.courseOf(courseId).has_value(); }
+  Future<Done> takeCourse(const QString& courseId) override { return setFocusCourse(courseId); }
+  QMetaObject::Connection followFocus(QObject* receiver, std::function<void()> changed) override;
 
   // -- what the ticker watches --
   bool ticking() const override;
