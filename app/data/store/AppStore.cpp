@@ -186,8 +186,6 @@ void AppStore::setLoadError(std::optional<QString> text) {
   tell(&AppStore::loadErrorChanged);
 }
 
-bool AppStore::needsSetup() const { return loaded_ && programs_->empty(); }
-
 void AppStore::setError(std::optional<QString> text) {
   if (error_ == text) return;
   error_ = std::move(text);

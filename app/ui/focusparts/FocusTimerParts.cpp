@@ -6,6 +6,7 @@
 
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focusparts/FocusTouch.h"

@@ -6,6 +6,7 @@
 #include "app/data/lockmodel/ZuveziResults.h"
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/ui/focusparts/FocusTouch.h"
 #include "app/ui/base/StoreScope.h"
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/focusparts/FocusGeometry.h"

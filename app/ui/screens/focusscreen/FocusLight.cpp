@@ -11,6 +11,7 @@
 #include "app/core/RunModes.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/kit/AppIcon.h"

@@ -8,6 +8,7 @@
 #include "app/data/device/MenuShell.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"

@@ -2,6 +2,7 @@
 
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/focusparts/FocusCardFrame.h"
 #include "app/ui/focusparts/FocusPills.h"

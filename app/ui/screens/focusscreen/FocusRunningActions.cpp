@@ -3,6 +3,7 @@
 #include "app/core/Bound.h"
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/sheets/FocusSheets.h"
 #include "app/ui/focusparts/FocusTouch.h"

@@ -10,6 +10,7 @@
 #include "app/core/RunModes.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"

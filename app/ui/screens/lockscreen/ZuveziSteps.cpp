@@ -12,6 +12,7 @@
 #include "app/core/RunModes.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"

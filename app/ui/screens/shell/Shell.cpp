@@ -16,6 +16,7 @@
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/shape/TreeShape.h"
 #include "app/ui/course/CourseDetailScreen.h"

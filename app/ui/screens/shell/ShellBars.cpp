@@ -13,6 +13,7 @@
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"

@@ -7,6 +7,7 @@
 #include "app/core/Bound.h"
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"

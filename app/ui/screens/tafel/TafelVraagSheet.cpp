@@ -6,6 +6,7 @@
 #include "app/core/Bound.h"
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/Pressable.h"

@@ -8,6 +8,7 @@
 #include "app/data/lockmodel/ZuveziResults.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"

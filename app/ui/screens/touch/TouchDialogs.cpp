@@ -15,6 +15,7 @@
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
