@@ -24,6 +24,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/base/StoreScope.h"
+#include "app/ui/routines/RoutineLockRing.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -66,45 +67,6 @@ std::optional<RoutineLock> routineOf(const FocusControl& store) {
 }
 
 FocusTouch* touch() { return FocusTouch::instance(); }
-
-// The centre of the ring under a routine lock: the lock, "Op slot" and its
-// until-label.
-class RoutineCentre : public KitWidget {
- public:
-  explicit RoutineCentre(QWidget* parent) : KitWidget(parent) {
-    title = new KitLabel(FocusTimerParts::lockedText(),
-                         zoomed([](const QWidget* w) { return ThemeX::ty(w).cardTitle(); }), 1, this);
-    title->setAlignment(Qt::AlignHCenter);
-    until = new KitLabel(QString(), zoomed([](const QWidget* w) {
-                           return ThemeX::ty(w).meta().withColor(ThemeX::c(w).textSoft);
-                         }),
-                         1, this);
-    until->setAlignment(Qt::AlignHCenter);
-  }
-  QSize sizeHint() const override {
-    const double z = ThemeX::zoom(this);
-    return {static_cast<int>(160 * z),
-            static_cast<int>(26 * z + 6 * z + title->sizeHint().height() + 2 * z + until->sizeHint().height())};
-  }
-  KitLabel* title;
-  KitLabel* until;
-
- protected:
-  void resizeEvent(QResizeEvent*) override {
-    const double z = ThemeX::zoom(this);
-    const int y = static_cast<int>(32 * z);
-    title->setGeometry(0, y, width(), title->sizeHint().height());
-    until->setGeometry(0, y + title->sizeHint().height() + static_cast<int>(2 * z), width(),
-                       until->sizeHint().height());
-  }
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double z = ThemeX::zoom(this);
-    p.translate((width() - 26 * z) / 2, 0);
-    FocusIcon::of(AppIcons::lock, 26, role(&AppColors::accent)).paint(p, ThemeX::c(this), z);
-  }
-};
 
 FocusPillLook chipLook() {
   FocusPillLook look;
@@ -227,7 +189,6 @@ FocusCard::Rest::Rest(QWidget* parent) : PlacedFace(parent) {
   figure_->setObjectName(QStringLiteral("lengte"));
   ring_->setChild(figure_);
   routine_ = nullptr;
-  routineUntil_ = nullptr;
 
   FocusPillLook end = chipLook();
   endChip_ = new FocusPill(end, {}, this);
@@ -255,16 +216,12 @@ void FocusCard::Rest::fill(FocusControl& store) {
   ring_->setLook(look);
   if (routine) {
     if (!routine_) {
-      auto* centre = new RoutineCentre(nullptr);
-      routine_ = centre;
-      routineUntil_ = centre->until;
-      ring_->setChild(centre);
+      routine_ = new RoutineLockRing(*routine, store.focusNow());
+      ring_->setChild(routine_);
       figure_ = nullptr;
+    } else {
+      routine_->setLock(*routine, store.focusNow());
     }
-    const RoutineLockTexts* texts = RoutineLockTexts::instance();
-    const auto until = texts ? texts->untilLabel(*routine, store.focusNow()) : std::nullopt;
-    routineUntil_->setText(until.value_or(QString()));
-    KitAccess::mark(routine_, KitAccess::Role::Image, FocusTimerParts::lockedText());
   } else {
     if (!figure_) {
       figureText_ = new KitLabel(QString(), zoomed([](const QWidget* w) { return ThemeX::ty(w).hero(); }), 1);
