@@ -27,6 +27,7 @@
 #include "app/ui/screens/shell/SettingsSheet.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "tests/app/screens/FocusFakes.h"
+#include "platform/channels/ChannelNames.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace vamsu::testing {
@@ -214,6 +215,33 @@ TEST_F(LockSetup, ClosingTheAppPickerSendsNothingAndAnswersTheState) {
   EXPECT_EQ(answer->apps, 1);
   EXPECT_EQ(count("kiesApps"), 0);
   EXPECT_EQ(count("kiesSites"), 0);
+}
+
+TEST_F(LockSetup, OffTheComputerTheAppPickerReadsThePhonesOwnChannel) {
+  state({{"mac", false}});
+  ASSERT_FALSE(app::ZuveziState::onMac());
+  installedApps();
+  // The phone build's channel: its installed apps and its lock status.
+  std::vector<std::string> asked;
+  messenger.setHandler(channels::kSlot, [&asked](const std::string& method, const Json&, Responder respond) {
+    asked.push_back(method);
+    if (method == "apps") {
+      respond(MethodResult(Json::array({Json{{"pakket", "nl.x"}, {"naam", "Xylo"}},
+                                        Json{{"pakket", "nl.y"}, {"naam", "Yak"}}})));
+    } else {
+      respond(MethodResult(Json{{"gekozen", Json::array({"nl.y"})}}));
+    }
+  });
+  app::showSheet(screen.place(), [](QWidget* parent) { return new app::SlotAppsSheet(true, parent); });
+  screen.settle();
+  auto* sheet = find<app::SlotAppsSheet>("mac-apps");
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->chosen(), std::set<QString>{"nl.y"});
+  EXPECT_TRUE(find("app nl.x") && find("app nl.y"));
+  EXPECT_FALSE(find("app org.a")) << "the computer's list is not asked for";
+  EXPECT_EQ(asked, (std::vector<std::string>{"stand", "apps"}));
+  EXPECT_EQ(count("macApps"), 0);
+  EXPECT_EQ(count("macKeuze"), 0);
 }
 
 TEST_F(LockSetup, SavedAppsStandWhenTheWebsitePickerIsClosed) {
