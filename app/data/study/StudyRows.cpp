@@ -293,6 +293,15 @@ class Columns {
   const Json& row_;
 };
 
+// The columns every item of a course starts with: its id, its course, its
+// title and its kind.
+template <typename Item>
+Columns courseItem(const Json& row, Item& item) {
+  Columns columns(row);
+  columns.need(item.id, "id").opt(item.courseId, "course_id").need(item.title, "title").opt(item.kind, "kind");
+  return columns;
+}
+
 }  // namespace
 
 Program Program::fromRow(const Json& row) {
@@ -307,9 +316,9 @@ Program Program::fromRow(const Json& row) {
 
 Period Period::fromRow(const Json& row) {
   Period p;
-  Columns(row).need(p.id, "id").opt(p.programId, "program_id").need(p.number, "number").need(p.name, "name")
-      .opt(p.startDate, "start_date").opt(p.endDate, "end_date").opt(p.breakStart, "break_start")
-      .opt(p.breakEnd, "break_end");
+  Columns(row).need(p.id, "id").opt(p.programId, "program_id").need(p.number, "number")
+      .need(p.name, "name").opt(p.startDate, "start_date").opt(p.endDate, "end_date")
+      .opt(p.breakStart, "break_start").opt(p.breakEnd, "break_end");
   return p;
 }
 
@@ -371,24 +380,21 @@ Task Task::copy(const Task& source, bool done, const QDateTime& now) {
 
 Task Task::fromRow(const Json& row) {
   Task t;
-  Columns(row).need(t.id, "id").opt(t.courseId, "course_id").need(t.title, "title").opt(t.kind, "kind")
-      .opt(t.priority, "priority").opt(t.dueDate, "due_date").opt(t.done, "done").opt(t.doneAt, "done_at")
-      .opt(t.notes, "notes");
+  courseItem(row, t).opt(t.priority, "priority").opt(t.dueDate, "due_date").opt(t.done, "done")
+      .opt(t.doneAt, "done_at").opt(t.notes, "notes");
   return t;
 }
 
 AgendaEvent AgendaEvent::fromRow(const Json& row) {
   AgendaEvent e;
-  Columns(row).need(e.id, "id").opt(e.courseId, "course_id").need(e.title, "title").opt(e.kind, "kind")
-      .need(e.date, "date").time(e.startTime, "start_time").time(e.endTime, "end_time").opt(e.location, "location")
-      .opt(e.notes, "notes");
+  courseItem(row, e).need(e.date, "date").time(e.startTime, "start_time").time(e.endTime, "end_time")
+      .opt(e.location, "location").opt(e.notes, "notes");
   return e;
 }
 
 Doc Doc::fromRow(const Json& row) {
   Doc d;
-  Columns(row).need(d.id, "id").opt(d.courseId, "course_id").need(d.title, "title").opt(d.kind, "kind")
-      .opt(d.storagePath, "storage_path").opt(d.url, "url").opt(d.fileName, "file_name")
+  courseItem(row, d).opt(d.storagePath, "storage_path").opt(d.url, "url").opt(d.fileName, "file_name")
       .opt(d.sizeBytes, "size_bytes").opt(d.author, "author").opt(d.createdAt, "created_at");
   return d;
 }
