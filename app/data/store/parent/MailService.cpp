@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/core/RunModes.h"
+#include "platform/json/Json.h"
 
 #ifndef TIRLU_MAIL_ROOT
 #define TIRLU_MAIL_ROOT "https://tirlu.app/"
