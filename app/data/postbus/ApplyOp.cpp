@@ -189,9 +189,10 @@ bool fits(const Json& args, const Rules& rules, std::initializer_list<const char
   for (const char* key : required) {
     if (!args.contains(key)) return false;
   }
-  for (const auto& [key, value] : args.items()) {
-    const auto rule = std::find_if(rules.begin(), rules.end(), [&](const auto& r) { return r.first == key; });
-    if (rule == rules.end() || !rule->second(value)) return false;
+  for (const auto& item : args.items()) {
+    const std::string& key = item.key();
+    const auto rule = std::find_if(rules.begin(), rules.end(), [&key](const auto& r) { return r.first == key; });
+    if (rule == rules.end() || !rule->second(item.value())) return false;
   }
   return true;
 }
