@@ -37,6 +37,7 @@
 #include "app/ui/kit/TikMoment.h"
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "bench/LiveRoot.h"
+#include "platform/json/Json.h"
 #include "platform/motion/ReducedMotion.h"
 
 namespace {

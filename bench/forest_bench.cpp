@@ -101,14 +101,7 @@ void BM_ForestFrame(benchmark::State& state) {
   p.left = plan.L;
   p.width = plan.d;
   p.height = plan.a;
-  p.background = c.background;
-  p.surface = c.surface;
-  p.line = c.line;
-  p.text = c.text;
-  p.soft = c.textSoft;
-  p.accent = c.warn;
-  p.green = c.good;
-  p.ochre = c.accent;
+  p.colourWith(c);
   p.meadow = {1, 1, 0, 0};
   p.weights = {1};
   p.colours = {std::nullopt};
@@ -124,11 +117,10 @@ void BM_ForestFrame(benchmark::State& state) {
     config.size = spot.size;
     config.animate = true;
     config.fit = 0.55;
-    config.haze = spot.row == 0 ? 0.18 : spot.row == 1 ? 0.07 : 0.0;
+    config.haze = spot.haze();
     auto* tree = new CourseTree(config, &scene);
     tree->useTime(clock, timers);
-    const double bottom = spot.base - 0.06 * spot.size;
-    tree->move(static_cast<int>(spot.x - spot.size / 2), static_cast<int>(H - bottom - spot.size));
+    tree->move(spot.treeAt(H));
   }
   scene.setAttribute(Qt::WA_DontShowOnScreen);
   scene.show();

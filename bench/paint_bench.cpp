@@ -38,14 +38,7 @@ void BM_Landscape(benchmark::State& state) {
   p.sky = noon();
   p.width = 1200;
   p.height = 250;
-  p.background = c.background;
-  p.surface = c.surface;
-  p.line = c.line;
-  p.text = c.text;
-  p.soft = c.textSoft;
-  p.accent = c.warn;
-  p.green = c.good;
-  p.ochre = c.accent;
+  p.colourWith(c);
   p.meadow = {1, 1, 0.2, 0};
   p.weights = {1, 1, 1};
   p.colours = {std::nullopt, c.course(0), c.course(3)};

@@ -50,7 +50,7 @@ std::int64_t overview(const AppStore& store) {
   seen += store.figures().weekGoalMinutes().value_or(0);
   seen += store.settings().trees();
   seen += static_cast<std::int64_t>(store.figures().upcoming().size());
-  seen += static_cast<std::int64_t>(store.focus().focusCourses().size());
+  seen += static_cast<std::int64_t>(store.focus().choice().focusCourses().size());
   for (const auto& [course, minutes] : store.figures().minutesThisWeek()) seen += minutes;
   for (const Course& course : *store.courses()) {
     seen += static_cast<std::int64_t>(store.figures().statusOf(course));

@@ -137,7 +137,8 @@ Figures measure(Case which) {
   if (session) root->startFocus(QStringLiteral("wi"));
   std::unique_ptr<LiveFocusSync> live;
   if (which == Case::live) {
-    live = std::make_unique<LiveFocusSync>(root->store(), std::make_unique<QuietFiles>());
+    live = std::make_unique<LiveFocusSync>(root->store().focus(), root->store().devices(), root->store().clock(),
+                                           root->store().timers(), std::make_unique<QuietFiles>());
     live->attach();
   }
   if (which == Case::minimised) {

@@ -43,7 +43,7 @@ class Signals final : public QObject {
 
 // GNOME Shell on Wayland through the own extension's D-Bus API: the window
 // list and focus as it reports them, minimising by window id.
-class GnomeShellWindowControl final : public WindowControl {
+class GnomeShellWindowControl final : public KnownWindows<QString> {
  public:
   GnomeShellWindowControl(QDBusConnection bus, AppIdentifier ids) : bus_(std::move(bus)), ids_(std::move(ids)) {
     signals_.changed = [this](const QString& json) { take(json, true); };
@@ -67,25 +67,9 @@ class GnomeShellWindowControl final : public WindowControl {
     return true;
   }
 
-  std::vector<RunningApp> runningApps() const override {
-    RunningAppList apps;
-    for (const auto& [id, w] : windows_) {
-      if (!w.app.empty()) apps.add(w.app, w.name, w.minimised);
-    }
-    return apps.take();
-  }
-
-  std::optional<RunningApp> frontmostApp() const override {
-    const auto it = windows_.find(focus_);
-    if (it == windows_.end() || it->second.app.empty()) return std::nullopt;
-    return appOf(it->second.app);
-  }
-
   void hide(const std::string& id) override {
-    QStringList windows;
-    for (const auto& [window, w] : windows_) {
-      if (w.app == id && !w.minimised) windows << window;
-    }
+    const std::vector<QString> shown = shownWindows(id);
+    QStringList windows(shown.begin(), shown.end());
     if (windows.isEmpty()) return;
     QDBusMessage message = call(QStringLiteral("Minimaliseer"));
     message << windows;
@@ -107,24 +91,8 @@ class GnomeShellWindowControl final : public WindowControl {
   }
 
  private:
-  struct Window {
-    std::string app;
-    QString name;
-    bool minimised = false;
-  };
-
   static QDBusMessage call(const QString& method) {
     return QDBusMessage::createMethodCall(kName, kPath, kInterface, method);
-  }
-
-  RunningApp appOf(const std::string& id) const {
-    RunningApp app{id, {}, true};
-    for (const auto& [window, w] : windows_) {
-      if (w.app != id) continue;
-      app.name = w.name;
-      app.hidden = app.hidden && w.minimised;
-    }
-    return app;
   }
 
   void take(const QString& json, bool announce) {
@@ -161,7 +129,7 @@ class GnomeShellWindowControl final : public WindowControl {
   }
 
   void focus(const QString& id) {
-    focus_ = id;
+    active_ = id;
     const auto it = windows_.find(id);
     if (it != windows_.end() && !it->second.app.empty()) tell(Event::Activated, appOf(it->second.app));
   }
@@ -169,8 +137,6 @@ class GnomeShellWindowControl final : public WindowControl {
   QDBusConnection bus_;
   AppIdentifier ids_;
   Signals signals_;
-  std::map<QString, Window> windows_;
-  QString focus_;
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ class Reports final : public QObject, protected QDBusContext {
 // KDE Plasma's windows through KWin scripts: a watch script reports every app
 // window, its minimised state and the active one; a short script of its own
 // minimises an app's windows or activates the own main window.
-class KWinWindowControl final : public WindowControl {
+class KWinWindowControl final : public KnownWindows<QString> {
  public:
   KWinWindowControl(QDBusConnection bus, AppIdentifier ids, QString kwinOwner, bool plasma6)
       : bus_(std::move(bus)), ids_(std::move(ids)), plasma6_(plasma6) {
@@ -102,25 +102,9 @@ class KWinWindowControl final : public WindowControl {
     return runScript(kWatchName, script, true);
   }
 
-  std::vector<RunningApp> runningApps() const override {
-    RunningAppList apps;
-    for (const auto& [id, w] : windows_) {
-      if (!w.app.empty()) apps.add(w.app, w.name, w.minimised);
-    }
-    return apps.take();
-  }
-
-  std::optional<RunningApp> frontmostApp() const override {
-    const auto it = windows_.find(active_);
-    if (it == windows_.end() || it->second.app.empty()) return std::nullopt;
-    return appOf(it->second.app);
-  }
-
   void hide(const std::string& id) override {
-    QStringList windows;
-    for (const auto& [window, w] : windows_) {
-      if (w.app == id && !w.minimised) windows << window;
-    }
+    const std::vector<QString> shown = shownWindows(id);
+    QStringList windows(shown.begin(), shown.end());
     if (windows.isEmpty()) return;
     if (answering_) {
       // Asked while a report is being taken: the answer carries it.
@@ -167,22 +151,6 @@ class KWinWindowControl final : public WindowControl {
   }
 
  private:
-  struct Window {
-    std::string app;
-    QString name;
-    bool minimised = false;
-  };
-
-  RunningApp appOf(const std::string& id) const {
-    RunningApp app{id, {}, true};
-    for (const auto& [window, w] : windows_) {
-      if (w.app != id) continue;
-      app.name = w.name;
-      app.hidden = app.hidden && w.minimised;
-    }
-    return app;
-  }
-
   Window windowFrom(const QJsonObject& v) {
     AppIdentifier::Hints hints;
     hints.ids << v.value(QStringLiteral("app")).toString();
@@ -292,8 +260,6 @@ class KWinWindowControl final : public WindowControl {
   Reports reports_;
   QTemporaryDir folder_;
   std::set<QString> loaded_;
-  std::map<QString, Window> windows_;
-  QString active_;
   int shots_ = 0;
   bool answering_ = false;
   QStringList answer_;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,58 @@ class RunningAppList {
 
  private:
   std::map<std::string, RunningApp> apps_;
+};
+
+// A control that knows the desktop's windows one by one, by the desktop's own
+// key for a window, each with the app it belongs to, and the active one: the
+// running apps, the app in front and the windows to minimise are read from
+// them the same way on every such desktop.
+template <typename Key>
+class KnownWindows : public WindowControl {
+ public:
+  std::vector<RunningApp> runningApps() const override {
+    RunningAppList apps;
+    for (const auto& [key, w] : windows_) {
+      if (!w.app.empty()) apps.add(w.app, w.name, w.minimised);
+    }
+    return apps.take();
+  }
+
+  std::optional<RunningApp> frontmostApp() const override {
+    const auto it = windows_.find(active_);
+    if (it == windows_.end() || it->second.app.empty()) return std::nullopt;
+    return appOf(it->second.app);
+  }
+
+ protected:
+  struct Window {
+    std::string app;
+    QString name;
+    bool minimised = false;
+  };
+
+  // The app with its name, hidden while every one of its windows is.
+  RunningApp appOf(const std::string& id) const {
+    RunningApp app{id, {}, true};
+    for (const auto& [key, w] : windows_) {
+      if (w.app != id) continue;
+      app.name = w.name;
+      app.hidden = app.hidden && w.minimised;
+    }
+    return app;
+  }
+
+  // The app's windows that are not minimised: the ones hiding it minimises.
+  std::vector<Key> shownWindows(const std::string& id) const {
+    std::vector<Key> shown;
+    for (const auto& [key, w] : windows_) {
+      if (w.app == id && !w.minimised) shown.push_back(key);
+    }
+    return shown;
+  }
+
+  std::map<Key, Window> windows_;
+  Key active_{};
 };
 
 // Each desktop's way to watch and hide app windows. Each gives none when its

@@ -53,7 +53,7 @@ constexpr const char* kNoAppTypes[] = {"_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_W
 // The X11 desktop through its EWMH window manager, on a connection of its
 // own: the client list and the active window watched on the root, each app
 // window's state watched on the window, iconified by WM_CHANGE_STATE.
-class XcbWindowControl final : public WindowControl {
+class XcbWindowControl final : public KnownWindows<xcb_window_t> {
  public:
   XcbWindowControl(xcb_connection_t* c, AppIdentifier ids) : c_(c), ids_(std::move(ids)) {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
@@ -75,25 +75,10 @@ class XcbWindowControl final : public WindowControl {
     xcb_disconnect(c_);
   }
 
-  std::vector<RunningApp> runningApps() const override {
-    RunningAppList apps;
-    for (const auto& [window, w] : windows_) {
-      if (!w.app.empty()) apps.add(w.app, w.name, w.iconic);
-    }
-    return apps.take();
-  }
-
-  std::optional<RunningApp> frontmostApp() const override {
-    const auto it = windows_.find(active_);
-    if (it == windows_.end() || it->second.app.empty()) return std::nullopt;
-    return appOf(it->second.app);
-  }
-
   void hide(const std::string& id) override {
     if (id.empty()) return;
-    for (const auto& [window, w] : windows_) {
-      if (w.app != id || w.iconic) continue;
-      // ICCCM 4.1.4: the window manager iconifies on this request.
+    // ICCCM 4.1.4: the window manager iconifies on this request.
+    for (const xcb_window_t window : shownWindows(id)) {
       sendToRoot(window, atoms_.at("WM_CHANGE_STATE"), {3, 0, 0, 0, 0});
     }
     xcb_flush(c_);
@@ -114,12 +99,6 @@ class XcbWindowControl final : public WindowControl {
   }
 
  private:
-  struct Window {
-    std::string app;
-    QString name;
-    bool iconic = false;
-  };
-
   void internAtoms() {
     std::vector<const char*> names = {"_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "WM_STATE",
                                       "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "WM_CHANGE_STATE",
@@ -153,16 +132,6 @@ class XcbWindowControl final : public WindowControl {
     xcb_send_event(c_, 0, root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
-  }
-
-  RunningApp appOf(const std::string& id) const {
-    RunningApp app{id, {}, true};
-    for (const auto& [window, w] : windows_) {
-      if (w.app != id) continue;
-      app.name = w.name;
-      app.hidden = app.hidden && w.iconic;
-    }
-    return app;
   }
 
   bool iconicOf(xcb_window_t window) const {
@@ -203,7 +172,7 @@ class XcbWindowControl final : public WindowControl {
     Window w;
     w.app = ids_.idOf(hints);
     w.name = ids_.nameOf(w.app);
-    w.iconic = iconicOf(window);
+    w.minimised = iconicOf(window);
     return w;
   }
 
@@ -256,9 +225,9 @@ class XcbWindowControl final : public WindowControl {
   void stateChanged(xcb_window_t window) {
     const auto it = windows_.find(window);
     if (it == windows_.end()) return;
-    const bool was = it->second.iconic;
-    it->second.iconic = iconicOf(window);
-    if (was && !it->second.iconic && !it->second.app.empty()) {
+    const bool was = it->second.minimised;
+    it->second.minimised = iconicOf(window);
+    if (was && !it->second.minimised && !it->second.app.empty()) {
       tell(Event::ShownAgain, appOf(it->second.app));
     }
   }
@@ -282,9 +251,7 @@ class XcbWindowControl final : public WindowControl {
   AppIdentifier ids_;
   xcb_window_t root_ = 0;
   std::map<std::string, xcb_atom_t> atoms_;
-  std::map<xcb_window_t, Window> windows_;
   std::set<xcb_window_t> ignored_;
-  xcb_window_t active_ = 0;
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 

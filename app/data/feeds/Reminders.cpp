@@ -7,7 +7,7 @@
 
 #include "app/core/HostCall.h"
 #include "app/data/device/FileMemory.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "platform/channels/ChannelNames.h"
 #include "platform/json/Json.h"
@@ -54,8 +54,8 @@ QString testTitle(const QString& title, const std::optional<QString>& courseName
   return title + QLatin1Char(' ') + *courseName;
 }
 
-OpenTest openTests(const AppStore& store) {
-  const StudyFigures* figures = &store.figures();
+OpenTest openTests(const StudyFigures& shown) {
+  const StudyFigures* figures = &shown;
   auto passed = std::make_shared<std::map<QString, bool>>();
   return [figures, passed](const GradeItem& item) {
     if (item.grade || item.passed || item.absent) return false;
@@ -125,24 +125,24 @@ std::vector<Reminder> reminders(const CourseNameOf& courseName, const std::vecto
   return out;
 }
 
-std::vector<Reminder> remindersOf(const AppStore& store, const QDateTime& now) {
-  const StudyFigures& figures = store.figures();
+std::vector<Reminder> remindersOf(const StudyTables& study, const StudyFigures& figures, const QDateTime& now) {
   const CourseNameOf courseName = [&figures](const QString& id) -> std::optional<QString> {
     const Course* course = figures.findCourse(id);
     return course ? nameOf(*course) : std::nullopt;
   };
   const auto program = figures.program();
-  return reminders(courseName, *store.gradeItems(), now, openTests(store),
+  return reminders(courseName, *study.gradeItems(), now, openTests(figures),
                    program ? program->registrationCloseDays : std::nullopt,
-                   program ? program->registrationOpenDays : std::nullopt, *store.tasks());
+                   program ? program->registrationOpenDays : std::nullopt, *study.tasks());
 }
 
-bool studyReadable(const AppStore& store) {
-  return store.loaded() && !store.loadError() && !store.programs()->empty();
+bool studyReadable(const StudyTables& study) {
+  return study.loaded() && !study.loadError() && !study.programs()->empty();
 }
 
-RemindersSync::RemindersSync(AppStore& store, FileMemory& memory, QObject* parent)
-    : QObject(parent), store_(store), memory_(memory) {}
+RemindersSync::RemindersSync(const StudyTables& study, const StudyFigures& figures, Clock& clock, FileMemory& memory,
+                             QObject* parent)
+    : QObject(parent), study_(study), figures_(figures), clock_(clock), memory_(memory) {}
 
 RemindersSync::~RemindersSync() { detach(); }
 
@@ -175,8 +175,8 @@ Future<bool> RemindersSync::send(bool ask, bool force) {
   if (!attached_) return Future<bool>::ready(false);
   std::vector<Reminder> list;
   if (on_) {
-    if (studyReadable(store_)) {
-      list = remindersOf(store_, QDateTime::fromMSecsSinceEpoch(store_.clock().nowMillis()));
+    if (studyReadable(study_)) {
+      list = remindersOf(study_, figures_, QDateTime::fromMSecsSinceEpoch(clock_.nowMillis()));
     } else if (!ask) {
       return Future<bool>::ready(true);
     }

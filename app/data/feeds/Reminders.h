@@ -12,11 +12,13 @@
 #include "app/core/Future.h"
 #include "app/data/study/StudyRows.h"
 #include "platform/json/JsonFwd.h"
+#include "platform/time/Clock.h"
 
 namespace vamsu::app {
 
-class AppStore;
 class FileMemory;
+class StudyFigures;
+class StudyTables;
 
 // One planned notification: a test tomorrow, a registration deadline, or
 // the work due on a day. Texts are Dutch only.
@@ -40,19 +42,20 @@ QString testTitle(const QString& title, const std::optional<QString>& courseName
 
 // Whether a grade item is still an open test: no result, not settled, and
 // its course not passed unless the item is of its open improvement.
-OpenTest openTests(const AppStore& store);
+OpenTest openTests(const StudyFigures& figures);
 
 // The plan: the reminders after `now`, earliest first (equal moments by
 // id), at most 40.
 std::vector<Reminder> reminders(const CourseNameOf& courseName, const std::vector<GradeItem>& items,
                                 const QDateTime& now, const OpenTest& open, std::optional<int> closeDays,
                                 std::optional<int> openDays, const std::vector<Task>& tasks);
-std::vector<Reminder> remindersOf(const AppStore& store, const QDateTime& now);
+std::vector<Reminder> remindersOf(const StudyTables& study, const StudyFigures& figures, const QDateTime& now);
 
 // The loaded study can be read: loaded, without an error, with a programme.
-bool studyReadable(const AppStore& store);
+bool studyReadable(const StudyTables& study);
 
-// Hands the reminder plan to the system ("plan" on "vamsu/meldingen").
+// Hands the reminder plan to the system ("plan" on "vamsu/meldingen"), read
+// from the study's tables and figures.
 // Nothing on this platform plans notifications: `attach` does nothing, so
 // nothing is ever sent and the setting "herinneringen" is never written.
 class RemindersSync : public QObject {
@@ -62,7 +65,8 @@ class RemindersSync : public QObject {
   static constexpr std::chrono::seconds kDebounce{2};
   static constexpr std::size_t kMost = 40;
 
-  RemindersSync(AppStore& store, FileMemory& memory, QObject* parent = nullptr);
+  RemindersSync(const StudyTables& study, const StudyFigures& figures, Clock& clock, FileMemory& memory,
+                QObject* parent = nullptr);
   ~RemindersSync() override;
 
   static RemindersSync*& current();
@@ -77,7 +81,9 @@ class RemindersSync : public QObject {
   Future<bool> send(bool ask, bool force);
   Future<Done> remember(bool on);
 
-  AppStore& store_;
+  const StudyTables& study_;
+  const StudyFigures& figures_;
+  Clock& clock_;
   FileMemory& memory_;
   bool on_ = false;
   bool attached_ = false;

@@ -8,7 +8,7 @@
 
 #include "app/core/HostCall.h"
 #include "app/data/feeds/Reminders.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
@@ -34,15 +34,14 @@ constexpr std::size_t kMostTests = 6;
 
 }  // namespace
 
-std::vector<Course> widgetCourses(const AppStore& store) {
-  const FocusControl& focus = store.focus();
-  std::vector<Course> out = focus.activeCourses();
+std::vector<Course> widgetCourses(const FocusControl& focus) {
+  std::vector<Course> out = focus.choice().activeCourses();
   if (out.size() > kMostByOrder) out.resize(kMostByOrder);
   std::optional<Course> sessionCourse;
   auto session = focus.ownSession();
   if (!session) session = focus.mirroredSession();
-  if (session && session->mine) sessionCourse = focus.courseOf(session->courseId);
-  for (const auto& extra : {focus.defaultFocusCourse(), sessionCourse}) {
+  if (session && session->mine) sessionCourse = focus.choice().courseOf(session->courseId);
+  for (const auto& extra : {focus.choice().defaultFocusCourse(), sessionCourse}) {
     if (!extra) continue;
     if (std::none_of(out.begin(), out.end(), [&](const Course& c) { return c.id == extra->id; })) {
       out.push_back(*extra);
@@ -51,25 +50,26 @@ std::vector<Course> widgetCourses(const AppStore& store) {
   return out;
 }
 
-Json courseBlock(const AppStore& store) {
+Json courseBlock(const FocusControl& focus) {
   Json out = Json::array();
-  for (const Course& c : widgetCourses(store)) {
+  for (const Course& c : widgetCourses(focus)) {
     const int i = (c.color % 10 + 10) % 10;
     out.push_back(Json{{"id", c.id.toStdString()}, {"licht", kLight[i]}, {"donker", kDark[i]}});
   }
   return out;
 }
 
-bool widgetCanTap(const AppStore& store) {
-  const auto state = store.lockBridge().zuvezi();
+bool widgetCanTap(const FocusControl& focus) {
+  const auto state = focus.lock().zuvezi();
   return state && state->nfc && !state->camera && state->stepsSeen && (!state->points || *state->points > 0);
 }
 
-Json widgetData(const AppStore& store, const WeekGoal& goal) {
-  const QDate today = QDateTime::fromMSecsSinceEpoch(store.clock().nowMillis()).date();
+Json widgetData(const StudyTables& study, const StudyFigures& figures, const FocusControl& focus,
+                const WeekGoal& goal) {
+  const QDate today = QDateTime::fromMSecsSinceEpoch(focus.clock().nowMillis()).date();
   const QDate monday = today.addDays(1 - today.dayOfWeek());
   std::map<QString, std::int64_t> days;
-  for (const StudySession& s : *store.studySessions()) {
+  for (const StudySession& s : *study.studySessions()) {
     const QDate day = s.startedOn();
     if (s.minutes > 0 && day >= monday && day <= today) days[day.toString(Qt::ISODate)] += s.minutes;
   }
@@ -82,8 +82,7 @@ Json widgetData(const AppStore& store, const WeekGoal& goal) {
     out["weekdoel"] = *minutes < 30 ? *minutes : static_cast<std::int64_t>(std::round(*minutes / 60.0)) * 60;
     out["weekdoelWeek"] = monday.toString(Qt::ISODate).toStdString();
   }
-  const StudyFigures& figures = store.figures();
-  const OpenTest open = openTests(store);
+  const OpenTest open = openTests(figures);
   Json tests = Json::array();
   for (const GradeItem& item : figures.upcoming()) {
     if (tests.size() >= kMostTests) break;
@@ -99,14 +98,15 @@ Json widgetData(const AppStore& store, const WeekGoal& goal) {
     tests.push_back(std::move(test));
   }
   out["toetsen"] = std::move(tests);
-  if (Json courses = courseBlock(store); !courses.empty()) out["vakken"] = std::move(courses);
-  if (widgetCanTap(store)) out["tikAan"] = true;
+  if (Json courses = courseBlock(focus); !courses.empty()) out["vakken"] = std::move(courses);
+  if (widgetCanTap(focus)) out["tikAan"] = true;
   out["zonderAlgemeen"] = true;
   return out;
 }
 
-WidgetSync::WidgetSync(AppStore& store, WeekGoal goal, QObject* parent)
-    : QObject(parent), store_(store), goal_(std::move(goal)) {}
+WidgetSync::WidgetSync(const StudyTables& study, const StudyFigures& figures, const FocusControl& focus, WeekGoal goal,
+                       QObject* parent)
+    : QObject(parent), study_(study), figures_(figures), focus_(focus), goal_(std::move(goal)) {}
 
 void WidgetSync::attach() {
   // No home-screen widgets on this platform.
@@ -120,8 +120,8 @@ Future<Done> WidgetSync::push() {
 }
 
 Future<Done> WidgetSync::send() {
-  if (!attached_ || !studyReadable(store_)) return done();
-  std::string text = widgetData(store_, goal_).dump();
+  if (!attached_ || !studyReadable(study_)) return done();
+  std::string text = widgetData(study_, figures_, focus_, goal_).dump();
   if (accepted_ == text) return done();
   Future<Done> sent;
   callHost(channels::kWidget, "zet", Json{{"json", text}}, Json(nullptr), [this, sent, text](const Json& reply) {

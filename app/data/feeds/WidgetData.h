@@ -13,29 +13,34 @@
 
 namespace vamsu::app {
 
-class AppStore;
+class FocusControl;
+class StudyFigures;
+class StudyTables;
 
 using WeekGoal = std::function<std::optional<std::int64_t>()>;
 
 // The courses a home-screen widget offers: the first 12 by sort, then the
 // default focus course and this device's session's course when missing.
-std::vector<Course> widgetCourses(const AppStore& store);
+std::vector<Course> widgetCourses(const FocusControl& focus);
 // One {"id", "licht", "donker"} per course of `widgetCourses`.
-Json courseBlock(const AppStore& store);
+Json courseBlock(const FocusControl& focus);
 // Touching in with a touchpoint is possible now.
-bool widgetCanTap(const AppStore& store);
+bool widgetCanTap(const FocusControl& focus);
 // The widget's JSON object: this week's minutes per day, the weekly goal,
 // the next tests and the course colours.
-Json widgetData(const AppStore& store, const WeekGoal& goal);
+Json widgetData(const StudyTables& study, const StudyFigures& figures, const FocusControl& focus,
+                const WeekGoal& goal);
 
 // Hands the widget's data to a home-screen widget ("zet" on
 // "vamsu/widget"). This platform has no home-screen widgets: `attach` does
-// nothing and nothing is ever sent.
+// nothing and nothing is ever sent. It reads the study's tables and
+// figures and the focus side with its lock state and clock.
 class WidgetSync : public QObject {
   Q_OBJECT
 
  public:
-  WidgetSync(AppStore& store, WeekGoal goal, QObject* parent = nullptr);
+  WidgetSync(const StudyTables& study, const StudyFigures& figures, const FocusControl& focus, WeekGoal goal,
+             QObject* parent = nullptr);
 
   void attach();
   void detach();
@@ -44,7 +49,9 @@ class WidgetSync : public QObject {
  private:
   Future<Done> send();
 
-  AppStore& store_;
+  const StudyTables& study_;
+  const StudyFigures& figures_;
+  const FocusControl& focus_;
   WeekGoal goal_;
   bool attached_ = false;
   std::optional<std::string> accepted_;

@@ -13,6 +13,11 @@ int focusPauseFor(std::int64_t block) {
   return int(std::clamp(5.0 * fives, 5.0, 15.0));
 }
 
+bool focusAsleep(const FocusSession& session, Moment at) {
+  return session.device == QStringLiteral("mac") && session.beat &&
+         between(*session.beat, at) > Duration(kFocusAwayLimit);
+}
+
 Moment focusCapStop(Moment start) { return later(start, std::chrono::seconds(86400)); }
 
 int focusCountdownClamp(std::int64_t minutes) {

@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
+#include "app/data/focusmodel/FocusSession.h"
 #include "app/data/focusmodel/Moment.h"
 
 namespace vamsu::app {
@@ -17,6 +19,14 @@ inline constexpr std::int64_t kFocusMinutesLimit = 7 * 24 * 60;
 // Pause minutes after a block of `block` minutes: 0 without blocks, else
 // 5 x round(block / 25) within 5..15.
 int focusPauseFor(std::int64_t block);
+
+// A beat of a computer's app-only session further back than this means the
+// app was not running or the computer slept.
+inline constexpr std::chrono::seconds kFocusAwayLimit{600};
+
+// A computer's session whose last beat is further back than the away limit:
+// it is gone.
+bool focusAsleep(const FocusSession& session, Moment at);
 
 // The latest end of a session: 24 hours after its start.
 Moment focusCapStop(Moment start);

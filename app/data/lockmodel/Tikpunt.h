@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

@@ -19,7 +19,7 @@
 #include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/routines/Routine.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

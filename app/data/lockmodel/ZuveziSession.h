@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/data/focusmodel/Moment.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

@@ -11,7 +11,7 @@
 #include "app/data/focusmodel/Moment.h"
 #include "app/data/routines/Routine.h"
 #include "app/data/routines/RoutineLock.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

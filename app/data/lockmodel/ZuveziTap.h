@@ -8,7 +8,7 @@
 
 #include "app/data/focusmodel/Moment.h"
 #include "app/data/lockmodel/ZuveziTypeError.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

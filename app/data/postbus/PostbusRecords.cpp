@@ -26,12 +26,6 @@ std::optional<std::string> textAt(const Json& object, const char* key) {
 
 }  // namespace
 
-std::string trimUrl(std::string_view url) {
-  url = trimmed(url);
-  while (!url.empty() && url.back() == '/') url.remove_suffix(1);
-  return std::string(url);
-}
-
 std::optional<PostbusOp> PostbusOp::fromJson(const Json& value) {
   if (!value.is_object()) return std::nullopt;
   auto id = textAt(value, "id");

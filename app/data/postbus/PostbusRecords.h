@@ -11,14 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/data/study/ServiceHooks.h"
 #include "app/data/study/Study.h"
 #include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
-
-// The server's base address as identities are matched on it: blanks at both
-// ends and every trailing "/" cut off.
-std::string trimUrl(std::string_view url);
 
 // One operation an assistant asked for.
 struct PostbusOp {

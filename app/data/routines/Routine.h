@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/data/focusmodel/Moment.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
 

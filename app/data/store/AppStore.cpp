@@ -8,17 +8,20 @@
 
 #include "app/core/Chunks.h"
 #include "app/core/PoolTask.h"
-#include "app/data/files/DocFolders.h"
+#include "app/data/store/folders/DocFolders.h"
 #include "app/data/AppError.h"
 #include "app/core/RunModes.h"
-#include "app/data/dnd/DndSync.h"
-#include "app/data/parent/MailService.h"
-#include "app/data/parent/ParentMode.h"
+#include "app/data/store/dnd/DndSync.h"
+#include "app/data/store/parent/MailService.h"
+#include "app/data/store/parent/ParentMode.h"
 #include "app/data/store/StoreTables.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
-#include "app/data/postbus/PostbusSync.h"
+#include "app/data/store/focus/FocusLockCalls.h"
+#include "app/data/store/focus/FocusTicker.h"
+#include "app/data/store/postbus/PostbusSync.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
@@ -119,9 +122,14 @@ AppStore::AppStore(LocalBackend& backend, FileMemory& memory, Clock& clock, Time
   figures_ = std::make_unique<StudyFigures>(*this, clock_);
   settings_ = std::make_unique<StoreSettings>(*this, *figures_, backend_, memory_);
   lock_ = std::make_unique<LockBridge>(memory_, clock_, timers_);
-  focus_ = std::make_unique<FocusControl>(*this, *figures_, *lock_, memory_, clock_, timers_);
+  choice_ = std::make_unique<FocusChoice>(*this, *figures_, *lock_, memory_, clock_);
+  ticker_ = std::make_unique<FocusTicker>(*this, *choice_, memory_, clock_, timers_);
+  focus_ = std::make_unique<FocusControl>(*this, *figures_, *lock_, *choice_, *ticker_, clock_, timers_);
+  lockCalls_ = std::make_unique<FocusLockCalls>(*lock_, *focus_, memory_, clock_);
+  choice_->setHeld(focus_.get());
+  ticker_->setWatched(focus_.get());
   devices_ = std::make_unique<OtherDevices>(*focus_, *lock_, *settings_, memory_, clock_);
-  editor_ = std::make_unique<StudyEditor>(*this, *figures_, *settings_, *focus_);
+  editor_ = std::make_unique<StudyEditor>(*this, *this, backend_, *figures_, *settings_, *focus_, clock_);
   folders_ = std::make_unique<DocFolders>();
   figures_->setSessions(focus_.get());
   lock_->setFocus(focus_.get());
@@ -154,6 +162,8 @@ void AppStore::dispose() {
   if (dayTimer_) timers_.cancel(dayTimer_);
   reloadTimer_ = dayTimer_ = 0;
   focus_->dispose();
+  ticker_->dispose();
+  choice_->dispose();
   lock_->dispose();
   devices_->dispose();
   settings_->dispose();
@@ -175,8 +185,6 @@ void AppStore::setLoadError(std::optional<QString> text) {
   loadError_ = std::move(text);
   tell(&AppStore::loadErrorChanged);
 }
-
-bool AppStore::needsSetup() const { return loaded_ && programs_->empty(); }
 
 void AppStore::setError(std::optional<QString> text) {
   if (error_ == text) return;
@@ -335,7 +343,7 @@ Future<Done> AppStore::afterLoad() {
   // The focus settings come back once per store; every later load waits
   // for that same recall.
   if (!recalled_) {
-    focus_->recall();
+    choice_->recall();
     devices_->recall();
     recalled_ = done();
   }

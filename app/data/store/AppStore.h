@@ -14,7 +14,9 @@
 #include <string>
 
 #include "app/core/Future.h"
+#include "app/data/store/StoreParts.h"
 #include "app/data/store/StudyTables.h"
+#include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/Study.h"
 #include "app/data/study/StudyRows.h"
 #include "platform/json/JsonFwd.h"
@@ -31,6 +33,9 @@ class StudyEditor;
 class StoreSettings;
 class StudyFigures;
 class FocusControl;
+class FocusChoice;
+class FocusTicker;
+class FocusLockCalls;
 class LockBridge;
 class OtherDevices;
 class MailService;
@@ -56,7 +61,7 @@ class DocFolders;
 // lock core (`LockBridge`) and the other devices' sessions
 // (`OtherDevices`). A part reaches the study through `StudyTables` and the
 // other parts through their own narrow interfaces.
-class AppStore : public StudyTables {
+class AppStore : public StudyTables, public StudyEditor::Writes, public StoreParts {
   Q_OBJECT
 
  public:
@@ -69,41 +74,38 @@ class AppStore : public StudyTables {
 
   LocalBackend& backend() const { return backend_; }
   FileMemory& memory() const { return memory_; }
-  Clock& clock() const { return clock_; }
+  Clock& clock() const override { return clock_; }
   // The timers of the store, which screens start theirs on (a ticking
   // clock, say), so tests move them all with one fake.
-  TimerSource& timers() const { return timers_; }
+  TimerSource& timers() const override { return timers_; }
 
   // The parts.
-  StudyEditor& editor() const { return *editor_; }
-  StoreSettings& settings() const { return *settings_; }
-  StudyFigures& figures() const { return *figures_; }
-  FocusControl& focus() const { return *focus_; }
-  LockBridge& lockBridge() const { return *lock_; }
-  OtherDevices& devices() const { return *devices_; }
+  StudyTables& tables() override { return *this; }
+  StudyEditor& editor() const override { return *editor_; }
+  StoreSettings& settings() const override { return *settings_; }
+  StudyFigures& figures() const override { return *figures_; }
+  FocusControl& focus() const override { return *focus_; }
+  FocusChoice& choice() const override { return *choice_; }
+  FocusTicker& ticker() const override { return *ticker_; }
+  FocusLockCalls& lockCalls() const override { return *lockCalls_; }
+  LockBridge& lockBridge() const override { return *lock_; }
+  OtherDevices& devices() const override { return *devices_; }
   // Parent mode, read from the device settings when the store is made, and
   // the mail service it talks to.
-  ParentMode& parentMode() const { return *parent_; }
+  ParentMode& parentMode() const override { return *parent_; }
   MailService& mailService() const { return *mail_; }
   // The do-not-disturb sync; none under the test marker.
-  DndSync* dndSync() const { return dnd_.get(); }
+  DndSync* dndSync() const override { return dnd_.get(); }
   // The assistant mailbox client, when the build configures a mailbox
   // server; this platform configures none, so it stays empty.
-  PostbusSync* postbus() const { return postbus_.get(); }
+  PostbusSync* postbus() const override { return postbus_.get(); }
   // Started after every load without error; disposed with the store.
   void setPostbus(std::unique_ptr<PostbusSync> client);
-  DocFolders& folders() const { return *folders_; }
+  DocFolders& folders() const override { return *folders_; }
 
-  // Loaded, and no programme yet: the first-run setup must run.
-  bool needsSetup() const;
-
-  // Reads every watched table, then the parts take up what the device
-  // settings keep. Never fails: a failure becomes `loadError`. A store
-  // destroyed during the read never settles it.
-  Future<Done> loadAll();
-  // Reads the study from storage again (its failure does not matter), then
-  // loads everything.
-  Future<Done> retry();
+  // A store destroyed during the read never settles it.
+  Future<Done> loadAll() override;
+  Future<Done> retry() override;
   // Marks the store not loaded.
   void reset();
 
@@ -125,7 +127,7 @@ class AppStore : public StudyTables {
   // Runs a write through the backend, then re-reads the table (whose
   // signal tells the change): true. On failure the user text goes to `error`, the table is
   // re-read all the same, and the answer is false.
-  Future<bool> write(const std::string& table, std::function<Future<Done>()> operation);
+  Future<bool> write(const std::string& table, std::function<Future<Done>()> operation) override;
 
   // The row writes under the typed edits (`StudyEditor`). Each answers true
   // on success; on failure false, with the text in `error`. An edited course
@@ -135,18 +137,19 @@ class AppStore : public StudyTables {
   // Without an id: adds. With `before`, writes only the columns that differ
   // from it, and nothing at all when none does.
   Future<bool> save(const std::string& table, const std::optional<std::string>& id, const Json& values,
-                    const std::optional<Json>& before = std::nullopt);
+                    const std::optional<Json>& before) override;
+  Future<bool> save(const std::string& table, const std::optional<std::string>& id, const Json& values);
   // The last course is never removed: false, without a text.
-  Future<bool> remove(const std::string& table, const std::string& id);
+  Future<bool> remove(const std::string& table, const std::string& id) override;
   // Removes, and offers the stored row back through `removed`.
-  Future<bool> removeWithUndo(const std::string& table, const std::string& id);
-  bool canRemoveCourse() const;
+  Future<bool> removeWithUndo(const std::string& table, const std::string& id) override;
+  bool canRemoveCourse() const override;
   // Inserts a deleted row again, with its own id and creation moment; clears
   // `removed` when it still holds that record.
-  Future<bool> restore(const Removed& record);
+  Future<bool> restore(const Removed& record) override;
   // Shows a task list that storage does not hold yet (a tick shown at
   // once); the next read replaces it whatever it finds.
-  void showTasks(StoreList<Task> tasks);
+  void showTasks(StoreList<Task> tasks) override;
 
   // The upkeep pass (StudyUpkeep.cpp).
   Future<Done> keepActivities() override;
@@ -204,7 +207,10 @@ class AppStore : public StudyTables {
   std::unique_ptr<StoreSettings> settings_;
   std::unique_ptr<StudyFigures> figures_;
   std::unique_ptr<LockBridge> lock_;
+  std::unique_ptr<FocusChoice> choice_;
+  std::unique_ptr<FocusTicker> ticker_;
   std::unique_ptr<FocusControl> focus_;
+  std::unique_ptr<FocusLockCalls> lockCalls_;
   std::unique_ptr<OtherDevices> devices_;
   std::unique_ptr<StudyEditor> editor_;
   std::unique_ptr<MailService> mail_;

@@ -31,6 +31,10 @@ Future<bool> AppStore::save(const std::string& table, const std::optional<std::s
   return edit(table, *id, changed);
 }
 
+Future<bool> AppStore::save(const std::string& table, const std::optional<std::string>& id, const Json& values) {
+  return save(table, id, values, std::nullopt);
+}
+
 bool AppStore::canRemoveCourse() const { return courses_->size() > 1; }
 
 Future<bool> AppStore::remove(const std::string& table, const std::string& id) {

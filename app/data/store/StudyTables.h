@@ -64,12 +64,21 @@ class StudyTables : public QObject {
   const std::optional<QString>& loadError() const { return loadError_; }
   // Loaded without an error, and a programme exists.
   bool studyReady() const { return loaded_ && !loadError_ && !programs_->empty(); }
+  // Loaded, and no programme yet: the first-run setup must run.
+  bool needsSetup() const { return loaded_ && programs_->empty(); }
   // The text of the last failed operation; whoever shows it sets it back to
   // none.
   const std::optional<QString>& error() const { return error_; }
   virtual void setError(std::optional<QString> text) = 0;
   // The last row deleted with an offer to undo it.
   const std::optional<Removed>& removed() const { return removed_; }
+
+  // Reads every watched table, then the parts take up what the device
+  // settings keep. Never fails: a failure becomes `loadError`.
+  virtual Future<Done> loadAll() = 0;
+  // Reads the study from storage again (its failure does not matter), then
+  // loads everything.
+  virtual Future<Done> retry() = 0;
 
   // -- what the other parts write themselves (a study session row, a
   // programme's trees) --
@@ -138,6 +147,8 @@ class StudyFollower {
   virtual Future<Done> pushPlan() = 0;
   // The upkeep begins: a course choice of an older version is settled.
   virtual void settleOldChoice() = 0;
+  // A task was ticked off: it leaves the running session and the plan.
+  virtual void taskDone(const Task& task) = 0;
 };
 
 }  // namespace vamsu::app

@@ -1,8 +1,18 @@
 #include "app/data/study/ServiceHooks.h"
-#include "app/data/postbus/PostbusRecords.h"
+
+#include <cctype>
+
 #include "platform/json/Json.h"
 
 namespace vamsu::app {
+
+std::string trimUrl(std::string_view url) {
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!url.empty() && blank(url.front())) url.remove_prefix(1);
+  while (!url.empty() && blank(url.back())) url.remove_suffix(1);
+  while (!url.empty() && url.back() == '/') url.remove_suffix(1);
+  return std::string(url);
+}
 
 // Only a whole row counts: the table is shared with every device and older
 // versions, and an identity without its secret cannot talk to the server.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/data/study/Study.h"
 
@@ -11,6 +12,10 @@ namespace vamsu::app {
 
 // What the backend offers services this platform does not start (the
 // assistant mailbox and the timetable feed), so that they plug in unchanged.
+
+// The mailbox server's base address as identities are matched on it: blanks
+// at both ends and every trailing "/" cut off.
+std::string trimUrl(std::string_view url);
 
 // The mailbox identity kept in the study table "postbus".
 struct PostbusIdentity {

@@ -24,7 +24,10 @@ void reportUnreadableRow(std::string_view table, const Json& row, const RowError
     if (const auto it = row.find("id"); it != row.end()) id = it->is_string() ? it->get<std::string>() : it->dump();
   }
   // Cut: the id comes from the file, and may be anything.
-  if (id.size() > 80) id = id.substr(0, 80) + "…";
+  if (id.size() > 80) {
+    id.resize(80);
+    id += "…";
+  }
   std::string key = std::string(table) + '\n' + id + '\n' + error.what();
   {
     const std::lock_guard guard(mutex);
@@ -216,37 +219,6 @@ QString attemptName(int attempt) {
   }
 }
 
-Program Program::fromRow(const Json& row) {
-  Program p;
-  p.id = reqText(row, "id");
-  p.name = reqText(row, "name");
-  p.institution = optText(row, "institution");
-  p.totalEc = optNum(row, "total_ec");
-  p.years = optInt(row, "years").value_or(1);
-  p.startDate = optDate(row, "start_date");
-  p.status = optText(row, "status").value_or(QStringLiteral("active"));
-  p.registrationOpenDays = optInt(row, "registration_open_days");
-  p.registrationCloseDays = optInt(row, "registration_close_days");
-  p.registrationUrl = optText(row, "registration_url");
-  p.trees = realBool(row, "trees");
-  p.kind = optText(row, "kind");
-  p.generalMoved = exactlyTrue(row, "general_moved");
-  return p;
-}
-
-Period Period::fromRow(const Json& row) {
-  Period p;
-  p.id = reqText(row, "id");
-  p.programId = optText(row, "program_id");
-  p.number = reqInt(row, "number");
-  p.name = reqText(row, "name");
-  p.startDate = optDate(row, "start_date");
-  p.endDate = optDate(row, "end_date");
-  p.breakStart = optDate(row, "break_start");
-  p.breakEnd = optDate(row, "break_end");
-  return p;
-}
-
 namespace {
 const char* const kStatusTexts[] = {"not_started",     "busy",   "awaiting_result",
                                     "resit_needed",    "failed", "passed"};
@@ -265,28 +237,99 @@ CourseStatus courseStatusFromDb(const std::optional<QString>& text) {
   return CourseStatus::notStarted;
 }
 
+namespace {
+
+// One row's columns, each read into a field as the field's type reads it: a
+// text, a whole number, a number, a date, a moment, a yes or no. `need`
+// refuses a row without the column; `opt` leaves a field whose column is
+// absent or null as it was (its default, or none); `time` reads a time of
+// day, `flag` a yes that only a JSON true gives. A column of the wrong kind
+// refuses the row. Columns are read in the order named, so the first one
+// that fails is the one said.
+class Columns {
+ public:
+  explicit Columns(const Json& row) : row_(row) {}
+
+  const Columns& need(QString& field, const char* name) const { return set(field, reqText(row_, name)); }
+  const Columns& need(int& field, const char* name) const { return set(field, reqInt(row_, name)); }
+  const Columns& need(QDate& field, const char* name) const { return set(field, reqDate(row_, name)); }
+  const Columns& need(QDateTime& field, const char* name) const { return set(field, reqStamp(row_, name)); }
+
+  const Columns& opt(std::optional<QString>& field, const char* name) const { return set(field, optText(row_, name)); }
+  const Columns& opt(std::optional<int>& field, const char* name) const { return set(field, optInt(row_, name)); }
+  const Columns& opt(std::optional<double>& field, const char* name) const { return set(field, optNum(row_, name)); }
+  const Columns& opt(std::optional<bool>& field, const char* name) const { return set(field, optBool(row_, name)); }
+  const Columns& opt(std::optional<QDate>& field, const char* name) const { return set(field, optDate(row_, name)); }
+  const Columns& opt(std::optional<QDateTime>& field, const char* name) const {
+    return set(field, optStamp(row_, name));
+  }
+  // A size: any number, cut to a whole one that 64 bits hold.
+  const Columns& opt(std::optional<std::int64_t>& field, const char* name) const {
+    if (const auto size = optNum(row_, name)) field = wholeBytes(*size);
+    return *this;
+  }
+  const Columns& opt(CourseStatus& field, const char* name) const {
+    return set(field, courseStatusFromDb(optText(row_, name)));
+  }
+  template <typename T>
+  const Columns& opt(T& field, const char* name) const {
+    std::optional<T> value;
+    opt(value, name);
+    if (value) field = std::move(*value);
+    return *this;
+  }
+
+  const Columns& time(std::optional<int>& field, const char* name) const { return set(field, optTime(row_, name)); }
+  const Columns& flag(bool& field, const char* name) const { return set(field, exactlyTrue(row_, name)); }
+  const Columns& flag(std::optional<bool>& field, const char* name) const { return set(field, realBool(row_, name)); }
+
+ private:
+  template <typename T, typename V>
+  const Columns& set(T& field, V&& value) const {
+    field = std::forward<V>(value);
+    return *this;
+  }
+
+  const Json& row_;
+};
+
+// The columns every item of a course starts with: its id, its course, its
+// title and its kind.
+template <typename Item>
+Columns courseItem(const Json& row, Item& item) {
+  Columns columns(row);
+  columns.need(item.id, "id").opt(item.courseId, "course_id").need(item.title, "title").opt(item.kind, "kind");
+  return columns;
+}
+
+}  // namespace
+
+Program Program::fromRow(const Json& row) {
+  Program p;
+  Columns(row).need(p.id, "id").need(p.name, "name").opt(p.institution, "institution").opt(p.totalEc, "total_ec")
+      .opt(p.years, "years").opt(p.startDate, "start_date").opt(p.status, "status")
+      .opt(p.registrationOpenDays, "registration_open_days").opt(p.registrationCloseDays, "registration_close_days")
+      .opt(p.registrationUrl, "registration_url").flag(p.trees, "trees").opt(p.kind, "kind")
+      .flag(p.generalMoved, "general_moved");
+  return p;
+}
+
+Period Period::fromRow(const Json& row) {
+  Period p;
+  Columns(row).need(p.id, "id").opt(p.programId, "program_id").need(p.number, "number")
+      .need(p.name, "name").opt(p.startDate, "start_date").opt(p.endDate, "end_date")
+      .opt(p.breakStart, "break_start").opt(p.breakEnd, "break_end");
+  return p;
+}
+
 Course Course::fromRow(const Json& row) {
   Course c;
-  c.id = reqText(row, "id");
-  c.code = optText(row, "code");
-  c.name = reqText(row, "name");
-  c.shortName = optText(row, "short_name");
-  c.year = optInt(row, "year").value_or(1);
-  c.period = optInt(row, "period");
-  c.ec = optNum(row, "ec");
-  c.status = courseStatusFromDb(optText(row, "status"));
-  c.assessment = optText(row, "assessment");
-  c.nextStep = optText(row, "next_step");
-  c.linkUrl = optText(row, "link_url");
-  c.folderPath = optText(row, "folder_path");
-  c.color = optInt(row, "color").value_or(0);
-  c.finalGrade = optNum(row, "final_grade");
-  c.finalAttempt = optInt(row, "final_attempt");
-  c.improvementAttempt = optInt(row, "improvement_attempt");
-  c.passMark = optNum(row, "pass_mark").value_or(5.75);
-  c.notes = optText(row, "notes");
-  c.weeklyGoal = optNum(row, "weekly_goal");
-  c.sort = optInt(row, "sort").value_or(0);
+  Columns(row).need(c.id, "id").opt(c.code, "code").need(c.name, "name").opt(c.shortName, "short_name")
+      .opt(c.year, "year").opt(c.period, "period").opt(c.ec, "ec").opt(c.status, "status")
+      .opt(c.assessment, "assessment").opt(c.nextStep, "next_step").opt(c.linkUrl, "link_url")
+      .opt(c.folderPath, "folder_path").opt(c.color, "color").opt(c.finalGrade, "final_grade")
+      .opt(c.finalAttempt, "final_attempt").opt(c.improvementAttempt, "improvement_attempt")
+      .opt(c.passMark, "pass_mark").opt(c.notes, "notes").opt(c.weeklyGoal, "weekly_goal").opt(c.sort, "sort");
   return c;
 }
 
@@ -320,24 +363,11 @@ GradeItem GradeItem::withGrade(std::optional<double> newGrade) const {
 
 GradeItem GradeItem::fromRow(const Json& row) {
   GradeItem g;
-  g.id = reqText(row, "id");
-  g.courseId = reqText(row, "course_id");
-  g.name = reqText(row, "name");
-  g.kind = optText(row, "kind").value_or(QStringLiteral("exam"));
-  g.weight = optNum(row, "weight");
-  g.grade = optNum(row, "grade");
-  g.passed = optBool(row, "passed");
-  g.absent = exactlyTrue(row, "absent");
-  g.attempt = optInt(row, "attempt").value_or(1);
-  g.date = optDate(row, "date");
-  g.endDate = optDate(row, "end_date");
-  g.startTime = optTime(row, "start_time");
-  g.endTime = optTime(row, "end_time");
-  g.location = optText(row, "location");
-  g.notes = optText(row, "notes");
-  g.registered = exactlyTrue(row, "registered");
-  g.registrationRequired = optBool(row, "registration_required");
-  g.sort = optInt(row, "sort").value_or(0);
+  Columns(row).need(g.id, "id").need(g.courseId, "course_id").need(g.name, "name").opt(g.kind, "kind")
+      .opt(g.weight, "weight").opt(g.grade, "grade").opt(g.passed, "passed").flag(g.absent, "absent")
+      .opt(g.attempt, "attempt").opt(g.date, "date").opt(g.endDate, "end_date").time(g.startTime, "start_time")
+      .time(g.endTime, "end_time").opt(g.location, "location").opt(g.notes, "notes").flag(g.registered, "registered")
+      .opt(g.registrationRequired, "registration_required").opt(g.sort, "sort");
   return g;
 }
 
@@ -350,44 +380,22 @@ Task Task::copy(const Task& source, bool done, const QDateTime& now) {
 
 Task Task::fromRow(const Json& row) {
   Task t;
-  t.id = reqText(row, "id");
-  t.courseId = optText(row, "course_id");
-  t.title = reqText(row, "title");
-  t.kind = optText(row, "kind");
-  t.priority = optText(row, "priority").value_or(QStringLiteral("medium"));
-  t.dueDate = optDate(row, "due_date");
-  t.done = optBool(row, "done").value_or(false);
-  t.doneAt = optStamp(row, "done_at");
-  t.notes = optText(row, "notes");
+  courseItem(row, t).opt(t.priority, "priority").opt(t.dueDate, "due_date").opt(t.done, "done")
+      .opt(t.doneAt, "done_at").opt(t.notes, "notes");
   return t;
 }
 
 AgendaEvent AgendaEvent::fromRow(const Json& row) {
   AgendaEvent e;
-  e.id = reqText(row, "id");
-  e.courseId = optText(row, "course_id");
-  e.title = reqText(row, "title");
-  e.kind = optText(row, "kind").value_or(QStringLiteral("other"));
-  e.date = reqDate(row, "date");
-  e.startTime = optTime(row, "start_time");
-  e.endTime = optTime(row, "end_time");
-  e.location = optText(row, "location");
-  e.notes = optText(row, "notes");
+  courseItem(row, e).need(e.date, "date").time(e.startTime, "start_time").time(e.endTime, "end_time")
+      .opt(e.location, "location").opt(e.notes, "notes");
   return e;
 }
 
 Doc Doc::fromRow(const Json& row) {
   Doc d;
-  d.id = reqText(row, "id");
-  d.courseId = optText(row, "course_id");
-  d.title = reqText(row, "title");
-  d.kind = optText(row, "kind").value_or(QStringLiteral("other"));
-  d.storagePath = optText(row, "storage_path");
-  d.url = optText(row, "url");
-  d.fileName = optText(row, "file_name");
-  if (auto size = optNum(row, "size_bytes")) d.sizeBytes = wholeBytes(*size);
-  d.author = optText(row, "author");
-  d.createdAt = optStamp(row, "created_at");
+  courseItem(row, d).opt(d.storagePath, "storage_path").opt(d.url, "url").opt(d.fileName, "file_name")
+      .opt(d.sizeBytes, "size_bytes").opt(d.author, "author").opt(d.createdAt, "created_at");
   return d;
 }
 
@@ -410,38 +418,26 @@ QDate StudySession::startedOn() const { return localDateOf(momentOfMicros(starte
 
 Goal Goal::fromRow(const Json& row) {
   Goal g;
-  g.id = reqText(row, "id");
-  g.date = reqDate(row, "date");
-  g.title = reqText(row, "title");
-  g.done = optBool(row, "done");
+  Columns(row).need(g.id, "id").need(g.date, "date").need(g.title, "title").opt(g.done, "done");
   return g;
 }
 
 WeekLog WeekLog::fromRow(const Json& row) {
   WeekLog w;
-  w.id = reqText(row, "id");
-  w.weekStart = reqDate(row, "week_start");
-  w.label = optText(row, "label");
-  w.summary = optText(row, "summary");
+  Columns(row).need(w.id, "id").need(w.weekStart, "week_start").opt(w.label, "label").opt(w.summary, "summary");
   return w;
 }
 
 ExamPractice ExamPractice::fromRow(const Json& row) {
   ExamPractice e;
-  e.id = reqText(row, "id");
-  e.courseId = reqText(row, "course_id");
-  e.examKey = reqText(row, "exam_key");
-  e.done = optBool(row, "done").value_or(false);
-  e.grade = optNum(row, "grade");
-  e.doneAt = optStamp(row, "done_at");
+  Columns(row).need(e.id, "id").need(e.courseId, "course_id").need(e.examKey, "exam_key").opt(e.done, "done")
+      .opt(e.grade, "grade").opt(e.doneAt, "done_at");
   return e;
 }
 
 Activity Activity::fromRow(const Json& row) {
   Activity a;
-  a.at = reqStamp(row, "at");
-  a.actor = reqText(row, "actor");
-  a.summary = reqText(row, "summary");
+  Columns(row).need(a.at, "at").need(a.actor, "actor").need(a.summary, "summary");
   return a;
 }
 

@@ -7,10 +7,6 @@
 #include <vector>
 
 #include "app/data/focusmodel/Millis.h"
-#include "app/data/store/AppStore.h"
-#include "app/data/store/devices/OtherDevices.h"
-#include "app/data/store/focus/FocusControl.h"
-#include "app/data/store/lockbridge/LockBridge.h"
 #include "platform/json/Json.h"
 #include "platform/time/Aligned.h"
 
@@ -44,12 +40,13 @@ Json momentOrNull(const std::optional<Moment>& at) { return at ? Json(floorMilli
 
 }  // namespace
 
-LiveFocusSync::LiveFocusSync(AppStore& store, std::unique_ptr<LiveFocusFiles> files, QObject* parent)
-    : QObject(parent), store_(store), files_(std::move(files)) {}
+LiveFocusSync::LiveFocusSync(Focus& focus, Others& others, Clock& clock, TimerSource& timers,
+                             std::unique_ptr<LiveFocusFiles> files, QObject* parent)
+    : QObject(parent), focus_(focus), others_(others), clock_(clock), timers_(timers), files_(std::move(files)) {}
 
 LiveFocusSync::~LiveFocusSync() { detach(); }
 
-Moment LiveFocusSync::now() const { return momentOfMicros(store_.clock().nowMicros()); }
+Moment LiveFocusSync::now() const { return momentOfMicros(clock_.nowMicros()); }
 
 Future<Done> LiveFocusSync::attach() {
   if (attached_ || detached_) return done();
@@ -57,8 +54,8 @@ Future<Done> LiveFocusSync::attach() {
   return files_->deviceName().then(this, [this](const QString& name) -> Future<Done> {
     if (!attached_) return done();
     device_ = name;
-    store_.lockBridge().setDeviceName(name);
-    listening_ = connect(&store_.focus(), &FocusControl::focusChanged, this, &LiveFocusSync::changed);
+    others_.setDeviceName(name);
+    listening_ = focus_.followFocus(this, [this] { changed(); });
     changed();
     armTick();
     return refresh();
@@ -69,7 +66,7 @@ void LiveFocusSync::detach() {
   if (detached_) return;
   detached_ = true;
   attached_ = false;
-  if (tick_) store_.timers().cancel(tick_);
+  if (tick_) timers_.cancel(tick_);
   tick_ = 0;
   disconnect(listening_);
 }
@@ -82,7 +79,7 @@ Future<Done> LiveFocusSync::refresh() {
 
 void LiveFocusSync::armTick() {
   if (!attached_) return;
-  tick_ = store_.timers().start(untilAligned(store_.clock().nowMillis(), kPeriod), [this] {
+  tick_ = timers_.start(untilAligned(clock_.nowMillis(), kPeriod), [this] {
     tick_ = 0;
     tick();
     armTick();
@@ -96,8 +93,7 @@ void LiveFocusSync::tick() {
 
 void LiveFocusSync::changed() {
   write();
-  const FocusControl& focus = store_.focus();
-  const auto own = focus.ownSession();
+  const auto own = focus_.ownSession();
   const std::optional<QString> id = own ? std::optional<QString>(own->id) : std::nullopt;
   if (!ownSeen_ || *ownSeen_ != id) {
     ownSeen_ = id;
@@ -108,10 +104,8 @@ void LiveFocusSync::changed() {
 }
 
 void LiveFocusSync::write() {
-  FocusControl& focus = store_.focus();
-  OtherDevices& devices = store_.devices();
-  const auto own = focus.ownSession();
-  const auto beat = focus.ownFocusBeat();
+  const auto own = focus_.ownSession();
+  const auto beat = focus_.ownFocusBeat();
   if (!own || !beat) {
     heldBeat_.reset();
     heldBeatSession_.reset();
@@ -128,19 +122,14 @@ void LiveFocusSync::write() {
   input.device = device_;
   input.own = own;
   input.heartbeat = heldBeat_;
-  if (const auto choice = focus.ownChoice(); choice && choice->courseId) {
+  if (const auto choice = focus_.todaysChoice(); choice && choice->courseId) {
     input.choiceAt = choice->at;
     input.choiceId = choice->courseId;
-    if (const auto course = focus.courseOf(choice->courseId)) {
-      input.choiceName = course->shortName && !course->shortName->isEmpty() ? course->shortName : course->name;
-    }
+    input.choiceName = choice->courseName;
   }
-  input.adopted = devices.adoptedToday();
-  if (const auto asked = focus.focusSwitch()) {
-    input.pendingSwitch =
-        SwitchRequest{asked->at, asked->id.isEmpty() ? std::nullopt : std::optional<QString>(asked->id), asked->session};
-  }
-  input.freed = devices.followStops();
+  input.adopted = others_.adoptedToday();
+  input.pendingSwitch = focus_.switchAsked();
+  input.freed = others_.followStops();
   std::string text = focusFileMap(input).dump();
   if (lastText_ == text) return;
   lastText_ = text;
@@ -244,7 +233,7 @@ Future<Done> LiveFocusSync::publish(std::shared_ptr<ReadRound> round) {
   }
   std::set<QString> freed;
   for (const auto& [id, when] : stops) freed.insert(id);
-  for (const FreedSession& f : store_.devices().followStops()) freed.insert(f.session);
+  for (const FreedSession& f : others_.followStops()) freed.insert(f.session);
 
   std::set<QString> running;
   std::vector<FocusFile> shown = files;
@@ -257,7 +246,7 @@ Future<Done> LiveFocusSync::publish(std::shared_ptr<ReadRound> round) {
   return followStop(stops)
       .then(this,
             [this, running](const Done&) {
-              if (attached_ && failures_.empty()) return store_.devices().forgetFreed(running);
+              if (attached_ && failures_.empty()) return others_.forgetFreed(running);
               return done();
             })
       .then(this, [this, round, shown, at](const Done&) -> Future<Done> {
@@ -294,16 +283,15 @@ Future<Done> LiveFocusSync::publish(std::shared_ptr<ReadRound> round) {
         // Until something was published, a round with a kept record after
         // a failed read is no picture of the others.
         if (round->failed && !published_) return done();
-        OtherDevices& devices = store_.devices();
-        if (!failures_.empty()) devices.othersStale();
+        if (!failures_.empty()) others_.othersStale();
         const bool changed = published_ != text;
         Future<Done> step = done();
         if (changed) {
           published_ = text;
-          step = devices.setOtherSessions(sessions, gone);
+          step = others_.setOtherSessions(sessions, gone);
         }
         return step.then(this, [this, changed, claims, requests](const Done&) -> Future<Done> {
-          if (failures_.empty()) store_.devices().othersRead();
+          if (failures_.empty()) others_.othersRead();
           if (!changed) return done();
           Future<Done> claimed = device_ == QStringLiteral("iphone") ? followClaim(claims) : done();
           return claimed.then(this, [this, requests](const Done&) { return followSwitch(requests); });
@@ -312,17 +300,16 @@ Future<Done> LiveFocusSync::publish(std::shared_ptr<ReadRound> round) {
 }
 
 Future<Done> LiveFocusSync::followStop(const std::map<QString, Moment>& stops) {
-  const auto own = store_.focus().ownSession();
+  const auto own = focus_.ownSession();
   if (!own) return done();
   const auto it = stops.find(own->id);
   if (it == stops.end() || stoppedOnRequest_ == own->id) return done();
   stoppedOnRequest_ = own->id;
-  return store_.devices().stopFromElsewhere(own->id, it->second);
+  return others_.stopFromElsewhere(own->id, it->second);
 }
 
 Future<Done> LiveFocusSync::followSwitch(const std::vector<SwitchRequest>& requests) {
-  FocusControl& focus = store_.focus();
-  const auto own = focus.ownSession();
+  const auto own = focus_.ownSession();
   if (!own || requests.empty()) return done();
   std::optional<SwitchRequest> latest;
   for (const SwitchRequest& r : requests) {
@@ -331,15 +318,14 @@ Future<Done> LiveFocusSync::followSwitch(const std::vector<SwitchRequest>& reque
   if (!latest || switchFollowed_ == latest->at) return done();
   switchFollowed_ = latest->at;
   // A choice made here at the same moment or later wins.
-  if (const auto choice = focus.ownChoice(); choice && latest->at <= choice->at) return done();
+  if (const auto choice = focus_.todaysChoice(); choice && latest->at <= choice->at) return done();
   if (latest->id == own->courseId) return done();
-  if (latest->id && focus.courseOf(latest->id)) return focus.setFocusCourse(*latest->id);
+  if (latest->id && focus_.hasCourse(*latest->id)) return focus_.takeCourse(*latest->id);
   return done();
 }
 
 Future<Done> LiveFocusSync::followClaim(const std::vector<DeskClaim>& claims) {
-  FocusControl& focus = store_.focus();
-  const auto own = focus.ownSession();
+  const auto own = focus_.ownSession();
   if (!own || own->source != QStringLiteral("tik") || claimExamined_ == own->id || claims.empty()) return done();
   if (now() - own->start >= kClaimWithin) return done();
   claimExamined_ = own->id;
@@ -347,8 +333,8 @@ Future<Done> LiveFocusSync::followClaim(const std::vector<DeskClaim>& claims) {
   for (const DeskClaim& c : claims) {
     if (c.at > latest.at) latest = c;
   }
-  if (const auto choice = focus.ownChoice(); choice && latest.at <= choice->at) return done();
-  if (latest.id != own->courseId && focus.courseOf(latest.id)) return focus.setZuveziCourse(latest.id);
+  if (const auto choice = focus_.todaysChoice(); choice && latest.at <= choice->at) return done();
+  if (latest.id != own->courseId && focus_.hasCourse(latest.id)) return focus_.takeCourse(latest.id);
   return done();
 }
 

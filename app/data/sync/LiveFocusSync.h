@@ -4,19 +4,23 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/core/Future.h"
+#include "app/data/focusmodel/FocusSession.h"
+#include "app/data/lockmodel/ZuveziResults.h"
 #include "app/data/sync/LiveFocusFile.h"
 #include "app/data/sync/LiveFocusFiles.h"
+#include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
 
 namespace vamsu::app {
-
-class AppStore;
 
 // Shares this device's focus session with the user's other devices and
 // hands theirs to the store: every 4 s (and on every focus change) it
@@ -39,7 +43,52 @@ class LiveFocusSync : public QObject {
   static constexpr std::chrono::seconds kMacAway{600};
   static constexpr std::chrono::seconds kClaimWithin{120};
 
-  LiveFocusSync(AppStore& store, std::unique_ptr<LiveFocusFiles> files, QObject* parent = nullptr);
+  // What the sync reads of this device's focus and asks of it (the store's
+  // `FocusControl`).
+  class Focus {
+   public:
+    // Today's choice of course here.
+    struct Choice {
+      Moment at;
+      std::optional<QString> courseId;
+      // The course's shown name; none when no loaded course has the id.
+      std::optional<QString> courseName;
+    };
+
+    virtual ~Focus() = default;
+    virtual std::optional<FocusSession> ownSession() const = 0;
+    // The heartbeat of this computer's app-only session.
+    virtual std::optional<Moment> ownFocusBeat() const = 0;
+    virtual std::optional<Choice> todaysChoice() const = 0;
+    // A course switch asked here for another device's session.
+    virtual std::optional<SwitchRequest> switchAsked() const = 0;
+    virtual bool hasCourse(const QString& courseId) const = 0;
+    // Moves this device's session to the course, as a choice here does.
+    virtual Future<Done> takeCourse(const QString& courseId) = 0;
+    // `changed` runs on every change of the focus for as long as `receiver`
+    // lives.
+    virtual QMetaObject::Connection followFocus(QObject* receiver, std::function<void()> changed) = 0;
+  };
+
+  // What the sync hands the other devices' side (the store's
+  // `OtherDevices`).
+  class Others {
+   public:
+    virtual ~Others() = default;
+    // The name this device has among the user's devices.
+    virtual void setDeviceName(const QString& name) = 0;
+    virtual Future<Done> setOtherSessions(const std::vector<FocusSession>& sessions,
+                                          const std::set<QString>& gone) = 0;
+    virtual void othersRead() = 0;
+    virtual void othersStale() = 0;
+    virtual std::set<QString> adoptedToday() const = 0;
+    virtual std::vector<FreedSession> followStops() const = 0;
+    virtual Future<Done> forgetFreed(const std::set<QString>& running) = 0;
+    virtual Future<Done> stopFromElsewhere(const QString& sessionId, Moment at) = 0;
+  };
+
+  LiveFocusSync(Focus& focus, Others& others, Clock& clock, TimerSource& timers, std::unique_ptr<LiveFocusFiles> files,
+                QObject* parent = nullptr);
   ~LiveFocusSync() override;
 
   // Starts; done after the first read. A second call does nothing.
@@ -71,7 +120,10 @@ class LiveFocusSync : public QObject {
   Future<Done> followClaim(const std::vector<DeskClaim>& claims);
   Moment now() const;
 
-  AppStore& store_;
+  Focus& focus_;
+  Others& others_;
+  Clock& clock_;
+  TimerSource& timers_;
   std::unique_ptr<LiveFocusFiles> files_;
   QString device_ = QStringLiteral("mac");
 

@@ -4,25 +4,19 @@
 
 #include <stdexcept>
 
-#include "app/data/files/DocFolders.h"
-#include "app/data/store/AppStore.h"
-#include "app/data/store/devices/OtherDevices.h"
-#include "app/data/store/figures/StudyFigures.h"
-#include "app/data/store/focus/FocusControl.h"
-#include "app/data/store/lockbridge/LockBridge.h"
-#include "app/data/store/settings/StoreSettings.h"
-#include "app/data/store/study/StudyEditor.h"
+#include "platform/time/TimerSource.h"
 
 namespace vamsu::app {
 
-StoreScope::StoreScope(AppStore& store, QWidget* host) : QObject(host), store_(&store) {
+StoreScope::StoreScope(StoreParts& parts, QWidget* host)
+    : QObject(host), parts_(&parts), alive_(&parts.tables()) {
   setObjectName(QStringLiteral("storeScope"));
 }
 
 const StoreScope* StoreScope::search(const QWidget* context) {
   for (const QWidget* w = context; w; w = w->parentWidget()) {
     if (auto* scope = w->findChild<StoreScope*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (scope->store_) return scope;
+      if (scope->alive_) return scope;
     }
   }
   return nullptr;
@@ -34,61 +28,72 @@ const StoreScope* StoreScope::around(const QWidget* context) {
 }
 
 template <>
-AppStore& StoreScope::part<AppStore>() const {
-  return *store_;
+StudyTables* StoreScope::partOf<StudyTables>() const {
+  return &parts_->tables();
 }
 template <>
-StudyTables& StoreScope::part<StudyTables>() const {
-  return *store_;
+StudyEditor* StoreScope::partOf<StudyEditor>() const {
+  return &parts_->editor();
 }
 template <>
-StudyEditor& StoreScope::part<StudyEditor>() const {
-  return store_->editor();
+StoreSettings* StoreScope::partOf<StoreSettings>() const {
+  return &parts_->settings();
 }
 template <>
-StoreSettings& StoreScope::part<StoreSettings>() const {
-  return store_->settings();
+StudyFigures* StoreScope::partOf<StudyFigures>() const {
+  return &parts_->figures();
 }
 template <>
-StudyFigures& StoreScope::part<StudyFigures>() const {
-  return store_->figures();
+FocusControl* StoreScope::partOf<FocusControl>() const {
+  return &parts_->focus();
 }
 template <>
-FocusControl& StoreScope::part<FocusControl>() const {
-  return store_->focus();
+FocusChoice* StoreScope::partOf<FocusChoice>() const {
+  return &parts_->choice();
 }
 template <>
-LockBridge& StoreScope::part<LockBridge>() const {
-  return store_->lockBridge();
+FocusTicker* StoreScope::partOf<FocusTicker>() const {
+  return &parts_->ticker();
 }
 template <>
-OtherDevices& StoreScope::part<OtherDevices>() const {
-  return store_->devices();
+FocusLockCalls* StoreScope::partOf<FocusLockCalls>() const {
+  return &parts_->lockCalls();
+}
+template <>
+LockBridge* StoreScope::partOf<LockBridge>() const {
+  return &parts_->lockBridge();
+}
+template <>
+OtherDevices* StoreScope::partOf<OtherDevices>() const {
+  return &parts_->devices();
+}
+template <>
+ParentMode* StoreScope::partOf<ParentMode>() const {
+  return &parts_->parentMode();
+}
+template <>
+DocFolders* StoreScope::partOf<DocFolders>() const {
+  return &parts_->folders();
+}
+template <>
+DndSync* StoreScope::partOf<DndSync>() const {
+  return parts_->dndSync();
+}
+template <>
+PostbusSync* StoreScope::partOf<PostbusSync>() const {
+  return parts_->postbus();
 }
 
-template <>
-ParentMode& StoreScope::part<ParentMode>() const {
-  return store_->parentMode();
-}
+StudyTables* StoreScope::find(const QWidget* context) { return find<StudyTables>(context); }
 
-template <>
-DocFolders& StoreScope::part<DocFolders>() const {
-  return store_->folders();
-}
+StudyTables& StoreScope::read(const QWidget* context) { return read<StudyTables>(context); }
 
-AppStore* StoreScope::find(const QWidget* context) {
-  const StoreScope* scope = search(context);
-  return scope ? scope->store_.data() : nullptr;
-}
+Clock& StoreScope::clock(const QWidget* context) { return around(context)->parts_->clock(); }
 
-AppStore& StoreScope::read(const QWidget* context) { return *around(context)->store_; }
-
-Clock& StoreScope::clock(const QWidget* context) { return read(context).clock(); }
-
-TimerSource& StoreScope::timers(const QWidget* context) { return read(context).timers(); }
+TimerSource& StoreScope::timers(const QWidget* context) { return around(context)->parts_->timers(); }
 
 TimerSource& StoreScope::timersOr(const QWidget* context) {
-  if (AppStore* store = find(context)) return store->timers();
+  if (const StoreScope* scope = search(context)) return scope->parts_->timers();
   return TimerSource::system();
 }
 

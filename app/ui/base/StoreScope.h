@@ -4,40 +4,29 @@
 
 #include <functional>
 #include <initializer_list>
+#include <stdexcept>
 
+#include "app/data/store/StoreParts.h"
 #include "app/data/store/StudyTables.h"
-#include "app/data/store/focus/FocusControl.h"
-#include "app/data/store/settings/StoreSettings.h"
+#include "platform/time/Clock.h"
+#include "platform/time/TimerSource.h"
 
 class QWidget;
 
-namespace vamsu {
-class Clock;
-class TimerSource;
-}  // namespace vamsu
-
 namespace vamsu::app {
 
-class AppStore;
-class StudyTables;
-class StudyEditor;
-class StoreSettings;
-class StudyFigures;
-class FocusControl;
-class LockBridge;
-class DocFolders;
-class OtherDevices;
-class ParentMode;
-
 // Hands the store's parts to every screen below the widget it is placed on
-// (the root places it on itself): the study's tables (`StudyTables`; the
-// whole `AppStore` for the root and its load), the study's typed edits
-// (`StudyEditor`), the device settings (`StoreSettings`), the
-// figures (`StudyFigures`), the focus session (`FocusControl`), the lock
-// state (`LockBridge`) and the other devices (`OtherDevices`). A screen
-// includes the headers of the parts it shows, and only those. Asking for a
-// part outside every scope is a programming error and throws
-// std::logic_error.
+// (the root places it on itself): the study's tables (`StudyTables`), the
+// study's typed edits (`StudyEditor`), the device settings
+// (`StoreSettings`), the figures (`StudyFigures`), the focus session
+// (`FocusControl`) with its choice (`FocusChoice`), ticker (`FocusTicker`)
+// and lock calls (`FocusLockCalls`), the lock state (`LockBridge`), the
+// other devices (`OtherDevices`), parent mode (`ParentMode`), the document
+// folders (`DocFolders`), the do-not-disturb sync (`DndSync`) and the
+// mailbox client (`PostbusSync`). A screen includes the headers of the
+// parts it shows, and only those. Asking for a part outside every scope, or
+// for one the store does not have, is a programming error and throws
+// std::logic_error; `find` answers none instead.
 //
 // A screen builds its widgets once and follows only the signals of what it
 // shows, updating those widgets in place: keyboard focus, scroll positions
@@ -62,30 +51,34 @@ class StoreScope : public QObject {
     std::function<void(const StoreScope&, QObject*, const std::function<void()>&)> link_;
   };
 
-  StoreScope(AppStore& store, QWidget* host);
+  StoreScope(StoreParts& parts, QWidget* host);
 
   // The part of that kind (one of the classes above).
   template <typename Part>
-  Part& part() const;
+  Part& part() const {
+    if (Part* found = partOf<Part>()) return *found;
+    throw std::logic_error("The store has no such part");
+  }
 
   // `update` runs on each of `changes` for as long as `context` lives (the
   // widget is the receiver, so its death ends the link). Each call adds a
   // link: a widget follows once, when it is built, and fills itself then.
   static void follow(QWidget* context, std::initializer_list<Signal> changes, std::function<void()> update);
   // The study's tables without following them (for event handlers).
-  static AppStore& read(const QWidget* context);
+  static StudyTables& read(const QWidget* context);
   // A part without following it.
   template <typename Part>
   static Part& read(const QWidget* context) {
     return around(context)->part<Part>();
   }
-  // The study, or a part, when the widget is under a scope, else none (kit
-  // widgets that also live outside the app).
-  static AppStore* find(const QWidget* context);
+  // The study's tables, or a part, when the widget is under a scope and the
+  // store has that part, else none (kit widgets that also live outside the
+  // app).
+  static StudyTables* find(const QWidget* context);
   template <typename Part>
   static Part* find(const QWidget* context) {
     const StoreScope* scope = search(context);
-    return scope ? &scope->part<Part>() : nullptr;
+    return scope ? scope->partOf<Part>() : nullptr;
   }
   // The store's injected clock and timers, which screens take their time
   // from and start their timers on.
@@ -95,31 +88,45 @@ class StoreScope : public QObject {
   static TimerSource& timersOr(const QWidget* context);
 
  private:
+  // The part of that kind, none when the store has none.
+  template <typename Part>
+  Part* partOf() const;
+
   static const StoreScope* around(const QWidget* context);
   static const StoreScope* search(const QWidget* context);
 
-  QPointer<AppStore> store_;
+  StoreParts* parts_;
+  // The store's tables, which live as long as the store.
+  QPointer<StudyTables> alive_;
 };
 
 template <>
-AppStore& StoreScope::part<AppStore>() const;
+StudyTables* StoreScope::partOf<StudyTables>() const;
 template <>
-StudyTables& StoreScope::part<StudyTables>() const;
+StudyEditor* StoreScope::partOf<StudyEditor>() const;
 template <>
-StudyEditor& StoreScope::part<StudyEditor>() const;
+StoreSettings* StoreScope::partOf<StoreSettings>() const;
 template <>
-StoreSettings& StoreScope::part<StoreSettings>() const;
+StudyFigures* StoreScope::partOf<StudyFigures>() const;
 template <>
-StudyFigures& StoreScope::part<StudyFigures>() const;
+FocusControl* StoreScope::partOf<FocusControl>() const;
 template <>
-FocusControl& StoreScope::part<FocusControl>() const;
+FocusChoice* StoreScope::partOf<FocusChoice>() const;
 template <>
-LockBridge& StoreScope::part<LockBridge>() const;
+FocusTicker* StoreScope::partOf<FocusTicker>() const;
 template <>
-OtherDevices& StoreScope::part<OtherDevices>() const;
+FocusLockCalls* StoreScope::partOf<FocusLockCalls>() const;
 template <>
-ParentMode& StoreScope::part<ParentMode>() const;
+LockBridge* StoreScope::partOf<LockBridge>() const;
 template <>
-DocFolders& StoreScope::part<DocFolders>() const;
+OtherDevices* StoreScope::partOf<OtherDevices>() const;
+template <>
+ParentMode* StoreScope::partOf<ParentMode>() const;
+template <>
+DocFolders* StoreScope::partOf<DocFolders>() const;
+template <>
+DndSync* StoreScope::partOf<DndSync>() const;
+template <>
+PostbusSync* StoreScope::partOf<PostbusSync>() const;
 
 }  // namespace vamsu::app

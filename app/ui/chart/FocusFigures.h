@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/chart/FigureTexts.h"
 #include "app/ui/kit/KitWidget.h"
 #include "app/ui/theme/SystemType.h"
 

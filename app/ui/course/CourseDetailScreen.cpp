@@ -6,11 +6,12 @@
 #include <cmath>
 
 #include "app/core/RunModes.h"
-#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/chart/FigureTexts.h"
 #include "app/data/focusmodel/FocusMetrics.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"
@@ -69,7 +70,7 @@ class TreeBlock : public KitWidget {
     c->addWidget(next_);
     StoreScope::follow(this,
                        {&StudyTables::studySessionsChanged, &StudyTables::coursesChanged, &FocusControl::focusChanged,
-                        &FocusControl::tickChanged},
+                        &FocusTicker::tickChanged},
                        [this] { fill(); });
     fill();
   }
@@ -165,7 +166,7 @@ class FocusTimeBody : public KitWidget {
     c->addWidget(empty_);
     StoreScope::follow(this,
                        {&StudyTables::studySessionsChanged, &StudyTables::coursesChanged, &FocusControl::focusChanged,
-                        &FocusControl::tickChanged, &StudyTables::dayChanged},
+                        &FocusTicker::tickChanged, &StudyTables::dayChanged},
                        [this] { fill(); });
     fill();
   }

@@ -1,6 +1,6 @@
 #include "app/ui/dnd/DesktopDndLauncher.h"
 
-#include "app/data/dnd/DndSync.h"
+#include "app/data/store/dnd/DndSync.h"
 #include "platform/desktop/DesktopDnd.h"
 
 namespace vamsu::app {

@@ -4,8 +4,7 @@
 
 #include "app/core/Bound.h"
 #include "app/core/RunModes.h"
-#include "app/data/dnd/DndSync.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/dnd/DndSync.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"
@@ -77,7 +76,7 @@ DndLinkSheet::DndLinkSheet(QWidget* parent) : ItemSheetBase(parent) {
       .title = tr4("Koppel Niet storen", "Link Do Not Disturb", "Associer Ne pas déranger", "„Nicht stören“ verbinden"),
       .onSave =
           [this] {
-            if (DndSync* sync = StoreScope::read<AppStore>(this).dndSync(); sync && sync->launcher()) {
+            if (DndSync* sync = StoreScope::find<DndSync>(this); sync && sync->launcher()) {
               sync->launcher()->openSettings();
             }
             return done();
@@ -116,7 +115,7 @@ Future<Done> openDndLinkSheet(QWidget* context) {
 // ---- the host ---------------------------------------------------------------------------
 
 DndHost::DndHost(QWidget* page) : QObject(page), page_(page) {
-  if (DndSync* sync = StoreScope::read<AppStore>(page).dndSync()) {
+  if (DndSync* sync = StoreScope::find<DndSync>(page)) {
     connect(sync, &DndSync::askedChanged, this, [this] { showIfAsked(); });
   }
   showIfAsked();
@@ -128,7 +127,7 @@ DndHost::DndHost(QWidget* page) : QObject(page), page_(page) {
 }
 
 void DndHost::showIfAsked() {
-  DndSync* sync = StoreScope::read<AppStore>(page_).dndSync();
+  DndSync* sync = StoreScope::find<DndSync>(page_);
   if (!sync || !sync->asked() || showing_) return;
   StoreScope::read<LockBridge>(page_).dndLinkShown();
   showing_ = true;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/data/AppError.h"
-#include "app/data/files/DocFolders.h"
+#include "app/data/store/folders/DocFolders.h"
 #include "app/data/files/FileOps.h"
 #include "app/data/files/FileWork.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/study/StudyEditor.h"
 #include "app/ui/base/RootNavigator.h"
@@ -75,18 +75,20 @@ std::vector<std::pair<QString, QStringList>> byCategory(const QStringList& paths
   return groups;
 }
 
-Future<Done> copyGroups(AppStore& store, const QString& folder,
+Future<Done> copyGroups(const FileParts& store, const QString& folder,
                         std::shared_ptr<std::vector<std::pair<QString, QStringList>>> groups, std::size_t index) {
   if (index >= groups->size()) return Future<Done>::ready(Done{});
   const auto& [category, paths] = (*groups)[index];
-  return copyInto(store, folder + QLatin1Char('/') + category, paths)
-      .then(&store, [&store, folder, groups, index](const int&) { return copyGroups(store, folder, groups, index + 1); });
+  return copyInto(store.folders, folder + QLatin1Char('/') + category, paths)
+      .then(&store.folders, [store, folder, groups, index](const int&) {
+        return copyGroups(store, folder, groups, index + 1);
+      });
 }
 
-void copyToFolder(AppStore& store, const QString& folder, const QStringList& paths) {
+void copyToFolder(const FileParts& store, const QString& folder, const QStringList& paths) {
   if (paths.isEmpty()) return;
   const auto groups =
-      std::make_shared<std::vector<std::pair<QString, QStringList>>>(byCategory(paths, store.folders().chosenCategory(folder)));
+      std::make_shared<std::vector<std::pair<QString, QStringList>>>(byCategory(paths, store.folders.chosenCategory(folder)));
   fileAction(store, copyGroups(store, folder, groups, 0));
 }
 
@@ -95,62 +97,68 @@ void copyToFolder(AppStore& store, const QString& folder, const QStringList& pat
 void setFilesPanel(FilesPanel panel) { filesPanel() = std::move(panel); }
 void setFolderPanel(FolderPanel panel) { folderPanel() = std::move(panel); }
 
-Future<Done> fileAction(QWidget* context, Future<Done> operation) {
-  return fileAction(StoreScope::read(context), std::move(operation));
+FileParts FileParts::of(const QWidget* context) {
+  return FileParts{StoreScope::read(context), StoreScope::read<DocFolders>(context),
+                   StoreScope::read<StudyEditor>(context), StoreScope::read<StudyFigures>(context)};
 }
 
-Future<Done> fileAction(AppStore& store, Future<Done> operation) {
+Future<Done> fileAction(QWidget* context, Future<Done> operation) {
+  return fileAction(FileParts::of(context), std::move(operation));
+}
+
+Future<Done> fileAction(const FileParts& store, Future<Done> operation) {
   Future<Done> done;
-  // Bound to the store, not the screen: a sheet or row that started the
-  // action may be gone when it ends, the folder views still reload.
-  operation.listen(&store, [&store, done](const Done*, std::exception_ptr failure) {
+  // Bound to the store's document folders, not the screen: a sheet or row
+  // that started the action may be gone when it ends, the folder views
+  // still reload.
+  operation.listen(&store.folders, [store, done](const Done*, std::exception_ptr failure) {
     if (failure) {
       try {
         std::rethrow_exception(failure);
       } catch (const AppError& error) {
-        store.setError(error.text());
+        store.study.setError(error.text());
       } catch (...) {
-        store.setError(QStringLiteral("Dat is niet gelukt."));
+        store.study.setError(QStringLiteral("Dat is niet gelukt."));
       }
     }
-    store.folders().bumpFolders();
+    store.folders.bumpFolders();
     done.complete(Done{});
   });
   return done;
 }
 
 Future<std::optional<QString>> linkFolder(QWidget* context, const Course& course) {
-  AppStore& store = StoreScope::read(context);
+  const FileParts store = FileParts::of(context);
   const QString name = course.shortName && !course.shortName->isEmpty() ? *course.shortName : course.name;
   QString start = course.folderPath.value_or(QString());
-  if (start.isEmpty()) start = FileWork::nearbyFolder(*store.courses(), course).value_or(QString());
+  if (start.isEmpty()) start = FileWork::nearbyFolder(*store.study.courses(), course).value_or(QString());
   const FolderPanel panel = folderPanel() ? folderPanel() : FolderPanel(dialogFolder);
   const QString id = course.id;
   return panel(context, QStringLiteral("Kies de map van ") + name, start)
-      .then(&store, [&store, id](const std::optional<QString>& folder) {
+      .then(&store.folders, [store, id](const std::optional<QString>& folder) {
         // The store says itself when the edit fails; the folder is the
         // user's choice all the same.
-        if (folder) store.editor().setCourseFolder(id, *folder);
+        if (folder) store.editor.setCourseFolder(id, *folder);
         return folder;
       });
 }
 
 void addToCourse(QWidget* context, const Course& course, std::optional<QStringList> paths) {
-  AppStore& store = StoreScope::read(context);
-  const Course* current = store.figures().findCourse(course.id);
+  const FileParts store = FileParts::of(context);
+  const Course* current = store.figures.findCourse(course.id);
   const Course now = current ? *current : course;
   QPointer<QWidget> asker(context);
-  const auto withFolder = [&store, asker, paths](const QString& folder) {
+  const auto withFolder = [store, asker, paths](const QString& folder) {
     if (paths) return copyToFolder(store, folder, *paths);
     const FilesPanel panel = filesPanel() ? filesPanel() : FilesPanel(dialogFiles);
     panel(asker, QStringLiteral("Bestanden toevoegen"))
-        .then(&store, [&store, folder](const QStringList& picked) {
+        .then(&store.folders, [store, folder](const QStringList& picked) {
           copyToFolder(store, folder, picked);
           return Done{};
         });
   };
   if (now.folderPath && !now.folderPath->isEmpty()) return withFolder(*now.folderPath);
-  linkFolder(context, now).then(&store, [withFolder](const std::optional<QString>& folder) {
+  linkFolder(context, now).then(&store.folders, [withFolder](const std::optional<QString>& folder) {
     if (folder) withFolder(*folder);
     return Done{};
   });
@@ -187,40 +195,43 @@ void showFileMenu(QWidget* anchor, const FolderFile& file, const QString& course
   menu->setAttribute(Qt::WA_DeleteOnClose);
   AppTheme::styleControl(menu);
   // The row may be rebuilt while a sheet is open (the folder view reloads):
-  // what follows a sheet is bound to the store, which outlives it.
-  AppStore* store = &StoreScope::read(anchor);
+  // what follows a sheet is bound to the store's document folders, which
+  // outlive it.
+  const FileParts store = FileParts::of(anchor);
   QPointer<QWidget> context(anchor);
   const auto item = [menu](const QString& key, const QString& label, std::function<void()> action) {
     MenuRow::addItem(menu, key, label, std::move(action));
   };
   item(QStringLiteral("open"), QStringLiteral("Open"), [file] { openFile(file.path); });
   item(QStringLiteral("toon"), QStringLiteral("Toon in bestandsbeheer"),
-       [store, file] { fileAction(*store, revealFile(file.path)); });
+       [store, file] { fileAction(store, revealFile(file.path)); });
   item(QStringLiteral("naam"), QStringLiteral("Naam wijzigen"), [context, store, file] {
     if (!context) return;
     TextSheet::show(context, {QStringLiteral("Naam"), splitName(file.name).first})
-        .then(store, [store, file](const std::optional<QString>& name) {
-          if (name) fileAction(*store, renameFile(*store, file.path, *name));
+        .then(&store.folders, [store, file](const std::optional<QString>& name) {
+          if (name) fileAction(store, renameFile(store.folders, file.path, *name));
           return Done{};
         });
   });
   item(QStringLiteral("soort"), QStringLiteral("Verplaats naar\u2026"), [context, store, file, courseFolder] {
     if (!context) return;
     const QString current = categoryOf(file.folders, file.name);
-    showMoveSheet(context, current).then(store, [store, file, courseFolder, current](const std::optional<QString>& to) {
-      if (to && *to != current) {
-        fileAction(*store, moveInto(*store, file.path, courseFolder + QLatin1Char('/') + *to)
-                               .then([](const QString&) { return Done{}; }));
-      }
-      return Done{};
-    });
+    showMoveSheet(context, current)
+        .then(&store.folders, [store, file, courseFolder, current](const std::optional<QString>& to) {
+          if (to && *to != current) {
+            fileAction(store, moveInto(store.folders, file.path, courseFolder + QLatin1Char('/') + *to)
+                                  .then([](const QString&) { return Done{}; }));
+          }
+          return Done{};
+        });
   });
   item(QStringLiteral("weg"), QStringLiteral("Verwijder"), [context, store, file] {
     if (!context) return;
-    confirm(context, file.name + QStringLiteral(" naar de prullenbak?")).then(store, [store, file](const bool& yes) {
-      if (yes) fileAction(*store, trashFile(file.path));
-      return Done{};
-    });
+    confirm(context, file.name + QStringLiteral(" naar de prullenbak?"))
+        .then(&store.folders, [store, file](const bool& yes) {
+          if (yes) fileAction(store, trashFile(file.path));
+          return Done{};
+        });
   });
   menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }

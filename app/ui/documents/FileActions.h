@@ -13,7 +13,10 @@
 
 namespace vamsu::app {
 
-class AppStore;
+class DocFolders;
+class StudyEditor;
+class StudyFigures;
+class StudyTables;
 
 // What the document screens do with course folders and their files. Every
 // action ends by telling every folder view to reload; a failure shows its
@@ -21,8 +24,21 @@ class AppStore;
 
 // Runs a file operation: an AppError shows its own text, any other failure
 // "Dat is niet gelukt."; never fails itself.
+// What a file action reaches of the store: the tables (their error line
+// and the courses), the document folders (every action ends by telling
+// them, and what follows a sheet is bound to them: they outlive every
+// screen), the editor and the figures.
+struct FileParts {
+  StudyTables& study;
+  DocFolders& folders;
+  StudyEditor& editor;
+  const StudyFigures& figures;
+
+  static FileParts of(const QWidget* context);
+};
+
 Future<Done> fileAction(QWidget* context, Future<Done> operation);
-Future<Done> fileAction(AppStore& store, Future<Done> operation);
+Future<Done> fileAction(const FileParts& store, Future<Done> operation);
 
 // Adds files to the course's folder, each under the folder's chosen
 // category, else the category its name suggests; asks for the folder first

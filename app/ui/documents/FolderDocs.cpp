@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/Bound.h"
-#include "app/data/files/DocFolders.h"
+#include "app/data/store/folders/DocFolders.h"
 #include "app/data/files/FileOps.h"
 #include "app/data/files/FolderViews.h"
 #include "app/l10n/Formats.h"

@@ -234,7 +234,7 @@ void FocusCoursePills::setSelected(const std::optional<QString>& id, const std::
 void FocusCoursePills::fill() {
   FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
-  const std::vector<Course> courses = store->focusCourses();
+  const std::vector<Course> courses = store->choice().focusCourses();
   delete dropdownPill_;
   dropdownPill_ = nullptr;
   delete wrap_;
@@ -299,7 +299,7 @@ void FocusCoursePills::openMenu() {
   const double z = ThemeX::zoom(this);
   menu_->setToolTip(tr4("Bezigheid kiezen", "Choose activity", "Choisir l’activité", "Aktivität wählen"));
   const AppColors& colors = ThemeX::c(this);
-  for (const Course& course : store->focusCourses()) {
+  for (const Course& course : store->choice().focusCourses()) {
     auto* action = new QWidgetAction(menu_);
     action->setText(labelOf(course));
     action->setCheckable(true);

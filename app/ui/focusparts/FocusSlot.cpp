@@ -15,7 +15,7 @@
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/tree/CourseTree.h"
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 
 namespace vamsu::app {
 
@@ -59,7 +59,7 @@ FocusRing* FocusSlot::ring() const { return ring_; }
 FocusRing* FocusSlot::lockRing() const { return lockRing_; }
 
 std::optional<Course> FocusSlot::shown(const FocusControl& store, const std::optional<Course>& course) {
-  return course ? course : store.defaultFocusCourse();
+  return course ? course : store.choice().defaultFocusCourse();
 }
 
 std::optional<double> FocusSlot::treeTop(const FocusControl& store, bool trees, const std::optional<Course>& course,

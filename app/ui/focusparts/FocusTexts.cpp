@@ -30,7 +30,8 @@ QString focusCountdownLabel(int minutes) {
 QString focusUntilLabel() { return tr4("Uittikken", "Touch out", "Badger pour sortir", "Wieder antippen"); }
 
 QString focusTimeChoiceLabel(const FocusControl& store) {
-  return store.focusCountsDown() ? focusCountdownLabel(store.focusCountdownMinutes()) : focusUntilLabel();
+  const FocusChoice& choice = store.choice();
+  return choice.focusCountsDown() ? focusCountdownLabel(choice.focusCountdownMinutes()) : focusUntilLabel();
 }
 
 QString focusDeviceName(const QString& device, bool capitalised) {
@@ -46,8 +47,8 @@ QString focusDeviceName(const QString& device, bool capitalised) {
 bool focusLockInUse(const FocusControl& store) { return store.lock().lockInUse(); }
 
 int focusShownMinutes(const FocusControl& store) {
-  if (focusLockInUse(store)) return store.focusCountsDown() ? store.focusCountdownMinutes() : 0;
-  return store.blockMinutes();
+  if (focusLockInUse(store)) return store.choice().focusCountsDown() ? store.choice().focusCountdownMinutes() : 0;
+  return store.choice().blockMinutes();
 }
 
 AppIcons focusDeviceIcon(const QString& device) {

@@ -6,6 +6,7 @@
 
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focusparts/FocusTouch.h"
@@ -14,7 +15,7 @@
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 
 namespace vamsu::app {
 
@@ -66,7 +67,7 @@ FocusSlot::Input FocusTimerParts::visual() const {
     return in;
   }
   const std::optional<FocusSession>& chooser = session ? session : fallbackSession;
-  if (store && chooser) in.course = store->courseOf(chooser->courseId);
+  if (store && chooser) in.course = store->choice().courseOf(chooser->courseId);
   const std::optional<FocusView> v = view();
   in.dim = v && v->inPause;
   return in;
@@ -209,7 +210,8 @@ void FocusTimerParts::resumeBreak(QWidget* context, FocusControl& store, const F
     return;
   }
   // The store outlives every screen under its scope.
-  store.resumeFocus().listen(context, [context, &store](const QString* outcome, std::exception_ptr) {
+  StoreScope::read<FocusLockCalls>(context).resumeFocus().listen(context, [context, &store](const QString* outcome,
+                                                                                            std::exception_ptr) {
     if (!outcome || *outcome != QStringLiteral("hervat")) return;
     ZuveziTap tap;
     tap.at = store.clock().now().toMSecsSinceEpoch();

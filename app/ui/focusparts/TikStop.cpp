@@ -6,6 +6,7 @@
 #include "app/data/lockmodel/ZuveziResults.h"
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/ui/focusparts/FocusTouch.h"
 #include "app/ui/base/StoreScope.h"
 
@@ -55,11 +56,12 @@ void tikStop(QWidget* context) {
       return;
     }
     if (result->outcome != QStringLiteral("wacht")) return;
-    touch->askStop(context, bound(store, [store](bool stop) {
+    FocusLockCalls* calls = &StoreScope::read<FocusLockCalls>(context);
+    touch->askStop(context, bound(store, [store, calls](bool stop) {
                      if (stop) {
                        store->stopFocus();
                      } else {
-                       store->keepFocusing();
+                       calls->keepFocusing();
                      }
                    }));
   });
@@ -68,7 +70,8 @@ void tikStop(QWidget* context) {
 void tikLock(QWidget* context) {
   FocusControl* store = StoreScope::find<FocusControl>(context);
   if (!store) return;
-  store->lockFocus().listen(context, [context, store](const QString* outcome, std::exception_ptr) {
+  StoreScope::read<FocusLockCalls>(context).lockFocus().listen(context, [context, store](const QString* outcome,
+                                                                                         std::exception_ptr) {
     FocusTouch* touch = FocusTouch::instance();
     if (!outcome || !touch) return;
     if (*outcome == QStringLiteral("slotErop") || *outcome == QStringLiteral("teLaat")) {

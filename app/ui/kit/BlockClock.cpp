@@ -6,6 +6,7 @@
 
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/kit/Buttons.h"
@@ -73,7 +74,7 @@ void BlockClock::bind() {
     const FocusControl& s = StoreScope::read<FocusControl>(this);
     showFace(faceOf(s.figures(), s.focusNow()));
   };
-  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged}, update);
+  StoreScope::follow(this, {&FocusTicker::tickChanged, &FocusControl::focusChanged}, update);
   update();
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/data/study/StudyRows.h"
 #include "app/l10n/Formats.h"
+#include "app/ui/kit/Boxes.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/PairRow.h"
@@ -24,20 +25,6 @@ namespace vamsu::app {
 namespace {
 
 int px(double v) { return static_cast<int>(std::ceil(v)); }
-
-QHBoxLayout* hbox(QWidget* owner, int spacing = 0) {
-  auto* layout = new QHBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
-QVBoxLayout* vbox(QWidget* owner, int spacing = 0) {
-  auto* layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
 
 QDateTime atMidnight(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/ui/kit/AppIcon.h"
+#include "app/ui/kit/Boxes.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/CheckRing.h"
 #include "app/ui/kit/Dot.h"
@@ -20,20 +21,6 @@ namespace vamsu::app {
 namespace {
 
 const QString kKlaar = QStringLiteral("Klaar");
-
-QHBoxLayout* hbox(QWidget* owner, int spacing = 0) {
-  auto* layout = new QHBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
-QVBoxLayout* vbox(QWidget* owner, int spacing = 0) {
-  auto* layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
 
 // A gap that is one size on wide layouts and another on narrow ones.
 class Spacer : public KitWidget {

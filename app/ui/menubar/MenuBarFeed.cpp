@@ -2,18 +2,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPointer>
 
-#include "app/core/HostCall.h"
-#include "app/core/RunModes.h"
-#include "app/data/device/MenuBarMenu.h"
+#include "app/core/Bound.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focusparts/FocusTexts.h"
 #include "app/ui/theme/AppColors.h"
-#include "platform/channels/ChannelNames.h"
-#include "platform/channels/Messenger.h"
-#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {
@@ -42,21 +36,25 @@ QString otherDeviceLabel(const QString& device) {
   return tr4("Op je ", "On your ", "Sur votre ", "Auf deinem ") + word;
 }
 
-MenuBarFeed::MenuBarFeed(FocusControl& focus, ThemeSetting& look, MenuBarMenu* menu,
+MenuBarFeed::MenuBarFeed(FocusControl& focus, FocusTicker& ticker, ThemeSetting& look, MenuBarMenu* menu,
                          std::function<void(const QString&)> edit, std::function<Brightness()> platform, Send send,
                          QObject* parent)
     : QObject(parent),
       focus_(focus),
+      ticker_(ticker),
       look_(look),
       menu_(menu),
       edit_(std::move(edit)),
       platform_(std::move(platform)),
-      send_(std::move(send)) {
-  if (!send_) {
-    send_ = [](const std::string& method, const Json& argument) {
-      callHost(channels::kMenuBar, method, argument, Json(), nullptr);
-    };
-  }
+      channel_(std::move(send)) {
+  commands_.start = bound(this, [this] {
+    if (!focus_.ownSession()) focus_.startFocus();
+  });
+  commands_.stop = bound(this, [this] { focus_.stopFocus(); });
+  commands_.edit = bound(this, [this](const QString& word) {
+    if (edit_) edit_(word);
+  });
+  commands_.menu = menu_;
 }
 
 MenuBarFeed::~MenuBarFeed() { detach(); }
@@ -64,20 +62,9 @@ MenuBarFeed::~MenuBarFeed() { detach(); }
 void MenuBarFeed::attach() {
   if (attached_) return;
   attached_ = true;
-  // The executable's commands; the test marker has no executable to send
-  // them.
-  if (!underTest()) {
-    handling_ = true;
-    Messenger::current().setHandler(
-        channels::kMenuBar,
-        [self = QPointer<MenuBarFeed>(this)](const std::string& method, const Json& argument, Responder respond) {
-          respond(Json());
-          if (self) self->handle(method, argument);
-        },
-        ChannelEnd::App);
-  }
+  channel_.listen(commands_);
   connections_ << connect(&focus_, &FocusControl::focusChanged, this, &MenuBarFeed::push)
-               << connect(&focus_, &FocusControl::tickChanged, this, &MenuBarFeed::push)
+               << connect(&ticker_, &FocusTicker::tickChanged, this, &MenuBarFeed::push)
                << connect(&look_, &ThemeSetting::changed, this, &MenuBarFeed::push);
   QCoreApplication::instance()->installEventFilter(this);
   push();
@@ -91,8 +78,7 @@ void MenuBarFeed::detach() {
   if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
   if (notice_) focus_.timers().cancel(notice_);
   notice_ = 0;
-  if (handling_) Messenger::current().setHandler(channels::kMenuBar, nullptr, ChannelEnd::App);
-  handling_ = false;
+  channel_.stopListening();
 }
 
 bool MenuBarFeed::eventFilter(QObject* watched, QEvent* event) {
@@ -127,14 +113,10 @@ void MenuBarFeed::push() {
       });
     }
   }
-  const Json next = map();
-  std::string text = next.dump();
-  if (sent_ == text) return;
-  sent_ = std::move(text);
-  send_("toon", next);
+  channel_.show(shown());
 }
 
-Json MenuBarFeed::map() const {
+MenuBarShown MenuBarFeed::shown() const {
   const auto s = session();
   const auto label = courseLabel(s);
   const auto view = focus_.focusView();
@@ -159,20 +141,13 @@ Json MenuBarFeed::map() const {
     start = otherDeviceLabel(s->device);
   }
 
-  Json out = Json::object();
-  out["loopt"] = focus_.focusRunning();
-  out["titel"] = title.toStdString();
-  out["start"] = start.toStdString();
-  const Json panel = floating();
-  for (const auto& [key, value] : panel.items()) out[key] = value;
-  return out;
-}
+  MenuBarShown out;
+  out.running = focus_.focusRunning();
+  out.title = title;
+  out.start = start;
 
-Json MenuBarFeed::floating() const {
-  const auto s = session();
-  const auto view = focus_.focusView();
-  const auto stopped = focus_.focusStopped();
-  const std::optional<Course> course = s ? focus_.courseOf(s->courseId) : focus_.defaultFocusCourse();
+  // The panel.
+  const std::optional<Course> course = s ? focus_.choice().courseOf(s->courseId) : focus_.choice().defaultFocusCourse();
   const AppColors& palette =
       look_.brightness(platform_ ? platform_() : Brightness::Light) == Brightness::Dark ? AppColors::dark()
                                                                                            : AppColors::light();
@@ -183,9 +158,9 @@ Json MenuBarFeed::floating() const {
   } else if (stopped) {
     clock = focusStoppedDigits(stopped->minutes);
   } else {
-    clock = focusLengthDigits(focus_.blockMinutes());
+    clock = focusLengthDigits(focus_.choice().blockMinutes());
   }
-  QString subject = course ? shownName(*course) : s && s->courseName ? *s->courseName : focusNoCourseLabel();
+  const QString subject = course ? shownName(*course) : s && s->courseName ? *s->courseName : focusNoCourseLabel();
 
   QString line;
   if (s && s->mine) {
@@ -195,33 +170,22 @@ Json MenuBarFeed::floating() const {
   }
   const bool elsewhere = s && !s->mine;
 
-  Json out = Json::object();
-  out["klok"] = clock.toStdString();
-  out["vak"] = subject.toStdString();
-  out["kleur"] = course ? argb(palette.course(course->color)) : 0;
-  out["kleuren"] = Json{{"vlak", argb(palette.surface)},  {"tekst", argb(palette.text)},
-                        {"zacht", argb(palette.textSoft)}, {"lijn", argb(palette.line)},
-                        {"spoor", argb(palette.track)},   {"knop", argb(palette.button)},
-                        {"opKnop", argb(palette.onButton)}};
-  out["voortgang"] = view ? view->progress : 0.0;
-  out["pauze"] = view ? view->inPause : false;
-  out["regel"] = line.toStdString();
-  out["elders"] = elsewhere;
-  out["kanStart"] = s ? false : focus_.focusCanStart();
-  out["kanStop"] = s && s->mine && !s->tapOnlyAt(focus_.focusNow());
+  out.clock = clock;
+  out.course = subject;
+  out.colour = course ? argb(palette.course(course->color)) : 0;
+  out.palette = {argb(palette.surface), argb(palette.text),   argb(palette.textSoft), argb(palette.line),
+                 argb(palette.track),   argb(palette.button), argb(palette.onButton)};
+  out.progress = view ? view->progress : 0.0;
+  out.paused = view ? view->inPause : false;
+  out.line = line;
+  out.elsewhere = elsewhere;
+  out.canStart = s ? false : focus_.focusCanStart();
+  out.canStop = s && s->mine && !s->tapOnlyAt(focus_.focusNow());
   return out;
 }
 
 void MenuBarFeed::handle(const std::string& method, const Json& argument) {
-  if (method == "start") {
-    if (!focus_.ownSession()) focus_.startFocus();
-  } else if (method == "stop") {
-    focus_.stopFocus();
-  } else if (method == "bewerk") {
-    if (argument.is_string() && edit_) edit_(QString::fromStdString(argument.get<std::string>()));
-  } else if ((method == "tab" || method == "menu") && menu_) {
-    menu_->handle(method, argument);
-  }
+  MenuBarChannel::handle(commands_, method, argument);
 }
 
 }  // namespace vamsu::app

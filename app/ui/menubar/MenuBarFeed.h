@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/data/device/MenuBarChannel.h"
 #include "app/data/device/ThemeSetting.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "platform/json/JsonFwd.h"
@@ -19,31 +20,31 @@ class MenuBarMenu;
 // What the menu bar item and the floating panel show ("toon" on
 // "vamsu/menubalk"): the clock and course of this device's session or of
 // the one shown from another device, a stopped session's minutes for 4 s,
-// and the panel's colours. A map equal to the last one sent is not sent
-// again. It also holds the one handler of the executable's commands on
-// that channel: start, stop, a text edit, and the menu's tab and command.
+// and the panel's colours. The channel's side (`MenuBarChannel`) sends it
+// only when it changed, and runs the executable's commands: start, stop, a
+// text edit, and the menu's tab and command.
 class MenuBarFeed : public QObject {
   Q_OBJECT
 
  public:
-  using Send = std::function<void(const std::string& method, const Json& argument)>;
+  using Send = MenuBarChannel::Send;
   // `edit` runs an edit word ("herstel", "knip", …) on the focused text
   // field; `platform` tells the system's brightness; `send` carries a
   // message to the executable (by default over its channel).
-  MenuBarFeed(FocusControl& focus, ThemeSetting& look, MenuBarMenu* menu, std::function<void(const QString&)> edit,
-              std::function<Brightness()> platform, Send send = {}, QObject* parent = nullptr);
+  MenuBarFeed(FocusControl& focus, FocusTicker& ticker, ThemeSetting& look, MenuBarMenu* menu,
+              std::function<void(const QString&)> edit, std::function<Brightness()> platform, Send send = {},
+              QObject* parent = nullptr);
   ~MenuBarFeed() override;
 
   void attach();
   void detach();
-  // Builds the "toon" map and sends it when its text changed.
+  // Works out what is shown and sends it when it changed.
   void push();
   // A command of the executable; anything it does not know does nothing.
   void handle(const std::string& method, const Json& argument);
 
-  Json map() const;
-  // The panel's part of the map, from "klok" on.
-  Json floating() const;
+  // What the item and the panel show now.
+  MenuBarShown shown() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,16 +54,16 @@ class MenuBarFeed : public QObject {
   std::optional<QString> courseLabel(const std::optional<FocusSession>& session) const;
 
   FocusControl& focus_;
+  FocusTicker& ticker_;
   ThemeSetting& look_;
   MenuBarMenu* menu_;
   std::function<void(const QString&)> edit_;
   std::function<Brightness()> platform_;
-  Send send_;
-  std::optional<std::string> sent_;
+  MenuBarChannel channel_;
+  MenuBarChannel::Commands commands_;
   std::optional<FocusControl::StoppedNote> stoppedSeen_;
   TimerId notice_ = 0;
   bool attached_ = false;
-  bool handling_ = false;
   QList<QMetaObject::Connection> connections_;
 };
 

@@ -13,8 +13,9 @@
 
 #include "app/core/Bound.h"
 #include "app/data/lockmodel/Zuvezi.h"
-#include "app/data/parent/ParentMode.h"
+#include "app/data/store/parent/ParentMode.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"
@@ -562,7 +563,9 @@ void turnOn(QWidget* context) {
                 return Done{};
               });
             }
-            if (state && state->nfc && !state->removalBlock) focus.setRemovalBlock(true);
+            if (state && state->nfc && !state->removalBlock) {
+              StoreScope::read<FocusLockCalls>(context).setRemovalBlock(true);
+            }
             if (*rescue) pd::showRescue(context, **rescue);
             return Done{};
           });

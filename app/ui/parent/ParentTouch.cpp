@@ -1,7 +1,7 @@
 #include "app/ui/parent/ParentTouch.h"
 
 #include "app/data/focusmodel/Millis.h"
-#include "app/data/parent/ParentMode.h"
+#include "app/data/store/parent/ParentMode.h"
 #include "app/ui/parent/ParentScreens.h"
 
 namespace vamsu::app {

@@ -4,7 +4,6 @@
 
 #include "app/core/RunModes.h"
 #include "app/data/AppError.h"
-#include "app/data/store/AppStore.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/kit/KitGallery.h"
@@ -32,13 +31,13 @@ Home::Home(QWidget* parent, TimerSource& timers) : QWidget(parent), timers_(time
 }
 
 void Home::choose() {
-  AppStore& store = StoreScope::read(this);
+  StudyTables& store = StoreScope::read(this);
   Screen next = Screen::Loading;
   if (store.loadError()) {
     next = Screen::LoadError;
   } else if (store.needsSetup()) {
     next = Screen::Setup;
-  } else if (store.loaded() && store.settings().aiStep()) {
+  } else if (store.loaded() && StoreScope::read<StoreSettings>(this).aiStep()) {
     next = Screen::AiStep;
   } else if (store.loaded()) {
     // A loaded study with a programme shows the kit gallery when the run
@@ -68,7 +67,7 @@ void Home::choose() {
 QWidget* Home::make(Screen screen) {
   switch (screen) {
     case Screen::LoadError: {
-      AppStore& store = StoreScope::read(this);
+      StudyTables& store = StoreScope::read(this);
       const QString message = *store.loadError();
       return new LoadErrorView(
           message, [&store] { return store.retry(); }, message == errors::fetching(), this, timers_);

@@ -11,7 +11,7 @@
 #include "app/ui/screens/lockscreen/LockScreens.h"
 #include "app/ui/documents/DocumentsScreen.h"
 #include "app/ui/sheets/ItemSheetMakers.h"
-#include "app/data/routines/RoutineLabels.h"
+#include "app/data/lockmodel/RoutineLabels.h"
 #include "app/ui/nav/StartScenes.h"
 #include "app/ui/parent/ParentScreens.h"
 #include "app/ui/routines/RoutineScreens.h"

@@ -17,12 +17,13 @@
 #include "app/ui/support/AppUpdateView.h"
 #include "app/ui/menubar/MenuBarFeed.h"
 #include "app/data/lockmodel/Zuvezi.h"
-#include "app/data/dnd/DndSync.h"
-#include "app/data/parent/ParentMode.h"
-#include "app/data/postbus/PostbusSync.h"
+#include "app/data/store/dnd/DndSync.h"
+#include "app/data/store/parent/ParentMode.h"
+#include "app/data/store/postbus/PostbusSync.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
@@ -117,7 +118,7 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
   OtherDevices& devices = store_->devices();
   connect(&store_->focus(), &FocusControl::focusChanged, this, [&devices] { devices.syncFollow(); });
   connect(&store_->settings(), &StoreSettings::settingsChanged, this, [&devices] { devices.syncFollow(); });
-  connect(&store_->focus(), &FocusControl::tickChanged, this, [&devices] { devices.syncFollow(); });
+  connect(&store_->ticker(), &FocusTicker::tickChanged, this, [&devices] { devices.syncFollow(); });
 
   // The update check answers the overview's card; it looks only outside
   // tests, demonstration and screenshot runs, at start and on every
@@ -223,7 +224,8 @@ void VamsuApp::attachMenuBar() {
   menuBarMenu_ = new MenuBarMenu([] { return hasTextFocus(); }, {}, this);
   connect(qApp, &QApplication::focusChanged, menuBarMenu_, &MenuBarMenu::push);
   menuBarMenu_->attach();
-  menuBarFeed_ = new MenuBarFeed(store_->focus(), look(), menuBarMenu_, editFocusedText, platformBrightness, {}, this);
+  menuBarFeed_ = new MenuBarFeed(store_->focus(), store_->ticker(), look(), menuBarMenu_, editFocusedText,
+                                 platformBrightness, {}, this);
   menuBarFeed_->attach();
 }
 
@@ -235,7 +237,8 @@ void VamsuApp::followLiveFocus() {
       stopWatchingLiveFocus();
       return;
     }
-    liveFocus_ = new LiveFocusSync(*store_, std::move(files), this);
+    liveFocus_ = new LiveFocusSync(store_->focus(), store_->devices(), *services_.clock, *services_.timers,
+                                   std::move(files), this);
     liveFocus_->attach();
   } else if (liveFocus_ && !wanted) {
     // Not started again in this run.

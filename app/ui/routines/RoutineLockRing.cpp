@@ -10,40 +10,46 @@
 
 namespace vamsu::app {
 namespace {
+
 constexpr double kIcon = 26;
-}
+constexpr double kWidth = 160;
+
+// The ring stands in a zoomed focus frame: its texts grow with it.
+TextStyle zoomedBy(const QWidget* w, TextStyle style) { return style.withScale(style.scale * ThemeX::zoom(w)); }
+
+}  // namespace
 
 RoutineLockRing::RoutineLockRing(const RoutineLock& lock, Moment now, QWidget* parent) : KitWidget(parent) {
   title_ = new KitLabel(tr4("Op slot", "Locked", "Verrouillé", "Gesperrt"),
-                        [](const QWidget* w) { return ThemeX::ty(w).firstTitle(); }, 1, this);
+                        [](const QWidget* w) { return zoomedBy(w, ThemeX::ty(w).cardTitle()); }, 1, this);
   title_->setAlignment(Qt::AlignHCenter);
   until_ = new KitLabel(QString(), [](const QWidget* w) {
-    return ThemeX::ty(w).body().withColor(ThemeX::c(w).textSoft);
+    return zoomedBy(w, ThemeX::ty(w).meta().withColor(ThemeX::c(w).textSoft));
   }, 1, this);
   until_->setAlignment(Qt::AlignHCenter);
   setLock(lock, now);
 }
 
 void RoutineLockRing::setLock(const RoutineLock& lock, Moment now) {
-  const auto text = lock.untilLabel(now);
-  until_->setText(text.value_or(QString()));
-  until_->setVisible(text.has_value());
+  // Without an end the line stays empty and keeps its place, so the ring's
+  // centre does not move when an end comes or goes.
+  until_->setText(lock.untilLabel(now).value_or(QString()));
   KitAccess::mark(this, KitAccess::Role::Image, lock.label(now));
   updateGeometry();
 }
 
 QSize RoutineLockRing::sizeHint() const {
   const double z = ThemeX::zoom(this);
-  int h = int((kIcon + 6) * z) + title_->sizeHint().height();
-  if (until_->isVisibleTo(this)) h += int(2 * z) + until_->sizeHint().height();
-  return {std::max(title_->sizeHint().width(), until_->sizeHint().width()), h};
+  return {static_cast<int>(kWidth * z), static_cast<int>((kIcon + 6) * z + title_->sizeHint().height() + 2 * z +
+                                                         until_->sizeHint().height())};
 }
 
 void RoutineLockRing::resizeEvent(QResizeEvent*) {
   const double z = ThemeX::zoom(this);
-  const int y = int((kIcon + 6) * z);
+  const int y = static_cast<int>((kIcon + 6) * z);
   title_->setGeometry(0, y, width(), title_->sizeHint().height());
-  until_->setGeometry(0, y + title_->sizeHint().height() + int(2 * z), width(), until_->sizeHint().height());
+  until_->setGeometry(0, y + title_->sizeHint().height() + static_cast<int>(2 * z), width(),
+                      until_->sizeHint().height());
 }
 
 void RoutineLockRing::paintEvent(QPaintEvent*) {
@@ -51,7 +57,8 @@ void RoutineLockRing::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const double z = ThemeX::zoom(this);
   p.translate((width() - kIcon * z) / 2, 0);
-  IconPainter{AppIcons::lock, ThemeX::c(this).accent}.paint(p, kIcon * z);
+  p.scale(z, z);
+  IconPainter{AppIcons::lock, ThemeX::c(this).accent}.paint(p, kIcon);
 }
 
 }  // namespace vamsu::app

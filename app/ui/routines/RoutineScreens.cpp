@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/data/routines/RoutineTrial.h"
+#include "app/data/lockmodel/RoutineTrial.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/focusparts/FocusTouch.h"

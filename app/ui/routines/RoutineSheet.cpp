@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "app/data/lockmodel/Zuvezi.h"
-#include "app/data/routines/RoutineLabels.h"
+#include "app/data/lockmodel/RoutineLabels.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/data/lockmodel/Zuvezi.h"
-#include "app/data/routines/RoutineLabels.h"
+#include "app/data/lockmodel/RoutineLabels.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"

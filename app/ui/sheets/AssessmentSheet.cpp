@@ -44,10 +44,6 @@ AssessmentSheet::AssessmentSheet(std::optional<QString> course, std::optional<Gr
   kind_ = item_ ? item_->kind : chance_ ? QStringLiteral("resit") : QStringLiteral("exam");
   attempt_ = item_ ? item_->attempt : attemptPreset.value_or(1);
   if (item_) {
-    date_ = item_->date;
-    end_ = item_->endDate;
-    start_ = item_->startTime;
-    endTime_ = item_->endTime;
     outcome_ = item_->absent              ? std::optional<QString>(QStringLiteral("absent"))
                : item_->passed == true    ? std::optional<QString>(QStringLiteral("passed"))
                : item_->passed == false   ? std::optional<QString>(QStringLiteral("failed"))
@@ -70,23 +66,11 @@ AssessmentSheet::AssessmentSheet(std::optional<QString> course, std::optional<Gr
                              kindChoice_->setValue(kind_);
                              refresh();
                            }, {}, this);
-  dateField_ = new DateField(date_, [this](const std::optional<QDate>& date) {
-    date_ = date;
-    refresh();
-  }, QStringLiteral("Datum"), true, this);
-  endField_ = new DateField(end_, [this](const std::optional<QDate>& date) {
-    end_ = date;
-    refresh();
-  }, QStringLiteral("Tot en met"), true, this);
-  startField_ = new TimeField(start_, [this](const std::optional<int>& minutes) {
-    start_ = minutes;
-    startField_->setValue(minutes);
-  }, QStringLiteral("Begin"), this);
-  endTimeField_ = new TimeField(endTime_, [this](const std::optional<int>& minutes) {
-    endTime_ = minutes;
-    endTimeField_->setValue(minutes);
-  }, QStringLiteral("Einde"), this);
-  location_ = sheetText(QStringLiteral("Plaats"), item_ ? item_->location.value_or(QString()) : QString(), {}, this);
+  AssessmentDates shown;
+  if (item_) {
+    shown = AssessmentDates{item_->date, item_->endDate, item_->startTime, item_->endTime, item_->location};
+  }
+  when_ = std::make_unique<WhenFields>(shown, [this] { refresh(); }, this);
   weight_ = sheetText(QStringLiteral("Weging in %"), startWeight(attemptPreset), {.type = KeyboardKind::Decimal}, this);
   grade_ = sheetText(QStringLiteral("Cijfer"), item_ && item_->grade ? fmtGrade(*item_->grade) : QString(),
                      {.type = KeyboardKind::Decimal}, this);
@@ -111,9 +95,9 @@ AssessmentSheet::AssessmentSheet(std::optional<QString> course, std::optional<Gr
 
   std::vector<QWidget*> controls{name_,
                                  new Labeled(QStringLiteral("Soort"), kindChoice_, this),
-                                 sheetPair(dateField_, endField_, this),
-                                 sheetPair(startField_, endTimeField_, this),
-                                 location_,
+                                 when_->days(),
+                                 when_->times(),
+                                 when_->place(),
                                  sheetPair(weight_, grade_, this),
                                  new Labeled(QStringLiteral("Kans"), attemptChoice_, this),
                                  outcomeBox_};
@@ -162,8 +146,9 @@ QString AssessmentSheet::startWeight(std::optional<int> attemptPreset) const {
 
 bool AssessmentSheet::canEnterResult() const {
   if (item_ && (item_->grade || item_->passed || item_->absent)) return true;
-  if (!date_) return true;
-  const QDate last = end_.value_or(*date_);
+  const std::optional<QDate>& date = when_->dateField()->value();
+  if (!date) return true;
+  const QDate last = when_->endField()->value().value_or(*date);
   return last <= today(StoreScope::clock(this)).date();
 }
 
@@ -173,8 +158,6 @@ int AssessmentSheet::attemptChoices() const {
 }
 
 void AssessmentSheet::refresh() {
-  dateField_->setValue(date_);
-  endField_->setValue(end_);
   const bool result = canEnterResult();
   grade_->setVisible(result);
   outcomeBox_->setVisible(result);
@@ -183,16 +166,17 @@ void AssessmentSheet::refresh() {
 
 AssessmentFields AssessmentSheet::values() const {
   const bool absent = outcome_ == QStringLiteral("absent");
+  const AssessmentDates when = when_->values();
   return AssessmentFields{
       .courseId = course_,
       .name = fieldText(name_).trimmed(),
       .kind = kind_,
       .attempt = kind_ == QStringLiteral("resit") && attempt_ == 1 ? 2 : attempt_,
-      .date = date_,
-      .endDate = date_ ? end_ : std::nullopt,
-      .startTime = start_,
-      .endTime = endTime_,
-      .location = emptyToNull(fieldText(location_)),
+      .date = when.date,
+      .endDate = when.date ? when.endDate : std::nullopt,
+      .startTime = when.startTime,
+      .endTime = when.endTime,
+      .location = when.location,
       .weight = parseDecimal(fieldText(weight_)),
       .grade = absent ? std::nullopt : parseDecimal(fieldText(grade_)),
       .passed = outcome_ == QStringLiteral("passed")   ? std::optional<bool>(true)
@@ -219,42 +203,17 @@ Future<Done> AssessmentSheet::save() {
 
 DateSheet::DateSheet(GradeItem item, QWidget* parent) : ItemSheetBase(parent), item_(std::move(item)) {
   setObjectName(QStringLiteral("dateSheet"));
-  date_ = item_.date;
-  end_ = item_.endDate;
-  start_ = item_.startTime;
-  endTime_ = item_.endTime;
-  dateField_ = new DateField(date_, [this](const std::optional<QDate>& date) {
-    date_ = date;
-    dateField_->setValue(date);
-  }, QStringLiteral("Datum"), true, this);
-  endField_ = new DateField(end_, [this](const std::optional<QDate>& date) {
-    end_ = date;
-    endField_->setValue(date);
-  }, QStringLiteral("Tot en met"), true, this);
-  startField_ = new TimeField(start_, [this](const std::optional<int>& minutes) {
-    start_ = minutes;
-    startField_->setValue(minutes);
-  }, QStringLiteral("Begin"), this);
-  endTimeField_ = new TimeField(endTime_, [this](const std::optional<int>& minutes) {
-    endTime_ = minutes;
-    endTimeField_->setValue(minutes);
-  }, QStringLiteral("Einde"), this);
-  location_ = sheetText(QStringLiteral("Plaats"), item_.location.value_or(QString()), {}, this);
-  setForm({sheetPair(dateField_, endField_, this), sheetPair(startField_, endTimeField_, this), location_},
+  when_ = std::make_unique<WhenFields>(
+      AssessmentDates{item_.date, item_.endDate, item_.startTime, item_.endTime, item_.location}, nullptr, this);
+  setForm({when_->days(), when_->times(), when_->place()},
           {.title = assessmentTitle(StoreScope::read<StudyFigures>(parent), item_), .onSave = [this] { return save(); }});
   changes_.keepStart(true, [this] { return values(); });
 }
 
-AssessmentDates DateSheet::values() const {
-  return AssessmentDates{.date = date_,
-                         .endDate = end_,
-                         .startTime = start_,
-                         .endTime = endTime_,
-                         .location = emptyToNull(fieldText(location_))};
-}
+AssessmentDates DateSheet::values() const { return when_->values(); }
 
 Future<Done> DateSheet::save() {
-  if (!date_) return done();
+  if (!when_->dateField()->value()) return done();
   return StoreScope::read<StudyEditor>(this)
       .saveAssessmentDates(item_.id, values(), changes_.before())
       .then(this, [this](bool ok) {

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 #include "app/core/Future.h"
@@ -10,6 +11,7 @@
 #include "app/data/study/StudyRows.h"
 #include "app/ui/sheets/SheetParts.h"
 #include "app/ui/sheets/SheetValues.h"
+#include "app/ui/sheets/WhenFields.h"
 
 namespace vamsu::app {
 
@@ -46,8 +48,8 @@ class AssessmentSheet : public ItemSheetBase {
   Choice* attemptChoice() const { return attemptChoice_; }
   Choice* outcomeChoice() const { return outcomeChoice_; }
   QWidget* outcomeBox() const { return outcomeBox_; }
-  DateField* dateField() const { return dateField_; }
-  DateField* endField() const { return endField_; }
+  DateField* dateField() const { return when_->dateField(); }
+  DateField* endField() const { return when_->endField(); }
   Toggle* requiredToggle() const { return requiredToggle_; }
   Toggle* registeredToggle() const { return registeredToggle_; }
 
@@ -62,14 +64,12 @@ class AssessmentSheet : public ItemSheetBase {
   QString kind_;
   int attempt_ = 1;
   std::optional<int> preset_;
-  std::optional<QDate> date_, end_;
-  std::optional<int> start_, endTime_;
   std::optional<QString> outcome_;
   std::optional<bool> required_;
   bool registered_ = false;
 
   QWidget* name_ = nullptr;
-  QWidget* location_ = nullptr;
+  std::unique_ptr<WhenFields> when_;
   QWidget* weight_ = nullptr;
   QWidget* grade_ = nullptr;
   QWidget* notes_ = nullptr;
@@ -77,10 +77,6 @@ class AssessmentSheet : public ItemSheetBase {
   Choice* attemptChoice_ = nullptr;
   Choice* outcomeChoice_ = nullptr;
   QWidget* outcomeBox_ = nullptr;
-  DateField* dateField_ = nullptr;
-  DateField* endField_ = nullptr;
-  TimeField* startField_ = nullptr;
-  TimeField* endTimeField_ = nullptr;
   Toggle* requiredToggle_ = nullptr;
   Toggle* registeredToggle_ = nullptr;
   OnlyChanges<AssessmentFields> changes_;
@@ -94,20 +90,14 @@ class DateSheet : public ItemSheetBase {
   DateSheet(GradeItem item, QWidget* parent);
 
   AssessmentDates values() const;
-  DateField* dateField() const { return dateField_; }
-  DateField* endField() const { return endField_; }
+  DateField* dateField() const { return when_->dateField(); }
+  DateField* endField() const { return when_->endField(); }
 
  private:
   Future<Done> save();
 
   GradeItem item_;
-  std::optional<QDate> date_, end_;
-  std::optional<int> start_, endTime_;
-  DateField* dateField_ = nullptr;
-  DateField* endField_ = nullptr;
-  TimeField* startField_ = nullptr;
-  TimeField* endTimeField_ = nullptr;
-  QWidget* location_ = nullptr;
+  std::unique_ptr<WhenFields> when_;
   OnlyChanges<AssessmentDates> changes_;
 };
 

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "app/data/postbus/PostbusSync.h"
+#include "app/data/store/postbus/PostbusSync.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"

@@ -115,8 +115,6 @@ EventSheet::EventSheet(std::optional<AgendaEvent> event, std::optional<QDate> da
   course_ = event_ ? event_->courseId : std::nullopt;
   kind_ = event_ ? event_->kind : QStringLiteral("lecture");
   date_ = event_ ? event_->date : datePreset.value_or(today(StoreScope::clock(parent)).date());
-  start_ = event_ ? event_->startTime : std::nullopt;
-  end_ = event_ ? event_->endTime : std::nullopt;
 
   title_ = sheetText(QStringLiteral("Naam"), event_ ? event_->title : QString(), {.autofocus = !editing()}, this);
   courseChoice_ = new CourseChoice(course_, [this](const std::optional<QString>& id) {
@@ -133,14 +131,8 @@ EventSheet::EventSheet(std::optional<AgendaEvent> event, std::optional<QDate> da
     if (date) date_ = *date;
     dateField_->setValue(date_);
   }, QStringLiteral("Datum"), false, this);
-  startField_ = new TimeField(start_, [this](const std::optional<int>& minutes) {
-    start_ = minutes;
-    startField_->setValue(minutes);
-  }, QStringLiteral("Begin"), this);
-  endField_ = new TimeField(end_, [this](const std::optional<int>& minutes) {
-    end_ = minutes;
-    endField_->setValue(minutes);
-  }, QStringLiteral("Einde"), this);
+  times_ = std::make_unique<TimePair>(event_ ? event_->startTime : std::nullopt,
+                                      event_ ? event_->endTime : std::nullopt, this);
   location_ = sheetText(QStringLiteral("Plaats"), event_ ? event_->location.value_or(QString()) : QString(), {}, this);
   notes_ = sheetText(QStringLiteral("Notitie"), event_ ? event_->notes.value_or(QString()) : QString(), {.lines = 2}, this);
 
@@ -153,7 +145,7 @@ EventSheet::EventSheet(std::optional<AgendaEvent> event, std::optional<QDate> da
     };
   }
   setForm({title_, courseChoice_, new Labeled(QStringLiteral("Soort"), kindChoice_, this), dateField_,
-           sheetPair(startField_, endField_, this), location_, notes_},
+           times_->row(), location_, notes_},
           std::move(settings));
   changes_.keepStart(editing(), [this] { return values(); });
 }
@@ -167,8 +159,8 @@ EventFields EventSheet::values() const {
                      .courseId = course_,
                      .kind = kind_,
                      .date = date_,
-                     .startTime = start_,
-                     .endTime = end_,
+                     .startTime = times_->start(),
+                     .endTime = times_->end(),
                      .location = emptyToNull(fieldText(location_)),
                      .notes = emptyToNull(fieldText(notes_))};
 }

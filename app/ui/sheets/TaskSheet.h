@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 #include "app/core/Future.h"
@@ -11,6 +12,7 @@
 #include "app/ui/nav/Navigation.h"
 #include "app/ui/sheets/SheetParts.h"
 #include "app/ui/sheets/SheetValues.h"
+#include "app/ui/sheets/WhenFields.h"
 
 namespace vamsu::app {
 
@@ -74,8 +76,8 @@ class EventSheet : public ItemSheetBase {
   CourseChoice* courseChoice() const { return courseChoice_; }
   Choice* kindChoice() const { return kindChoice_; }
   DateField* dateField() const { return dateField_; }
-  TimeField* startField() const { return startField_; }
-  TimeField* endField() const { return endField_; }
+  TimeField* startField() const { return times_->startField(); }
+  TimeField* endField() const { return times_->endField(); }
 
  private:
   Future<Done> save();
@@ -84,13 +86,11 @@ class EventSheet : public ItemSheetBase {
   std::optional<QString> course_;
   QString kind_;
   QDate date_;
-  std::optional<int> start_, end_;
   QWidget* title_ = nullptr;
   CourseChoice* courseChoice_ = nullptr;
   Choice* kindChoice_ = nullptr;
   DateField* dateField_ = nullptr;
-  TimeField* startField_ = nullptr;
-  TimeField* endField_ = nullptr;
+  std::unique_ptr<TimePair> times_;
   QWidget* location_ = nullptr;
   QWidget* notes_ = nullptr;
   OnlyChanges<EventFields> changes_;

@@ -1,9 +1,7 @@
 #include "app/ui/support/DataLinkLine.h"
 
-#include "app/data/store/AppStore.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/settings/StoreSettings.h"
-#include "app/data/study/LocalBackend.h"
 #include "app/ui/base/StoreScope.h"
 
 namespace vamsu::app {
@@ -16,7 +14,7 @@ DataLinkLine::DataLinkLine(QWidget* parent) : KitWidget(parent) {
 }
 
 void DataLinkLine::fill() {
-  if (AppStore* store = StoreScope::find(this)) remind_ = store->backend().remindLink();
+  if (const StoreSettings* settings = StoreScope::find<StoreSettings>(this)) remind_ = settings->remindLink();
 }
 
 }  // namespace vamsu::app

@@ -11,7 +11,7 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/base/StoreScope.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -41,8 +41,10 @@ QString supportSummary(const DeviceFacts& facts, const FocusControl& store) {
     const bool focus = lock->active || store.ownSession() || store.mirroredSession();
     lines << tr4("Focus", "Focus", "Focus", "Fokus") + QStringLiteral(": ") + onOff(focus);
     QString touching = tr4("Tikken", "Touch in & out", "Badger", "Antippen") + QStringLiteral(": ") +
-                       tikkenRowLabel(store);
-    if (lock->planFixed && store.focusCountsDown()) {
+                       tikkenRowLabel(store.choice().focusCountsDown()
+                                          ? std::optional<int>(store.choice().focusCountdownMinutes())
+                                          : std::nullopt);
+    if (lock->planFixed && store.choice().focusCountsDown()) {
       touching += QStringLiteral(" · ") + tr4("Vast tot de tijd om is", "Locked until time is up",
                                               "Verrouillé jusqu’à la fin", "Gesperrt, bis die Zeit um ist");
     }

@@ -48,6 +48,11 @@ constexpr int kPickedHeight = 54;    // the row (44) and its space above (10)
 
 // ---- Layout ----------------------------------------------------------------
 
+QPoint ForestSpot::treeAt(double height) const {
+  const double bottom = base - 0.06 * size;
+  return {static_cast<int>(std::lround(x - size / 2)), static_cast<int>(std::lround(height - bottom - std::ceil(size)))};
+}
+
 ForestPlan ForestPlan::frame(int n, double width, bool wide) {
   ForestPlan plan;
   plan.a = wide ? 250 : 220;
@@ -116,14 +121,7 @@ class ForestSection::Scene : public QWidget {
     p.width = plan.d;
     p.height = plan.a;
     p.dark = ThemeX::brightness(this) == Brightness::Dark;
-    p.background = c.background;
-    p.surface = c.surface;
-    p.line = c.line;
-    p.text = c.text;
-    p.soft = c.textSoft;
-    p.accent = c.warn;
-    p.green = c.good;
-    p.ochre = c.accent;
+    p.colourWith(c);
     p.meadow = section_->meadow_.drawn();
     p.weights = section_->weights_;
     p.colours = section_->colours_;
@@ -434,12 +432,11 @@ void ForestSection::place() {
     config.dim = false;
     config.ground = false;
     config.fit = 0.55;
-    config.haze = (spot.row == 0 ? 0.18 : spot.row == 1 ? 0.07 : 0.0);
+    config.haze = spot.haze();
     config.firstMinute.reset();
     tree.view->setConfig(config);
-    const double bottom = spot.base - 0.06 * spot.size;
-    tree.view->move(static_cast<int>(std::lround(left + spot.x - spot.size / 2)),
-                    static_cast<int>(std::lround(H - bottom - std::ceil(spot.size))));
+    // The spot is in the column; the scene reaches across the margins.
+    tree.view->move(spot.treeAt(H) + QPoint(left, 0));
     tree.view->show();
     tree.view->raise();
   }

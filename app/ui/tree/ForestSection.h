@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QSet>
 #include <QString>
 
@@ -33,6 +34,12 @@ struct ForestSpot {
   double x = 0;   // centre in the scene
   double size = 0;
   double base = 0;  // height of its foot above the scene's bottom
+
+  // The haze of its row: the back row hazier than the middle, the front
+  // row clear.
+  double haze() const { return row == 0 ? 0.18 : row == 1 ? 0.07 : 0.0; }
+  // Where its tree's box stands in a scene `height` high.
+  QPoint treeAt(double height) const;
 };
 
 // Where the trees of the forest stand in a scene `width` wide: three depth

@@ -47,6 +47,17 @@ constexpr std::array<double, 5> kBladeLength = {0.6, 0.85, 1.0, 0.8, 0.55};
 
 }  // namespace
 
+void LandPainter::Params::colourWith(const AppColors& c) {
+  background = c.background;
+  surface = c.surface;
+  line = c.line;
+  text = c.text;
+  soft = c.textSoft;
+  accent = c.warn;
+  green = c.good;
+  ochre = c.accent;
+}
+
 bool LandPainter::shouldRepaint(const LandPainter& old) const {
   const Params& o = old.p_;
   return p_.left != o.left || p_.width != o.width || p_.height != o.height || p_.dark != o.dark ||

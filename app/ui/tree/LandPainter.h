@@ -7,6 +7,7 @@
 
 #include "app/data/focusmodel/Moment.h"
 #include "app/data/tree/scene/Field.h"
+#include "app/ui/theme/AppColors.h"
 
 class QPainter;
 class QSize;
@@ -34,6 +35,10 @@ class LandPainter {
     Meadow meadow;
     std::vector<double> weights;                // general time first, then one per course
     std::vector<std::optional<QColor>> colours; // none for general time, then the course colours
+
+    // Takes the theme's colours: its warning colour is the warm accent, its
+    // good colour the green and its accent the ochre.
+    void colourWith(const AppColors& c);
   };
 
   explicit LandPainter(Params params) : p_(std::move(params)) {}

@@ -8,8 +8,8 @@
 
 #include "app/data/device/FileMemory.h"
 #include "app/data/focusmodel/Millis.h"
-#include "app/data/parent/MailService.h"
-#include "app/data/parent/ParentMode.h"
+#include "app/data/store/parent/MailService.h"
+#include "app/data/store/parent/ParentMode.h"
 #include "platform/json/Json.h"
 #include "tests/support/FakeTime.h"
 #include "tests/support/LocalHttpServer.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/data/chart/StudyChartModel.h"
-#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/chart/FigureTexts.h"
 #include "app/data/study/StudyRows.h"
 #include "app/l10n/AppLocalizations.h"
 #include "tests/app/focus/FakeFocusStore.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/data/device/FileMemory.h"
-#include "app/data/dnd/DndRules.h"
-#include "app/data/dnd/DndSync.h"
+#include "app/data/store/dnd/DndRules.h"
+#include "app/data/store/dnd/DndSync.h"
 #include "app/data/focusmodel/Millis.h"
 #include "tests/support/FakeTime.h"
 #include "tests/support/ScopedEnv.h"

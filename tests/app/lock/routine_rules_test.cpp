@@ -4,7 +4,7 @@
 
 #include "app/data/routines/Routine.h"
 #include "app/data/routines/RoutineLock.h"
-#include "app/data/routines/RoutineTrial.h"
+#include "app/data/lockmodel/RoutineTrial.h"
 #include "app/l10n/AppLocalizations.h"
 
 namespace vamsu::app {

@@ -14,7 +14,7 @@
 
 #include "app/data/device/FileMemory.h"
 #include "app/data/postbus/HttpPostbusApi.h"
-#include "app/data/postbus/PostbusSync.h"
+#include "app/data/store/postbus/PostbusSync.h"
 #include "app/data/study/StudyTime.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/StudyFolder.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/data/postbus/HttpPostbusApi.h"
-#include "app/data/postbus/PostbusSync.h"
+#include "app/data/store/postbus/PostbusSync.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/study/StudyTime.h"
 #include "app/ui/base/RootNavigator.h"

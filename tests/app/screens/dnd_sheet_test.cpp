@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/dnd/DndSync.h"
+#include "app/data/store/dnd/DndSync.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/ui/dnd/DndLinkSheet.h"

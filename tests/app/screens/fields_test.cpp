@@ -352,7 +352,7 @@ class TryTaskSheet : public QWidget {
   Future<Done> save() {
     QPointer<TryTaskSheet> self(this);
     return StoreScope::read(this)
-        .save("tasks", std::nullopt, Json{{"title", fieldText(title).trimmed().toStdString()}})
+        .add("tasks", Json{{"title", fieldText(title).trimmed().toStdString()}})
         .then([self](bool ok) {
           if (ok && self) Route::of(self)->pop(std::any(true));
           return Done{};

@@ -284,14 +284,14 @@ TEST_F(DarkFaces, TwoQuickModeSwitchesShowTheLastChoiceUntilBothWritesAreDone) {
   };
   auto* face = screen.mount(new FocusRest(screen.place()));
   auto* toggle = face->findChild<FocusModeToggle*>();
-  ASSERT_FALSE(screen.store().focus().focusCountsDown());
+  ASSERT_FALSE(screen.store().focus().choice().focusCountsDown());
   clickOn(toggle->pill());
   EXPECT_EQ(toggle->pill()->look().label, QStringLiteral("Aftellen"));
   clickOn(toggle->pill());
   EXPECT_EQ(toggle->pill()->look().label, QStringLiteral("Uittikken"));
   screen.settle();
   EXPECT_EQ(toggle->pill()->look().label, QStringLiteral("Uittikken"));
-  EXPECT_FALSE(screen.store().focus().focusCountsDown());
+  EXPECT_FALSE(screen.store().focus().choice().focusCountsDown());
 }
 
 TEST_F(DarkFaces, AnEqualLengthWritesNothingAndLeavingTheTabSavesAnOpenPicker) {
@@ -328,7 +328,7 @@ TEST_F(DarkFaces, AnEqualLengthWritesNothingAndLeavingTheTabSavesAnOpenPicker) {
   screen.settle();
   EXPECT_FALSE(face->picking()) << "leaving the tab closes the picker";
   EXPECT_EQ(calls("instellen"), 1) << "and saves the chosen length";
-  EXPECT_EQ(screen.store().focus().focusCountdownMinutes(), 50);
+  EXPECT_EQ(screen.store().focus().choice().focusCountdownMinutes(), 50);
 }
 
 TEST_F(DarkFaces, WithoutCountdownTheClockReadsZeroAndCannotBePressed) {

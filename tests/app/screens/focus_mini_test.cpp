@@ -40,7 +40,7 @@ class MiniCard : public ::testing::Test {
 
 TEST_F(MiniCard, AfterATwentyFiveMinuteStopItShowsGestoptForFourSecondsThenTheBlockLength) {
   EXPECT_EQ(mini->title()->text(), QStringLiteral("Focus"));
-  store().focus().setFocusLength(50);
+  store().focus().choice().setFocusLength(50);
   screen.settle();
   EXPECT_EQ(mini->figure()->text(), QStringLiteral("50:00"));
   clickOn(mini->start());

@@ -18,7 +18,7 @@
 #include "app/data/tree/shape/ShapeCache.h"
 #include "app/ui/tree/CourseTree.h"
 #include "app/ui/tree/ForestSection.h"
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 #include "app/ui/tree/TreeMotion.h"
 #include "app/data/tree/TreeOf.h"
 #include "tests/support/ScopedEnv.h"

@@ -19,7 +19,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/screens/lockscreen/AppChoice.h"
 #include "app/ui/screens/lockscreen/AppPickers.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/screens/lockscreen/LockRows.h"
 #include "app/ui/screens/lockscreen/TikkenSheet.h"
 #include "app/ui/screens/lockscreen/TouchWithout.h"
@@ -30,6 +30,7 @@
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
 #include "tests/app/screens/FocusFakes.h"
+#include "platform/channels/ChannelNames.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace vamsu::testing {
@@ -240,6 +241,33 @@ TEST_F(LockSetup, TheAppPickersSearchFieldTakesThePagesLook) {
   }
 }
 
+TEST_F(LockSetup, OffTheComputerTheAppPickerReadsThePhonesOwnChannel) {
+  state({{"mac", false}});
+  ASSERT_FALSE(app::ZuveziState::onMac());
+  installedApps();
+  // The phone build's channel: its installed apps and its lock status.
+  std::vector<std::string> asked;
+  messenger.setHandler(channels::kSlot, [&asked](const std::string& method, const Json&, Responder respond) {
+    asked.push_back(method);
+    if (method == "apps") {
+      respond(MethodResult(Json::array({Json{{"pakket", "nl.x"}, {"naam", "Xylo"}},
+                                        Json{{"pakket", "nl.y"}, {"naam", "Yak"}}})));
+    } else {
+      respond(MethodResult(Json{{"gekozen", Json::array({"nl.y"})}}));
+    }
+  });
+  app::showSheet(screen.place(), [](QWidget* parent) { return new app::SlotAppsSheet(true, parent); });
+  screen.settle();
+  auto* sheet = find<app::SlotAppsSheet>("mac-apps");
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->chosen(), std::set<QString>{"nl.y"});
+  EXPECT_TRUE(find("app nl.x") && find("app nl.y"));
+  EXPECT_FALSE(find("app org.a")) << "the computer's list is not asked for";
+  EXPECT_EQ(asked, (std::vector<std::string>{"stand", "apps"}));
+  EXPECT_EQ(count("macApps"), 0);
+  EXPECT_EQ(count("macKeuze"), 0);
+}
+
 TEST_F(LockSetup, SavedAppsStandWhenTheWebsitePickerIsClosed) {
   state();
   installedApps();
@@ -430,8 +458,8 @@ TEST_F(LockSetup, HeldSettingsCloseTheWheelAndDropItsValue) {
 
 TEST_F(LockSetup, AWheelValueIsWrittenOnlyWhenItDiffers) {
   state({{"plan", {{"einde", {{"soort", "af"}, {"minuten", 45}}}}}});
-  ASSERT_TRUE(store().focus().focusCountsDown());
-  const int stored = store().focus().focusCountdownMinutes();
+  ASSERT_TRUE(store().focus().choice().focusCountsDown());
+  const int stored = store().focus().choice().focusCountdownMinutes();
   auto* sheet = openTikken(screen, false);
   EXPECT_FALSE(find("tijdwiel"));
   click("standaardtijd");

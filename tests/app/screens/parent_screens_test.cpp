@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data/parent/ParentMode.h"
+#include "app/data/store/parent/ParentMode.h"
 #include "app/data/store/AppStore.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/kit/KitText.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data/lockmodel/ZuveziState.h"
-#include "app/data/routines/RoutineTrial.h"
+#include "app/data/lockmodel/RoutineTrial.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/ui/fields/Choice.h"

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(EverySizeAndLook, InPlace, ::testing::ValuesIn(screenSe
 class TickingClock : public QWidget {
  public:
   explicit TickingClock(QWidget* parent)
-      : QWidget(parent), clock_(StoreScope::read(parent).clock()), timers_(StoreScope::read(parent).timers()) {
+      : QWidget(parent), clock_(StoreScope::clock(parent)), timers_(StoreScope::timers(parent)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     arm();
   }

@@ -117,7 +117,7 @@ class FocusAppOnly : public ::testing::Test {
 
 TEST_F(FocusAppOnly, StartWritesTheSessionWithItsIdSourceAndBlock) {
   open();
-  await(store->focus().setFocusLength(50));
+  await(store->focus().choice().setFocusLength(50));
   await(store->focus().startFocus(QStringLiteral("wis")));
 
   ASSERT_TRUE(store->focus().focusRunning());
@@ -179,7 +179,7 @@ TEST_F(FocusAppOnly, AMoveInTheFirstMinuteRelabelsAndLaterSplits) {
   await(store->focus().startFocus(QStringLiteral("bio")));
   EXPECT_EQ(store->focus().appOnlySession()->courseId, "bio");
   EXPECT_FALSE(store->focus().appOnlySession()->partStart) << "the whole session so far counts for the new course";
-  EXPECT_EQ(store->focus().chosenCourseId(), "bio");
+  EXPECT_EQ(store->focus().choice().chosenCourseId(), "bio");
 
   run(20min);
   await(store->focus().setFocusCourse(QStringLiteral("wis")));
@@ -207,7 +207,7 @@ TEST_F(FocusAppOnly, AStartWithATaskTakesTheTasksCourse) {
   EXPECT_EQ(store->focus().appOnlySession()->courseId, "bio");
   EXPECT_EQ(store->focus().appOnlySession()->taskId, "t1");
   EXPECT_EQ(store->focus().appOnlySession()->taskName, "Hoofdstuk 3");
-  EXPECT_EQ(store->focus().focusPlanTask()->id, "t1");
+  EXPECT_EQ(store->focus().choice().focusPlanTask()->id, "t1");
 }
 
 TEST_F(FocusAppOnly, PartsAreCutAtLocalMidnight) {
@@ -270,7 +270,7 @@ TEST_F(FocusAppOnly, AStoredPartIsNeverDoubledNorShrunk) {
   };
   for (const Case& c : cases) {
     memory.write("blokken", Json::array({c.row}));
-    await(store->focus().saveWaitingBlocks());
+    await(store->ticker().saveWaitingBlocks());
     const Json stored = folder.stored()["study_sessions"];
     ASSERT_EQ(stored.size(), 1u) << c.name;
     EXPECT_EQ(stored[0]["minutes"], c.minutes) << c.name;
@@ -291,14 +291,14 @@ TEST_F(FocusAppOnly, WhenTheFirstQueuedRowFailsNoLaterRowIsTried) {
     if (operation == "write" && path.contains(QStringLiteral("vamsu"))) ++writes;
     return operation == "write" && path.contains(QStringLiteral("vamsu"));
   };
-  await(store->focus().saveWaitingBlocks());
+  await(store->ticker().saveWaitingBlocks());
   EXPECT_EQ(setting("blokken"), queue);
   EXPECT_TRUE(folder.stored()["study_sessions"].empty());
   EXPECT_TRUE(store->error());
   const int triedOnce = writes;
 
   failing.failWhen = nullptr;
-  await(store->focus().saveWaitingBlocks());
+  await(store->ticker().saveWaitingBlocks());
   EXPECT_EQ(folder.stored()["study_sessions"].size(), 2u);
   EXPECT_FALSE(setting("blokken"));
   EXPECT_GT(triedOnce, 0);
@@ -327,7 +327,7 @@ TEST_F(FocusAppOnly, AtTheCapTheSessionEndsWithItsRowsAndTellsTheHost) {
 
 TEST_F(FocusAppOnly, ABlockThatEndsTellsTheHost) {
   open();
-  await(store->focus().setFocusLength(25));
+  await(store->focus().choice().setFocusLength(25));
   await(store->focus().startFocus());
   run(25min - 1s);
   EXPECT_TRUE(menuBar.empty());
@@ -365,7 +365,7 @@ TEST_F(FocusAppOnly, ARestartWithinTheLimitGoesOn) {
   ASSERT_TRUE(store->focus().focusRunning());
   EXPECT_EQ(store->focus().appOnlySession()->id, "mac-abc-2");
   run(5s);
-  EXPECT_EQ(store->focus().tick(), 5);
+  EXPECT_EQ(store->ticker().tick(), 5);
 }
 
 TEST_F(FocusAppOnly, ASessionAnotherDeviceRecordedIsNotTakenUp) {
@@ -419,12 +419,12 @@ TEST_F(FocusAppOnly, TheDefaultCourseFollowsItsOrderOfRules) {
     if (c.courses.empty()) tables["programs"] = Json::array();
     open(tables);
     if (c.chosen) await(store->focus().setFocusCourse(QString::fromLatin1(*c.chosen)));
-    const auto got = store->focus().defaultFocusCourse();
+    const auto got = store->focus().choice().defaultFocusCourse();
     EXPECT_EQ(got ? std::optional<std::string>(got->id.toStdString()) : std::nullopt,
               c.expected ? std::optional<std::string>(*c.expected) : std::nullopt)
         << c.name;
   }
-  EXPECT_EQ(FocusControl::focusNames(QStringLiteral("Fokus")), QStringList({"fokus", "focus"}));
+  EXPECT_EQ(FocusChoice::focusNames(QStringLiteral("Fokus")), QStringList({"fokus", "focus"}));
 }
 
 TEST_F(FocusAppOnly, LengthsAreClamped) {
@@ -433,24 +433,24 @@ TEST_F(FocusAppOnly, LengthsAreClamped) {
   }
   open();
   for (const auto& [given, expected] : std::vector<std::pair<int, int>>{{5, 15}, {900, 780}, {0, 0}, {-3, 0}, {50, 50}}) {
-    await(store->focus().setFocusLength(given));
-    EXPECT_EQ(store->focus().blockMinutes(), expected) << given;
+    await(store->focus().choice().setFocusLength(given));
+    EXPECT_EQ(store->focus().choice().blockMinutes(), expected) << given;
     EXPECT_EQ(setting("bloklengte").value_or(Json(0)), expected) << given;
   }
 }
 
 TEST_F(FocusAppOnly, AOneOffLengthLeavesTheStandardAlone) {
   open();
-  await(store->focus().setFocusMode(true, 30));
+  await(store->focus().choice().setFocusMode(true, 30));
   EXPECT_EQ(setting("aftellen"), Json(30));
-  await(store->focus().setFocusSessionMinutes(20));
+  await(store->focus().choice().setFocusSessionMinutes(20));
   EXPECT_EQ(setting("aftellen"), Json(30));
-  EXPECT_EQ(store->focus().countdownMinutes(), 30);
-  EXPECT_TRUE(store->focus().oneOffAt());
-  EXPECT_EQ(store->focus().blockMinutes(), 20);
+  EXPECT_EQ(store->focus().choice().countdownMinutes(), 30);
+  EXPECT_TRUE(store->focus().choice().oneOffAt());
+  EXPECT_EQ(store->focus().choice().blockMinutes(), 20);
   EXPECT_EQ((*setting("aftellenEenmalig"))["gebruikt"], false);
-  EXPECT_TRUE(store->focus().focusCountsDown());
-  EXPECT_EQ(store->focus().focusCountdownMinutes(), 20);
+  EXPECT_TRUE(store->focus().choice().focusCountsDown());
+  EXPECT_EQ(store->focus().choice().focusCountdownMinutes(), 20);
 }
 
 TEST_F(FocusAppOnly, ThePlanTaskCountsOnlyTodayAndUntilDone) {
@@ -459,11 +459,11 @@ TEST_F(FocusAppOnly, ThePlanTaskCountsOnlyTodayAndUntilDone) {
               Json{{"id", "t2"}, {"title", "Klaar"}, {"course_id", "wis"}, {"done", true}}}}});
   await(store->focus().startFocus(std::nullopt, (*store->tasks())[0]));
   await(store->focus().stopFocus());
-  EXPECT_EQ(store->focus().focusPlanTask()->id, "t1");
+  EXPECT_EQ(store->focus().choice().focusPlanTask()->id, "t1");
   run(24h);
-  EXPECT_FALSE(store->focus().focusPlanTask()) << "yesterday's plan task";
+  EXPECT_FALSE(store->focus().choice().focusPlanTask()) << "yesterday's plan task";
   await(store->focus().startFocus(std::nullopt, (*store->tasks())[1]));
-  EXPECT_FALSE(store->focus().focusPlanTask()) << "a done task";
+  EXPECT_FALSE(store->focus().choice().focusPlanTask()) << "a done task";
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST_F(FocusLockRoad, ThePlanGoesOutOnlyForALoadedStudyThatIsSetUp) {
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->arguments["vakId"], "wis");
   EXPECT_EQ(plan->arguments["standaardNaam"], "Wiskunde");
-  EXPECT_EQ(plan->arguments["tot"], microsOf(FocusControl::planCourseForever()) / 1000);
+  EXPECT_EQ(plan->arguments["tot"], microsOf(FocusChoice::planCourseForever()) / 1000);
 }
 
 TEST_F(FocusLockRoad, AStartWhileAnotherDeviceIsFollowedIsRefused) {
@@ -237,7 +237,7 @@ TEST_F(FocusLockRoad, AStartWhileAnotherDeviceIsFollowedIsRefused) {
 TEST_F(FocusLockRoad, ABlockLengthOfTheLockStateIsTaken) {
   fake.replies["staat"] = MethodResult(lockState({{"plan", {{"blok", 40}}}}));
   open();
-  EXPECT_EQ(store->focus().blockMinutes(), 40);
+  EXPECT_EQ(store->focus().choice().blockMinutes(), 40);
   EXPECT_EQ(memory.read("bloklengte"), Json(40));
 }
 

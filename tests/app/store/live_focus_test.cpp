@@ -46,7 +46,8 @@ class FakeFocusFiles final : public LiveFocusFiles {
 class LiveFocusTest : public LockMirror {
  protected:
   void attach() {
-    sync = std::make_unique<LiveFocusSync>(*store, std::make_unique<FakeFocusFiles>(files));
+    sync = std::make_unique<LiveFocusSync>(store->focus(), store->devices(), store->clock(), store->timers(),
+                                           std::make_unique<FakeFocusFiles>(files));
     await(sync->attach());
   }
   void TearDown() override {

@@ -261,12 +261,12 @@ TEST_F(LockMirror, TheSwitchWaitsWhileARoutineLockHoldsTheSettings) {
 
 TEST_F(LockMirror, TableSeenOnlyWithTheLockCoreInUse) {
   open();
-  await(store->focus().tableSeen());
+  await(store->lockCalls().tableSeen());
   EXPECT_EQ(count("tafelGezien"), 0);
   fake.replies["staat"] = MethodResult(lockState());
   await(store->lockBridge().refreshZuvezi());
   fake.replies["tafelGezien"] = MethodResult(lockState({{"blok", 30}}));
-  await(store->focus().tableSeen());
+  await(store->lockCalls().tableSeen());
   EXPECT_EQ(count("tafelGezien"), 1);
   EXPECT_EQ(store->lockBridge().lockState()->block, 30);
 }

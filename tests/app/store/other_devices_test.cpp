@@ -49,7 +49,7 @@ TEST_F(OtherDevicesTest, ALaterPhoneSessionEndsTheAppOnlySessionHereAtItsStart) 
   const Moment phoneStart = focusMoment();
   run(2min);
   await(store->devices().setOtherSessions({other("iphone-2", "iphone", phoneStart)}));
-  await(store->focus().blockChain());
+  await(store->ticker().blockChain());
   EXPECT_FALSE(store->focus().appOnlySession());
   ASSERT_TRUE(store->focus().mirrorSession());
   EXPECT_EQ(store->focus().mirrorSession()->id, "iphone-2");

@@ -6,7 +6,7 @@
 #include "app/core/RunModes.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/lockmodel/Zuvezi.h"
-#include "app/data/store/focus/FocusControl.h"
+#include "app/data/focusmodel/FocusRules.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/Formats.h"
 #include "platform/json/Json.h"
@@ -35,7 +35,7 @@ Future<Done> OtherDevices::setOtherSessions(const std::vector<FocusSession>& ses
   for (const FocusSession& s : sessions) {
     if (s.start > now || between(s.start, now) >= Duration(kOthersWithin)) continue;
     if (s.stopAt && *s.stopAt <= now) continue;
-    if (sessions_.endedInStudy(s) || FocusControl::focusAsleep(s, now)) continue;
+    if (sessions_.endedInStudy(s) || focusAsleep(s, now)) continue;
     FocusSession copy = s;
     copy.mine = false;
     kept.push_back(std::move(copy));
@@ -109,6 +109,8 @@ std::set<QString> OtherDevices::adoptedToday() const {
 }
 
 // ---- following a lock elsewhere ---------------------------------------------
+
+void OtherDevices::setDeviceName(const QString& name) { lock_.setDeviceName(name); }
 
 void OtherDevices::othersRead() {
   if (othersFresh_) return;

@@ -14,6 +14,7 @@
 #include "app/data/focusmodel/FocusSession.h"
 #include "app/data/lockmodel/ZuveziResults.h"
 #include "app/data/store/settings/StoreSettings.h"
+#include "app/data/sync/LiveFocusSync.h"
 #include "platform/time/Clock.h"
 
 namespace vamsu::app {
@@ -27,7 +28,7 @@ class LockBridge;
 // follows a lock that runs elsewhere ("volg"), and a stop made elsewhere
 // ends the one here. Switching the cloud sync off empties the view and ends
 // following.
-class OtherDevices : public QObject, public StoreSettings::SyncOff {
+class OtherDevices : public QObject, public StoreSettings::SyncOff, public LiveFocusSync::Others {
   Q_OBJECT
 
  public:
@@ -53,16 +54,18 @@ class OtherDevices : public QObject, public StoreSettings::SyncOff {
   OtherDevices(Sessions& sessions, LockBridge& lock, const StoreSettings& settings, FileMemory& memory,
                Clock& clock);
 
-  Future<Done> setOtherSessions(const std::vector<FocusSession>& sessions, const std::set<QString>& gone = {});
-  void othersRead();
-  void othersStale();
+  void setDeviceName(const QString& name) override;
+  Future<Done> setOtherSessions(const std::vector<FocusSession>& sessions,
+                                const std::set<QString>& gone = {}) override;
+  void othersRead() override;
+  void othersStale() override;
   bool othersFresh() const { return othersFresh_; }
   Future<Done> syncFollow();
   std::optional<FocusSession> followLead() const;
-  std::vector<FreedSession> followStops() const;
-  Future<Done> forgetFreed(const std::set<QString>& running);
-  Future<Done> stopFromElsewhere(const QString& sessionId, Moment at);
-  std::set<QString> adoptedToday() const;
+  std::vector<FreedSession> followStops() const override;
+  Future<Done> forgetFreed(const std::set<QString>& running) override;
+  Future<Done> stopFromElsewhere(const QString& sessionId, Moment at) override;
+  std::set<QString> adoptedToday() const override;
   const std::set<QString>& adoptedIds() const { return adoptedIds_; }
   const std::optional<QDate>& adoptedDay() const { return adoptedDay_; }
   // A take-over call in flight.

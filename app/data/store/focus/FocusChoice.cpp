@@ -1,3 +1,5 @@
+#include "app/data/store/focus/FocusChoice.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -7,7 +9,9 @@
 #include "app/data/focusmodel/FocusRules.h"
 #include "app/data/focusmodel/Millis.h"
 #include "app/data/lockmodel/Zuvezi.h"
-#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/study/StudyTime.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
@@ -23,11 +27,20 @@ QString labelOf(const Course& course) {
   return course.shortName && !course.shortName->isEmpty() ? *course.shortName : course.name;
 }
 
-constexpr std::chrono::seconds kSwitchFor{120};
+// A countdown longer than this is set back to it while no session runs.
+constexpr int kLongestCountdown = 775;
 
 }  // namespace
 
-std::optional<Course> FocusControl::courseOf(const std::optional<QString>& id) const {
+FocusChoice::FocusChoice(StudyTables& study, const StudyFigures& figures, LockBridge& lock, FileMemory& memory,
+                         Clock& clock)
+    : study_(study), figures_(figures), lock_(lock), memory_(memory), clock_(clock) {}
+
+FocusChoice::~FocusChoice() { dispose(); }
+
+Moment FocusChoice::now() const { return momentOfMicros(clock_.nowMicros()); }
+
+std::optional<Course> FocusChoice::courseOf(const std::optional<QString>& id) const {
   if (!id) return std::nullopt;
   for (const Course& c : *study_.courses()) {
     if (c.id == *id) return c;
@@ -35,13 +48,13 @@ std::optional<Course> FocusControl::courseOf(const std::optional<QString>& id) c
   return std::nullopt;
 }
 
-std::vector<Course> FocusControl::activeCourses() const {
+std::vector<Course> FocusChoice::activeCourses() const {
   std::vector<Course> list(study_.courses()->begin(), study_.courses()->end());
   std::stable_sort(list.begin(), list.end(), [](const Course& a, const Course& b) { return a.sort < b.sort; });
   return list;
 }
 
-QStringList FocusControl::focusNames(const QString& word) {
+QStringList FocusChoice::focusNames(const QString& word) {
   QStringList names;
   for (const QString& name : {word, QStringLiteral("Focus"), QStringLiteral("Focus"), QStringLiteral("Focus"),
                               QStringLiteral("Fokus")}) {
@@ -51,7 +64,7 @@ QStringList FocusControl::focusNames(const QString& word) {
   return names;
 }
 
-std::optional<Course> FocusControl::namedFocus() const {
+std::optional<Course> FocusChoice::namedFocus() const {
   const QString word = currentLang() == Lang::De ? QStringLiteral("Fokus") : QStringLiteral("Focus");
   for (const QString& name : focusNames(word)) {
     for (const Course& c : *study_.courses()) {
@@ -61,7 +74,7 @@ std::optional<Course> FocusControl::namedFocus() const {
   return std::nullopt;
 }
 
-std::optional<Course> FocusControl::defaultFocusCourse() const {
+std::optional<Course> FocusChoice::defaultFocusCourse() const {
   if (study_.courses()->empty()) return std::nullopt;
   if (auto chosen = courseOf(chosenCourseId_)) return chosen;
   // The rows are held newest first.
@@ -72,42 +85,20 @@ std::optional<Course> FocusControl::defaultFocusCourse() const {
   return activeCourses().front();
 }
 
-std::optional<Task> FocusControl::focusPlanTask() const {
-  if (!planTaskId_ || planTaskDay_ != localDateOf(focusNow())) return std::nullopt;
+std::optional<Task> FocusChoice::focusPlanTask() const {
+  if (!planTaskId_ || planTaskDay_ != localDateOf(now())) return std::nullopt;
   for (const Task& t : *study_.tasks()) {
     if (t.id == *planTaskId_) return t.done ? std::nullopt : std::optional<Task>(t);
   }
   return std::nullopt;
 }
 
-std::optional<FocusControl::FocusChoice> FocusControl::ownChoice() const {
-  if (lastChoice_ && localDateOf(lastChoice_->at) == localDateOf(focusNow())) return lastChoice_;
+std::optional<FocusChoice::Chosen> FocusChoice::ownChoice() const {
+  if (lastChoice_ && localDateOf(lastChoice_->at) == localDateOf(now())) return lastChoice_;
   return std::nullopt;
 }
 
-bool FocusControl::focusFor(const std::optional<QString>& courseId, const std::optional<QString>& taskId) const {
-  const auto s = focusSession();
-  if (!s) return false;
-  if (taskId) return s->taskId == taskId;
-  if (courseId) return s->courseId == courseId;
-  return false;
-}
-
-std::optional<FocusControl::PendingSwitch> FocusControl::focusSwitch() const {
-  if (pendingSwitch_ && mirrorSession_ && mirrorSession_->id == pendingSwitch_->session &&
-      between(pendingSwitch_->at, focusNow()) < Duration(kSwitchFor)) {
-    return pendingSwitch_;
-  }
-  return std::nullopt;
-}
-
-std::optional<QString> FocusControl::focusShownCourseId() const {
-  if (const auto asked = focusSwitch()) return asked->id;
-  if (const auto s = focusSession()) return s->courseId;
-  return std::nullopt;
-}
-
-std::vector<Course> FocusControl::focusCourses() const {
+std::vector<Course> FocusChoice::focusCourses() const {
   std::vector<Course> out;
   std::set<QString> seen;
   const auto offer = [&](const Course* c) {
@@ -154,7 +145,7 @@ std::int64_t millisOf(const QDate& date) { return date.startOfDay().toMSecsSince
 
 }  // namespace
 
-void FocusControl::recall() {
+void FocusChoice::recall() {
   const QDate day = today(clock_).date();
   // Each setting on its own: one that cannot be read leaves its field.
   const auto recall = [](auto step) {
@@ -173,13 +164,13 @@ void FocusControl::recall() {
     if (stays != choice->end() && stays->is_boolean() && stays->get<bool>()) {
       chosenCourseId_ = id;
     } else {
-      oldChoice_ = *choice;
+      oldChoice_ = std::make_shared<const Json>(*choice);
     }
     const std::optional<QDate> chosenOn = dayOf(*choice, "dag");
     if (chosenOn == day && !lastChoice_) {
       const auto op = choice->find("op");
       const std::optional<std::int64_t> at = op == choice->end() ? std::nullopt : roundedMillis(*op);
-      lastChoice_ = FocusChoice{momentOfMillis(at ? *at : millisOf(*chosenOn)), *id};
+      lastChoice_ = Chosen{momentOfMillis(at ? *at : millisOf(*chosenOn)), *id};
     }
   });
   recall([&] {
@@ -217,9 +208,9 @@ void FocusControl::recall() {
   // The saved own session and its heartbeat come after the load.
 }
 
-void FocusControl::settleOldChoice() {
+void FocusChoice::settleOldChoice() {
   if (!oldChoice_) return;
-  Json choice = std::move(*oldChoice_);
+  Json choice = *oldChoice_;
   oldChoice_.reset();
   const std::optional<QString> id = textOf(choice, "id");
   if (choiceMade_ || !id) return;
@@ -243,30 +234,30 @@ void FocusControl::settleOldChoice() {
   memory_.write("focusvak", choice);
 }
 
-Moment FocusControl::planCourseForever() { return localMoment(QDate(9999, 1, 1)); }
+Moment FocusChoice::planCourseForever() { return localMoment(QDate(9999, 1, 1)); }
 
 // ---- choosing --------------------------------------------------------------
 
-void FocusControl::choose(const std::optional<QString>& courseId) {
-  const Moment now = focusNow();
+void FocusChoice::choose(const std::optional<QString>& courseId) {
+  const Moment at = now();
   choiceMade_ = true;
   chosenCourseId_ = courseId;
-  lastChoice_ = FocusChoice{now, courseId};
+  lastChoice_ = Chosen{at, courseId};
   oldChoice_.reset();
   if (courseId) {
     memory_.write("focusvak", Json{{"id", courseId->toStdString()},
-                                   {"dag", dbDate(localDateOf(now)).toStdString()},
-                                   {"op", microsOf(now) / 1000},
+                                   {"dag", dbDate(localDateOf(at)).toStdString()},
+                                   {"op", microsOf(at) / 1000},
                                    {"blijft", true}});
   } else {
     memory_.write("focusvak", std::nullopt);
   }
 }
 
-void FocusControl::setPlanTask(const std::optional<Task>& task) {
+void FocusChoice::setPlanTask(const std::optional<Task>& task) {
   if (task) {
     planTaskId_ = task->id;
-    planTaskDay_ = localDateOf(focusNow());
+    planTaskDay_ = localDateOf(now());
     memory_.write("focustaak", Json{{"id", task->id.toStdString()}, {"dag", dbDate(*planTaskDay_).toStdString()}});
   } else {
     planTaskId_.reset();
@@ -275,37 +266,9 @@ void FocusControl::setPlanTask(const std::optional<Task>& task) {
   }
 }
 
-Future<Done> FocusControl::setFocusCourse(const QString& courseId) {
-  const auto c = courseOf(courseId);
-  if (!c) return done();
-  choose(courseId);
-  notifyFocus();
-  if (!ownSession()) return pushPlan();
-  return moveSession(IdName{c->id, labelOf(*c)}, std::nullopt);
-}
-
-Future<Done> FocusControl::setFocus(bool clear, const std::optional<QString>& courseId) {
-  // An emptied choice names no course, and only an existing course is
-  // taken, so it changes nothing.
-  if (clear || !courseId) return done();
-  return setFocusCourse(*courseId);
-}
-
-Future<Done> FocusControl::chooseFocusCourse(const QString& courseId) {
-  if (!courseOf(courseId)) return done();
-  if (ownSession() || !mirrorSession_) return setFocusCourse(courseId);
-  if (mirrorSession_->courseId == courseId) {
-    pendingSwitch_.reset();
-  } else {
-    pendingSwitch_ = PendingSwitch{focusNow(), courseId, mirrorSession_->id};
-  }
-  notifyFocus();
-  return done();
-}
-
 // ---- the plan --------------------------------------------------------------
 
-Future<Done> FocusControl::pushPlan() {
+Future<Done> FocusChoice::pushPlan() {
   if (underTest() || !study_.studyReady()) return done();
   ZuveziPlan plan;
   plan.course = PlannedCourse{};
@@ -321,19 +284,19 @@ Future<Done> FocusControl::pushPlan() {
 
 // ---- countdown and blocks --------------------------------------------------
 
-bool FocusControl::focusCountsDown() const {
+bool FocusChoice::focusCountsDown() const {
   if (lock_.lockState() && lock_.lockState()->planHasEnd()) return true;
   return !lock_.lockState() && blockMinutes_ > 0;
 }
 
-int FocusControl::focusCountdownMinutes() const {
+int FocusChoice::focusCountdownMinutes() const {
   if (lock_.lockState() && lock_.lockState()->planHasEnd()) return focusCountdownClamp(lock_.lockState()->endMinutes);
   if (!lock_.lockState() && blockMinutes_ > 0) return focusCountdownClamp(blockMinutes_);
   return countdownMinutes_;
 }
 
-Future<Done> FocusControl::setFocusMode(bool countdown, std::optional<int> minutes) {
-  if (tapSettingsHeld()) return settingsChain_;
+Future<Done> FocusChoice::setFocusMode(bool countdown, std::optional<int> minutes) {
+  if (held()) return settingsChain_;
   settingsChain_ = settingsChain_
                        .then(this, [this, countdown, minutes](const Done&) {
                          return setFocusModeNow(countdown, minutes, false);
@@ -342,8 +305,8 @@ Future<Done> FocusControl::setFocusMode(bool countdown, std::optional<int> minut
   return settingsChain_;
 }
 
-Future<Done> FocusControl::setFocusSessionMinutes(int minutes) {
-  if (tapSettingsHeld()) return settingsChain_;
+Future<Done> FocusChoice::setFocusSessionMinutes(int minutes) {
+  if (held()) return settingsChain_;
   settingsChain_ = settingsChain_
                        .then(this, [this, minutes](const Done&) {
                          return setFocusModeNow(true, minutes, true);
@@ -352,7 +315,7 @@ Future<Done> FocusControl::setFocusSessionMinutes(int minutes) {
   return settingsChain_;
 }
 
-void FocusControl::writeOneOff() {
+void FocusChoice::writeOneOff() {
   if (oneOffAt_) {
     memory_.write("aftellenEenmalig", Json{{"op", microsOf(*oneOffAt_) / 1000}, {"gebruikt", oneOffUsed_}});
   } else {
@@ -360,10 +323,10 @@ void FocusControl::writeOneOff() {
   }
 }
 
-Future<Done> FocusControl::setFocusModeNow(bool countdown, std::optional<int> minutes, bool once) {
+Future<Done> FocusChoice::setFocusModeNow(bool countdown, std::optional<int> minutes, bool once) {
   const int length = minutes ? focusCountdownClamp(*minutes) : countdownMinutes_;
   if (once) {
-    oneOffAt_ = focusNow();
+    oneOffAt_ = now();
   } else {
     if (countdown && length != countdownMinutes_) {
       countdownMinutes_ = length;
@@ -377,26 +340,26 @@ Future<Done> FocusControl::setFocusModeNow(bool countdown, std::optional<int> mi
     if (!lock_.lockState()) return done();
     const EndRule end = countdown ? EndRule{QStringLiteral("af"), length} : EndRule{};
     return Zuvezi::configure(end).then(this, [this](const Zuvezi::State& state) {
-      adopt(state);
+      lock_.setZuvezi(state);
       return Done{};
     });
   });
 }
 
-void FocusControl::setBlock(int minutes) {
+void FocusChoice::setBlock(int minutes) {
   if (minutes == blockMinutes_) return;
   blockMinutes_ = minutes;
   memory_.write("bloklengte", Json(minutes));
 }
 
-Future<Done> FocusControl::setFocusLength(int minutes) {
+Future<Done> FocusChoice::setFocusLength(int minutes) {
   setBlock(minutes <= 0 ? 0 : std::clamp(minutes, 15, 780));
-  notifyFocus();
+  if (!disposed_) emit choiceChanged();
   if (!lock_.lockInUse()) return done();
   ZuveziPlan plan;
   plan.block = blockMinutes_;
   return Zuvezi::plan(plan).then(this, [this](const Zuvezi::State& state) {
-    adopt(state);
+    lock_.setZuvezi(state);
     return Done{};
   });
 }
@@ -407,7 +370,7 @@ namespace vamsu::app {
 
 // A one-off length counts for the first lock session that runs with it;
 // once that has ended, the standard length goes back to the lock core.
-void FocusControl::watchOneOff(const ZuveziState& state) {
+void FocusChoice::watchOneOff(const ZuveziState& state) {
   if (!oneOffAt_ || !lock_.lockInUse()) return;
   if (state.active) {
     if (!oneOffUsed_) {
@@ -421,6 +384,31 @@ void FocusControl::watchOneOff(const ZuveziState& state) {
     oneOffUsed_ = false;
     writeOneOff();
     if (state.endKind == QStringLiteral("af")) setFocusMode(true);
+  }
+}
+
+void FocusChoice::lockStateTaken(const ZuveziState& state) {
+  watchOneOff(state);
+  if (lock_.lockInUse() && state.planBlock) setBlock(*state.planBlock);
+}
+
+void FocusChoice::lockStateRead() {
+  const std::optional<ZuveziState>& state = lock_.lockState();
+  if (lock_.lockInUse() && !state->active && !state->routineLock && state->planHasEnd() &&
+      state->endMinutes > kLongestCountdown) {
+    setFocusMode(true, kLongestCountdown);
+  }
+}
+
+void FocusChoice::lockSessionsRead(const std::vector<ZuveziSession>& sessions) {
+  if (!oneOffAt_ || oneOffUsed_) return;
+  for (const ZuveziSession& s : sessions) {
+    if (s.start >= *oneOffAt_) {
+      oneOffUsed_ = true;
+      writeOneOff();
+      if (lock_.lockState()) watchOneOff(*lock_.lockState());
+      break;
+    }
   }
 }
 

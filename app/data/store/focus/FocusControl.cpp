@@ -5,18 +5,22 @@
 #include <algorithm>
 
 #include "app/core/RunModes.h"
-#include "app/data/device/FileMemory.h"
 #include "app/data/focusmodel/FocusRules.h"
 #include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/store/focus/BlockSignal.h"
 #include "app/l10n/AppLocalizations.h"
 
-// Starting, moving and stopping a focus session, on whichever side runs it.
+// Starting, moving and stopping a focus session, on whichever side runs it;
+// the session shown from another device; what each second checks.
 namespace vamsu::app {
 namespace {
 
 QString labelOf(const Course& course) {
   return course.shortName && !course.shortName->isEmpty() ? *course.shortName : course.name;
 }
+
+// A course switch asked for another device's session is shown this long.
+constexpr std::chrono::seconds kSwitchFor{120};
 
 StopResult nothingStopped(const char* outcome = "uit") {
   StopResult r;
@@ -26,11 +30,18 @@ StopResult nothingStopped(const char* outcome = "uit") {
 
 }  // namespace
 
-FocusControl::FocusControl(StudyTables& study, const StudyFigures& figures, LockBridge& lock, FileMemory& memory,
-                           Clock& clock, TimerSource& timers)
-    : study_(study), figures_(figures), lock_(lock), memory_(memory), clock_(clock), timers_(timers) {
-  // The lock state is part of what the focus side shows.
+FocusControl::FocusControl(StudyTables& study, const StudyFigures& figures, LockBridge& lock, FocusChoice& choice,
+                           FocusTicker& ticker, Clock& clock, TimerSource& timers)
+    : study_(study),
+      figures_(figures),
+      lock_(lock),
+      choice_(choice),
+      ticker_(ticker),
+      clock_(clock),
+      timers_(timers) {
+  // The lock state and the choice are part of what the focus side shows.
   connect(&lock_, &LockBridge::lockChanged, this, &FocusControl::notifyFocus);
+  connect(&choice_, &FocusChoice::choiceChanged, this, &FocusControl::notifyFocus);
 }
 
 FocusControl::~FocusControl() { dispose(); }
@@ -41,21 +52,14 @@ void FocusControl::notifyFocus() {
 
 Moment FocusControl::focusNow() const { return momentOfMicros(clock_.nowMicros()); }
 
-// Outside tests a session must not start or stop on a guess of where it
-// runs: the lock state is read first when none is known yet.
-Future<Done> FocusControl::waitForLockState() {
-  if (!underTest() && !lock_.lockState()) return lock_.refreshZuvezi();
-  return done();
-}
-
 IdName FocusControl::coursePair(const std::optional<QString>& id) const {
-  if (const auto c = courseOf(id)) return IdName{c->id, labelOf(*c)};
+  if (const auto c = choice_.courseOf(id)) return IdName{c->id, labelOf(*c)};
   return IdName{};
 }
 
 std::optional<QString> FocusControl::courseLabel(const std::optional<QString>& courseId,
                                              const std::optional<QString>& stored) const {
-  if (const auto c = courseOf(courseId)) return labelOf(*c);
+  if (const auto c = choice_.courseOf(courseId)) return labelOf(*c);
   return stored;
 }
 
@@ -81,8 +85,8 @@ std::optional<FocusView> FocusControl::focusView() const {
 }
 
 std::optional<Course> FocusControl::focusCourse() const {
-  if (const auto s = focusSession()) return courseOf(s->courseId);
-  return defaultFocusCourse();
+  if (const auto s = focusSession()) return choice_.courseOf(s->courseId);
+  return choice_.defaultFocusCourse();
 }
 
 std::optional<QString> FocusControl::taskTitle(const FocusSession& session) const {
@@ -142,7 +146,7 @@ QString FocusControl::refusalText(const QString& device) const {
 // ---- start -----------------------------------------------------------------
 
 Future<Done> FocusControl::startFocus(std::optional<QString> courseId, std::optional<Task> task, bool appTap) {
-  return waitForLockState().then(this, [this, courseId, task, appTap](const Done&) -> Future<Done> {
+  return lock_.stateKnown().then(this, [this, courseId, task, appTap](const Done&) -> Future<Done> {
     if (disposed_) return done();
     const std::optional<QString> wantedId = task ? task->courseId : courseId;
     std::optional<IdName> wantedCourse;
@@ -152,8 +156,8 @@ Future<Done> FocusControl::startFocus(std::optional<QString> courseId, std::opti
 
     if (ownSession()) {
       if (!wantedCourse && !wantedTask) return done();
-      if (wantedCourse && wantedCourse->id) choose(wantedCourse->id);
-      if (task) setPlanTask(task);
+      if (wantedCourse && wantedCourse->id) choice_.choose(wantedCourse->id);
+      if (task) choice_.setPlanTask(task);
       notifyFocus();
       return moveSession(wantedCourse, wantedTask);
     }
@@ -164,12 +168,12 @@ Future<Done> FocusControl::startFocus(std::optional<QString> courseId, std::opti
     }
 
     if (!wantedCourse) {
-      const auto fallback = defaultFocusCourse();
+      const auto fallback = choice_.defaultFocusCourse();
       wantedCourse = fallback ? IdName{fallback->id, labelOf(*fallback)} : IdName{};
     }
-    setPlanTask(task);
-    if (wantedCourse->id) choose(wantedCourse->id);
-    lastChoice_ = FocusChoice{focusNow(), wantedCourse->id};
+    choice_.setPlanTask(task);
+    if (wantedCourse->id) choice_.choose(wantedCourse->id);
+    choice_.startChosen(focusNow(), wantedCourse->id);
 
     if (lock_.lockInUse()) {
       notifyFocus();
@@ -187,7 +191,7 @@ Future<Done> FocusControl::startFocus(std::optional<QString> courseId, std::opti
     s.id = s.device + QLatin1Char('-') + QString::number(static_cast<qulonglong>(microsOf(now)), 36) +
            QLatin1Char('-') + QString::number(QRandomGenerator::global()->bounded(1u << 30), 36);
     s.start = now;
-    s.block = blockMinutes_ > 0 ? std::clamp(blockMinutes_, 15, 780) : 0;
+    s.block = choice_.blockMinutes() > 0 ? std::clamp(choice_.blockMinutes(), 15, 780) : 0;
     s.pause = focusPauseFor(s.block);
     s.mine = true;
     s.source = QStringLiteral("app");
@@ -206,7 +210,7 @@ Future<Done> FocusControl::startFocus(std::optional<QString> courseId, std::opti
     saveOwn();
     checkOwn();
     signalNext();
-    syncTicker();
+    ticker_.sync();
     notifyFocus();
     return done();
   });
@@ -234,7 +238,7 @@ Future<Done> FocusControl::moveSession(std::optional<IdName> course, std::option
   if (course && !task) {
     const QString newId = course->id.value_or(QString());
     if (running && taskOfOtherCourse(running->taskId, newId)) task = IdName{};
-    if (taskOfOtherCourse(planTaskId_, newId)) setPlanTask(std::nullopt);
+    if (taskOfOtherCourse(choice_.planTaskId(), newId)) choice_.setPlanTask(std::nullopt);
   }
 
   if (lock_.lockInUse()) {
@@ -260,7 +264,7 @@ Future<Done> FocusControl::moveSession(std::optional<IdName> course, std::option
   changes.course = course;
   changes.task = task;
   if (between(s.start, split) >= Duration(kUndoWindow)) {
-    recordPart(s, partFrom, split);
+    ticker_.recordPart(s, partFrom, split);
     changes.partStart = split;
   }
   replaceOwn(s.copyWith(changes));
@@ -269,8 +273,8 @@ Future<Done> FocusControl::moveSession(std::optional<IdName> course, std::option
 
 void FocusControl::focusTaskDone(const Task& task) {
   if (const auto s = ownSession(); s && s->taskId == task.id) moveSession(std::nullopt, IdName{});
-  if (planTaskId_ == task.id) {
-    setPlanTask(std::nullopt);
+  if (choice_.planTaskId() == task.id) {
+    choice_.setPlanTask(std::nullopt);
     pushPlan();
   }
 }
@@ -278,7 +282,7 @@ void FocusControl::focusTaskDone(const Task& task) {
 Future<Done> FocusControl::courseEdited(const QString& courseId) {
   return pushPlan().then(this, [this, courseId](const Done&) -> Future<Done> {
     const auto s = ownSession();
-    const auto c = courseOf(courseId);
+    const auto c = choice_.courseOf(courseId);
     if (!s || !c || s->courseId != courseId || s->courseName == labelOf(*c)) return done();
     if (lock_.lockInUse()) {
       return Zuvezi::setCourse(courseId, labelOf(*c)).then(this, [this](const Zuvezi::State& state) {
@@ -295,8 +299,8 @@ Future<Done> FocusControl::courseEdited(const QString& courseId) {
 
 Future<Done> FocusControl::healFocusCourse() {
   const auto s = ownSession();
-  if (!s || courseOf(s->courseId)) return done();
-  const auto fallback = defaultFocusCourse();
+  if (!s || choice_.courseOf(s->courseId)) return done();
+  const auto fallback = choice_.defaultFocusCourse();
   if (!fallback) return done();
   if (lock_.lockInUse()) {
     return Zuvezi::setCourse(fallback->id, labelOf(*fallback)).then(this, [this](const Zuvezi::State& state) {
@@ -313,7 +317,7 @@ Future<Done> FocusControl::healFocusCourse() {
 // ---- stop ------------------------------------------------------------------
 
 Future<StopResult> FocusControl::stopFocus() {
-  return waitForLockState().then(this, [this](const Done&) -> Future<StopResult> {
+  return lock_.stateKnown().then(this, [this](const Done&) -> Future<StopResult> {
     if (disposed_) return Future<StopResult>::ready(nothingStopped());
     const bool noState = !underTest() && !lock_.lockState() && !ownSession_;
     if (!lock_.lockInUse() && !noState) {
@@ -353,7 +357,7 @@ StopResult FocusControl::endOwn(std::optional<Moment> at, bool hold, bool keep) 
     return nothingStopped();
   }
   const Moment end = at.value_or(focusNow());
-  if (keep) recordPart(s, s.partStart.value_or(s.start), end, hold);
+  if (keep) ticker_.recordPart(s, s.partStart.value_or(s.start), end, hold);
   dropOwn();
   pushPlan();
   if (!keep) return nothingStopped("ongedaan");
@@ -369,7 +373,7 @@ void FocusControl::dropOwn() {
   lastPhase_.reset();
   saveOwn();
   signalNext();
-  syncTicker();
+  ticker_.sync();
   notifyFocus();
 }
 
@@ -392,95 +396,6 @@ void FocusControl::clearFocusStopped() {
   notifyFocus();
 }
 
-// ---- lock-core only --------------------------------------------------------
-
-Future<StopResult> FocusControl::tapOutChosen() {
-  if (!lock_.lockInUse()) return Future<StopResult>::ready(nothingStopped());
-  if (lock_.lockState()->soft) return stopFocus();
-  return Zuvezi::tapOutChosen().then(this, [this](const StopResult& r) {
-    return lock_.refreshZuvezi().then([r](const Done&) { return r; });
-  });
-}
-
-Future<QString> FocusControl::breakFocus(int minutes) {
-  if (!lock_.lockInUse()) return Future<QString>::ready(QStringLiteral("uit"));
-  return Zuvezi::startBreak(minutes).then(this, [this](const StartResult& r) {
-    adopt(r.state);
-    return r.outcome;
-  });
-}
-
-Future<QString> FocusControl::resumeFocus() {
-  if (!lock_.lockInUse()) return Future<QString>::ready(QStringLiteral("uit"));
-  return Zuvezi::resumeBreak().then(this, [this](const StartResult& r) {
-    adopt(r.state);
-    return r.outcome;
-  });
-}
-
-Future<QString> FocusControl::lockFocus() {
-  return waitForLockState().then(this, [this](const Done&) -> Future<QString> {
-    if (!lock_.lockInUse()) return Future<QString>::ready(QStringLiteral("uit"));
-    return Zuvezi::lock().then(this, [this](const StartResult& r) {
-      adopt(r.state);
-      return r.outcome;
-    });
-  });
-}
-
-Future<Done> FocusControl::keepFocusing() {
-  return Zuvezi::keepGoing().then(this, [this](const Zuvezi::State& state) {
-    adopt(state);
-    return Done{};
-  });
-}
-
-Future<EmergencyResult> FocusControl::emergencyStopFocus() {
-  return Zuvezi::emergencyStop().then(this, [this](const EmergencyResult& r) {
-    if (r.stop.outcome != QStringLiteral("uit")) memory_.write("noodstop", Json(clock_.nowMillis()));
-    return lock_.refreshZuvezi().then([r](const Done&) { return r; });
-  });
-}
-
-Future<StopResult> FocusControl::tableDone() {
-  if (!lock_.lockInUse()) return Future<StopResult>::ready(nothingStopped());
-  return Zuvezi::tableDone().then(this, [this](const StopResult& r) {
-    return lock_.refreshZuvezi().then([r](const Done&) { return r; });
-  });
-}
-
-Future<Done> FocusControl::tableMore() {
-  if (!lock_.lockInUse()) return done();
-  return Zuvezi::tableMore().then(this, [this](const Zuvezi::State& state) {
-    adopt(state);
-    return Done{};
-  });
-}
-
-Future<Done> FocusControl::tableSeen() {
-  if (!lock_.lockInUse()) return done();
-  return Zuvezi::tableSeen().then(this, [this](const Zuvezi::State& state) {
-    adopt(state);
-    return Done{};
-  });
-}
-
-Future<Done> FocusControl::setRemovalBlock(bool on) {
-  if (tapSettingsHeld()) return done();
-  return Zuvezi::setRemovalBlock(on).then(this, [this](const Zuvezi::State& state) {
-    adopt(state);
-    return Done{};
-  });
-}
-
-Future<Done> FocusControl::setFocusFixed(bool fixed) {
-  if (tapSettingsHeld()) return done();
-  return Zuvezi::configure(std::nullopt, fixed).then(this, [this](const Zuvezi::State& state) {
-    adopt(state);
-    return Done{};
-  });
-}
-
 // ---- what the lock bridge and the other devices' side do here ---------------
 
 bool FocusControl::tapSettingsHeld() const {
@@ -489,30 +404,12 @@ bool FocusControl::tapSettingsHeld() const {
   return s && s->mine && s->heldAt(focusNow());
 }
 
-void FocusControl::lockStateTaken(const ZuveziState& state) {
-  watchOneOff(state);
-  if (lock_.lockInUse() && state.planBlock) setBlock(*state.planBlock);
-}
-
 void FocusControl::lockSessionRuns() { mirrorSession_.reset(); }
 
-void FocusControl::lockStateAdopted() { syncTicker(); }
-
-namespace {
-
-// A countdown longer than this is set back to it while no session runs.
-constexpr int kLongestCountdown = 775;
-
-}  // namespace
+void FocusControl::lockStateAdopted() { ticker_.sync(); }
 
 Future<Done> FocusControl::afterRefresh(bool stateRead) {
-  if (stateRead) {
-    const std::optional<ZuveziState>& state = lock_.lockState();
-    if (lock_.lockInUse() && !state->active && !state->routineLock && state->planHasEnd() &&
-        state->endMinutes > kLongestCountdown) {
-      setFocusMode(true, kLongestCountdown);
-    }
-  }
+  if (stateRead) choice_.lockStateRead();
   // The study upkeep, with the part that concerns a running session.
   return study_.keepActivities()
       .settled()
@@ -521,17 +418,8 @@ Future<Done> FocusControl::afterRefresh(bool stateRead) {
       .then(this, [this](const Done&) -> Future<Done> {
         if (!study_.studyReady()) return done();
         return Zuvezi::sessions().then(this, [this](const std::vector<ZuveziSession>& sessions) -> Future<Done> {
-          if (oneOffAt_ && !oneOffUsed_) {
-            for (const ZuveziSession& s : sessions) {
-              if (s.start >= *oneOffAt_) {
-                oneOffUsed_ = true;
-                writeOneOff();
-                if (lock_.lockState()) watchOneOff(*lock_.lockState());
-                break;
-              }
-            }
-          }
-          return storeLockSessions(sessions);
+          choice_.lockSessionsRead(sessions);
+          return ticker_.storeLockSessions(sessions);
         });
       });
 }
@@ -547,8 +435,222 @@ void FocusControl::showOthers(const std::vector<FocusSession>& kept) {
                          mirrorSession_->courseId == pendingSwitch_->id)) {
     pendingSwitch_.reset();
   }
-  syncTicker();
+  ticker_.sync();
   notifyFocus();
+}
+
+// ---- choosing the course ------------------------------------------------------
+
+bool FocusControl::focusFor(const std::optional<QString>& courseId, const std::optional<QString>& taskId) const {
+  const auto s = focusSession();
+  if (!s) return false;
+  if (taskId) return s->taskId == taskId;
+  if (courseId) return s->courseId == courseId;
+  return false;
+}
+
+std::optional<FocusControl::PendingSwitch> FocusControl::focusSwitch() const {
+  if (pendingSwitch_ && mirrorSession_ && mirrorSession_->id == pendingSwitch_->session &&
+      between(pendingSwitch_->at, focusNow()) < Duration(kSwitchFor)) {
+    return pendingSwitch_;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> FocusControl::focusShownCourseId() const {
+  if (const auto asked = focusSwitch()) return asked->id;
+  if (const auto s = focusSession()) return s->courseId;
+  return std::nullopt;
+}
+
+Future<Done> FocusControl::setFocusCourse(const QString& courseId) {
+  const auto c = choice_.courseOf(courseId);
+  if (!c) return done();
+  choice_.choose(courseId);
+  notifyFocus();
+  if (!ownSession()) return pushPlan();
+  return moveSession(IdName{c->id, labelOf(*c)}, std::nullopt);
+}
+
+Future<Done> FocusControl::setFocus(bool clear, const std::optional<QString>& courseId) {
+  // An emptied choice names no course, and only an existing course is
+  // taken, so it changes nothing.
+  if (clear || !courseId) return done();
+  return setFocusCourse(*courseId);
+}
+
+Future<Done> FocusControl::chooseFocusCourse(const QString& courseId) {
+  if (!choice_.courseOf(courseId)) return done();
+  if (ownSession() || !mirrorSession_) return setFocusCourse(courseId);
+  if (mirrorSession_->courseId == courseId) {
+    pendingSwitch_.reset();
+  } else {
+    pendingSwitch_ = PendingSwitch{focusNow(), courseId, mirrorSession_->id};
+  }
+  notifyFocus();
+  return done();
+}
+
+// ---- the own session -------------------------------------------------------
+
+void FocusControl::checkOwn() {
+  if (!ownSession_ || disposed_) return;
+  const FocusSession s = *ownSession_;
+  const Moment now = focusNow();
+  if (awayLimitApplies()) {
+    if (const auto end = ticker_.awayEnd(s, now)) {
+      endOwn(*end, true);
+      return;
+    }
+  }
+  const Moment cap = s.capStop();
+  if (now < cap) {
+    const FocusPhase phase = s.phaseAt(now);
+    const std::pair<std::int64_t, bool> current{phase.index, phase.isFocus};
+    const auto previous = lastPhase_;
+    lastPhase_ = current;
+    if (previous && *previous != current) {
+      BlockSignal::finished();
+      signalNext();
+      notifyFocus();
+    }
+    return;
+  }
+  if (takenOver(s)) {
+    dropOwn();
+    return;
+  }
+  endOwn(cap);
+  capped_ = true;
+  if (cappedTimer_) timers_.cancel(cappedTimer_);
+  cappedTimer_ = timers_.start(kCappedFor, [this] {
+    cappedTimer_ = 0;
+    capped_ = false;
+    notifyFocus();
+  });
+  BlockSignal::finished();
+}
+
+bool FocusControl::awayLimitApplies() const { return lock_.device() == QStringLiteral("mac") && !lock_.lockInUse(); }
+
+std::optional<Moment> FocusControl::ownFocusBeat() const {
+  if (ownSession_ && awayLimitApplies()) return ticker_.beat();
+  return std::nullopt;
+}
+
+// The switch-notice hook has nothing to schedule on this platform: the
+// executable sounds the end of a block when it is told ("klaar").
+void FocusControl::signalNext() {}
+
+// ---- what the live-focus sync reads and asks ----------------------------------
+
+std::optional<LiveFocusSync::Focus::Choice> FocusControl::todaysChoice() const {
+  const auto chosen = choice_.ownChoice();
+  if (!chosen) return std::nullopt;
+  Choice out{chosen->at, chosen->courseId, std::nullopt};
+  if (const auto course = choice_.courseOf(chosen->courseId)) out.courseName = labelOf(*course);
+  return out;
+}
+
+std::optional<SwitchRequest> FocusControl::switchAsked() const {
+  const auto asked = focusSwitch();
+  if (!asked) return std::nullopt;
+  return SwitchRequest{asked->at, asked->id.isEmpty() ? std::nullopt : std::optional<QString>(asked->id),
+                       asked->session};
+}
+
+QMetaObject::Connection FocusControl::followFocus(QObject* receiver, std::function<void()> changed) {
+  return connect(this, &FocusControl::focusChanged, receiver, std::move(changed));
+}
+
+// ---- what the ticker watches -------------------------------------------------
+
+bool FocusControl::ticking() const { return !disposed_ && focusSession().has_value(); }
+
+void FocusControl::everySecond() {
+  if (disposed_) return;
+  checkOwn();
+  checkZuveziEnd();
+  checkMirror();
+}
+
+// ---- other sessions and the lock -------------------------------------------
+
+bool FocusControl::endedInStudy(const FocusSession& session) const {
+  const Moment from = session.partStart.value_or(session.start);
+  const Moment after = later(from, std::chrono::seconds(20));
+  for (const StudySession& row : *study_.studySessions()) {
+    if (row.sessionId != session.id) continue;
+    if (row.source && *row.source != session.device) continue;
+    if (row.endedMs && momentOfMicros(*row.endedMs * 1000) > after) return true;
+  }
+  return false;
+}
+
+bool FocusControl::takenOver(const FocusSession& session) const {
+  for (const StudySession& row : *study_.studySessions()) {
+    if (row.sessionId == session.id && row.source && *row.source != session.device) return true;
+  }
+  return false;
+}
+
+void FocusControl::checkMirror() {
+  if (!mirrorSession_) return;
+  const Moment now = focusNow();
+  const FocusSession& m = *mirrorSession_;
+  const bool ended = m.stopAt ? *m.stopAt <= now : (endedInStudy(m) || focusAsleep(m, now));
+  if (!ended) return;
+  mirrorSession_.reset();
+  ticker_.sync();
+  notifyFocus();
+}
+
+void FocusControl::checkZuveziEnd() {
+  if (!lock_.lockState() || !lock_.lockState()->active) return;
+  const Moment now = focusNow();
+  for (const auto& moment : {lock_.lockState()->releaseAt, lock_.lockState()->stopAt}) {
+    if (moment && *moment <= now && moment != lockEndSeen_) {
+      lockEndSeen_ = moment;
+      lock_.refreshZuvezi();
+    }
+  }
+}
+
+// ---- taking a saved session up again ---------------------------------------
+
+void FocusControl::recallFocusSession() {
+  if (sessionRecalled_ || disposed_) return;
+  sessionRecalled_ = true;
+  const std::optional<FocusTicker::Saved> saved = ticker_.saved();
+  if (saved && takenOver(saved->session)) {
+    ticker_.forgetSaved();
+  } else if (saved && !ownSession_) {
+    ownSession_ = saved->session;
+    ticker_.resume(*saved);
+    checkOwn();
+    signalNext();
+  }
+  ticker_.sync();
+  notifyFocus();
+}
+
+// After every load: the saved session once, then the lock state and the
+// rows that wait.
+void FocusControl::afterLoad() {
+  if (disposed_) return;
+  recallFocusSession();
+  if (study_.loaded() && !study_.loadError()) {
+    lock_.refreshZuvezi();
+    ticker_.saveWaitingBlocks();
+  }
+}
+
+void FocusControl::dispose() {
+  for (TimerId* timer : {&cappedTimer_, &stopNoteTimer_}) {
+    if (*timer) timers_.cancel(*timer);
+    *timer = 0;
+  }
+  disposed_ = true;
 }
 
 }  // namespace vamsu::app

@@ -1,9 +1,12 @@
+#include "app/data/store/focus/FocusTicker.h"
+
 #include <memory>
 
 #include "app/data/device/FileMemory.h"
 #include "app/data/focusmodel/FocusRules.h"
 #include "app/data/lockmodel/Zuvezi.h"
-#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/json/Json.h"
@@ -29,13 +32,13 @@ std::int64_t minutesAt(const Json& row) {
 
 }  // namespace
 
-std::optional<QString> FocusControl::courseIdFor(const std::optional<QString>& courseId) const {
-  if (courseOf(courseId)) return courseId;
-  if (const auto fallback = defaultFocusCourse()) return fallback->id;
+std::optional<QString> FocusTicker::courseIdFor(const std::optional<QString>& courseId) const {
+  if (choice_.courseOf(courseId)) return courseId;
+  if (const auto fallback = choice_.defaultFocusCourse()) return fallback->id;
   return std::nullopt;
 }
 
-std::optional<QString> FocusControl::taskIdOf(const std::optional<QString>& taskId) const {
+std::optional<QString> FocusTicker::taskIdOf(const std::optional<QString>& taskId) const {
   if (!taskId) return std::nullopt;
   for (const Task& t : *study_.tasks()) {
     if (t.id == *taskId) return taskId;
@@ -43,9 +46,9 @@ std::optional<QString> FocusControl::taskIdOf(const std::optional<QString>& task
   return std::nullopt;
 }
 
-Json FocusControl::sessionRow(const std::optional<QString>& courseId, Moment start, std::int64_t minutes,
-                          const std::optional<QString>& sessionId, const QString& source,
-                          const std::optional<QString>& taskId, std::optional<Moment> end, bool check) const {
+Json FocusTicker::sessionRow(const std::optional<QString>& courseId, Moment start, std::int64_t minutes,
+                             const std::optional<QString>& sessionId, const QString& source,
+                             const std::optional<QString>& taskId, std::optional<Moment> end, bool check) const {
   const std::optional<QString> course = check ? courseIdFor(courseId) : courseId;
   const std::optional<QString> task = check ? taskIdOf(taskId) : taskId;
   Json row = Json::object();
@@ -59,7 +62,7 @@ Json FocusControl::sessionRow(const std::optional<QString>& courseId, Moment sta
   return row;
 }
 
-Json FocusControl::checked(const Json& row) const {
+Json FocusTicker::checked(const Json& row) const {
   Json copy = row;
   copy["course_id"] = textOrNull(courseIdFor(textAt(row, "course_id")));
   if (const auto task = taskIdOf(textAt(row, "task_id"))) {
@@ -70,7 +73,7 @@ Json FocusControl::checked(const Json& row) const {
   return copy;
 }
 
-void FocusControl::recordPart(const FocusSession& session, Moment from, Moment to, bool hold) {
+void FocusTicker::recordPart(const FocusSession& session, Moment from, Moment to, bool hold) {
   for (const FocusSpan& piece : focusDayParts(from, to)) {
     const std::int64_t minutes =
         FocusSession::minutes(session.focusAt(piece.to)) - FocusSession::minutes(session.focusAt(piece.from));
@@ -81,7 +84,7 @@ void FocusControl::recordPart(const FocusSession& session, Moment from, Moment t
   }
 }
 
-std::vector<Json> FocusControl::waitingBlocks() const {
+std::vector<Json> FocusTicker::waitingBlocks() const {
   std::vector<Json> rows;
   try {
     const auto value = memory_.read("blokken");
@@ -95,7 +98,7 @@ std::vector<Json> FocusControl::waitingBlocks() const {
   return rows;
 }
 
-void FocusControl::keepBlock(const Json& row, bool hold) {
+void FocusTicker::keepBlock(const Json& row, bool hold) {
   onBlocks([this, row, hold]() -> Future<Done> {
     std::vector<Json> rows = waitingBlocks();
     rows.push_back(row);
@@ -115,17 +118,17 @@ void FocusControl::keepBlock(const Json& row, bool hold) {
   });
 }
 
-Future<Done> FocusControl::saveWaitingBlocks() {
+Future<Done> FocusTicker::saveWaitingBlocks() {
   return onBlocks([this]() -> Future<Done> { return storeBlocks(); });
 }
 
-struct FocusControl::BlockPass {
+struct FocusTicker::BlockPass {
   std::vector<Json> rows;
   std::size_t next = 0;
   std::vector<Json> stay;
 };
 
-Future<Done> FocusControl::storeBlocks(std::optional<std::vector<Json>> given) {
+Future<Done> FocusTicker::storeBlocks(std::optional<std::vector<Json>> given) {
   if (!study_.studyReady() || holdTimer_ || disposed_) return done();
   auto pass = std::make_shared<BlockPass>();
   pass->rows = given ? std::move(*given) : waitingBlocks();
@@ -136,7 +139,7 @@ Future<Done> FocusControl::storeBlocks(std::optional<std::vector<Json>> given) {
 }
 
 // One row after another; the pass ends after the last.
-void FocusControl::storeNextBlock(std::shared_ptr<BlockPass> pass, Future<Done> finished) {
+void FocusTicker::storeNextBlock(std::shared_ptr<BlockPass> pass, Future<Done> finished) {
   if (pass->next >= pass->rows.size()) {
     memory_.write("blokken", pass->stay.empty() ? std::nullopt : std::optional<Json>(Json(pass->stay)));
     finished.complete(Done{});
@@ -153,11 +156,11 @@ void FocusControl::storeNextBlock(std::shared_ptr<BlockPass> pass, Future<Done> 
   });
 }
 
-Future<bool> FocusControl::updateStudyRow(const QString& id, const Json& values) {
+Future<bool> FocusTicker::updateStudyRow(const QString& id, const Json& values) {
   return study_.edit("study_sessions", id.toStdString(), values);
 }
 
-Future<bool> FocusControl::saveOnce(const Json& row) {
+Future<bool> FocusTicker::saveOnce(const Json& row) {
   const auto startText = textAt(row, "started_at");
   const auto startMicros = startText ? parseMoment(startText->toStdString()) : std::nullopt;
   if (!startMicros) return Future<bool>::ready(true);
@@ -200,14 +203,14 @@ Future<bool> FocusControl::saveOnce(const Json& row) {
 
 // ---- finished lock sessions ------------------------------------------------
 
-struct FocusControl::LockSessionPass {
+struct FocusTicker::LockSessionPass {
   std::vector<ZuveziSession> sessions;
   std::size_t next = 0;
   QStringList handled;
   QString source;
 };
 
-Future<Done> FocusControl::storeLockSessions(std::vector<ZuveziSession> sessions) {
+Future<Done> FocusTicker::storeLockSessions(std::vector<ZuveziSession> sessions) {
   auto pass = std::make_shared<LockSessionPass>();
   pass->sessions = std::move(sessions);
   pass->source = ZuveziState::onMac()   ? QStringLiteral("mac")
@@ -219,7 +222,7 @@ Future<Done> FocusControl::storeLockSessions(std::vector<ZuveziSession> sessions
 }
 
 // One session after another; the ones stored are confirmed at the end.
-void FocusControl::storeNextLockSession(std::shared_ptr<LockSessionPass> pass, Future<Done> finished) {
+void FocusTicker::storeNextLockSession(std::shared_ptr<LockSessionPass> pass, Future<Done> finished) {
   if (pass->next >= pass->sessions.size()) {
     Zuvezi::handled(pass->handled).settled().forward(finished);
     return;
@@ -230,7 +233,7 @@ void FocusControl::storeNextLockSession(std::shared_ptr<LockSessionPass> pass, F
     storeNextLockSession(pass, finished);
     return;
   }
-  const Json row = sessionRow(courseOf(s.course) ? s.course : std::nullopt, s.start, s.minutes, s.session,
+  const Json row = sessionRow(choice_.courseOf(s.course) ? s.course : std::nullopt, s.start, s.minutes, s.session,
                               pass->source, s.task, s.end, true);
   saveOnce(row).listen(this, [this, pass, s, finished](const bool* stored, std::exception_ptr) {
     if (!stored || !*stored) {

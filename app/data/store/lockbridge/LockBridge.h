@@ -80,6 +80,10 @@ class LockBridge : public QObject {
   bool lockInUse() const { return lockState_ && lockState_->nfc; }
   // Reads the state; requests during a pass cause one more pass.
   Future<Done> refreshZuvezi();
+  // Done once a state is known: outside tests a session must not start or
+  // stop on a guess of where it runs, so the state is read first when none
+  // is known yet.
+  Future<Done> stateKnown();
   // Takes a state a lock call answered.
   void setZuvezi(const std::optional<ZuveziState>& state);
   // The device this one is to the others: "mac", or the lock core's.

@@ -127,6 +127,26 @@ void StoreSettings::closeAiStep() {
 
 bool StoreSettings::cloudStudy() const { return backend_.inCloud(); }
 
+bool StoreSettings::remindLink() const { return backend_.remindLink(); }
+
+Future<Done> StoreSettings::settleStudyPlace() {
+  if (backend_.needsLink()) backend_.keepLocal();
+  // The awaitable form of the backend's check for a changed study file.
+  return backend_.refresh();
+}
+
+bool StoreSettings::studyClaimed() const { return backend_.signupState().claimed; }
+
+bool StoreSettings::signupOpen() const { return backend_.signupState().open; }
+
+Future<Done> StoreSettings::signIn(const QString& email, const QString& password) {
+  return backend_.signIn(email, password);
+}
+
+Future<Done> StoreSettings::signUp(const QString& email, const QString& password) {
+  return backend_.signUp(email, password);
+}
+
 Future<std::optional<CloudState>> StoreSettings::cloudStudyState() { return backend_.cloudState(); }
 
 Future<Done> StoreSettings::joinCloudStudy(bool keepShared) {

@@ -66,6 +66,20 @@ class StoreSettings : public QObject {
   Future<Done> joinCloudStudy(bool keepShared);
   Future<Done> leaveCloudStudy();
 
+  // -- where the study lives, and its account --
+  // The settings remind the user to give the study a place.
+  bool remindLink() const;
+  // Before the first-run setup makes rows: a study without a place stays on
+  // this device, and the study file is read again when it changed.
+  Future<Done> settleStudyPlace();
+  // The account of the study's storage: whether it is claimed and open to
+  // sign up, and signing in or up. The study here is local: claimed, with
+  // nothing to sign in to.
+  bool studyClaimed() const;
+  bool signupOpen() const;
+  Future<Done> signIn(const QString& email, const QString& password);
+  Future<Done> signUp(const QString& email, const QString& password);
+
   // -- what the load and the first-run setup do --
   // Takes the switches up from the device settings, each on its own.
   void recall();

@@ -7,9 +7,7 @@
 
 #include "app/data/AppError.h"
 #include "app/data/WebAddress.h"
-#include "app/data/store/AppStore.h"
 #include "app/data/store/figures/StudyFigures.h"
-#include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/data/study/StudyTime.h"
@@ -101,20 +99,27 @@ std::optional<std::string> idOf(const std::optional<QString>& id) {
 
 }  // namespace
 
-StudyEditor::StudyEditor(AppStore& study, const StudyFigures& figures, StoreSettings& settings, FocusControl& focus)
-    : study_(study), figures_(figures), settings_(settings), focus_(focus) {}
+StudyEditor::StudyEditor(StudyTables& study, Writes& writes, LocalBackend& backend, const StudyFigures& figures,
+                         StoreSettings& settings, StudyFollower& follower, Clock& clock)
+    : study_(study),
+      writes_(writes),
+      backend_(backend),
+      figures_(figures),
+      settings_(settings),
+      follower_(follower),
+      clock_(clock) {}
 
 // ---- tasks ---------------------------------------------------------------------
 
 Future<bool> StudyEditor::saveTask(const std::optional<QString>& id, const TaskFields& fields,
                                    const std::optional<TaskFields>& before) {
-  return study_.save("tasks", idOf(id), columns(fields), columnsOf(before));
+  return writes_.save("tasks", idOf(id), columns(fields), columnsOf(before));
 }
 
-Future<bool> StudyEditor::removeTask(const QString& id) { return study_.removeWithUndo("tasks", id.toStdString()); }
+Future<bool> StudyEditor::removeTask(const QString& id) { return writes_.removeWithUndo("tasks", id.toStdString()); }
 
 void StudyEditor::completeTask(const Task& task, bool done) {
-  if (done) focus_.focusTaskDone(task);
+  if (done) follower_.taskDone(task);
   if (done != task.done) toggleTask(task);
 }
 
@@ -122,14 +127,14 @@ void StudyEditor::toggleTask(const Task& shown) {
   // A copy: the task may live in the list about to be replaced.
   const Task task = shown;
   const bool done = !task.done;
-  const QDateTime now = study_.clock().now();
+  const QDateTime now = clock_.now();
   auto list = std::make_shared<std::vector<Task>>(*study_.tasks());
   for (Task& t : *list) {
     if (t.id == task.id) t = Task::copy(t, done, now);
   }
-  study_.showTasks(list);
+  writes_.showTasks(list);
   Json values{{"done", done},
-              {"done_at", done ? Json(isoMoment(study_.clock().nowMicros())) : Json(nullptr)}};
+              {"done_at", done ? Json(isoMoment(clock_.nowMicros())) : Json(nullptr)}};
   study_.edit("tasks", task.id.toStdString(), values);
 }
 
@@ -137,10 +142,10 @@ void StudyEditor::toggleTask(const Task& shown) {
 
 Future<bool> StudyEditor::saveEvent(const std::optional<QString>& id, const EventFields& fields,
                                     const std::optional<EventFields>& before) {
-  return study_.save("events", idOf(id), columns(fields), columnsOf(before));
+  return writes_.save("events", idOf(id), columns(fields), columnsOf(before));
 }
 
-Future<bool> StudyEditor::removeEvent(const QString& id) { return study_.removeWithUndo("events", id.toStdString()); }
+Future<bool> StudyEditor::removeEvent(const QString& id) { return writes_.removeWithUndo("events", id.toStdString()); }
 
 // ---- activities ------------------------------------------------------------------
 
@@ -161,12 +166,12 @@ Future<bool> StudyEditor::saveActivity(const std::optional<QString>& id, const A
     values["sort"] = sort;
     values["status"] = "busy";
   }
-  return study_.save("courses", idOf(id), values, columnsOf(before));
+  return writes_.save("courses", idOf(id), values, columnsOf(before));
 }
 
-Future<bool> StudyEditor::removeCourse(const QString& id) { return study_.remove("courses", id.toStdString()); }
+Future<bool> StudyEditor::removeCourse(const QString& id) { return writes_.remove("courses", id.toStdString()); }
 
-bool StudyEditor::canRemoveCourse() const { return study_.canRemoveCourse(); }
+bool StudyEditor::canRemoveCourse() const { return writes_.canRemoveCourse(); }
 
 Future<bool> StudyEditor::moveCourseToYear(const Course& course, int year) {
   return study_.edit("courses", course.id.toStdString(), Json{{"year", year}});
@@ -205,7 +210,7 @@ Future<bool> StudyEditor::saveAssessment(const std::optional<QString>& id, const
                                      [&](const GradeItem& i) { return i.courseId == *fields.courseId; });
     values["sort"] = static_cast<int>(count) * 10 + 10;
   }
-  Future<bool> saved = study_.save("grade_items", idOf(id), values, columnsOf(before));
+  Future<bool> saved = writes_.save("grade_items", idOf(id), values, columnsOf(before));
   if (id || !fields.courseId) return saved;
   return saved.then(this, [this, course = *fields.courseId, attempt = fields.attempt](bool ok) -> Future<bool> {
     if (!ok) return Future<bool>::ready(false);
@@ -215,11 +220,11 @@ Future<bool> StudyEditor::saveAssessment(const std::optional<QString>& id, const
 
 Future<bool> StudyEditor::saveAssessmentDates(const QString& id, const AssessmentDates& dates,
                                               const std::optional<AssessmentDates>& before) {
-  return study_.save("grade_items", id.toStdString(), columns(dates), columnsOf(before));
+  return writes_.save("grade_items", id.toStdString(), columns(dates), columnsOf(before));
 }
 
 Future<bool> StudyEditor::removeAssessment(const QString& id) {
-  return study_.removeWithUndo("grade_items", id.toStdString());
+  return writes_.removeWithUndo("grade_items", id.toStdString());
 }
 
 Future<bool> StudyEditor::setGrade(const QString& id, double grade) {
@@ -246,7 +251,7 @@ Future<bool> StudyEditor::setRegistrationNotNeeded(const QString& id) {
 
 Future<bool> StudyEditor::saveDocument(const QString& id, const DocFields& fields,
                                        const std::optional<DocFields>& before) {
-  return study_.save("documents", id.toStdString(), columns(fields), columnsOf(before));
+  return writes_.save("documents", id.toStdString(), columns(fields), columnsOf(before));
 }
 
 QString StudyEditor::safeName(const QString& fileName) {
@@ -284,7 +289,7 @@ Future<bool> StudyEditor::uploadDocument(const QByteArray& bytes, const std::opt
                                       const QString& kind, const QString& fileName) {
   const QString path = QStringLiteral("lokaal/%1/%2_%3")
                            .arg(courseId.value_or(QStringLiteral("algemeen")))
-                           .arg(study_.clock().nowMillis())
+                           .arg(clock_.nowMillis())
                            .arg(safeName(fileName));
   const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
   Json row{{"course_id", courseId ? Json(courseId->toStdString()) : Json(nullptr)},
@@ -294,8 +299,8 @@ Future<bool> StudyEditor::uploadDocument(const QByteArray& bytes, const std::opt
            {"file_name", fileName.toStdString()},
            {"mime", mimeOf(fileName).toStdString()},
            {"size_bytes", static_cast<std::int64_t>(bytes.size())}};
-  LocalBackend* backend = &study_.backend();
-  return study_.write("documents", [backend, path, bytes, row] {
+  LocalBackend* backend = &backend_;
+  return writes_.write("documents", [backend, path, bytes, row] {
     // No row for a file that could not be saved.
     return backend->uploadFile(path, bytes).then([backend, row](const Done&) {
       return backend->insert("documents", row);
@@ -306,9 +311,9 @@ Future<bool> StudyEditor::uploadDocument(const QByteArray& bytes, const std::opt
 Future<Done> StudyEditor::deleteDocument(const Doc& document) {
   const std::optional<QString> path = document.storagePath;
   // The row goes first: a file left behind is better than a row without one.
-  return study_.remove("documents", document.id.toStdString()).then(this, [this, path](const bool& ok) {
+  return writes_.remove("documents", document.id.toStdString()).then(this, [this, path](const bool& ok) {
     if (!ok || !path) return done();
-    return study_.backend().removeFile(*path).settled();
+    return backend_.removeFile(*path).settled();
   });
 }
 
@@ -320,7 +325,7 @@ Future<std::optional<QUrl>> StudyEditor::documentUrl(const Doc& document) {
     return Future<Answer>::ready(std::nullopt);
   }
   if (!document.storagePath) return Future<Answer>::ready(std::nullopt);
-  return study_.backend()
+  return backend_
       .fileUrl(*document.storagePath)
       .then([](const QUrl& url) { return Answer(url); })
       .recover(this, [this](std::exception_ptr failure) {
@@ -332,7 +337,7 @@ Future<std::optional<QUrl>> StudyEditor::documentUrl(const Doc& document) {
 
 // ---- undo --------------------------------------------------------------------------
 
-Future<bool> StudyEditor::restore(const Removed& record) { return study_.restore(record); }
+Future<bool> StudyEditor::restore(const Removed& record) { return writes_.restore(record); }
 
 // ---- the first-run setup -------------------------------------------------------------
 
@@ -343,7 +348,7 @@ Future<bool> StudyEditor::setupProgram(const std::optional<QString>& institution
   if (institution) row["institution"] = institution->toStdString();
   row["years"] = years;
   row["trees"] = trees;
-  LocalBackend* backend = &study_.backend();
+  LocalBackend* backend = &backend_;
   return backend->insert("programs", row)
       .then(this, [this, trees](const Done&) {
         settings_.treesChosen(trees);
@@ -383,7 +388,7 @@ Future<bool> StudyEditor::setupFocus(const std::vector<QString>& givenNames, boo
                          QStringLiteral("Fokus")));
   }
   const Json row{{"name", "Focus"}, {"years", 1}, {"kind", "focus"}, {"trees", trees}, {"general_moved", true}};
-  LocalBackend* backend = &study_.backend();
+  LocalBackend* backend = &backend_;
   return backend->insert("programs", row)
       .then(this, [this, trees](const Done&) {
         settings_.treesChosen(trees);

@@ -5,20 +5,23 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/core/Future.h"
+#include "app/data/store/StudyTables.h"
 #include "app/data/store/study/StudyFields.h"
 #include "app/data/study/StudyRows.h"
+#include "platform/json/JsonFwd.h"
+#include "platform/time/Clock.h"
 
 namespace vamsu::app {
 
-class AppStore;
+class LocalBackend;
 class StudyFigures;
 class StoreSettings;
-class FocusControl;
-struct Removed;
 
 // Every change a screen makes to the study, one typed operation per kind of
 // row: a task, an event, an activity (course), an assessment (grade item)
@@ -34,7 +37,29 @@ class StudyEditor : public QObject {
   Q_OBJECT
 
  public:
-  StudyEditor(AppStore& study, const StudyFigures& figures, StoreSettings& settings, FocusControl& focus);
+  // The store's row writes the edits go through (`AppStore`): each re-reads
+  // its table and turns a failure into the text in `error`.
+  class Writes {
+   public:
+    virtual ~Writes() = default;
+    // Without an id: adds. With `before`, writes only the columns that
+    // differ from it, and nothing at all when none does.
+    virtual Future<bool> save(const std::string& table, const std::optional<std::string>& id, const Json& values,
+                              const std::optional<Json>& before) = 0;
+    // The last course is never removed: false, without a text.
+    virtual Future<bool> remove(const std::string& table, const std::string& id) = 0;
+    // Removes, and offers the stored row back through `removed`.
+    virtual Future<bool> removeWithUndo(const std::string& table, const std::string& id) = 0;
+    virtual bool canRemoveCourse() const = 0;
+    virtual Future<bool> restore(const Removed& record) = 0;
+    // Shows a task list that storage does not hold yet.
+    virtual void showTasks(StoreList<Task> tasks) = 0;
+    // Runs a write of its own through the backend, then re-reads the table.
+    virtual Future<bool> write(const std::string& table, std::function<Future<Done>()> operation) = 0;
+  };
+
+  StudyEditor(StudyTables& study, Writes& writes, LocalBackend& backend, const StudyFigures& figures,
+              StoreSettings& settings, StudyFollower& follower, Clock& clock);
 
   // -- tasks --
   // Without an id: a new task.
@@ -107,10 +132,13 @@ class StudyEditor : public QObject {
   Future<bool> setupFocus(const std::vector<QString>& names, bool trees);
 
  private:
-  AppStore& study_;
+  StudyTables& study_;
+  Writes& writes_;
+  LocalBackend& backend_;
   const StudyFigures& figures_;
   StoreSettings& settings_;
-  FocusControl& focus_;
+  StudyFollower& follower_;
+  Clock& clock_;
 };
 
 }  // namespace vamsu::app

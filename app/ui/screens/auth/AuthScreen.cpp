@@ -5,8 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/data/AppError.h"
-#include "app/data/store/AppStore.h"
-#include "app/data/study/LocalBackend.h"
+#include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/KitText.h"
@@ -17,23 +16,23 @@ namespace vamsu::app {
 
 namespace {
 
-// The store's own backend: claimed, and nothing to sign in to.
-class BackendAccount : public AuthScreen::Account {
+// The account of the study's storage, as the store's settings keep where
+// the study lives: the local study is claimed, with nothing to sign in to.
+class StoreAccount : public AuthScreen::Account {
  public:
-  explicit BackendAccount(LocalBackend& backend) : backend_(backend) {}
+  explicit StoreAccount(StoreSettings& settings) : settings_(settings) {}
   Future<State> signupState() override {
-    const LocalBackend::SignupState state = backend_.signupState();
-    return Future<State>::ready(State{state.claimed, state.open});
+    return Future<State>::ready(State{settings_.studyClaimed(), settings_.signupOpen()});
   }
   Future<Done> signIn(const QString& email, const QString& password) override {
-    return backend_.signIn(email, password);
+    return settings_.signIn(email, password);
   }
   Future<Done> signUp(const QString& email, const QString& password) override {
-    return backend_.signUp(email, password);
+    return settings_.signUp(email, password);
   }
 
  private:
-  LocalBackend& backend_;
+  StoreSettings& settings_;
 };
 
 QLineEdit* field(const QString& hint, bool hidden, QWidget* parent) {
@@ -72,7 +71,7 @@ AuthScreen::AuthScreen(QWidget* parent, std::shared_ptr<Account> account)
 }
 
 void AuthScreen::check() {
-  if (!account_) account_ = std::make_shared<BackendAccount>(StoreScope::read(this).backend());
+  if (!account_) account_ = std::make_shared<StoreAccount>(StoreScope::read<StoreSettings>(this));
   account_->signupState().listen(this, [this](const Account::State* state, std::exception_ptr failure) {
     claimed_ = state ? state->claimed : true;
     build();

@@ -9,12 +9,13 @@
 #include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focusparts/FocusPills.h"
 #include "app/ui/focusparts/FocusRoundButton.h"
-#include "app/ui/focusparts/FocusSheets.h"
+#include "app/ui/sheets/FocusSheets.h"
 #include "app/ui/focusparts/FocusTexts.h"
 #include "app/ui/focusparts/FocusTimerParts.h"
 #include "app/ui/focusparts/FocusTouch.h"
@@ -33,7 +34,7 @@ namespace vamsu::app {
 FocusCard::FocusCard(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("focus-kaart"));
   StoreScope::follow(this,
-                     {&FocusControl::focusChanged, &FocusControl::tickChanged, &StudyTables::coursesChanged,
+                     {&FocusControl::focusChanged, &FocusTicker::tickChanged, &StudyTables::coursesChanged,
                       &StoreSettings::settingsChanged, &StudyTables::tasksChanged},
                      [this] { fill(); });
   fill();

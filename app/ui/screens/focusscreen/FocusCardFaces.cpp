@@ -13,7 +13,7 @@
 #include "app/l10n/Formats.h"
 #include "app/ui/focusparts/FocusPills.h"
 #include "app/ui/focusparts/FocusRoundButton.h"
-#include "app/ui/focusparts/FocusSheets.h"
+#include "app/ui/sheets/FocusSheets.h"
 #include "app/ui/focusparts/FocusTexts.h"
 #include "app/ui/focusparts/FocusTimerParts.h"
 #include "app/ui/focusparts/FocusTouch.h"
@@ -24,6 +24,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/base/StoreScope.h"
+#include "app/ui/routines/RoutineLockRing.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -66,45 +67,6 @@ std::optional<RoutineLock> routineOf(const FocusControl& store) {
 }
 
 FocusTouch* touch() { return FocusTouch::instance(); }
-
-// The centre of the ring under a routine lock: the lock, "Op slot" and its
-// until-label.
-class RoutineCentre : public KitWidget {
- public:
-  explicit RoutineCentre(QWidget* parent) : KitWidget(parent) {
-    title = new KitLabel(FocusTimerParts::lockedText(),
-                         zoomed([](const QWidget* w) { return ThemeX::ty(w).cardTitle(); }), 1, this);
-    title->setAlignment(Qt::AlignHCenter);
-    until = new KitLabel(QString(), zoomed([](const QWidget* w) {
-                           return ThemeX::ty(w).meta().withColor(ThemeX::c(w).textSoft);
-                         }),
-                         1, this);
-    until->setAlignment(Qt::AlignHCenter);
-  }
-  QSize sizeHint() const override {
-    const double z = ThemeX::zoom(this);
-    return {static_cast<int>(160 * z),
-            static_cast<int>(26 * z + 6 * z + title->sizeHint().height() + 2 * z + until->sizeHint().height())};
-  }
-  KitLabel* title;
-  KitLabel* until;
-
- protected:
-  void resizeEvent(QResizeEvent*) override {
-    const double z = ThemeX::zoom(this);
-    const int y = static_cast<int>(32 * z);
-    title->setGeometry(0, y, width(), title->sizeHint().height());
-    until->setGeometry(0, y + title->sizeHint().height() + static_cast<int>(2 * z), width(),
-                       until->sizeHint().height());
-  }
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double z = ThemeX::zoom(this);
-    p.translate((width() - 26 * z) / 2, 0);
-    FocusIcon::of(AppIcons::lock, 26, role(&AppColors::accent)).paint(p, ThemeX::c(this), z);
-  }
-};
 
 FocusPillLook chipLook() {
   FocusPillLook look;
@@ -227,7 +189,6 @@ FocusCard::Rest::Rest(QWidget* parent) : PlacedFace(parent) {
   figure_->setObjectName(QStringLiteral("lengte"));
   ring_->setChild(figure_);
   routine_ = nullptr;
-  routineUntil_ = nullptr;
 
   FocusPillLook end = chipLook();
   endChip_ = new FocusPill(end, {}, this);
@@ -255,16 +216,12 @@ void FocusCard::Rest::fill(FocusControl& store) {
   ring_->setLook(look);
   if (routine) {
     if (!routine_) {
-      auto* centre = new RoutineCentre(nullptr);
-      routine_ = centre;
-      routineUntil_ = centre->until;
-      ring_->setChild(centre);
+      routine_ = new RoutineLockRing(*routine, store.focusNow());
+      ring_->setChild(routine_);
       figure_ = nullptr;
+    } else {
+      routine_->setLock(*routine, store.focusNow());
     }
-    const RoutineLockTexts* texts = RoutineLockTexts::instance();
-    const auto until = texts ? texts->untilLabel(*routine, store.focusNow()) : std::nullopt;
-    routineUntil_->setText(until.value_or(QString()));
-    KitAccess::mark(routine_, KitAccess::Role::Image, FocusTimerParts::lockedText());
   } else {
     if (!figure_) {
       figureText_ = new KitLabel(QString(), zoomed([](const QWidget* w) { return ThemeX::ty(w).hero(); }), 1);
@@ -275,7 +232,7 @@ void FocusCard::Rest::fill(FocusControl& store) {
       routine_ = nullptr;
     }
     figureText_->setText(focusLengthDigits(minutes));
-    const bool pressable = !lockCore || store.focusCountsDown();
+    const bool pressable = !lockCore || store.choice().focusCountsDown();
     figure_->setOnTap(pressable ? std::function<void()>([this] { openTime(); }) : std::function<void()>());
     KitAccess::mark(figure_, pressable ? KitAccess::Role::Button : KitAccess::Role::Image,
                     blockPrefix() + fmtMinutes(minutes));
@@ -285,7 +242,7 @@ void FocusCard::Rest::fill(FocusControl& store) {
   endChip_->setVisible(lockCore);
   timeChip_->setVisible(!lockCore);
   if (lockCore) {
-    const bool counts = store.focusCountsDown();
+    const bool counts = store.choice().focusCountsDown();
     FocusPillLook end = chipLook();
     end.label = focusTimeChoiceLabel(store);
     if (counts) end.trail = FocusIcon::of(AppIcons::chevronDown, 13, role(&AppColors::textSoft));
@@ -293,14 +250,14 @@ void FocusCard::Rest::fill(FocusControl& store) {
     endChip_->setOnTap(counts ? std::function<void()>([this] { openTime(); }) : std::function<void()>());
     KitAccess::mark(endChip_, counts ? KitAccess::Role::Button : KitAccess::Role::Image, endPrefix() + end.label);
   } else {
-    const int block = store.blockMinutes();
+    const int block = store.choice().blockMinutes();
     const QString label = block > 0 ? fmtMinutes(block) : setTimeText();
     static_cast<TimeChip*>(timeChip_)->set(block, label);
     timeMain_->setOnTap([this] { openTime(); });
     KitAccess::mark(timeMain_, KitAccess::Role::Button, block > 0 ? timePrefix() + label : setTimeText());
     QPointer<FocusControl> owner(&store);
     timeClear_->setOnTap([owner] {
-      if (owner) owner->setFocusLength(0);
+      if (owner) owner->choice().setFocusLength(0);
     });
     timeClear_->setToolTip(noTimeText());
     KitAccess::mark(timeClear_, KitAccess::Role::Button, noTimeText());
@@ -308,7 +265,7 @@ void FocusCard::Rest::fill(FocusControl& store) {
 
   // The course choice, not under a routine lock.
   courses_->setVisible(!routine);
-  const std::optional<Course> course = store.defaultFocusCourse();
+  const std::optional<Course> course = store.choice().defaultFocusCourse();
   courses_->setSelected(course ? std::optional(course->id) : std::nullopt);
   QPointer<FocusControl> owner(&store);
   courses_->setOnPick([owner](const std::optional<QString>& id) {
@@ -517,7 +474,7 @@ void FocusCard::Running::fill(FocusControl& store, const FocusSession& session, 
 
   // Course and task.
   const std::optional<QString> id = store.focusShownCourseId();
-  const std::optional<Course> course = store.courseOf(id);
+  const std::optional<Course> course = store.choice().courseOf(id);
   QString name = courseLabel(course);
   if (name.isEmpty() && id == session.courseId && session.courseName) name = *session.courseName;
   if (name.isEmpty()) name = focusNoCourseLabel();

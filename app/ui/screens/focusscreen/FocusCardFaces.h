@@ -19,6 +19,7 @@ class FocusRing;
 class FocusRoundButton;
 class KitLabel;
 class PrimaryButton;
+class RoutineLockRing;
 class Pressable;
 
 // Places pieces in a column at the page's zoom: each with the gap above it
@@ -77,8 +78,7 @@ class FocusCard::Rest : public PlacedFace {
   FocusRing* ring_;
   KitLabel* figureText_;
   Pressable* figure_;
-  QWidget* routine_;
-  KitLabel* routineUntil_;
+  RoutineLockRing* routine_;
   FocusPill* endChip_;
   QWidget* timeChip_;
   FocusPill* timeMain_;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/focusparts/FocusGeometry.h"
@@ -115,7 +116,7 @@ FocusLandscape::FocusLandscape(QWidget* parent) : KitWidget(parent), actions_(th
   sub_->setObjectName(QStringLiteral("liggend-pauze"));
   qApp->installEventFilter(this);
   connect(&FocusDark::instance(), &FocusDark::inViewChanged, this, [this] { awake(); });
-  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged, &StoreSettings::settingsChanged},
+  StoreScope::follow(this, {&FocusTicker::tickChanged, &FocusControl::focusChanged, &StoreSettings::settingsChanged},
                      [this] { fill(); });
   fill();
 }
@@ -137,7 +138,7 @@ void FocusLandscape::fill() {
   const QSizeF screen(width() / z, height() / z);
   const QMargins insets = PhoneFrame::safeInsets(this);
   const std::optional<Course> course =
-      parts.session ? store->courseOf(parts.session->courseId) : std::optional<Course>();
+      parts.session ? store->choice().courseOf(parts.session->courseId) : std::optional<Course>();
   const Moment now = parts.now;
   const bool routine = parts.routineMode, table = parts.tableSession();
   const bool trees = parts.trees;

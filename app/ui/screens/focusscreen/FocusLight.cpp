@@ -11,6 +11,7 @@
 #include "app/core/RunModes.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/kit/AppIcon.h"
@@ -194,7 +195,7 @@ RunningGlyph::RunningGlyph(std::function<void()> onTap, bool selected, QWidget* 
   label_->setAlignment(Qt::AlignHCenter);
   press_ = new Pressable(body_, std::move(onTap), this);
   press_->setObjectName(QStringLiteral("balk-focus"));
-  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged},
+  StoreScope::follow(this, {&FocusTicker::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged},
                      [this] { fill(); });
   fill();
 }

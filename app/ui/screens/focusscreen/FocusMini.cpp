@@ -8,11 +8,12 @@
 #include "app/data/device/MenuShell.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focusparts/FocusGlyphs.h"
-#include "app/ui/focusparts/FocusSheets.h"
+#include "app/ui/sheets/FocusSheets.h"
 #include "app/ui/focusparts/FocusTexts.h"
 #include "app/ui/focusparts/TikStop.h"
 #include "app/ui/kit/FocusRing.h"
@@ -193,7 +194,7 @@ FocusMini::FocusMini(QWidget* parent) : KitWidget(parent) {
   KitAccess::mark(floating_, KitAccess::Role::Button, floatingText());
 
   StoreScope::follow(this,
-                     {&FocusControl::focusChanged, &FocusControl::tickChanged, &StudyTables::coursesChanged,
+                     {&FocusControl::focusChanged, &FocusTicker::tickChanged, &StudyTables::coursesChanged,
                       &StoreSettings::settingsChanged},
                      [this] { fill(); });
   fill();
@@ -228,7 +229,7 @@ void FocusMini::fill() {
   if (!session) session = store->mirroredSession();
   runningFace_ = session.has_value();
   const std::optional<Course> course =
-      session ? store->courseOf(store->focusShownCourseId()) : store->defaultFocusCourse();
+      session ? store->choice().courseOf(store->focusShownCourseId()) : store->choice().defaultFocusCourse();
   QString label = course ? labelOf(*course) : QString();
   if (label.isEmpty() && session && session->courseId == store->focusShownCourseId() && session->courseName)
     label = *session->courseName;
@@ -256,7 +257,8 @@ void FocusMini::fill() {
   } else {
     stop_->setVisible(false);
     title_->setText(stopped_ ? stoppedText() : titleText());
-    figure_->setText(stopped_ ? focusStoppedDigits(stopped_->minutes) : focusLengthDigits(store->blockMinutes()));
+    figure_->setText(stopped_ ? focusStoppedDigits(stopped_->minutes)
+                              : focusLengthDigits(store->choice().blockMinutes()));
     courseLabel_->setText(label);
     QPointer<FocusControl> owner(store);
     start_->setOnTap(store->focusCanStart() ? std::function<void()>([owner] {
@@ -275,7 +277,7 @@ void FocusMini::openTime() {
   if (!store) return;
   if (!focusLockInUse(*store)) {
     FocusLengthSheet::open(this);
-  } else if (store->focusCountsDown()) {
+  } else if (store->choice().focusCountsDown()) {
     openFocusSessionTime(this);
   }
 }
@@ -287,7 +289,7 @@ void FocusMini::openMenu(bool runningMenu) {
   menu_ = new QMenu(this);
   AppTheme::styleControl(menu_);
   const QString shown = store->focusShownCourseId().value_or(QString());
-  for (const Course& c : store->focusCourses()) {
+  for (const Course& c : store->choice().focusCourses()) {
     QAction* action = menu_->addAction(labelOf(c));
     QPixmap dot(16, 16);
     dot.fill(Qt::transparent);

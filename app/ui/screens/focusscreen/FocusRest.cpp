@@ -129,13 +129,13 @@ void FocusRest::resizeEvent(QResizeEvent* event) {
 bool FocusRest::counting() const {
   if (modeOverride_) return *modeOverride_;
   const FocusControl* store = StoreScope::find<FocusControl>(this);
-  return store && store->focusCountsDown();
+  return store && store->choice().focusCountsDown();
 }
 
 int FocusRest::shown() const {
   if (pendingMinutes_) return *pendingMinutes_;
   const FocusControl* store = StoreScope::find<FocusControl>(this);
-  return store ? store->focusCountdownMinutes() : 0;
+  return store ? store->choice().focusCountdownMinutes() : 0;
 }
 
 bool FocusRest::mayPick() const {
@@ -151,7 +151,7 @@ void FocusRest::fill() {
   const bool pick = mayPick();
   // An open picker that may no longer be open closes on the spot.
   if (picking_ && !pick) picking_ = false;
-  const std::optional<Course> course = store->defaultFocusCourse();
+  const std::optional<Course> course = store->choice().defaultFocusCourse();
 
   // The mode toggle keeps one width for both labels.
   const TextStyle button = ThemeX::ty(this).button();
@@ -245,7 +245,7 @@ void FocusRest::done() {
   if (!changed) return;
   FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
-  store->setFocusSessionMinutes(m).listen(this, [this, m](const Done*, std::exception_ptr) {
+  store->choice().setFocusSessionMinutes(m).listen(this, [this, m](const Done*, std::exception_ptr) {
     if (pendingMinutes_ != m) return;
     pendingMinutes_.reset();
     fill();
@@ -271,7 +271,7 @@ void FocusRest::switchMode() {
   picking_ = false;
   ++pendingSwitches_;
   fill();
-  store->setFocusMode(next).listen(this, [this](const Done*, std::exception_ptr) {
+  store->choice().setFocusMode(next).listen(this, [this](const Done*, std::exception_ptr) {
     if (--pendingSwitches_ == 0) {
       modeOverride_.reset();
       fill();
@@ -283,7 +283,7 @@ void FocusRest::tapIn() {
   FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   // A touch starts with the mode and length just chosen.
-  store->settingsWrites().listen(this, [this](const Done*, std::exception_ptr) {
+  store->choice().settingsWrites().listen(this, [this](const Done*, std::exception_ptr) {
     FocusControl* s = StoreScope::find<FocusControl>(this);
     FocusTouch* touch = FocusTouch::instance();
     if (!s || !touch) return;

@@ -2,6 +2,7 @@
 
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/focusparts/FocusCardFrame.h"
 #include "app/ui/focusparts/FocusPills.h"
@@ -27,7 +28,7 @@ FocusRunning::FocusRunning(QWidget* parent)
   clock_ = FocusTimerParts::makeClock();
   frame_->setClock(clock_);
   StoreScope::follow(this,
-                     {&FocusControl::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged,
+                     {&FocusTicker::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged,
                       &StoreSettings::settingsChanged, &StudyTables::tasksChanged},
                      [this] { fill(); });
   fill();
@@ -110,7 +111,7 @@ void FocusRunning::fillPills(const FocusTimerParts& parts) {
     case FocusTimerParts::Pills::modeLabel: {
       coursePills_ = nullptr;
       std::function<void()> onTap;
-      if (store.focusCountsDown() && !store.tapSettingsHeld()) onTap = parts.onTime;
+      if (store.choice().focusCountsDown() && !store.tapSettingsHeld()) onTap = parts.onTime;
       if (!mode_) {
         mode_ = new FocusModeToggle(focusTimeChoiceLabel(store), onTap);
         frame_->setPills(mode_);
@@ -118,7 +119,9 @@ void FocusRunning::fillPills(const FocusTimerParts& parts) {
         mode_->set(focusTimeChoiceLabel(store), onTap);
       }
       mode_->setObjectName(onTap ? QStringLiteral("tijd") : QString());
-      if (onTap) KitAccess::mark(mode_, KitAccess::Role::Button, focusCountdownLabel(store.focusCountdownMinutes()));
+      if (onTap) {
+        KitAccess::mark(mode_, KitAccess::Role::Button, focusCountdownLabel(store.choice().focusCountdownMinutes()));
+      }
       break;
     }
     case FocusTimerParts::Pills::coursePills:
@@ -126,7 +129,7 @@ void FocusRunning::fillPills(const FocusTimerParts& parts) {
       // The dark page shows only this device's session: the course pills.
       mode_ = nullptr;
       const std::optional<QString> id =
-          store.courseOf(parts.session->courseId) ? parts.session->courseId : std::optional<QString>();
+          store.choice().courseOf(parts.session->courseId) ? parts.session->courseId : std::optional<QString>();
       QPointer<FocusControl> owner(&store);
       if (!coursePills_) {
         coursePills_ = new FocusCoursePills(

@@ -3,8 +3,9 @@
 #include "app/core/Bound.h"
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/settings/StoreSettings.h"
-#include "app/ui/focusparts/FocusSheets.h"
+#include "app/ui/sheets/FocusSheets.h"
 #include "app/ui/focusparts/FocusTouch.h"
 #include "app/ui/focusparts/TikStop.h"
 #include "app/ui/kit/KitWidget.h"
@@ -50,7 +51,8 @@ void FocusRunningActions::lock() {
   busy_ = true;
   // The actions live as long as the face that owns them, and the store
   // outlives every face under its scope.
-  store->lockFocus().listen(owner_, [this, store](const QString* outcome, std::exception_ptr) {
+  FocusLockCalls& calls = StoreScope::read<FocusLockCalls>(owner_);
+  calls.lockFocus().listen(owner_, [this, store](const QString* outcome, std::exception_ptr) {
     busy_ = false;
     if (!outcome) return;
     if (*outcome == QStringLiteral("slotErop")) {

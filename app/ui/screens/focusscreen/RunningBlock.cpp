@@ -13,7 +13,7 @@ std::optional<RunningBlock> RunningBlock::of(const FocusControl& store) {
   block.time = view.left.value_or(view.focus);
   block.progress = view.progress;
   block.paused = view.inPause;
-  if (const std::optional<Course> course = store.courseOf(session->courseId)) {
+  if (const std::optional<Course> course = store.choice().courseOf(session->courseId)) {
     block.caption = course->shortName && !course->shortName->isEmpty() ? *course->shortName : course->name;
   } else {
     block.caption = session->courseName;

@@ -15,7 +15,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Rows.h"
 #include "app/ui/screens/lockscreen/AppPickers.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/screens/lockscreen/LockRows.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppTheme.h"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/data/lockmodel/Slot.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"
@@ -23,7 +24,7 @@
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Wrap.h"
 #include "app/ui/paint/AppIcons.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/sheets/SheetForm.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppTheme.h"
@@ -239,7 +240,18 @@ SlotAppsSheet::SlotAppsSheet(bool sitesFollow, QWidget* parent) : KitWidget(pare
   fill();
 
   // The choice and the list come one after the other; both only while the
-  // sheet is there.
+  // sheet is there. The phone build reads both over its own channel.
+  if (!ZuveziState::onMac()) {
+    Slot::stand().then(this, [this](const std::optional<SlotStand>& stand) {
+      Slot::apps().then(this, [this, chosen = stand ? stand->chosen : std::set<QString>()](
+                                  const std::vector<SlotApp>& apps) {
+        loaded(chosen, apps);
+        return Done{};
+      });
+      return Done{};
+    });
+    return;
+  }
   Zuvezi::macChoice().then(this, [this](const MacChoice& choice) {
     Zuvezi::macApps().then(this, [this, chosen = choice.apps](const std::vector<SlotApp>& apps) {
       loaded(chosen, apps);

@@ -19,7 +19,7 @@
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/KitV1.h"
 #include "app/ui/kit/Pressable.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/screens/shell/ShellDialog.h"
 #include "app/ui/theme/AppTheme.h"
 

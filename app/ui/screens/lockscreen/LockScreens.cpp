@@ -4,12 +4,13 @@
 
 #include <set>
 
+#include "app/data/store/focus/FocusControl.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/dnd/DndLinkSheet.h"
 #include "app/ui/nav/StartScenes.h"
 #include "app/ui/screens/lockscreen/AppChoice.h"
 #include "app/ui/screens/lockscreen/AppPickers.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/screens/lockscreen/TikkenSheet.h"
 #include "app/ui/screens/lockscreen/TouchWithout.h"
 #include "app/ui/screens/lockscreen/ZuveziSteps.h"
@@ -57,7 +58,10 @@ bool openPicker(QWidget* context, const QString& name) {
 
 void installLockScreens() {
   shell::SettingsLinks links = shell::settingsLinks();
-  links.tikkenLabel = [](const FocusControl& focus) { return tikkenRowLabel(focus); };
+  links.tikkenLabel = [](const FocusControl& focus) {
+    const FocusChoice& choice = focus.choice();
+    return tikkenRowLabel(choice.focusCountsDown() ? std::optional<int>(choice.focusCountdownMinutes()) : std::nullopt);
+  };
   links.openTikken = [](QWidget* context) { openTikken(context, false); };
   links.appsLabel = [](const ZuveziState& state) { return appsRowLabel(nullptr, state); };
   links.openApps = [](QWidget* context, std::function<void()> close) { openAppsRow(context, std::move(close)); };

@@ -10,6 +10,7 @@
 #include "app/core/RunModes.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
@@ -238,10 +239,10 @@ bool TikkenSheet::shown() const { return isVisible(); }
 
 bool TikkenSheet::countsDown() const {
   if (pendingCountdown_) return *pendingCountdown_;
-  return focus_ && focus_->focusCountsDown();
+  return focus_ && focus_->choice().focusCountsDown();
 }
 
-int TikkenSheet::storedMinutes() const { return focus_ ? focus_->focusCountdownMinutes() : 45; }
+int TikkenSheet::storedMinutes() const { return focus_ ? focus_->choice().focusCountdownMinutes() : 45; }
 
 void TikkenSheet::demoQuestion() {
   const auto sheet = startSheet();
@@ -336,7 +337,7 @@ void TikkenSheet::flushTime() {
     if (shown()) fill();
     return;
   }
-  focus_->setFocusMode(true, value).then(this, [this, value](const Done&) {
+  focus_->choice().setFocusMode(true, value).then(this, [this, value](const Done&) {
     if (shown() && pendingMinutes_ == value && !wheelOpen_) {
       pendingMinutes_.reset();
       fill();
@@ -365,7 +366,7 @@ void TikkenSheet::mode(bool countdown) {
   pendingCountdown_ = countdown;
   ++inFlight_;
   fill();
-  focus_->setFocusMode(countdown).listen(this, [this](const Done*, std::exception_ptr) {
+  focus_->choice().setFocusMode(countdown).listen(this, [this](const Done*, std::exception_ptr) {
     if (!shown()) return;
     if (--inFlight_ == 0) pendingCountdown_.reset();
     fill();
@@ -377,7 +378,7 @@ void TikkenSheet::setFixed(bool on) {
   auto write = [this, on] {
     pendingFixed_ = on;
     fill();
-    focus_->setFocusFixed(on).listen(this, [this](const Done*, std::exception_ptr) {
+    StoreScope::read<FocusLockCalls>(this).setFocusFixed(on).listen(this, [this](const Done*, std::exception_ptr) {
       if (!shown()) return;
       pendingFixed_.reset();
       fill();
@@ -396,7 +397,7 @@ void TikkenSheet::setRemoval(bool on) {
   flushTime();
   pendingRemoval_ = on;
   fill();
-  focus_->setRemovalBlock(on).listen(this, [this](const Done*, std::exception_ptr) {
+  StoreScope::read<FocusLockCalls>(this).setRemovalBlock(on).listen(this, [this](const Done*, std::exception_ptr) {
     if (!shown()) return;
     pendingRemoval_.reset();
     fill();

@@ -6,7 +6,7 @@
 
 #include "app/core/Future.h"
 #include "app/ui/kit/KitWidget.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 
 namespace vamsu::app {
 

@@ -16,7 +16,7 @@
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/Rows.h"
 #include "app/ui/screens/lockscreen/AppChoice.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/screens/lockscreen/LockRows.h"
 #include "app/ui/screens/lockscreen/TikkenSheet.h"
 #include "app/ui/screens/shell/SettingsSheet.h"

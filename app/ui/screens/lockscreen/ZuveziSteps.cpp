@@ -12,6 +12,7 @@
 #include "app/core/RunModes.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"
@@ -25,7 +26,7 @@
 #include "app/ui/paint/AppIcons.h"
 #include "app/ui/paint/KitGlyphs.h"
 #include "app/ui/screens/lockscreen/AppChoice.h"
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 #include "app/ui/screens/lockscreen/LockRows.h"
 #include "app/ui/theme/AppTheme.h"
 
@@ -442,7 +443,7 @@ Future<Done> ZuveziSteps::lockWhenReady() {
   const auto own = focus.ownSession();
   if (!state || !state->canLock || !own || own->slot) return done();
   locked_ = true;
-  return focus.lockFocus().then([](const QString&) { return Done{}; });
+  return StoreScope::read<FocusLockCalls>(this).lockFocus().then([](const QString&) { return Done{}; });
 }
 
 void ZuveziSteps::close() {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/chart/FigureTexts.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/data/chart/StudyChartModel.h"
-#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/chart/FigureTexts.h"
 #include "app/ui/kit/KitWidget.h"
 
 class QVBoxLayout;

@@ -12,11 +12,12 @@
 #include <cmath>
 #include <limits>
 
-#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/chart/FigureTexts.h"
 #include "app/data/focusmodel/FocusMetrics.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"
@@ -350,7 +351,7 @@ HoursSection::HoursSection(std::function<void()> onAdd, QWidget* parent)
                      {&StudyTables::coursesChanged, &StudyTables::studySessionsChanged, &StoreSettings::settingsChanged,
                       &StudyTables::programsChanged, &FocusControl::focusChanged, &StudyTables::dayChanged},
                      [this] { fill(); });
-  StoreScope::follow(this, {&FocusControl::tickChanged}, [this] { tick(); });
+  StoreScope::follow(this, {&FocusTicker::tickChanged}, [this] { tick(); });
   fill();
 }
 
@@ -358,7 +359,7 @@ void HoursSection::fill() {
   const StudyFigures& store = StoreScope::read<StudyFigures>(this);
   const FocusControl& focus = StoreScope::read<FocusControl>(this);
   const bool all = allTimeFlag;
-  const std::vector<Course> courses = focus.activeCourses();
+  const std::vector<Course> courses = focus.choice().activeCourses();
   const auto minutes = all ? store.minutesAllTime() : store.minutesThisWeek();
   const auto of = [&minutes](const QString& id) {
     const auto it = minutes.find(std::optional<QString>(id));

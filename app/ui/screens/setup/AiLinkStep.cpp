@@ -2,8 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "app/data/postbus/PostbusSync.h"
-#include "app/data/store/AppStore.h"
+#include "app/data/store/postbus/PostbusSync.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/kit/Buttons.h"
@@ -62,7 +61,7 @@ AiLinkStep::AiLinkStep(QWidget* parent) : KitWidget(parent) {
 void AiLinkStep::link() {
   // The link goes through the assistant mailbox, which only a build with a
   // mailbox server starts; without its client there is nothing to open.
-  PostbusSync* client = StoreScope::read<AppStore>(this).postbus();
+  PostbusSync* client = StoreScope::find<PostbusSync>(this);
   if (!client) return;
   QPointer<PostbusSync> guarded(client);
   ClaudeLinkSheet::show(this, *client).then(this, [this, guarded](const Done&) {

@@ -20,12 +20,10 @@
 #include "app/data/setup/CloudJoin.h"
 #include "app/data/setup/SetupActivities.h"
 #include "app/data/setup/SetupTexts.h"
-#include "app/data/store/AppStore.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
-#include "app/data/study/LocalBackend.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/fields/FormParts.h"
@@ -169,8 +167,6 @@ void SetupScreen::openShop(const QUrl& url) {
 
 void SetupScreen::setShopOpener(Opener opener) { shopOpener() = std::move(opener); }
 
-AppStore& SetupScreen::store() const { return StoreScope::read(this); }
-
 bool SetupScreen::asksSync() const {
   if (syncDeclined_) return false;
   if (startSheet() == QStringLiteral("synchroniseren")) return true;
@@ -179,7 +175,7 @@ bool SetupScreen::asksSync() const {
 
 bool SetupScreen::asksTag() const {
   if (tagAnswered_) return false;
-  const std::optional<ZuveziState> lock = store().lockBridge().zuvezi();
+  const std::optional<ZuveziState> lock = StoreScope::read<LockBridge>(this).zuvezi();
   if (lock && lock->points.value_or(0) >= 1) return false;
   if (underTest()) return startSheet() == QStringLiteral("tikpunt");
   return true;
@@ -513,13 +509,14 @@ void SetupScreen::syncYes() {
     busy_ = false;
     fill();
   });
-  CloudJoin::run(store().settings(), store().clock(), store().timers(), std::move(hooks));
+  CloudJoin::run(StoreScope::read<StoreSettings>(this), StoreScope::clock(this), StoreScope::timers(this),
+                 std::move(hooks));
 }
 
 void SetupScreen::probe() {
   if (busy_) return;
   setBusy(true);
-  LockBridge* lock = &store().lockBridge();
+  LockBridge* lock = &StoreScope::read<LockBridge>(this);
   Zuvezi::probe()
       .recover([](std::exception_ptr) { return std::optional<ProbeResult>(); })
       .then(this,
@@ -536,8 +533,8 @@ void SetupScreen::probe() {
 void SetupScreen::onTap(const ZuveziTap& tap) {
   if (!StoreScope::find(this)) return;
   if (tap.outcome != QStringLiteral("proeftik") && tap.outcome != QStringLiteral("koppelen")) return;
-  if (!TikMoment::take(tap, store().clock().nowMillis())) return;
-  store().lockBridge().refreshZuvezi();
+  if (!TikMoment::take(tap, StoreScope::clock(this).nowMillis())) return;
+  StoreScope::read<LockBridge>(this).refreshZuvezi();
   tagAnswered_ = true;
   present();
 }
@@ -557,7 +554,9 @@ void SetupScreen::save() {
   if (busy_) return;
   if (use_ != QStringLiteral("focus") && nameText_.trimmed().isEmpty()) return;
   setBusy(true);
-  AppStore* s = &store();
+  StudyTables* s = &StoreScope::read(this);
+  StudyEditor* editor = &StoreScope::read<StudyEditor>(this);
+  StoreSettings* settings = &StoreScope::read<StoreSettings>(this);
   const bool focus = use_ == QStringLiteral("focus");
   const std::vector<QString> names = activities_ ? activities_->toCreate(ownText_) : std::vector<QString>{};
   const bool trees = trees_;
@@ -567,19 +566,16 @@ void SetupScreen::save() {
   const int years = years_;
   Future<Done> work;
   try {
-    LocalBackend& backend = s->backend();
-    if (backend.needsLink()) backend.keepLocal();
-    // The awaitable form of the backend's check for a changed study file.
-    work = backend.refresh()
+    work = settings->settleStudyPlace()
                .then([s](const Done&) { return s->loadAll(); })
-               .then([s, focus, names, trees, name, institution, periods, years](const Done&) -> Future<Done> {
+               .then([s, editor, focus, names, trees, name, institution, periods, years](const Done&) -> Future<Done> {
                  // A study that cannot be read, or one that has a programme by
                  // now (brought in meanwhile): nothing is made, and the root
                  // shows what fits.
                  if (s->loadError() || !s->loaded() || !s->programs()->empty()) return done();
                  Future<bool> made =
-                     focus ? s->editor().setupFocus(names, trees)
-                           : s->editor().setupProgram(
+                     focus ? editor->setupFocus(names, trees)
+                           : editor->setupProgram(
                                  institution.isEmpty() ? std::nullopt : std::optional<QString>(institution), name,
                                  periods, trees, years);
                  return made.settled();

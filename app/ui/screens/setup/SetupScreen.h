@@ -15,7 +15,6 @@ class QLineEdit;
 
 namespace vamsu::app {
 
-class AppStore;
 class PrimaryButton;
 class SetupActivities;
 class SetupStage;
@@ -76,7 +75,6 @@ class SetupScreen : public KitWidget {
   void save();
   void setBusy(bool busy);
 
-  AppStore& store() const;
 
   Step step_ = Step::Sync;
   SetupStage* stage_ = nullptr;

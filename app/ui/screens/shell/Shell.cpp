@@ -16,6 +16,7 @@
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/shape/TreeShape.h"
 #include "app/ui/course/CourseDetailScreen.h"
@@ -103,7 +104,7 @@ Shell::Shell(QWidget* parent) : KitWidget(parent), tab_(startTabOf(startTab())) 
   StoreScope::follow(this, {&StudyTables::coursesChanged, &StudyTables::programsChanged, &StoreSettings::settingsChanged,
                             &FocusControl::focusChanged},
                      [this] { rebuild(); });
-  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged}, [this] { arrange(); });
+  StoreScope::follow(this, {&FocusTicker::tickChanged, &FocusControl::focusChanged}, [this] { arrange(); });
   rebuild();
   arrange();
   startSwitches();
@@ -434,7 +435,7 @@ void Shell::startSwitches() {
     } else if (name == QStringLiteral("doel") || name == QStringLiteral("doel-wiel")) {
       const bool wheel = name == QStringLiteral("doel-wiel");
       later(1500, [wheel](Shell* s) {
-        if (auto course = goalCourseOf(StoreScope::read<FocusControl>(s).activeCourses())) {
+        if (auto course = goalCourseOf(StoreScope::read<FocusControl>(s).choice().activeCourses())) {
           openActivitySheet(s->pages_->currentWidget(), ActivitySheetArgs{std::move(course), wheel});
         }
       });

@@ -13,6 +13,7 @@
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"
@@ -270,7 +271,7 @@ void MacSideButton::paintEvent(QPaintEvent*) {
 
 SideTree::SideTree(QWidget* parent) : KitWidget(parent) {
   setObjectName(QStringLiteral("zijbalk-boom"));
-  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged, &StoreSettings::settingsChanged,
+  StoreScope::follow(this, {&FocusTicker::tickChanged, &FocusControl::focusChanged, &StudyTables::coursesChanged, &StoreSettings::settingsChanged,
                             &StudyTables::studySessionsChanged},
                      [this] { fill(); });
   fill();
@@ -390,7 +391,7 @@ TabBar::TabBar(int selected, Select onSelect, bool pad, QWidget* parent)
     light->setObjectName(QStringLiteral("focus-licht"));
   }
   connect(&FocusDark::instance(), &FocusDark::hushChanged, this, [this] { follow(); });
-  StoreScope::follow(this, {&FocusControl::tickChanged, &FocusControl::focusChanged}, [this] { follow(); });
+  StoreScope::follow(this, {&FocusTicker::tickChanged, &FocusControl::focusChanged}, [this] { follow(); });
   setSelected(selected);
   follow();
 }

@@ -25,7 +25,7 @@ namespace {
 // first open task.
 std::pair<std::optional<Course>, std::optional<Task>> trialCourse(const QWidget* shell) {
   const StudyTables& tables = StoreScope::read<StudyTables>(shell);
-  std::optional<Course> course = StoreScope::read<FocusControl>(shell).chosenFocusCourse();
+  std::optional<Course> course = StoreScope::read<FocusControl>(shell).choice().chosenFocusCourse();
   if (!course) {
     const auto minutes = StoreScope::read<StudyFigures>(shell).minutesAllTime();
     std::int64_t best = -1;

@@ -4,10 +4,6 @@
 
 class QWidget;
 
-namespace vamsu::app {
-class AppStore;
-}
-
 namespace vamsu::app::shell {
 
 // Stages a made-up focus or lock state of a demonstration run, named by

@@ -7,11 +7,12 @@
 #include "app/core/Bound.h"
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/SheetFrame.h"
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 #include "app/ui/screens/tafel/TafelVraagSheet.h"
 #include "app/ui/tree/TreeMotion.h"
 #include "platform/time/Aligned.h"
@@ -25,19 +26,20 @@ namespace {
 
 class StoreTafel final : public TafelStore {
  public:
-  explicit StoreTafel(FocusControl& store) : store_(store) {}
+  StoreTafel(FocusControl& store, FocusLockCalls& calls) : store_(store), calls_(calls) {}
   std::optional<ZuveziState> lockState() const override { return store_.lock().zuvezi(); }
   std::optional<FocusSession> session() const override {
     if (auto own = store_.ownSession()) return own;
     return store_.mirroredSession();
   }
   Moment now() const override { return momentOfMicros(store_.clock().nowMicros()); }
-  Future<StopResult> tableDone() override { return store_.tableDone(); }
-  Future<Done> tableMore() override { return store_.tableMore(); }
-  Future<Done> tableSeen() override { return store_.tableSeen(); }
+  Future<StopResult> tableDone() override { return calls_.tableDone(); }
+  Future<Done> tableMore() override { return calls_.tableMore(); }
+  Future<Done> tableSeen() override { return calls_.tableSeen(); }
 
  private:
   FocusControl& store_;
+  FocusLockCalls& calls_;
 };
 
 // The question as a sheet over the app: not dismissible, it closes through
@@ -64,7 +66,9 @@ TafelHost::Asker& asker() {
 
 }  // namespace
 
-std::unique_ptr<TafelStore> TafelStore::of(FocusControl& store) { return std::make_unique<StoreTafel>(store); }
+std::unique_ptr<TafelStore> TafelStore::of(FocusControl& store, FocusLockCalls& calls) {
+  return std::make_unique<StoreTafel>(store, calls);
+}
 
 // ---- The host ----------------------------------------------------------------
 
@@ -79,7 +83,7 @@ TafelHost::TafelHost(QWidget* child, QWidget* parent) : QWidget(parent), child_(
   if (FocusControl* store = StoreScope::find<FocusControl>(this)) {
     // Every change of the lock state looks again.
     StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { check(); });
-    store_ = TafelStore::of(*store);
+    store_ = TafelStore::of(*store, StoreScope::read<FocusLockCalls>(this));
     clock_ = &store->clock();
     timers_ = &store->timers();
     check();

@@ -21,6 +21,7 @@ class Clock;
 
 namespace vamsu::app {
 class FocusControl;
+class FocusLockCalls;
 }
 
 namespace vamsu::app::tree {
@@ -39,7 +40,7 @@ class TafelStore {
   virtual Future<Done> tableSeen() = 0;
 
   // The store's own.
-  static std::unique_ptr<TafelStore> of(FocusControl& store);
+  static std::unique_ptr<TafelStore> of(FocusControl& store, FocusLockCalls& calls);
 };
 
 // Around the home's page: watches the lock state for the meal question

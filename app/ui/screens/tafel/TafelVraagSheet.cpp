@@ -6,13 +6,14 @@
 #include "app/core/Bound.h"
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/tree/CourseTree.h"
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 #include "app/ui/screens/tafel/TafelHost.h"
 
 namespace vamsu::app::tree {
@@ -56,7 +57,7 @@ TafelVraagSheet::TafelVraagSheet(QWidget* parent) : KitWidget(parent) {
 
   if (FocusControl* store = StoreScope::find<FocusControl>(this)) {
     StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { fill(); });
-    store_ = TafelStore::of(*store);
+    store_ = TafelStore::of(*store, StoreScope::read<FocusLockCalls>(this));
     fill();
   }
 }

@@ -39,7 +39,7 @@
 #include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 
 namespace vamsu::app::touch {
 
@@ -214,7 +214,7 @@ KitLabel* MomentView::line(QWidget* parent, const QString& text, bool title, con
 QWidget* MomentView::courseRow(QWidget* parent, const std::optional<FocusSession>& session,
                                const std::optional<QString>& fallback, bool small) {
   const FocusControl& store = StoreScope::read<FocusControl>(this);
-  const std::optional<Course> course = session ? store.courseOf(session->courseId) : std::nullopt;
+  const std::optional<Course> course = session ? store.choice().courseOf(session->courseId) : std::nullopt;
   QString name = course ? course->name : session && session->courseName ? *session->courseName : fallback.value_or(QString());
   auto* row = new QWidget(parent);
   auto* lay = new QHBoxLayout(row);
@@ -428,7 +428,7 @@ void MomentView::build(const QString& key) {
       std::optional<QString> course = tap->course;
       if (!course && s_->held()) course = s_->held()->courseName;
       if (!course && s_->held()) {
-        if (const auto c = StoreScope::read<FocusControl>(this).courseOf(s_->held()->courseId)) {
+        if (const auto c = StoreScope::read<FocusControl>(this).choice().courseOf(s_->held()->courseId)) {
           course = c->shortName.value_or(c->name);
         }
       }

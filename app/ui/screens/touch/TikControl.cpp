@@ -8,6 +8,7 @@
 #include "app/data/lockmodel/ZuveziResults.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"
@@ -267,7 +268,8 @@ void TikControl::carryOut(QWidget* context, const ZuveziTap& tap, std::optional<
   if (!shownSession_) shownSession_ = store->mirroredSession();
   RootNavigator* navigator = RootNavigator::of(context);
   if (!minutes) {
-    store->tapOutChosen().listen(navigator, [this, navigator, tap](const StopResult* r, std::exception_ptr) {
+    FocusLockCalls& calls = StoreScope::read<FocusLockCalls>(context);
+    calls.tapOutChosen().listen(navigator, [this, navigator, tap](const StopResult* r, std::exception_ptr) {
       if (r && r->outcome != QStringLiteral("uit")) {
         ZuveziTap shown = madeUpTap(nowMs(navigator), r->outcome, r->minutes, r->course);
         shown.seconds = r->seconds;
@@ -279,7 +281,8 @@ void TikControl::carryOut(QWidget* context, const ZuveziTap& tap, std::optional<
     return;
   }
   const int m = *minutes;
-  store->breakFocus(m).listen(navigator, [this, navigator, tap, m](const QString* outcome, std::exception_ptr) {
+  FocusLockCalls& calls = StoreScope::read<FocusLockCalls>(context);
+  calls.breakFocus(m).listen(navigator, [this, navigator, tap, m](const QString* outcome, std::exception_ptr) {
     if (outcome && *outcome == QStringLiteral("pauze")) {
       showOn(navigator, madeUpTap(nowMs(navigator), QStringLiteral("pauze"), m), true);
     } else {

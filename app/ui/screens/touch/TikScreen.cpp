@@ -7,12 +7,13 @@
 #include <cmath>
 
 #include "app/core/Bound.h"
-#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/chart/FigureTexts.h"
 #include "app/data/focusmodel/FocusRules.h"
 #include "app/data/lockmodel/ZuveziResults.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/TreeOf.h"
@@ -161,7 +162,7 @@ void TikScreen::onTap() {
     count_->reset();
     if (tap.table) {
       TikControl::the().setTableShownAt(store_->focusNow());
-      store_->tableSeen();
+      StoreScope::read<FocusLockCalls>(this).tableSeen();
       then(count_.get(), 9000, [this] { closeNow(); });
     } else {
       then(count_.get(), 3000, [this] { closeNow(); }, {},
@@ -230,7 +231,7 @@ std::optional<FocusSession> TikScreen::session() const {
   FocusSession s;
   s.id = QStringLiteral("tik");
   s.start = momentOfMicros(*touchInAt_ * 1000);
-  s.block = store_->blockMinutes();
+  s.block = store_->choice().blockMinutes();
   s.pause = focusPauseFor(s.block);
   s.device = QStringLiteral("iphone");
   s.source = QStringLiteral("tik");
@@ -320,7 +321,7 @@ std::optional<Course> TikScreen::courseOf(const std::optional<FocusSession>& s) 
   const std::optional<FocusSession>& with = s ? s : held_;
   std::optional<Course> course;
   if (with) {
-    course = store_->courseOf(with->courseId);
+    course = store_->choice().courseOf(with->courseId);
   } else if (tap_ && tap_->course) {
     for (const Course& c : *StoreScope::read<StudyTables>(this).courses()) {
       if (c.name == *tap_->course || c.shortName.value_or(c.name) == *tap_->course) {
@@ -355,7 +356,7 @@ std::optional<QString> TikScreen::treeText() const {
   std::optional<Course> course;
   const auto& courses = *StoreScope::read<StudyTables>(this).courses();
   if (held_) {
-    course = store_->courseOf(held_->courseId);
+    course = store_->choice().courseOf(held_->courseId);
   } else if (tap_->course) {
     for (const Course& c : courses) {
       if (c.shortName.value_or(c.name) == *tap_->course || c.name == *tap_->course) {
@@ -417,20 +418,21 @@ void TikScreen::stopPressed(bool force) {
 }
 
 void TikScreen::keepGoing() {
-  store_->keepFocusing();
+  StoreScope::read<FocusLockCalls>(this).keepFocusing();
   cancelStep();
   go(Mode::timer);
 }
 
 void TikScreen::closeAndKeepGoing() {
   closeNow();
-  store_->keepFocusing();
+  StoreScope::read<FocusLockCalls>(this).keepFocusing();
 }
 
 void TikScreen::lockPressed() {
   if (busy_) return;
   busy_ = true;
-  store_->lockFocus().listen(this, [this](const QString* outcome, std::exception_ptr) {
+  FocusLockCalls& calls = StoreScope::read<FocusLockCalls>(this);
+  calls.lockFocus().listen(this, [this](const QString* outcome, std::exception_ptr) {
     busy_ = false;
     if (!outcome) return;
     if (*outcome == QStringLiteral("slotErop") || *outcome == QStringLiteral("teLaat")) {
@@ -462,7 +464,8 @@ void TikScreen::takeBreak(int minutes) {
   if (choiceFirst_) return scan(minutes);
   busy_ = true;
   cancelStep();
-  store_->breakFocus(minutes).listen(this, [this, minutes](const QString* outcome, std::exception_ptr) {
+  FocusLockCalls& calls = StoreScope::read<FocusLockCalls>(this);
+  calls.breakFocus(minutes).listen(this, [this, minutes](const QString* outcome, std::exception_ptr) {
     busy_ = false;
     if (outcome && *outcome == QStringLiteral("pauze")) {
       show(QStringLiteral("pauze"), std::nullopt, false, minutes);
@@ -477,7 +480,8 @@ void TikScreen::chooseTapOut() {
   if (choiceFirst_) return scan(std::nullopt);
   busy_ = true;
   cancelStep();
-  store_->tapOutChosen().listen(this, [this](const StopResult* r, std::exception_ptr) {
+  FocusLockCalls& calls = StoreScope::read<FocusLockCalls>(this);
+  calls.tapOutChosen().listen(this, [this](const StopResult* r, std::exception_ptr) {
     busy_ = false;
     if (!r || r->outcome == QStringLiteral("uit") || (r->outcome == QStringLiteral("slot") && r->minutes <= 0)) {
       return go(Mode::timer);

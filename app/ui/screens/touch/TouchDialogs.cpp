@@ -15,6 +15,7 @@
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
@@ -502,8 +503,8 @@ Future<std::optional<ZuveziTap>> runEmergency(QWidget* context, TouchParent* par
       .then(navigator,
             [navigator](bool confirmed) -> Future<std::optional<EmergencyResult>> {
               if (!confirmed) return Future<std::optional<EmergencyResult>>::ready(std::nullopt);
-              FocusControl& store = StoreScope::read<FocusControl>(navigator);
-              return store.emergencyStopFocus().then([](const EmergencyResult& r) -> std::optional<EmergencyResult> {
+              FocusLockCalls& calls = StoreScope::read<FocusLockCalls>(navigator);
+              return calls.emergencyStopFocus().then([](const EmergencyResult& r) -> std::optional<EmergencyResult> {
                 return r;
               });
             })

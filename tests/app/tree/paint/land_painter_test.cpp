@@ -31,14 +31,7 @@ LandPainter::Params landParams(bool dark, Moment sky) {
   p.width = kWidth;
   p.height = 250;
   p.dark = dark;
-  p.background = c.background;
-  p.surface = c.surface;
-  p.line = c.line;
-  p.text = c.text;
-  p.soft = c.textSoft;
-  p.accent = c.warn;
-  p.green = c.good;
-  p.ochre = c.accent;
+  p.colourWith(c);
   p.meadow = {0.8, 0.6, 0.3, 0.1};
   p.weights = {1.0, 2.0, 1.0};
   p.colours = {std::nullopt, c.course(0), c.course(2)};

@@ -11,7 +11,7 @@
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/TikMoment.h"
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 #include "app/ui/screens/tafel/TafelHost.h"
 #include "app/ui/screens/tafel/TafelVraagSheet.h"
 #include "app/ui/tree/TreeMotion.h"

@@ -13,7 +13,7 @@
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/focusparts/FocusCardPicker.h"
 #include "app/ui/focusparts/FocusPills.h"
-#include "app/ui/focusparts/FocusSheets.h"
+#include "app/ui/sheets/FocusSheets.h"
 #include "app/ui/kit/Pressable.h"
 #include <QTest>
 #include "app/ui/focusparts/KitWheel.h"
@@ -133,7 +133,7 @@ TEST(FocusLengthSheet, WithoutABlockLengthItOpensOnFiftyMinutesAndNoTimeSavesZer
   ScreenHarness screen;
   screen.start();
   RecordingSheets sheets(screen);
-  screen.store().focus().setFocusLength(0);
+  screen.store().focus().choice().setFocusLength(0);
   screen.settle();
   FocusLengthSheet::open(screen.place());
   screen.settle();
@@ -151,7 +151,7 @@ TEST(FocusLengthSheet, WithoutABlockLengthItOpensOnFiftyMinutesAndNoTimeSavesZer
   EXPECT_FALSE(sheet->wheels()->isVisible());
   sheets.sheet->onSave();
   screen.settle();
-  EXPECT_EQ(screen.store().focus().blockMinutes(), 0);
+  EXPECT_EQ(screen.store().focus().choice().blockMinutes(), 0);
   EXPECT_EQ(sheets.closed, 1);
 }
 
@@ -159,7 +159,7 @@ TEST(FocusLengthSheet, TheMinuteWheelKeepsItsValueWhenTheHoursCrossZero) {
   ScreenHarness screen;
   screen.start();
   RecordingSheets sheets(screen);
-  screen.store().focus().setFocusLength(20);
+  screen.store().focus().choice().setFocusLength(20);
   screen.settle();
   FocusLengthSheet::open(screen.place());
   screen.settle();
@@ -177,7 +177,7 @@ TEST(FocusLengthSheet, TheMinuteWheelKeepsItsValueWhenTheHoursCrossZero) {
   EXPECT_EQ(sheet->minuteWheel()->selected(), 0);
   sheets.sheet->onSave();
   screen.settle();
-  EXPECT_EQ(screen.store().focus().blockMinutes(), 15);
+  EXPECT_EQ(screen.store().focus().choice().blockMinutes(), 15);
   EXPECT_EQ(FocusLengthSheet::minuteOptions(0).size(), 9u);
   EXPECT_EQ(FocusLengthSheet::minuteOptions(3).size(), 12u);
 }

@@ -1,4 +1,4 @@
-#include "app/data/files/DocFolders.h"
+#include "app/data/store/folders/DocFolders.h"
 
 namespace vamsu::app {
 

@@ -8,7 +8,6 @@
 
 namespace vamsu::app {
 
-class FocusControl;
 struct ZuveziState;
 
 // How touching works from the app without a touchpoint.
@@ -19,8 +18,8 @@ QString appTapModeLabel(AppTapMode mode);
 // The name of the permission the lock needs.
 QString lockPermissionTitle();
 // The value of the touching row: "Aftellen · 25 min" while focus counts
-// down, else the touch-out word.
-QString tikkenRowLabel(const FocusControl& store);
+// down (`countdown` holds its minutes), else the touch-out word.
+QString tikkenRowLabel(std::optional<int> countdown);
 
 // The mode the lock state says is current; it is never kept here.
 AppTapMode appTapModeOf(const ZuveziState& state);

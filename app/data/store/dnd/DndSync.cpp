@@ -1,4 +1,4 @@
-#include "app/data/dnd/DndSync.h"
+#include "app/data/store/dnd/DndSync.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "app/data/sync/BlockSignal.h"
+#include "app/data/store/focus/BlockSignal.h"
 
 #include <deque>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/data/parent/MailService.h"
+#include "app/data/store/parent/MailService.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/core/RunModes.h"
+#include "platform/json/Json.h"
 
 #ifndef TIRLU_MAIL_ROOT
 #define TIRLU_MAIL_ROOT "https://tirlu.app/"

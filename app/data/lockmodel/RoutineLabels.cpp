@@ -1,4 +1,4 @@
-#include "app/data/routines/RoutineLabels.h"
+#include "app/data/lockmodel/RoutineLabels.h"
 
 #include "app/l10n/AppLocalizations.h"
 

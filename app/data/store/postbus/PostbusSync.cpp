@@ -1,4 +1,4 @@
-#include "app/data/postbus/PostbusSync.h"
+#include "app/data/store/postbus/PostbusSync.h"
 
 #include <QRandomGenerator>
 

@@ -1,9 +1,8 @@
-#include "app/ui/screens/lockscreen/LockLabels.h"
+#include "app/data/lockmodel/LockLabels.h"
 
 #include <QRegularExpression>
 
 #include "app/data/lockmodel/ZuveziState.h"
-#include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 
@@ -23,10 +22,8 @@ QString lockPermissionTitle() {
   return tr4("Toegang tot apps", "App access", "Accès aux applis", "App-Zugriff");
 }
 
-QString tikkenRowLabel(const FocusControl& store) {
-  if (store.focusCountsDown()) {
-    return tr4("Aftellen · ", "Countdown · ", "Minuteur · ", "Timer · ") + fmtMinutes(store.focusCountdownMinutes());
-  }
+QString tikkenRowLabel(std::optional<int> countdown) {
+  if (countdown) return tr4("Aftellen · ", "Countdown · ", "Minuteur · ", "Timer · ") + fmtMinutes(*countdown);
   return tr4("Uittikken", "Touch out", "Badger pour sortir", "Wieder antippen");
 }
 

@@ -1,4 +1,4 @@
-#include "app/data/focusmodel/FigureTexts.h"
+#include "app/data/chart/FigureTexts.h"
 
 #include <cstdlib>
 

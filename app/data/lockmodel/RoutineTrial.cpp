@@ -1,4 +1,4 @@
-#include "app/data/routines/RoutineTrial.h"
+#include "app/data/lockmodel/RoutineTrial.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "app/ui/tree/Tafel.h"
+#include "app/ui/focusparts/Tafel.h"
 
 #include <QPainter>
 
@@ -47,7 +47,7 @@ QString Tafel::codeOf(const std::optional<QString>& code, const std::optional<Zu
 
 int Tafel::colorOf(const FocusControl& store, const std::optional<FocusSession>& session) {
   if (!session || !session->courseId) return 0;
-  const std::optional<Course> course = store.courseOf(session->courseId);
+  const std::optional<Course> course = store.choice().courseOf(session->courseId);
   return course ? course->color : 0;
 }
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "app/core/Future.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/time/TimerSource.h"
 
 class QNetworkAccessManager;

@@ -1,4 +1,4 @@
-#include "app/data/parent/ParentSecrets.h"
+#include "app/data/store/parent/ParentSecrets.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

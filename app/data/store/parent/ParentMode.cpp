@@ -1,4 +1,4 @@
-#include "app/data/parent/ParentMode.h"
+#include "app/data/store/parent/ParentMode.h"
 
 #include <QDateTime>
 
@@ -10,8 +10,8 @@
 #include "app/core/PoolTask.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/focusmodel/Millis.h"
-#include "app/data/parent/MailService.h"
-#include "app/data/parent/ParentSecrets.h"
+#include "app/data/store/parent/MailService.h"
+#include "app/data/store/parent/ParentSecrets.h"
 
 namespace vamsu::app {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/core/Future.h"
 #include "app/data/focusmodel/Moment.h"
 #include "app/data/store/lockbridge/LockBridge.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/time/Clock.h"
 
 namespace vamsu::app {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/core/Future.h"
-#include "app/data/dnd/DndRules.h"
+#include "app/data/store/dnd/DndRules.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"

@@ -1,4 +1,4 @@
-#include "app/data/dnd/DndRules.h"
+#include "app/data/store/dnd/DndRules.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "app/ui/focusparts/FocusSheets.h"
+#include "app/ui/sheets/FocusSheets.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -98,8 +98,8 @@ Future<Done> openFocusSessionTime(QWidget* context) {
   FocusControl& store = StoreScope::read<FocusControl>(context);
   if (store.tapSettingsHeld()) return done();
   return TimeWheelSheet::open(
-      context, tr4("Aftellen", "Countdown", "Minuteur", "Timer"), store.focusCountdownMinutes(),
-      bound(&store, [&store](int minutes) { return store.setFocusSessionMinutes(minutes); }, done()));
+      context, tr4("Aftellen", "Countdown", "Minuteur", "Timer"), store.choice().focusCountdownMinutes(),
+      bound(&store, [&store](int minutes) { return store.choice().setFocusSessionMinutes(minutes); }, done()));
 }
 
 std::vector<int> FocusLengthSheet::minuteOptions(int hours) {
@@ -111,7 +111,7 @@ std::vector<int> FocusLengthSheet::minuteOptions(int hours) {
 QString FocusLengthSheet::titleText() { return tr4("Tijd instellen", "Set time", "Régler la durée", "Zeit einstellen"); }
 
 FocusLengthSheet::FocusLengthSheet(FocusControl& store, QWidget* parent) : KitWidget(parent), store_(&store) {
-  const int startLength = store.blockMinutes();
+  const int startLength = store.choice().blockMinutes();
   const int s = startLength > 0 ? startLength : 50;
   hours_ = s / 60;
   minutes_ = 5 * ((s % 60) / 5);
@@ -199,7 +199,7 @@ void FocusLengthSheet::setHours(int hours) {
 
 Future<Done> FocusLengthSheet::save() {
   const int length = withTime_ ? std::max(hours_ * 60 + minutes_, 15) : 0;
-  store_->setFocusLength(length);
+  store_->choice().setFocusLength(length);
   if (FocusSheetHost* h = FocusSheetHost::instance()) h->close(this);
   return done();
 }
