@@ -75,6 +75,17 @@ class TirluRun : public ::testing::Test {
     return Outcome{p.exitCode(), p.exitStatus(), p.readAllStandardError(), clock.elapsed()};
   }
 
+  // A study folder of the focus form with one course, "Lezen".
+  static bool writeFocusStudy(const QString& folder) {
+    if (!QDir().mkpath(folder)) return false;
+    QFile study(QDir(folder).filePath("vamsu.json"));
+    if (!study.open(QIODevice::WriteOnly)) return false;
+    study.write(R"({"version": 1, "tables": {
+    "programs": [{"id": "p", "name": "Focus", "years": 1, "kind": "focus", "general_moved": true}],
+    "courses": [{"id": "c1", "name": "Lezen", "sort": 1, "color": 2}]}})");
+    return true;
+  }
+
   // The runtime folder, where a running executable holds its lock.
   QString runtime() const {
     const QString folder = home.filePath("run");
@@ -248,13 +259,7 @@ TEST_F(TirluRun, TheLastTouchIsTakenAtTheStart) {
 // the phone frame, never the light page with its card inside the frame.
 TEST_F(TirluRun, TheFocusTabShowsTheDarkRunningFaceAtEverySize) {
   const QString folder = home.filePath("lopend");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  QFile study(QDir(folder).filePath("vamsu.json"));
-  ASSERT_TRUE(study.open(QIODevice::WriteOnly));
-  study.write(R"({"version": 1, "tables": {
-    "programs": [{"id": "p", "name": "Focus", "years": 1, "kind": "focus", "general_moved": true}],
-    "courses": [{"id": "c1", "name": "Lezen", "sort": 1, "color": 2}]}})");
-  study.close();
+  ASSERT_TRUE(writeFocusStudy(folder));
   const QColor lightPage(243, 241, 236);
   for (const char* maat : {"1200x800", "390x844"}) {
     QProcessEnvironment env = baseEnv();
@@ -286,13 +291,7 @@ TEST_F(TirluRun, TheFocusTabShowsTheDarkRunningFaceAtEverySize) {
 // soon after its picture.
 TEST_F(TirluRun, TheNotificationStepRunEndsAfterItsPictureWhateverTheDesktopAnswers) {
   const QString folder = home.filePath("meldingen");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  QFile study(QDir(folder).filePath("vamsu.json"));
-  ASSERT_TRUE(study.open(QIODevice::WriteOnly));
-  study.write(R"({"version": 1, "tables": {
-    "programs": [{"id": "p", "name": "Focus", "years": 1, "kind": "focus", "general_moved": true}],
-    "courses": [{"id": "c1", "name": "Lezen", "sort": 1, "color": 2}]}})");
-  study.close();
+  ASSERT_TRUE(writeFocusStudy(folder));
   // A bus whose notification server is stopped: it holds its name and
   // answers nothing.
   vamsu::testing::PrivateBus bus;
@@ -584,13 +583,7 @@ TEST_F(TirluRun, GroupPreferencesFilledToTheirLimitKeepEveryKeyAtTheNextStart) {
 // quits as soon as its picture is taken (it could not quit at all).
 TEST_F(TirluRun, AStudyLockHeldByAStoppedProcessHoldsNeitherTheScreenNorTheQuit) {
   const QString folder = home.filePath("gedeeld");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  QFile study(QDir(folder).filePath("vamsu.json"));
-  ASSERT_TRUE(study.open(QIODevice::WriteOnly));
-  study.write(R"({"version": 1, "tables": {
-    "programs": [{"id": "p", "name": "Focus", "years": 1, "kind": "focus", "general_moved": true}],
-    "courses": [{"id": "c1", "name": "Lezen", "sort": 1, "color": 2}]}})");
-  study.close();
+  ASSERT_TRUE(writeFocusStudy(folder));
   const auto shoot = [&](const QString& png, QProcess* holder) {
     QProcessEnvironment env = baseEnv();
     env.insert("VAMSU_DATA", folder);
