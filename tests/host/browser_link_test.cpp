@@ -258,7 +258,9 @@ TEST_F(BrowserLink, APeerOfAnotherUserIsRefused) {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
     const char hello[] = "\x02\x00\x00\x00{}";
-    if (::write(fd, hello, sizeof hello - 1) < 0) ::_exit(0);
+    // The link may have closed the connection already: that is no signal
+    // that ends the child, but the refusal this checks.
+    if (::send(fd, hello, sizeof hello - 1, MSG_NOSIGNAL) < 0) ::_exit(0);
     // The link closes the connection: reading ends with nothing.
     pollfd watched{fd, POLLIN, 0};
     if (::poll(&watched, 1, 3000) != 1) ::_exit(5);

@@ -9,14 +9,14 @@
 namespace vamsu::app {
 
 StoreScope::StoreScope(StoreParts& parts, QWidget* host)
-    : QObject(host), parts_(&parts), alive_(&parts.tables()) {
+    : QObject(host), parts_(&parts), tables_(&parts.tables()) {
   setObjectName(QStringLiteral("storeScope"));
 }
 
 const StoreScope* StoreScope::search(const QWidget* context) {
   for (const QWidget* w = context; w; w = w->parentWidget()) {
     if (auto* scope = w->findChild<StoreScope*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (scope->alive_) return scope;
+      if (scope->tables_) return scope;
     }
   }
   return nullptr;

@@ -96,8 +96,9 @@ class StoreScope : public QObject {
   static const StoreScope* search(const QWidget* context);
 
   StoreParts* parts_;
-  // The store's tables, which live as long as the store.
-  QPointer<StudyTables> alive_;
+  // The store's tables, which live as long as the store: a scope whose
+  // store is gone answers nothing.
+  QPointer<StudyTables> tables_;
 };
 
 template <>
