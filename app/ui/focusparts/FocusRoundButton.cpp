@@ -185,7 +185,9 @@ void FocusRoundButton::announce() {
 
 void FocusRoundButton::resize() {
   const double z = ThemeX::zoom(this);
-  const int side = static_cast<int>(std::round(look_.size * z));
+  // Rounded up: a square a fraction of a pixel smaller than the zoomed disc
+  // would cut its sides flat.
+  const int side = static_cast<int>(std::ceil(look_.size * z - 1e-9));
   const int room = glowRoom_ && look_.primary ? static_cast<int>(std::round(kGlowRoom * z)) : 0;
   setContentsMargins(room, room, room, room);
   setFixedSize(side + 2 * room, side + 2 * room);

@@ -85,6 +85,31 @@ TEST(FocusRoundButton, ALongLabelWidensItsBoxButTheDiscKeepsItsSize) {
   EXPECT_EQ(button->size(), QSize(120, 120));
 }
 
+// At a page's zoom that makes the disc a fraction of a pixel wide, the
+// button's square still holds the whole disc: no side of it is cut flat.
+TEST(FocusZoom, AZoomedDiscIsRoundToItsEdges) {
+  ScreenHarness screen;
+  screen.start();
+  auto* page = screen.mount(new QWidget(screen.place()));
+  for (const double zoom : {0.9137, 0.8871, 1.0}) {
+    AppTheme::setZoom(page, zoom);
+    FocusRoundLook look = roundLook(120, QStringLiteral("Tik aan"));
+    look.primary = true;
+    auto* button = new FocusRoundButton(look, [] {}, page);
+    button->show();
+    screen.settle();
+    const QImage image = button->pressable()->grab().toImage();
+    const QRgb full = AppColors::light().button.rgb();
+    // A round disc touches its square's edges in a point: no pixel of the
+    // last column or row is wholly covered. A cut disc fills a run of them.
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y) covered += image.pixel(image.width() - 1, y) == full;
+    for (int x = 0; x < image.width(); ++x) covered += image.pixel(x, image.height() - 1) == full;
+    EXPECT_EQ(covered, 0) << "zoom " << zoom << ", square " << image.width() << " by " << image.height();
+    delete button;
+  }
+}
+
 TEST(FocusZoom, ClicksAtTheDrawnCentresReachTheButtonsAndFontsAreDrawnLarge) {
   ScreenHarness screen;
   screen.start();
