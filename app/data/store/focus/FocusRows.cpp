@@ -119,7 +119,7 @@ void FocusTicker::keepBlock(const Json& row, bool hold) {
 }
 
 Future<Done> FocusTicker::saveWaitingBlocks() {
-  return onBlocks([this]() -> Future<Done> { return storeBlocks(); });
+  return onBlocks([this]() -> Future<Done> { return storeBlocks(std::nullopt); });
 }
 
 struct FocusTicker::BlockPass {

@@ -109,7 +109,9 @@ class FocusTicker : public QObject {
                   const std::optional<QString>& sessionId, const QString& source,
                   const std::optional<QString>& taskId, std::optional<Moment> end, bool check = true) const;
   void keepBlock(const Json& row, bool hold);
-  Future<Done> storeBlocks(std::optional<std::vector<Json>> rows = std::nullopt);
+  // The given rows, or else the blocks waiting. (No default argument:
+  // where only the JSON type's name is known, clang cannot make one.)
+  Future<Done> storeBlocks(std::optional<std::vector<Json>> rows);
   struct BlockPass;
   void storeNextBlock(std::shared_ptr<BlockPass> pass, Future<Done> finished);
   Future<bool> saveOnce(const Json& row);
