@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include <fcntl.h>
@@ -54,9 +53,14 @@ std::string programOf(long pid) {
     if (program.ends_with(kGone)) program.resize(program.size() - kGone.size());
     return program.substr(program.rfind('/') + 1);
   }
-  // A process that may not be inspected still tells its name.
-  std::ifstream comm(proc + "/comm");
-  program.assign(std::istreambuf_iterator<char>(comm), std::istreambuf_iterator<char>());
+  // A process that may not be inspected still tells its name: a line of at
+  // most 16 bytes, read with a bound all the same.
+  const int comm = ::open((proc + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+  if (comm < 0) return program;
+  char name[64];
+  const ssize_t got = ::read(comm, name, sizeof name);
+  ::close(comm);
+  program.assign(name, got > 0 ? static_cast<std::size_t>(got) : 0);
   while (!program.empty() && (program.back() == '\n' || program.back() == ' ')) program.pop_back();
   return program;
 }

@@ -113,7 +113,7 @@ struct IconLookup::Theme {
   };
   std::vector<Dir> dirs;
   QStringList parents;
-  // In the order the specification searches: folder, base folder, extension.
+  // In the order a theme is searched: folder, base folder, extension.
   std::map<QString, std::vector<Found>> icons;
 };
 
