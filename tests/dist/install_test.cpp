@@ -4,11 +4,14 @@
 // made from the same install. Also a run from the build tree, which keeps to
 // the build's own files.
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -251,6 +254,36 @@ TEST(Install, ThePackageHoldsWhatTheInstallPutsInPlaceAndNamesItsLibraries) {
     EXPECT_TRUE(depends.output.contains(QRegularExpression(QStringLiteral("(^|, )%1( |,|$)").arg(name))))
         << library << " in " << depends.output.toStdString();
   }
+}
+
+// The files below a folder, each with its time and contents, to tell which
+// changed.
+QMap<QString, QPair<QDateTime, QByteArray>> filesBelow(const QString& folder) {
+  QMap<QString, QPair<QDateTime, QByteArray>> files;
+  for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+    QFile file(it.next());
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    files.insert(file.fileName(), {QFileInfo(file).lastModified(),
+                                   QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)});
+  }
+  return files;
+}
+
+// Installs run side by side (a package is made while another install runs),
+// so nothing an install writes for its own destination may stay in the
+// build, where an install for another destination would write over it.
+TEST(Install, LeavesTheBuildAsItWasSoInstallsCanRunSideBySide) {
+  QTemporaryDir dir;
+  const QString dist = kBuild + QStringLiteral("/dist");
+  const auto before = filesBelow(dist);
+  // A prefix no install used before, so whatever depends on it is new.
+  install(dir.filePath(QStringLiteral("root")), QStringLiteral("/opt/") + QFileInfo(dir.path()).fileName());
+  const auto after = filesBelow(dist);
+  QStringList changed;
+  for (auto it = after.begin(); it != after.end(); ++it) {
+    if (before.value(it.key()) != it.value()) changed << it.key();
+  }
+  EXPECT_TRUE(changed.isEmpty()) << changed.join(u' ').toStdString();
 }
 
 TEST(Install, ARunFromTheBuildNamesTheBuildsOwnFiles) {
