@@ -82,10 +82,9 @@ class Start {
   std::unique_ptr<VamsuApp> app_;
 };
 
-// The study of ten years as the benchmarks make it, with a fifth of their
-// sessions: under ASan the full 50,000 made this one test take ten minutes
-// of `make test`, and every table is still read side by side.
-constexpr int kSessions = 10'000;
+// The study of ten years as the benchmarks make it, every table read side
+// by side.
+constexpr int kSessions = 50'000;
 
 class RootTeardown : public ::testing::Test {
  protected:
