@@ -27,15 +27,6 @@ namespace vamsu::app::tree {
 
 namespace {
 
-QColor mix(const QColor& a, const QColor& b, double t) { return qcolorOf(lerp(rgbaOf(a), rgbaOf(b), t)); }
-
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
-  return c;
-}
-
-QColor faded(QColor c, double k) { return withAlpha(c, c.alphaF() * k); }
-
 constexpr std::array<double, 3> kBase = {0.2, 0.125, 0.05};
 constexpr std::array<double, 3> kInset = {0.1, 0.04, -0.02};
 constexpr std::array<double, 3> kHill = {0.45, 0.72, 1.0};

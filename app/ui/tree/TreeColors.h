@@ -17,4 +17,9 @@ Rgba rgbaOf(const QColor& colour);
 // Stored as 16-bit channels, the only rounding a blended colour sees.
 QColor qcolorOf(const Rgba& colour);
 
+// The painters' blends: `t` of the way from `a` to `b`, in those channels.
+QColor mix(const QColor& a, const QColor& b, double t);
+QColor withAlpha(QColor colour, double alpha);   // alpha clamped to 0..1
+QColor faded(QColor colour, double k);           // its own alpha times k
+
 }  // namespace vamsu::app::tree

@@ -17,8 +17,6 @@ namespace vamsu::app::tree {
 
 namespace {
 
-QColor mix(const QColor& a, const QColor& b, double t) { return qcolorOf(lerp(rgbaOf(a), rgbaOf(b), t)); }
-
 constexpr double kDegrees = 180 / kPi;
 
 }  // namespace

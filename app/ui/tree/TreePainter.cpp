@@ -19,13 +19,6 @@ namespace vamsu::app::tree {
 
 namespace {
 
-QColor mix(const QColor& a, const QColor& b, double t) { return qcolorOf(lerp(rgbaOf(a), rgbaOf(b), t)); }
-
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
-  return c;
-}
-
 double lengthOf(QPointF d) { return std::sqrt(d.x() * d.x() + d.y() * d.y()); }
 
 }  // namespace

@@ -24,15 +24,6 @@ namespace vamsu::app::tree {
 
 namespace {
 
-QColor mix(const QColor& a, const QColor& b, double t) { return qcolorOf(lerp(rgbaOf(a), rgbaOf(b), t)); }
-
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
-  return c;
-}
-
-QColor faded(QColor c, double k) { return withAlpha(c, c.alphaF() * k); }
-
 double luminanceOf(const QColor& c) { return rgbaOf(c).luminance(); }
 
 double lengthOf(QPointF d) { return std::sqrt(d.x() * d.x() + d.y() * d.y()); }
