@@ -117,9 +117,20 @@ TEST(SlotInside, ALockedClientIsMinimisedEachTimeItComesForward) {
 
   for (int round = 0; round < 2; ++round) {
     testing::SlotDesktops::waitQuietly(round == 0 ? 300 : 2700);
+    // In the second round the client is held still while it comes forward
+    // and the lock minimises it again, as on a busy machine: it still tells
+    // both when it goes on, from the window's unmapping and mapping. GNOME
+    // Shell keeps a minimised X11 window mapped, so there only its state
+    // tells; on Sway the test reads the compositor's tree.
+    const bool held = round == 1 && (kind == u"x11" || kind == u"kwin");
+    if (held) client.hold();
     const qint64 asked = client.now();
     ASSERT_TRUE(testing::SlotDesktops::activate(kind, client))
         << "the desktop did not take the activation";
+    if (held) {
+      testing::SlotDesktops::waitQuietly(600);
+      client.resume();
+    }
     const qint64 shown = testing::SlotDesktops::seen(kind, client, false, asked);
     ASSERT_GE(shown, 0) << "the activation did not show the client (round " << round << ")";
     const qint64 again = testing::SlotDesktops::seen(kind, client, true, shown);

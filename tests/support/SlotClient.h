@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include <signal.h>
+
 namespace vamsu::testing {
 
 // The lock tests' small app (tests/host/slot_client.cpp) as a running
@@ -44,6 +46,10 @@ class SlotClient {
   SlotClient& operator=(const SlotClient&) = delete;
 
   qint64 pid() const { return process_.processId(); }
+  // Holds the client still, as a busy machine holds a process, and lets it go
+  // on; what happened meanwhile is read when it goes on.
+  void hold() const { ::kill(static_cast<pid_t>(pid()), SIGSTOP); }
+  void resume() const { ::kill(static_cast<pid_t>(pid()), SIGCONT); }
   // Its window's id, once it said "klaar".
   quint32 window() const { return window_; }
   bool running() const { return process_.state() == QProcess::Running; }
