@@ -68,8 +68,7 @@ ASAN_TARGETS = store_tests feed_tests root_teardown_tests study_fuzz small_files
 # Freed memory is filled, so that Qt (not instrumented) reading a freed
 # object (a QPointer made from a dangling `this`) fails as well.
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:max_free_fill_size=4096:free_fill_byte=190 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 $(ASAN)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

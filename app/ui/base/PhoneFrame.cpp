@@ -23,7 +23,8 @@ PhoneFrame::PhoneFrame(QWidget* page, QWidget* parent)
 
 void PhoneFrame::setPage(QWidget* page) {
   if (page == page_) return;
-  layout()->replaceWidget(page_, page);
+  // The layout hands back the item that held the old page: ours to delete.
+  delete layout()->replaceWidget(page_, page);
   delete page_;
   page_ = page;
 }

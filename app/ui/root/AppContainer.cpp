@@ -114,7 +114,8 @@ void AppContainer::buildPage() {
   frame->setObjectName(QStringLiteral("page-") + pageLanguage_);
   auto* logo = new StartLogo(frame, boundary_);
   if (logo_) {
-    boundary_->layout()->replaceWidget(logo_, logo);
+    // The layout hands back the item that held the old logo: ours to delete.
+    delete boundary_->layout()->replaceWidget(logo_, logo);
     delete logo_;
   } else {
     boundary_->layout()->addWidget(logo);

@@ -78,7 +78,8 @@ void FocusTimeCard::restart() {
   picker_->setPeriod(period_);
   auto* fresh = new CourseStudyChart(std::nullopt, period_, chart_->parentWidget());
   fresh->setObjectName(QStringLiteral("focustijd-%1").arg(restarts_));
-  body_->replaceWidget(chart_, fresh);
+  // The layout hands back the item that held the old chart: ours to delete.
+  delete body_->replaceWidget(chart_, fresh);
   chart_->hide();
   chart_->deleteLater();
   chart_ = fresh;
