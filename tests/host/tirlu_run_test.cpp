@@ -75,6 +75,18 @@ class TirluRun : public ::testing::Test {
     return Outcome{p.exitCode(), p.exitStatus(), p.readAllStandardError(), clock.elapsed()};
   }
 
+  // A screenshot run at pixel ratio 1 that writes `png`: it ends by itself,
+  // without an error, having written the whole window.
+  Outcome photograph(QProcessEnvironment env, const QString& png, int timeoutMs = 60000) {
+    env.insert("VAMSU_FOTO", png);
+    env.insert("VAMSU_SCHERP", "1");
+    const Outcome r = launch(env, timeoutMs);
+    EXPECT_EQ(r.status, QProcess::NormalExit);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QImage(png).size(), QSize(1200, 800));
+    return r;
+  }
+
   // A study folder of the focus form with one course, "Lezen".
   static bool writeFocusStudy(const QString& folder) {
     if (!QDir().mkpath(folder)) return false;
@@ -420,13 +432,7 @@ TEST_F(TirluRun, HostileSmallFilesNeitherHoldNorFloodTheStart) {
         ASSERT_TRUE(vamsu::testing::makeHostile(QDir(folder).filePath(place.file), *kind));
       }
       const QStringList was = contents(folder);
-      const QString png = at("shot.png");
-      env.insert("VAMSU_FOTO", png);
-      env.insert("VAMSU_SCHERP", "1");
-      const Outcome r = launch(env, 60000);
-      EXPECT_EQ(r.status, QProcess::NormalExit);
-      EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-      EXPECT_EQ(QImage(png).size(), QSize(1200, 800));
+      photograph(env, at("shot.png"));
       rusage after{};
       getrusage(RUSAGE_CHILDREN, &after);
       EXPECT_LT(after.ru_maxrss, 200 * 1024) << "peak kB of the runs so far";
@@ -485,12 +491,7 @@ TEST_F(TirluRun, AHugeCourseNameNeitherHoldsNorFloodsTheWindow) {
   ASSERT_TRUE(study.open(QIODevice::WriteOnly));
   study.write(QJsonDocument(QJsonObject{{"version", 1}, {"tables", tables}}).toJson(QJsonDocument::Compact));
   study.close();
-  const QString png = home.filePath("shot.png");
-  env.insert("VAMSU_FOTO", png);
-  env.insert("VAMSU_SCHERP", "1");
-  const Outcome r = launch(env, 120000);
-  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_EQ(QImage(png).size(), QSize(1200, 800));
+  const Outcome r = photograph(env, home.filePath("shot.png"), 120000);
   rusage used{};
   getrusage(RUSAGE_CHILDREN, &used);
   EXPECT_LT(used.ru_maxrss, 400 * 1024) << "peak kB";
@@ -538,12 +539,7 @@ TEST_F(TirluRun, AHostileFrozenAppsRecordNeitherHoldsNorFloodsTheStart) {
     env.insert("XDG_STATE_HOME", fresh.filePath("state"));
     env.insert("XDG_SESSION_TYPE", "x11");
     env.insert("XDG_CURRENT_DESKTOP", "openbox");
-    const QString png = fresh.filePath("shot.png");
-    env.insert("VAMSU_FOTO", png);
-    env.insert("VAMSU_SCHERP", "1");
-    const Outcome r = launch(env, 30000);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(QImage(png).size(), QSize(1200, 800));
+    const Outcome r = photograph(env, fresh.filePath("shot.png"), 30000);
     rusage after{};
     getrusage(RUSAGE_CHILDREN, &after);
     EXPECT_LT(after.ru_maxrss, 200 * 1024) << "peak kB of the runs so far";
@@ -689,13 +685,7 @@ TEST_F(TirluRun, TheAppsOwnFoldersAndFilesAreClosedToOthersAtTheStart) {
 TEST_F(TirluRun, ScreenshotRunNeedsNoDisplay) {
   QProcessEnvironment env = baseEnv();
   for (const char* k : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(k);
-  const QString png = home.filePath("zonder-scherm.png");
-  env.insert("VAMSU_FOTO", png);
-  env.insert("VAMSU_SCHERP", "1");
-  const Outcome r = launch(env);
-  EXPECT_EQ(r.status, QProcess::NormalExit);
-  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_EQ(QImage(png).size(), QSize(1200, 800));
+  photograph(env, home.filePath("zonder-scherm.png"));
 }
 
 TEST_F(TirluRun, ScreenshotThatCannotBeWrittenFailsClearly) {

@@ -43,22 +43,17 @@ unsigned seedOfThisRun() {
 
 // The app's start over a study folder of real files: the backend opens it
 // (reading the study on the pool), then the real root is made over it and
-// loads every table, as `startApp` does; its clock and timers are fakes.
+// loads every table, as `startApp` does; its clock and timers are the
+// folder's fakes.
 class Start {
  public:
-  Start(const QString& folder, testing::FakeTime& time, FileMemory& memory) {
-    BackendServices services;
-    services.files = &FileSystem::real();
-    services.clock = &time;
-    services.timers = &time;
+  Start(testing::StudyFolder& folder, FileMemory& memory) {
+    BackendServices services = folder.services;
     services.nudge = &DownloadNudge::processWide();
-    services.dataFolder = folder;
-    services.support = folder;
-    services.cloudAllowed = false;
     services.offThread = true;
     RootServices root;
-    root.clock = &time;
-    root.timers = &time;
+    root.clock = &folder.time;
+    root.timers = &folder.time;
     root.sleep = &sleep_;
     root.languages = [] { return QStringList{QStringLiteral("nl")}; };
     LocalBackend::open(services).listen(&starter_, [this, &memory, root](const std::shared_ptr<LocalBackend>* backend,
@@ -108,7 +103,7 @@ TEST_F(RootTeardown, TheRootOverTheTenYearStudyGoneAtFiftyRandomMomentsOfItsRead
   Steady::duration whole;
   {
     const Steady::time_point began = Steady::now();
-    Start start(folder.dir.path(), folder.time, memory);
+    Start start(folder, memory);
     run(start, std::nullopt);
     whole = Steady::now() - began;
     ASSERT_TRUE(start.shown());
@@ -126,7 +121,7 @@ TEST_F(RootTeardown, TheRootOverTheTenYearStudyGoneAtFiftyRandomMomentsOfItsRead
   for (int moment = 0; moment < 50; ++moment) {
     const std::chrono::microseconds when(at(random));
     SCOPED_TRACE(::testing::Message() << "moment " << moment << " at " << when.count() << " µs, seed " << seed);
-    auto start = std::make_unique<Start>(folder.dir.path(), folder.time, memory);
+    auto start = std::make_unique<Start>(folder, memory);
     run(*start, when);
     start.reset();
     // What the pool still hands back finds nobody.
@@ -136,7 +131,7 @@ TEST_F(RootTeardown, TheRootOverTheTenYearStudyGoneAtFiftyRandomMomentsOfItsRead
 
   // The pool and the event loop go on as before: a start after all of
   // them shows the whole study.
-  Start after(folder.dir.path(), folder.time, memory);
+  Start after(folder, memory);
   run(after, std::nullopt);
   ASSERT_TRUE(after.shown());
   EXPECT_EQ(after.store().studySessions()->size(), std::size_t{kSessions});
