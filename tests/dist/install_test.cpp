@@ -71,13 +71,17 @@ QStringList install(const QString& root, const QString& prefix) {
   return files;
 }
 
-// A user of its own for a run of TIRLU: a home with a Chromium and a Firefox
-// configuration folder and the XDG folders inside it.
+// A user of its own for a run of TIRLU: a home where Chromium and Firefox
+// have run, and the XDG folders inside it.
 class User {
  public:
   User() {
-    QDir(home()).mkpath(QStringLiteral(".config/chromium"));
-    QDir(home()).mkpath(QStringLiteral(".mozilla"));
+    // What each browser's first start leaves, as Debian 12's make it.
+    for (const QString& made : {QStringLiteral(".config/chromium/Local State"),
+                                QStringLiteral(".config/mozilla/firefox/profiles.ini")}) {
+      QDir(home()).mkpath(QFileInfo(file(made)).path());
+      (void)QFile(file(made)).open(QIODevice::WriteOnly);
+    }
     QDir(home()).mkpath(QStringLiteral("run"));
     QFile::setPermissions(dir_.filePath(QStringLiteral("run")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
