@@ -414,6 +414,7 @@ TEST(HostManifestsTest, WrittenForEachBrowserTheUserHasIntoTheFolderItReads) {
       continue;
     }
     const Json json = Json::parse(user.read(c.manifest).toStdString(), nullptr, false);
+    ASSERT_TRUE(json.is_object());
     EXPECT_EQ(json.value("path", Json()), "/opt/tirlu/tirlu-browser-host");
     EXPECT_EQ(json.value("name", Json()), "nl.vamsu.tirlu");
   }
