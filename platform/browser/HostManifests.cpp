@@ -52,7 +52,7 @@ bool onSearchPath(const std::string& command, const QStringList& searchPath) {
 bool has(const Browser& browser, const UserPlaces& places) {
   return std::any_of(browser.commands.begin(), browser.commands.end(),
                      [&](const std::string& command) { return onSearchPath(command, places.searchPath); }) ||
-         std::any_of(browser.profiles.begin(), browser.profiles.end(),
+         std::any_of(browser.firstStartFiles.begin(), browser.firstStartFiles.end(),
                      [&](const Place& place) { return QFileInfo(place.in(places)).isFile(); });
 }
 

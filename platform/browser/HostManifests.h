@@ -49,7 +49,7 @@ struct Browser {
   const char* name;
   Family family;
   Place hosts;
-  std::vector<Place> profiles;
+  std::vector<Place> firstStartFiles;
   std::vector<std::string> commands;
   std::vector<std::string> programs;
 };
