@@ -611,6 +611,13 @@ TEST_F(TouchMomentPhone, AnotherDevicesCardClosesFromItsCloseButton) {
   ASSERT_EQ(pages(), 1) << "still open after 120 s";
   QWidget* close = shown<QWidget>("sluit");
   ASSERT_TRUE(close);
+  // The button keeps its round 44 whatever height its title row has, and
+  // nothing it stands in cuts it.
+  EXPECT_EQ(close->size(), QSize(44, 44));
+  for (QWidget* up = close->parentWidget(); up && up != page(); up = up->parentWidget()) {
+    EXPECT_TRUE(QRect(QPoint(), up->size()).contains(QRect(close->mapTo(up, QPoint()), close->size())))
+        << up->metaObject()->className();
+  }
   testing::clickOn(close);
   screen.advance(400ms);
   EXPECT_EQ(pages(), 0);
