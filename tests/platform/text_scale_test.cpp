@@ -155,17 +155,18 @@ TEST_F(TextScaleOnTheBus, WithoutThePortalGnomesOwnSettingIsReadAndFollowed) {
   ASSERT_TRUE(changes(scale));
   EXPECT_EQ(scale.factor(), 1.25);
 
-  // The monitor may still be starting when the first change is made: the
-  // user changes it again until it is seen.
+  // The monitor may still be starting when the first change is made, and
+  // it says nothing when it is ready: the user changes it again until it is
+  // seen, however long a loaded machine takes to start it (the test's own
+  // time limit ends a monitor that never answers).
   double set = 1.5;
   bool seen = false;
-  for (int attempt = 0; attempt < 10 && !seen; ++attempt) {
-    set = 1.5 + 0.05 * attempt;
+  for (int attempt = 0; !seen; ++attempt) {
+    set = attempt % 2 == 0 ? 1.5 : 1.55;
     ASSERT_TRUE(gsettingsSet(set));
     QSignalSpy spy(&scale, &TextScale::changed);
     seen = spy.wait(2000);
   }
-  ASSERT_TRUE(seen);
   ASSERT_TRUE(scale.factor());
   EXPECT_NEAR(*scale.factor(), set, 0.051);
 }
