@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lock/core/Date.h"
+#include "lock/time/Date.h"
 #include "lock/rules/RoutineLock.h"
 #include "platform/json/JsonFwd.h"
 

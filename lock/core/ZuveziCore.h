@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/boot/BootClock.h"
-#include "lock/core/Date.h"
+#include "lock/time/Date.h"
 #include "lock/core/LockPlanning.h"
 #include "lock/core/Outcome.h"
 #include "lock/core/ZuveziDefaults.h"
