@@ -20,7 +20,7 @@ ZuveziCore::ZuveziCore(QString preferencesFile, const Clock& clock, const BootCl
     : defaults(std::move(preferencesFile)),
       planning(defaults),
       trusted(defaults, clock, boot, planning),
-      store(defaults),
+      running(defaults),
       next(defaults),
       touchpoints(defaults),
       selected(defaults, planning),

@@ -155,7 +155,7 @@ class ZuveziCore {
   // The trusted now: "zuvezi.klok." anchor and skew.
   TrustedTime trusted;
   // The running session rebuilt from its keys, and its breaks.
-  SessionStore store;
+  SessionStore running;
   // The course and task of the next session.
   NextSession next;
   // The recent, paired and deactivated touchpoints and the app-tap mode.

@@ -20,7 +20,7 @@ constexpr std::string_view kSessionPrefix = "vamsu.";
 }  // namespace
 
 void ZuveziPlanning::scheduleBlock(std::int64_t n, Date start, Date now) {
-  const ZuveziRules rules = core_.store.rules();
+  const ZuveziRules rules = core_.running.rules();
   if (rules.blockMinutes() <= 0) return;
   const Date blockStart =
       start + Seconds(static_cast<double>(n * (rules.blockMinutes() + rules.pauseMinutes()) * 60));
@@ -39,9 +39,9 @@ void ZuveziPlanning::scheduleCap(Date start, Date now) {
 }
 
 void ZuveziPlanning::scheduleEnd(Date now) {
-  const std::optional<Session> session = core_.store.session();
+  const std::optional<Session> session = core_.running.session();
   if (!session) return;
-  if (const std::optional<Date> at = core_.store.rules().endToPlan(*session, now)) {
+  if (const std::optional<Date> at = core_.running.rules().endToPlan(*session, now)) {
     core_.planning.arm(names::endName, *at - Seconds(kLeadSeconds), *at, now);
   }
 }
@@ -74,15 +74,15 @@ void ZuveziPlanning::markPlanned() {
 }
 
 std::int64_t ZuveziPlanning::currentBlock(Date start, Date now) const {
-  const Phase phase = core_.store.rules().phase(start, now);
+  const Phase phase = core_.running.rules().phase(start, now);
   return phase.isPause() ? phase.index + 1 : phase.index;
 }
 
 void ZuveziPlanning::ensureScheduled(Date now) {
   if (!core_.defaults.flag(keys::active)) return;
-  const std::optional<Date> start = core_.store.start();
+  const std::optional<Date> start = core_.running.start();
   if (!start) return;
-  const ZuveziRules rules = core_.store.rules();
+  const ZuveziRules rules = core_.running.rules();
 
   if (core_.defaults.flag(keys::planFailed) || core_.trusted.clockMoved()) {
     markPlanned();
@@ -117,7 +117,7 @@ void ZuveziPlanning::ensureScheduled(Date now) {
     blocks = kStart < *start + Seconds(kCapSeconds);
   }
   cap = cap && *start + Seconds(kCapSeconds) > now + Seconds(60);
-  const std::optional<Session> session = core_.store.session();
+  const std::optional<Session> session = core_.running.session();
   end = end && session && rules.endToPlan(*session, now).has_value();
   breakEnd = breakEnd && session && rules.breakEndToPlan(*session, now).has_value();
   if (blocks) {
@@ -149,8 +149,8 @@ void ZuveziPlanning::intervalStarted(const DeviceActivityName& name) {
   if (name.rawValue == names::followName) return;
   const Date now = core_.trusted.trustedNow();
   core_.ending.recover(now);
-  const ZuveziRules rules = core_.store.rules();
-  const std::optional<Session> session = core_.store.session();
+  const ZuveziRules rules = core_.running.rules();
+  const std::optional<Session> session = core_.running.session();
   bool settled = false;
   if (blockIndex(name) && rules.locksAtBlockStart(session, now)) {
     settle(true, now);
@@ -171,10 +171,10 @@ void ZuveziPlanning::intervalEnded(const DeviceActivityName& name) {
     return;
   }
   core_.ending.recover(now);
-  const std::optional<Session> session = core_.store.session();
+  const std::optional<Session> session = core_.running.session();
   const std::optional<Interval> which = interval(name.rawValue);
   if (session && which) {
-    const ZuveziRules rules = core_.store.rules();
+    const ZuveziRules rules = core_.running.rules();
     const IntervalEnd outcome = rules.intervalEnded(*which, *session, now);
     if (const auto* finish = outcome.get<IntervalEnd::Finish>()) {
       core_.ending.finish(finish->at, false, true);
@@ -193,13 +193,13 @@ void ZuveziPlanning::intervalEnded(const DeviceActivityName& name) {
 
 void ZuveziPlanning::removalSafetyNet(Date now) {
   core_.ending.recover(now);
-  if (!core_.store.session() || !core_.defaults.flag(keys::blockRemoval)) store.application.denyAppRemoval.reset();
+  if (!core_.running.session() || !core_.defaults.flag(keys::blockRemoval)) store.application.denyAppRemoval.reset();
 }
 
 void ZuveziPlanning::reapplyShieldIfNeeded(Date now) {
   core_.ending.recover(now);
   ensureScheduled(now);
-  if (core_.store.rules().shieldWanted(core_.store.session(), std::nullopt, now)) settle(true, now);
+  if (core_.running.rules().shieldWanted(core_.running.session(), std::nullopt, now)) settle(true, now);
   if (routinesStored()) {
     if (!names::inExtension) syncRoutineSchedules(true);
     settle(now, false);

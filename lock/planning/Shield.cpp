@@ -78,7 +78,7 @@ void ZuveziPlanning::shield(bool session, bool routine) {
   }
   clearShield(store);
   store.application.denyAppRemoval.reset();
-  const std::optional<Session> running = core_.defaults.flag(keys::active) ? core_.store.session() : std::nullopt;
+  const std::optional<Session> running = core_.defaults.flag(keys::active) ? core_.running.session() : std::nullopt;
   if (running && running->locked()) {
     // A locked session whose apps are free for now.
     store.dateAndTime.requireAutomaticDateAndTime = true;

@@ -100,13 +100,13 @@ void ZuveziPlanning::plan() {
   NotificationCenter* center = notifications_.load();
   if (!center) return;
   removePending(*center, lockSignalIds());
-  const std::optional<Date> start = core_.store.start();
+  const std::optional<Date> start = core_.running.start();
   if (!Meldingen::allowed(*center) || !core_.defaults.flag(keys::active) || !start) return;
 
-  const ZuveziRules rules = core_.store.rules();
+  const ZuveziRules rules = core_.running.rules();
   const std::optional<std::string> course = core_.defaults.get(keys::courseName);
   const Date cap = *start + Seconds(kDay);
-  const std::optional<Session> session = core_.store.session();
+  const std::optional<Session> session = core_.running.session();
   const double allBreaks = session ? rules.breakSeconds(*session, distantFuture()) : 0;
   std::optional<Date> stopAt;
   if (session && rules.end().isStop()) {
@@ -133,13 +133,13 @@ void ZuveziPlanning::plan() {
   if (breakEnd) {
     add(*center, {kBreakId, L10n::text("signalBreakOver", "Pauze voorbij, weer op slot"), {}, fireAfter(now, *breakEnd)});
   }
-  const auto unchanged = [this, start] { return core_.defaults.flag(keys::active) && core_.store.start() == start; };
+  const auto unchanged = [this, start] { return core_.defaults.flag(keys::active) && core_.running.start() == start; };
   for (std::size_t i = 0; i < switches.size(); ++i) {
     if (!unchanged()) break;
     add(*center, {signalIds()[i], rules.title(switches[i], course), {}, fireAfter(now, switches[i].at)});
   }
   if (endAt) {
-    if (const std::optional<Session> s = core_.store.session()) {
+    if (const std::optional<Session> s = core_.running.session()) {
       std::optional<std::string> title;
       if (s->table) {
         title = L10n::text("signalTableDone", "Smakelijk gegeten");

@@ -47,8 +47,8 @@ void ZuveziPlanning::settle(bool session, Date now) { shield(session, routineLoc
 void ZuveziPlanning::settle(Date now, bool signal) {
   const std::optional<RoutineLock> soon = routineLock(now + Seconds(30));
   const std::optional<RoutineLock> current = signal ? soon : routineLock(now);
-  const std::optional<Session> session = core_.store.session();
-  const ZuveziRules rules = core_.store.rules();
+  const std::optional<Session> session = core_.running.session();
+  const ZuveziRules rules = core_.running.rules();
   const std::optional<bool> decision = rules.shieldToSet(session, current, soon, now);
   if (!decision) return;
   if (*decision) {

@@ -49,7 +49,7 @@ TEST_F(BreaksTest, ABreakLastsOneToSixtyMinutesAndNeverPastTheDay) {
     planning.take();
     const Date at = now + c.offeredAfter;
     EXPECT_EQ(core.startBreak(c.asked, at), Outcome::onBreak(now + c.endsAfterStart));
-    EXPECT_EQ(core.store.breaks(), (std::vector<Break>{{at, now + c.endsAfterStart}}));
+    EXPECT_EQ(core.running.breaks(), (std::vector<Break>{{at, now + c.endsAfterStart}}));
     EXPECT_FALSE(core.defaults.exists(keys::choiceAt.name));
     EXPECT_FALSE(core.defaults.exists(keys::choiceSession.name));
     const auto calls = planning.take();
@@ -68,7 +68,7 @@ TEST_F(BreaksTest, ABreakIsRefusedUnderARoutineLockOrWhenNotOffered) {
   planning.routine = nullptr;
   // The offer holds two minutes.
   EXPECT_EQ(core.startBreak(10, now + minutes(12) + Seconds(1)), std::nullopt);
-  EXPECT_TRUE(core.store.breaks().empty());
+  EXPECT_TRUE(core.running.breaks().empty());
   EXPECT_TRUE(core.defaults.exists(keys::choiceAt.name));
   EXPECT_EQ(core.startBreak(10, now + minutes(11)), Outcome::onBreak(now + minutes(21)));
 }

@@ -161,12 +161,12 @@ TEST_F(FollowTest, ALeadWithTextThatIsNotUtf8IsStoredAndApplied) {
 }
 
 TEST_F(FollowTest, SharedSessionIdIsTheStoredIdOrTheStartInMilliseconds) {
-  EXPECT_EQ(core.store.sharedSessionId(), std::nullopt);
+  EXPECT_EQ(core.running.sharedSessionId(), std::nullopt);
   core.life.begin(now, {.source = "tik", .tapped = true, .id = "A-1"});
-  EXPECT_EQ(core.store.sharedSessionId(), "A-1");
+  EXPECT_EQ(core.running.sharedSessionId(), "A-1");
   core.defaults.remove(keys::sessionId.name);
   core.defaults.set(keys::start, dateFromSeconds(1715342400.4996));
-  EXPECT_EQ(core.store.sharedSessionId(), "tik-1715342400500");
+  EXPECT_EQ(core.running.sharedSessionId(), "tik-1715342400500");
 }
 
 TEST_F(FollowTest, RemoteStops) {

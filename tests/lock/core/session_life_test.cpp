@@ -61,8 +61,8 @@ TEST_F(SessionLifeTest, AMealSessionHasItsOwnRulesWhateverTheDefaults) {
   EXPECT_EQ(core.defaults.value(keys::sessionFixed.name), PrefValue(false));
   EXPECT_TRUE(core.defaults.flag(keys::sessionTable));
   EXPECT_EQ(core.defaults.get(keys::sessionPublicCode), "ZT-TAFEL-1");
-  EXPECT_EQ(core.store.rules(), ZuveziRules(240, 15, End::stop(130)));
-  EXPECT_TRUE(core.store.session()->table);
+  EXPECT_EQ(core.running.rules(), ZuveziRules(240, 15, End::stop(130)));
+  EXPECT_TRUE(core.running.session()->table);
 }
 
 TEST_F(SessionLifeTest, BeginStoresTheWholeSession) {
@@ -94,7 +94,7 @@ TEST_F(SessionLifeTest, BeginStoresTheWholeSession) {
   EXPECT_EQ(d.get(keys::taskId), "t1");
   EXPECT_EQ(d.get(keys::taskName), "Opdracht 3");
   EXPECT_FALSE(d.exists(keys::sessionTable.name));
-  EXPECT_EQ(core.store.rules(), ZuveziRules(25, 5, End::stop(90)));
+  EXPECT_EQ(core.running.rules(), ZuveziRules(25, 5, End::stop(90)));
 }
 
 TEST_F(SessionLifeTest, BeginClearsWhatAnEarlierSessionLeft) {
@@ -285,7 +285,7 @@ TEST_F(SessionLifeTest, FinishRemovesExactlyTheSessionKeysAndKeepsTheCourse) {
   EXPECT_EQ(core.defaults.value(keys::active.name), PrefValue(false));
   EXPECT_EQ(core.defaults.get(keys::courseId), "v1");
   EXPECT_EQ(core.defaults.get(keys::courseName), "Wiskunde");
-  EXPECT_FALSE(core.store.session());
+  EXPECT_FALSE(core.running.session());
 }
 
 TEST_F(SessionLifeTest, FinishLowersTheShieldAtThePresentAndStopsThePlanning) {
@@ -499,12 +499,12 @@ TEST_F(SessionLifeTest, ResumeCutsTheRunningBreakAndPlansAgain) {
   planEnd("af", 90);
   core.life.begin(now, {.locked = true, .source = "tik", .tapped = true});
   const Break earlier{now + minutes(5), now + minutes(6)};
-  core.store.saveBreaks({earlier, {now + minutes(10), now + minutes(20)}});
+  core.running.saveBreaks({earlier, {now + minutes(10), now + minutes(20)}});
   planning.take();
 
   const Date at = now + minutes(15);
   EXPECT_EQ(core.life.apply(Decision::resume(), at), Outcome::resumed());
-  EXPECT_EQ(core.store.breaks(), (std::vector<Break>{earlier, {now + minutes(10), at}}));
+  EXPECT_EQ(core.running.breaks(), (std::vector<Break>{earlier, {now + minutes(10), at}}));
   EXPECT_EQ(planning.take(), (Calls{
                                  {"stopActivity", {std::string("vamsu.pauze")}},
                                  {"stopActivity", {std::string("vamsu.einde")}},
@@ -516,7 +516,7 @@ TEST_F(SessionLifeTest, ResumeCutsTheRunningBreakAndPlansAgain) {
   // No break runs: the list stays as it is, and the rest happens all the same.
   core.defaults.remove(keys::sessionEndKind.name);
   core.breaks.resume(at + minutes(1));
-  EXPECT_EQ(core.store.breaks(), (std::vector<Break>{earlier, {now + minutes(10), at}}));
+  EXPECT_EQ(core.running.breaks(), (std::vector<Break>{earlier, {now + minutes(10), at}}));
   EXPECT_EQ(planning.take(), (Calls{
                                  {"stopActivity", {std::string("vamsu.pauze")}},
                                  {"settle", {true, at + minutes(1)}},
@@ -545,7 +545,7 @@ TEST_F(SessionLifeTest, ReleaseRestsTheRoutinesAndStopsTheSessionWhenAsked) {
 
   core.life.begin(now - minutes(30), {.locked = true, .source = "tik", .tapped = true});
   EXPECT_EQ(core.life.release(Decision::locked(4), now), Outcome::released(std::nullopt, now + minutes(600)));
-  EXPECT_TRUE(core.store.session()) << "only a stop ends the session";
+  EXPECT_TRUE(core.running.session()) << "only a stop ends the session";
 }
 
 TEST_F(SessionLifeTest, RecoverEndsAnOverdueSessionWhenItShouldHaveEnded) {
@@ -554,10 +554,10 @@ TEST_F(SessionLifeTest, RecoverEndsAnOverdueSessionWhenItShouldHaveEnded) {
   core.life.begin(start, {.at = start, .locked = true, .source = "tik", .tapped = true});
 
   core.ending.recover(start + minutes(59));
-  EXPECT_TRUE(core.store.session());
+  EXPECT_TRUE(core.running.session());
 
   core.ending.recover(now);
-  EXPECT_FALSE(core.store.session());
+  EXPECT_FALSE(core.running.session());
   const PrefList records = core.defaults.list(keys::sessions);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].get<PrefMap>()->at("eind"), PrefValue(millisSince1970(start + minutes(60))));
@@ -588,13 +588,13 @@ TEST_F(SessionLifeTest, AMovedWallClockNeitherEndsNorStretchesALock) {
     const Date measured = core.trustedNow();
     core.ending.recover(measured);
     EXPECT_EQ(measured, ten + minutes(20));
-    EXPECT_TRUE(core.store.session()) << "still running at 10:20";
+    EXPECT_TRUE(core.running.session()) << "still running at 10:20";
     EXPECT_EQ(core.defaults.get(keys::clockSkew), 7200.0);
 
     boot.setSeconds(1000 + 61 * 60);
     setWall(ten + Seconds(wallAtEnd));
     core.ending.recover(core.trustedNow());
-    EXPECT_FALSE(core.store.session()) << "finished at 11:01 by the boot clock";
+    EXPECT_FALSE(core.running.session()) << "finished at 11:01 by the boot clock";
     const PrefList records = core.defaults.list(keys::sessions);
     ASSERT_EQ(records.size(), 1u);
     const PrefMap& record = *records[0].get<PrefMap>();

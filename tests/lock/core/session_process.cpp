@@ -106,7 +106,7 @@ Json begin(ZuveziCore& core) {
   const Date now = core.trustedNow();
   core.life.begin(now, {.locked = true, .source = "tik", .tapped = true,
                    .course = IdAndName{"v1", "Wiskunde B"}, .id = "4F1C2A9E-1111-4222-8333-944455556666"});
-  core.store.saveBreaks({{now + Seconds(60), now + Seconds(300)}});
+  core.running.saveBreaks({{now + Seconds(60), now + Seconds(300)}});
   return Json{{"start", secondsSince1970(now)}};
 }
 
@@ -116,13 +116,13 @@ Json session(ZuveziCore& core) {
   Json out = Json::object();
   out["nu"] = secondsSince1970(now);
   out["scheef"] = prefJson(core.defaults.value(keys::clockSkew.name));
-  const std::optional<Session> s = core.store.session();
+  const std::optional<Session> s = core.running.session();
   out["actief"] = s.has_value();
   if (!s) return out;
   out["sessie"] = optionalJson(core.defaults.get(keys::sessionId));
   out["start"] = secondsSince1970(s->start);
   out["slotSinds"] = dateJson(s->lockedAt);
-  const ZuveziRules rules = core.store.rules();
+  const ZuveziRules rules = core.running.rules();
   out["regels"] = {rules.blockMinutes(), rules.pauseMinutes(), rules.end().isStop(), rules.end().minutes()};
   Json breaks = Json::array();
   for (const Break& b : s->breaks) breaks.push_back({secondsSince1970(b.from), secondsSince1970(b.until)});

@@ -78,7 +78,7 @@ TEST_F(SessionRecordTest, BreaksAreNotFocusAndTheCycleWaitsForThem) {
   core.defaults.set(keys::planPause, 5);
   const Date start = dateAt("2024-05-10T14:00:00+02:00");
   core.life.begin(start, {.locked = true, .source = "tik", .tapped = true});
-  core.store.saveBreaks({{start + minutes(10), start + minutes(20)}});
+  core.running.saveBreaks({{start + minutes(10), start + minutes(20)}});
   // 50 minutes less a 10-minute break: 25 in the first block, the pause, 10 of the next.
   EXPECT_EQ(core.ending.finish(start + minutes(50), false, true), 35);
 }

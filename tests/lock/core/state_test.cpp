@@ -188,7 +188,7 @@ TEST_F(StateTest, AnEndlessBlockIsAStopwatch) {
 TEST_F(StateTest, AFinishedBreakShiftsTheRhythm) {
   blocks(25, 5);
   core.life.begin(start, {.source = "app"});
-  core.store.saveBreaks({{start + minutes(5), start + minutes(15)}});
+  core.running.saveBreaks({{start + minutes(5), start + minutes(15)}});
   const Json map = core.state(start + minutes(50));
   expectSame(map["fase"], "blok");
   expectSame(map["faseIndex"], 1);
@@ -198,7 +198,7 @@ TEST_F(StateTest, AFinishedBreakShiftsTheRhythm) {
   EXPECT_FALSE(map.contains("pauzeVan"));
 
   // A break in progress.
-  core.store.saveBreaks({{start + minutes(5), start + minutes(15)}, {start + minutes(48), start + minutes(58)}});
+  core.running.saveBreaks({{start + minutes(5), start + minutes(15)}, {start + minutes(48), start + minutes(58)}});
   const Json during = core.state(start + minutes(50));
   expectSame(during["fase"], "pauze");
   expectSame(during["faseBegin"], ms(start + minutes(48)));

@@ -177,13 +177,13 @@ TEST_F(TapTest, AChoiceOfAnotherSessionIsNoChoice) {
   select(1);
   core.tap(now);
   core.tap(now + minutes(10));
-  ASSERT_TRUE(core.store.choiceAt().has_value());
+  ASSERT_TRUE(core.running.choiceAt().has_value());
   core.defaults.set(keys::choiceSession, std::string("ander"));
-  EXPECT_FALSE(core.store.choiceAt().has_value());
+  EXPECT_FALSE(core.running.choiceAt().has_value());
   EXPECT_FALSE(core.tapOutAfterChoice(now + minutes(10)).has_value());
   core.defaults.remove(keys::choiceSession.name);
   core.defaults.remove(keys::sessionId.name);
-  EXPECT_EQ(core.store.choiceAt(), now + minutes(10));
+  EXPECT_EQ(core.running.choiceAt(), now + minutes(10));
 }
 
 TEST_F(TapTest, ChoosingTheAppTapMode) {
