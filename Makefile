@@ -18,7 +18,7 @@ BENCH ?= build-bench
 JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all setup configure build test tsan asan fuzz clang lifetimes includes run bench clean install uninstall package
+.PHONY: all setup configure build test tsan asan fuzz clang lifetimes run bench clean install uninstall package
 
 all: build
 
@@ -96,10 +96,6 @@ clang: setup $(CLANG)/build.ninja
 # Every continuation under app/ bound to its object (also a CTest test).
 lifetimes:
 	python3 tools/check_lifetimes.py app
-
-# What app/ui reaches through every header it includes (also a CTest test).
-includes: build
-	python3 tools/check_includes.py $(BUILD)
 
 run: build
 	@bash tools/run.sh $(BUILD)
