@@ -20,10 +20,11 @@ class LeafStamp {
  public:
   explicit LeafStamp(const TreeFrame& frame);
 
-  // A leaf with its base at `base`, opening (`open` < 1) and turned back by
-  // `bend` while it opens; `path` replaces the frame's outline, `narrow`
-  // keeps an opening leaf from getting much wider than it is long.
-  void draw(QPointF base, double angle, double size, const QColor& colour, double open = 1, double bend = 0,
+  // A leaf of `size` base lengths with its base at `at`, opening (`open` <
+  // 1) and turned back by `bend` while it opens; `path` replaces the frame's
+  // outline, `narrow` keeps an opening leaf from getting much wider than it
+  // is long.
+  void draw(QPointF at, double angle, double size, const QColor& colour, double open = 1, double bend = 0,
             const QPainterPath* path = nullptr, bool narrow = false);
   // The leaf's outline at this frame's leaf length, for the width `ratio`.
   // `largest` is the largest scale of the base leaf it is drawn at.

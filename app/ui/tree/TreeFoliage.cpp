@@ -20,7 +20,8 @@ TreeFoliage::TreeFoliage(const TreeFrame& frame, LeafStamp& stamp)
 TreeFoliage::Placed TreeFoliage::place(const Leaf& leaf) const {
   const auto point = [this](int i, double t) { return f_.at(i, t); };
   const auto way = [this](int i) { return TreeShape::wayOf((*f_.bones)[i]) + f_.sway[i]; };
-  const Place pl = f_.shape.where(leaf, f_.r, point, way, f_.shape.turnAt(leaf.branch, f_.A) + f_.sway[leaf.branch], f_.g);
+  const Place pl =
+      f_.shape.where(leaf, f_.r, point, way, f_.shape.turnAt(leaf.branch, f_.A) + f_.sway[leaf.branch], f_.g);
   return {f_.toPx(pl.point), pl.angle};
 }
 
@@ -106,7 +107,8 @@ void TreeFoliage::drawElderLeaves() {
     const int b = leaf.branch;
     if (!(f_.r[b] > 0)) continue;
     const double qq = clamp01((f_.A - leaf.birth) / 0.12);
-    const double angle = leaf.angle + f_.shape.turns[b] * smooth(f_.A) + f_.sway[b] + (0.1 * std::sin(w_ + leaf.phase) + G_) * 0.55;
+    const double angle =
+        leaf.angle + f_.shape.turns[b] * smooth(f_.A) + f_.sway[b] + (0.1 * std::sin(w_ + leaf.phase) + G_) * 0.55;
     const double size = leaf.size * smooth(qq);
     const double open = f_.film ? f_.film->open(f_.plan->elderStart[ei], 0.34) : 1.0;
     const double bend = 0.55 * (leaf.angle - (*f_.bones)[b].dir());

@@ -73,8 +73,10 @@ void TreeFruit::draw(bool stems) {
     };
     std::vector<const FruitSpot*> added;
     for (const FruitSpot& s : now) if (!find(old, s.end)) added.push_back(&s);
-    const double targetRadius = std::max(
-        0.32 * f_.shape.leafLen * 0.9 * f_.sc.side * zoom(f_.shape, f_.sc.target.shown, f_.p.fit, f_.sc.target.age), 2.6);
+    const double targetRadius =
+        std::max(0.32 * f_.shape.leafLen * 0.9 * f_.sc.side *
+                     zoom(f_.shape, f_.sc.target.shown, f_.p.fit, f_.sc.target.age),
+                 2.6);
     for (int end : f_.shape.ends) {
       const FruitSpot* o = find(old, end);
       const FruitSpot* n = find(now, end);

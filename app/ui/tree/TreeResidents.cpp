@@ -114,7 +114,9 @@ double TreeResidents::squirrelShare() const {
 
 double TreeResidents::nestShare() const {
   const int fork = f_.shape.nestFork;
-  if (!(f_.A > 0) || f_.L < 3.5 || fork < 0 || static_cast<std::size_t>(fork) >= f_.r.size() || !(f_.r[fork] > 0.6)) return 0;
+  if (!(f_.A > 0) || f_.L < 3.5 || fork < 0 || static_cast<std::size_t>(fork) >= f_.r.size() || !(f_.r[fork] > 0.6)) {
+    return 0;
+  }
   return f_.appear(1.0 / 6);
 }
 
@@ -216,7 +218,8 @@ void TreeResidents::squirrel(int limb, std::optional<double> clockValue, double 
       n = -n;
     }
     const Branch& b = f_.shape.branches[branch];
-    const double width = (b.width + (b.tipWidth - b.width) * t) * std::pow(f_.r[branch], 1.3) * f_.s * stout(b.depth, t, f_.A);
+    const double width =
+        (b.width + (b.tipWidth - b.width) * t) * std::pow(f_.r[branch], 1.3) * f_.s * stout(b.depth, t, f_.A);
     return point + n * (width / 2 - 0.12 * f_.L);
   };
   (void)limbBranch;
@@ -256,7 +259,7 @@ void TreeResidents::squirrel(int limb, std::optional<double> clockValue, double 
 
   canvas_.save();
   canvas_.setClipRect(QRectF(QPointF(P.x() - 6 * F, P.y() - 6 * F), QPointF(P.x() + 6 * F, f_.origin.y())),
-                     Qt::IntersectClip);
+                      Qt::IntersectClip);
   if (emerge < 1) {
     QPainterPath around;
     const double grow = 4 * F;

@@ -52,8 +52,8 @@ void TreeSeed::draw() {
     canvas_.save();
     if (young || goneNow > 0) {
       canvas_.setClipRect(QRectF(QPointF(f_.origin.x() - f_.sc.side, f_.origin.y() - 2 * f_.sc.side),
-                                QPointF(f_.origin.x() + f_.sc.side, f_.origin.y())),
-                         Qt::IntersectClip);
+                                 QPointF(f_.origin.x() + f_.sc.side, f_.origin.y())),
+                          Qt::IntersectClip);
     }
     QPainterPath narrowPath;
     const QPainterPath* outline = &stamp_.path();
@@ -93,8 +93,9 @@ void TreeSeed::seed(std::optional<QPointF> tipPoint, double visibility, double t
     if (f_.plan->young > 0) o += (life.pulled() - o) * f_.plan->young;
   }
   canvas_.save();
-  canvas_.setClipRect(QRectF(QPointF(f_.origin.x() - 8 * S, f_.origin.y() - 40 * S), QPointF(f_.origin.x() + 8 * S, f_.origin.y())),
-                     Qt::IntersectClip);
+  canvas_.setClipRect(
+      QRectF(QPointF(f_.origin.x() - 8 * S, f_.origin.y() - 40 * S), QPointF(f_.origin.x() + 8 * S, f_.origin.y())),
+      Qt::IntersectClip);
   canvas_.setPen(Qt::NoPen);
   const double e = (1 - smooth((o - 0.15) / 0.7)) * vis;
   if (e > 0) {
@@ -106,11 +107,12 @@ void TreeSeed::seed(std::optional<QPointF> tipPoint, double visibility, double t
     const double t = smooth(life.seed()) * e;
     if (t > 0.02) {
       const double crack = life.crack();
-      QPen pen(f_.bg(std::min(t * f_.p.shade.alphaF() * (1 + 1.6 * crack), 1.0)), std::max((0.05 + 0.09 * crack) * S, 0.7));
+      QPen pen(f_.bg(std::min(t * f_.p.shade.alphaF() * (1 + 1.6 * crack), 1.0)),
+               std::max((0.05 + 0.09 * crack) * S, 0.7));
       pen.setCapStyle(Qt::RoundCap);
       canvas_.setPen(pen);
       canvas_.drawLine(QPointF(-S * (0.3 + 0.06 * crack), -0.06 * 0.64 * S),
-                      QPointF(S * (0.3 + 0.06 * crack), -0.06 * 0.64 * S));
+                       QPointF(S * (0.3 + 0.06 * crack), -0.06 * 0.64 * S));
       canvas_.setPen(Qt::NoPen);
     }
     canvas_.restore();

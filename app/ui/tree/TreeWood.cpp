@@ -121,8 +121,8 @@ void TreeWood::draw() {
         if (toDevice.type() <= QTransform::TxScale) {
           const int ground = f_.A > 0 ? qRound(toDevice.map(QPointF(0, f_.origin.y() + 0.5)).y()) : INT_MAX;
           const int polygons = outlineCorners();
-          filled = polygons > 0 &&
-                   direct->fillOnDevice(corners.data(), ends, polygons, toDevice, qPremultiply(f_.p.wood.rgba()), ground);
+          filled = polygons > 0 && direct->fillOnDevice(corners.data(), ends, polygons, toDevice,
+                                                         qPremultiply(f_.p.wood.rgba()), ground);
         }
       }
       if (f_.A > 0) {
@@ -285,8 +285,8 @@ std::optional<HoleOf> TreeWood::foot(const std::vector<QPointF>& right, const st
   if (moss) {
     canvas_.save();
     canvas_.setClipRect(QRectF(QPointF(f_.origin.x() - 3 * wTrunk, f_.origin.y() - 2 * wTrunk),
-                              QPointF(f_.origin.x() + 3 * wTrunk, f_.origin.y())),
-                       Qt::IntersectClip);
+                               QPointF(f_.origin.x() + 3 * wTrunk, f_.origin.y())),
+                        Qt::IntersectClip);
     canvas_.setBrush(withAlpha(mix(woodColour, kMoss, lightWood ? 0.55 : 0.45), 0.9 * mossShare));
     static constexpr std::array<std::array<double, 3>, 4> kTufts = {
         {{-0.46, 0.22, 0.13}, {-0.2, 0.14, 0.07}, {0.3, 0.18, 0.1}, {0.56, 0.13, 0.06}}};
