@@ -10,13 +10,13 @@
 namespace vamsu::app {
 
 class FileMemory;
-class LockBridge;
+class LockSide;
 
 // What a focus face asks of the lock core while its session runs: touching
 // out the chosen way, a break and its end, locking, going on, the emergency
-// stop, the meal table's end and more time, and the session's two touching
-// settings. Each takes the state the lock core answers, so `lockChanged`
-// (and the focus side's `focusChanged`) tell the outcome.
+// stop, the meal table's end and more time, the session's two touching
+// settings and do-not-disturb. Each takes the state the lock core answers,
+// so `lockChanged` (and the focus side's `focusChanged`) tell the outcome.
 class FocusLockCalls : public QObject {
   Q_OBJECT
 
@@ -31,7 +31,7 @@ class FocusLockCalls : public QObject {
     virtual Future<StopResult> stopFocus() = 0;
   };
 
-  FocusLockCalls(LockBridge& lock, Session& session, FileMemory& memory, Clock& clock);
+  FocusLockCalls(LockSide& lock, Session& session, FileMemory& memory, Clock& clock);
 
   Future<StopResult> tapOutChosen();
   Future<QString> breakFocus(int minutes);
@@ -45,12 +45,14 @@ class FocusLockCalls : public QObject {
   Future<Done> tableSeen();
   Future<Done> setRemovalBlock(bool on);
   Future<Done> setFocusFixed(bool fixed);
+  // Do-not-disturb with locked sessions; not while the settings are held.
+  Future<Done> setDnd(bool on);
 
  private:
   // A stop's outcome once the lock state is read again.
   Future<StopResult> refreshedAfter(const StopResult& result);
 
-  LockBridge& lock_;
+  LockSide& lock_;
   Session& session_;
   FileMemory& memory_;
   Clock& clock_;
