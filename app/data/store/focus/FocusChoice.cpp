@@ -4,7 +4,6 @@
 
 #include "app/core/RunModes.h"
 #include "app/data/device/FileMemory.h"
-#include "app/data/focusmodel/FocusRules.h"
 #include "app/data/focusmodel/Millis.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/StudyTables.h"
