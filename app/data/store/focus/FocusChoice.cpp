@@ -7,6 +7,7 @@
 #include "app/data/focusmodel/Millis.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusLabels.h"
 #include "app/data/study/StudyTime.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
@@ -16,13 +17,6 @@
 // Which course a session takes, the task planned for today and the plan
 // told to the lock core.
 namespace vamsu::app {
-namespace {
-
-QString labelOf(const Course& course) {
-  return course.shortName && !course.shortName->isEmpty() ? *course.shortName : course.name;
-}
-
-}  // namespace
 
 FocusChoice::FocusChoice(const StudyTables& study, FileMemory& memory, Clock& clock)
     : study_(study), memory_(memory), clock_(clock) {}
@@ -225,7 +219,7 @@ Future<Done> FocusChoice::pushPlan() {
   plan.course = PlannedCourse{};
   if (const auto c = focusPlanCourse()) {
     plan.course->id = plan.course->fallbackId = c->id;
-    plan.course->name = plan.course->fallbackName = labelOf(*c);
+    plan.course->name = plan.course->fallbackName = sessionCourseLabel(*c);
     plan.course->until = planCourseForever();
   }
   plan.task = IdName{};

@@ -4,6 +4,7 @@
 #include "app/core/WaitList.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusChoice.h"
+#include "app/data/store/focus/FocusLabels.h"
 #include "app/data/store/focus/FocusLengths.h"
 #include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/focus/OwnSession.h"
@@ -13,19 +14,6 @@
 // Starting, moving and stopping a focus session on whichever side runs it,
 // and the session as the screens see it.
 namespace vamsu::app {
-namespace {
-
-QString labelOf(const Course& course) {
-  return course.shortName && !course.shortName->isEmpty() ? *course.shortName : course.name;
-}
-
-StopResult nothingStopped(const char* outcome = "uit") {
-  StopResult r;
-  r.outcome = QString::fromLatin1(outcome);
-  return r;
-}
-
-}  // namespace
 
 FocusControl::FocusControl(StudyTables& study, LockSide& lock, FocusChoice& choice, FocusLengths& lengths,
                            FocusTicker& ticker, OwnSession& own, MirrorSession& mirror, Clock& clock,
@@ -68,13 +56,13 @@ void FocusControl::sessionsChanged() {
 Moment FocusControl::focusNow() const { return momentOfMicros(clock_.nowMicros()); }
 
 IdName FocusControl::coursePair(const std::optional<QString>& id) const {
-  if (const auto c = choice_.courseOf(id)) return IdName{c->id, labelOf(*c)};
+  if (const auto c = choice_.courseOf(id)) return IdName{c->id, sessionCourseLabel(*c)};
   return IdName{};
 }
 
 std::optional<QString> FocusControl::courseLabel(const std::optional<QString>& courseId,
                                                  const std::optional<QString>& stored) const {
-  if (const auto c = choice_.courseOf(courseId)) return labelOf(*c);
+  if (const auto c = choice_.courseOf(courseId)) return sessionCourseLabel(*c);
   return stored;
 }
 
@@ -196,7 +184,7 @@ Future<Done> FocusControl::startFocus(std::optional<QString> courseId, std::opti
 
     if (!wantedCourse) {
       const auto fallback = choice_.defaultFocusCourse();
-      wantedCourse = fallback ? IdName{fallback->id, labelOf(*fallback)} : IdName{};
+      wantedCourse = fallback ? IdName{fallback->id, sessionCourseLabel(*fallback)} : IdName{};
     }
     choice_.setPlanTask(task);
     if (wantedCourse->id) choice_.choose(wantedCourse->id);
@@ -286,7 +274,7 @@ Future<Done> FocusControl::setFocusCourse(const QString& courseId) {
   choice_.choose(courseId);
   notifyFocus();
   if (!ownSession()) return pushPlan();
-  return own_.move(IdName{c->id, labelOf(*c)}, std::nullopt);
+  return own_.move(IdName{c->id, sessionCourseLabel(*c)}, std::nullopt);
 }
 
 Future<Done> FocusControl::setFocus(bool clear, const std::optional<QString>& courseId) {
@@ -351,7 +339,7 @@ std::optional<LiveFocusSync::Focus::Choice> FocusControl::todaysChoice() const {
   const auto chosen = choice_.ownChoice();
   if (!chosen) return std::nullopt;
   Choice out{chosen->at, chosen->courseId, std::nullopt};
-  if (const auto course = choice_.courseOf(chosen->courseId)) out.courseName = labelOf(*course);
+  if (const auto course = choice_.courseOf(chosen->courseId)) out.courseName = sessionCourseLabel(*course);
   return out;
 }
 

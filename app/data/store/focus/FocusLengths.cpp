@@ -25,7 +25,7 @@ std::optional<double> numberOf(const Json& value) {
 
 }  // namespace
 
-FocusLengths::FocusLengths(LockSide& lock, const Held& held, FileMemory& memory, Clock& clock)
+FocusLengths::FocusLengths(LockSide& lock, const SettingsHeld& held, FileMemory& memory, Clock& clock)
     : lock_(lock), held_(held), memory_(memory), clock_(clock) {
   lock_.followTaken(this, [this](const ZuveziState& state) { lockStateTaken(state); });
 }

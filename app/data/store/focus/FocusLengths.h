@@ -9,6 +9,7 @@
 #include "app/data/focusmodel/Moment.h"
 #include "app/data/lockmodel/ZuveziSession.h"
 #include "app/data/lockmodel/ZuveziState.h"
+#include "app/data/store/focus/SettingsHeld.h"
 #include "platform/time/Clock.h"
 
 namespace vamsu::app {
@@ -25,15 +26,7 @@ class FocusLengths : public QObject {
   Q_OBJECT
 
  public:
-  // What the lengths ask of the focus session's side: whether the touching
-  // settings are held (a routine lock, a session held by a touch).
-  class Held {
-   public:
-    virtual ~Held() = default;
-    virtual bool tapSettingsHeld() const = 0;
-  };
-
-  FocusLengths(LockSide& lock, const Held& held, FileMemory& memory, Clock& clock);
+  FocusLengths(LockSide& lock, const SettingsHeld& held, FileMemory& memory, Clock& clock);
   ~FocusLengths() override;
 
   bool focusCountsDown() const;
@@ -76,7 +69,7 @@ class FocusLengths : public QObject {
   Moment now() const;
 
   LockSide& lock_;
-  const Held& held_;
+  const SettingsHeld& held_;
   FileMemory& memory_;
   Clock& clock_;
   bool disposed_ = false;

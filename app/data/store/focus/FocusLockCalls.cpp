@@ -2,21 +2,13 @@
 
 #include "app/data/device/FileMemory.h"
 #include "app/data/lockmodel/Zuvezi.h"
+#include "app/data/store/focus/FocusLabels.h"
 #include "app/data/store/lockbridge/LockSide.h"
 #include "platform/json/Json.h"
 
 // The lock core's calls of a running session: each answer's state is taken
 // by the lock bridge.
 namespace vamsu::app {
-namespace {
-
-StopResult nothingStopped() {
-  StopResult r;
-  r.outcome = QStringLiteral("uit");
-  return r;
-}
-
-}  // namespace
 
 FocusLockCalls::FocusLockCalls(LockSide& lock, Session& session, FileMemory& memory, Clock& clock)
     : lock_(lock), session_(session), memory_(memory), clock_(clock) {}

@@ -5,6 +5,7 @@
 
 #include "app/core/Future.h"
 #include "app/data/lockmodel/ZuveziResults.h"
+#include "app/data/store/focus/SettingsHeld.h"
 #include "platform/time/Clock.h"
 
 namespace vamsu::app {
@@ -22,11 +23,8 @@ class FocusLockCalls : public QObject {
 
  public:
   // What the calls ask of the focus session's side (`FocusControl`).
-  class Session {
+  class Session : public SettingsHeld {
    public:
-    virtual ~Session() = default;
-    // The touching settings cannot change now.
-    virtual bool tapSettingsHeld() const = 0;
     // Stops this device's session, wherever it runs.
     virtual Future<StopResult> stopFocus() = 0;
   };

@@ -9,6 +9,7 @@
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/BlockSignal.h"
 #include "app/data/store/focus/FocusChoice.h"
+#include "app/data/store/focus/FocusLabels.h"
 #include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/focus/MirrorSession.h"
 #include "app/data/store/lockbridge/LockSide.h"
@@ -16,19 +17,6 @@
 // This device's session: the app-only one's life, and moving it (or the
 // lock core's) to another course or task.
 namespace vamsu::app {
-namespace {
-
-QString labelOf(const Course& course) {
-  return course.shortName && !course.shortName->isEmpty() ? *course.shortName : course.name;
-}
-
-StopResult nothingStopped(const char* outcome = "uit") {
-  StopResult r;
-  r.outcome = QString::fromLatin1(outcome);
-  return r;
-}
-
-}  // namespace
 
 OwnSession::OwnSession(const StudyTables& study, LockSide& lock, FocusChoice& choice, FocusTicker& ticker,
                        const MirrorSession& mirror, Clock& clock, TimerSource& timers)
@@ -265,8 +253,8 @@ Future<Done> OwnSession::moveLockSession(const IdName& course) {
 Future<Done> OwnSession::relabel(const QString& courseId) {
   const auto s = ownSession();
   const auto c = choice_.courseOf(courseId);
-  if (!s || !c || s->courseId != courseId || s->courseName == labelOf(*c)) return done();
-  const IdName pair{courseId, labelOf(*c)};
+  if (!s || !c || s->courseId != courseId || s->courseName == sessionCourseLabel(*c)) return done();
+  const IdName pair{courseId, sessionCourseLabel(*c)};
   if (lock_.lockInUse()) return moveLockSession(pair);
   FocusChanges changes;
   changes.course = pair;
@@ -279,7 +267,7 @@ Future<Done> OwnSession::heal() {
   if (!s || choice_.courseOf(s->courseId)) return done();
   const auto fallback = choice_.defaultFocusCourse();
   if (!fallback) return done();
-  const IdName pair{fallback->id, labelOf(*fallback)};
+  const IdName pair{fallback->id, sessionCourseLabel(*fallback)};
   if (lock_.lockInUse()) return moveLockSession(pair);
   FocusChanges changes;
   changes.course = pair;

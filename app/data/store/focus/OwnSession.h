@@ -13,8 +13,7 @@
 #include "app/data/lockmodel/ZuveziResults.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
-#include "app/data/store/focus/FocusLengths.h"
-#include "app/data/store/lockbridge/TagSwitch.h"
+#include "app/data/store/focus/SettingsHeld.h"
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
 
@@ -38,8 +37,7 @@ class StudyTables;
 class OwnSession : public QObject,
                    public StudyFigures::Sessions,
                    public OtherDevices::Sessions,
-                   public FocusLengths::Held,
-                   public TagSwitch::Held {
+                   public SettingsHeld {
   Q_OBJECT
 
  public:

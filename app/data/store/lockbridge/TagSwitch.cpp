@@ -18,7 +18,7 @@ Future<Done> written(FileMemory& memory, const std::string& key, std::optional<J
 
 }  // namespace
 
-TagSwitch::TagSwitch(LockSide& lock, const Held& held, const ParentCode& parentCode, FileMemory& memory)
+TagSwitch::TagSwitch(LockSide& lock, const SettingsHeld& held, const ParentCode& parentCode, FileMemory& memory)
     : lock_(lock), held_(held), parentCode_(parentCode), memory_(memory) {
   lock_.followTaken(this, [this](const ZuveziState& state) { watch(state); });
 }

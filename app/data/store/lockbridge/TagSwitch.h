@@ -4,6 +4,7 @@
 
 #include "app/core/Future.h"
 #include "app/data/lockmodel/ZuveziState.h"
+#include "app/data/store/focus/SettingsHeld.h"
 
 namespace vamsu::app {
 
@@ -19,13 +20,6 @@ class TagSwitch : public QObject {
   Q_OBJECT
 
  public:
-  // What the switch asks of the focus side: whether the touching settings
-  // are held now (a routine lock, a session held by a touch).
-  class Held {
-   public:
-    virtual ~Held() = default;
-    virtual bool tapSettingsHeld() const = 0;
-  };
   // Whether a parent code is set: then nothing is offered.
   class ParentCode {
    public:
@@ -33,7 +27,7 @@ class TagSwitch : public QObject {
     virtual bool codeSet() const = 0;
   };
 
-  TagSwitch(LockSide& lock, const Held& held, const ParentCode& parentCode, FileMemory& memory);
+  TagSwitch(LockSide& lock, const SettingsHeld& held, const ParentCode& parentCode, FileMemory& memory);
 
   bool tagSwitchTried() const { return tried_; }
   bool tagSwitchLater() const { return later_; }
@@ -52,7 +46,7 @@ class TagSwitch : public QObject {
   Future<Done> apply();
 
   LockSide& lock_;
-  const Held& held_;
+  const SettingsHeld& held_;
   const ParentCode& parentCode_;
   FileMemory& memory_;
 
