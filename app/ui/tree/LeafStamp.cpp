@@ -13,12 +13,6 @@
 
 namespace vamsu::app::tree {
 
-namespace {
-
-constexpr double kDegrees = 180 / kPi;
-
-}  // namespace
-
 LeafStamp::LeafStamp(const TreeFrame& frame) : canvas_(frame.canvas), shade_(frame.p.shade), L_(frame.L) {
   // The outline of this frame's leaf form, in pixels.
   const double ratio = leafWidthOf(frame.shape.leafForm);

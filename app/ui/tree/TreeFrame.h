@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QPointF>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,11 +18,17 @@
 #include "app/data/tree/scene/Sky.h"
 #include "app/data/tree/shape/GrowthFilm.h"
 #include "app/data/tree/shape/TreeShape.h"
+#include "app/ui/tree/TreeColors.h"
 #include "app/ui/tree/TreePainter.h"
 
 class QPainter;
 
 namespace vamsu::app::tree {
+
+// Small measures the steps share.
+inline constexpr double kDegrees = 180 / kPi;
+inline double lengthOf(QPointF d) { return std::sqrt(d.x() * d.x() + d.y() * d.y()); }
+inline double luminanceOf(const QColor& c) { return rgbaOf(c).luminance(); }
 
 struct TreeScene {
   TreeState state;

@@ -24,12 +24,6 @@ namespace vamsu::app::tree {
 
 namespace {
 
-double luminanceOf(const QColor& c) { return rgbaOf(c).luminance(); }
-
-double lengthOf(QPointF d) { return std::sqrt(d.x() * d.x() + d.y() * d.y()); }
-
-constexpr double kDegrees = 180 / kPi;
-
 const QColor kGreyFurLight = QColor::fromRgba(0xFFA8A097);
 const QColor kGreyFurDark = QColor::fromRgba(0xFF6E665E);
 const QColor kRedFurLight = QColor::fromRgba(0xFFC08A62);

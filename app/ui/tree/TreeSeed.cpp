@@ -15,14 +15,6 @@
 
 namespace vamsu::app::tree {
 
-namespace {
-
-double lengthOf(QPointF d) { return std::sqrt(d.x() * d.x() + d.y() * d.y()); }
-
-constexpr double kDegrees = 180 / kPi;
-
-}  // namespace
-
 TreeSeed::TreeSeed(const TreeFrame& frame, LeafStamp& stamp) : f_(frame), canvas_(frame.canvas), stamp_(stamp) {}
 
 void TreeSeed::noteTip(QPointF at, double angle, double size, double open, double bend) {

@@ -21,10 +21,6 @@ namespace vamsu::app::tree {
 
 namespace {
 
-double lengthOf(QPointF d) { return std::sqrt(d.x() * d.x() + d.y() * d.y()); }
-
-double luminanceOf(const QColor& c) { return rgbaOf(c).luminance(); }
-
 const QColor kMoss = QColor::fromRgba(0xFF86A267);
 
 // The point on `points` (from the foot up) at height y, between the first
