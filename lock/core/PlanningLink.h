@@ -25,9 +25,9 @@ void armOneShot(ZuveziDefaults& defaults, LockPlanning& planning, std::string_vi
 
 // The engine's one road to its planning. Every part of the engine that arms,
 // shields or notices goes through here. The planning is given when the
-// engine is made and stays for the engine's life; without one each member
-// does nothing and answers as if nothing were planned, so no routine locks
-// either.
+// engine is made and never changes, so the link may be asked from any thread
+// (the trusted clock asks `routineLock`); without one each member does
+// nothing and answers as if nothing were planned, so no routine locks either.
 class PlanningLink final : public RoutineLockSource {
  public:
   // The planning, if any, must outlive the link.
