@@ -48,9 +48,9 @@ struct Routine;
 // shifted by the stored skew on the way in. Runs on the UI thread.
 class ZuveziPlanning final : public LockPlanning {
  public:
-  // A planning over the lock preferences, on the wall and boot clocks; the
-  // centre's timers are `timers`. All must outlive the planning, which must
-  // outlive its engine.
+  // A planning over the lock preferences, on the wall and boot clocks its
+  // engine runs on; the centre's timers are `timers`. All must outlive the
+  // planning, which must outlive its engine.
   ZuveziPlanning(ZuveziDefaults& preferences, const Clock& wall, const BootClock& boot, MomentTimers& timers);
   ~ZuveziPlanning() override;
   ZuveziPlanning(const ZuveziPlanning&) = delete;
