@@ -12,6 +12,7 @@
 #include "app/data/study/backend/CommitQueue.h"
 #include "app/data/study/backend/HeldStudy.h"
 #include "app/data/study/backend/StudyReads.h"
+#include "platform/json/Json.h"
 #include "platform/time/Clock.h"
 
 // Commits: each change starts from the newest study, passes the loss guard,

@@ -12,7 +12,7 @@
 
 #include "app/core/Future.h"
 #include "app/data/study/Study.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 namespace vamsu {
 class Clock;
