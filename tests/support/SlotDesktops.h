@@ -36,8 +36,9 @@ inline bool has(const char* program) {
 // Waits, running the event loop, until `done()` or, with `process`, until
 // that ended; whether `done()` came. No deadline: a desktop on a busy
 // machine comes later, not never (see `testing::waitUntil`).
-inline bool waitUntil(const std::function<bool()>& done, const QProcess* process = nullptr) {
-  testing::waitUntil([&] { return done() || (process && process->state() == QProcess::NotRunning); });
+inline bool waitUntil(const std::function<bool()>& done, const QProcess* process = nullptr,
+                      const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  testing::waitUntil([&] { return done() || (process && process->state() == QProcess::NotRunning); }, file, line);
   return done();
 }
 

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <source_location>
 
 namespace vamsu::testing {
 
@@ -23,8 +22,10 @@ namespace vamsu::testing {
 // limit for the test ends that run. After a minute the wait says once, on
 // the error output, which line it waits at, so that the log of a stuck run
 // points there.
-inline void waitUntil(const std::function<bool()>& done,
-                      std::source_location where = std::source_location::current()) {
+// (The caller's line comes from the compilers' builtins: clang 14 has no
+// std::source_location.)
+inline void waitUntil(const std::function<bool()>& done, const char* file = __builtin_FILE(),
+                      int line = __builtin_LINE()) {
   if (done()) return;
   // Wakes the loop below when no event comes.
   QTimer look;
@@ -37,7 +38,7 @@ inline void waitUntil(const std::function<bool()>& done,
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!said && waited.elapsed() > 60'000) {
       said = true;
-      std::fprintf(stderr, "still waiting at %s:%u\n", where.file_name(), static_cast<unsigned>(where.line()));
+      std::fprintf(stderr, "still waiting at %s:%d\n", file, line);
     }
   }
 }
