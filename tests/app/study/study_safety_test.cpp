@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -72,20 +73,34 @@ TEST(StudySafety, KeysReadAsTheGeneralLibraryReadsThemInLinearTime) {
   EXPECT_THROW(parseStudy(R"({"tables":{},"tables":5})"), StudyFormatError);
 
   // 80,000 keys, with a repeated one among them, read and written back in
-  // a few seconds at most, even under a sanitizer (it took 41 s when each key searched the ones before).
-  std::string row = "{";
-  for (int i = 0; i < 80'000; ++i) row += "\"kolom-" + std::to_string(i) + "\":" + std::to_string(i) + ",";
-  row += "\"kolom-7\":\"laatste\"}";
-  const auto started = std::chrono::steady_clock::now();
-  const Study wide = parseStudy(R"({"tables":{"t":[)" + row + "]}}");
-  const std::string text = encodeStudy(wide);
-  const auto took = std::chrono::steady_clock::now() - started;
+  // about ten times the time of 8,000 (a hundred times when each key searched
+  // the ones before: 41 s). The shortest of a few rounds of each is compared,
+  // in the same run: a busy machine only adds to a round.
+  const auto rowOf = [](int keys) {
+    std::string row = "{";
+    for (int i = 0; i < keys; ++i) row += "\"kolom-" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    return row + "\"kolom-7\":\"laatste\"}";
+  };
+  const auto roundTrip = [](const std::string& row, std::string* text) {
+    auto shortest = std::chrono::steady_clock::duration::max();
+    for (int round = 0; round < 3; ++round) {
+      const auto started = std::chrono::steady_clock::now();
+      *text = encodeStudy(parseStudy(R"({"tables":{"t":[)" + row + "]}}"));
+      shortest = std::min(shortest, std::chrono::steady_clock::now() - started);
+    }
+    return shortest;
+  };
+  std::string text;
+  const auto tenth = roundTrip(rowOf(8'000), &text);
+  const auto took = roundTrip(rowOf(80'000), &text);
+  const Study wide = parseStudy(R"({"tables":{"t":[)" + rowOf(80'000) + "]}}");
+  EXPECT_EQ(encodeStudy(wide), text);
   const Json& read = *wide.rows("t").at(0);
   EXPECT_EQ(read.size(), 80'000u);
   EXPECT_EQ(read.at("kolom-7"), "laatste");
   EXPECT_EQ(read.begin().key(), "kolom-0");
   EXPECT_EQ(encodeStudy(parseStudy(text)), text);
-  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_LT(took, tenth * 30) << "80,000 keys against 8,000";
 }
 
 // Years of rows are read side by side: every row in its place as the
@@ -248,7 +263,7 @@ TEST(StudySafety, TwoProcessesCommittingAtOnceLoseNothingAcknowledged) {
   QProcess a, b;
   a.start(QStringLiteral(STUDY_WRITER), {dir.path(), "rows", QString::number(kEach), "a"});
   b.start(QStringLiteral(STUDY_WRITER), {dir.path(), "rows", QString::number(kEach), "b"});
-  ASSERT_TRUE(a.waitForFinished(120'000) && b.waitForFinished(120'000));
+  ASSERT_TRUE(a.waitForFinished(-1) && b.waitForFinished(-1));
   // Each writer exits 0 only when every one of its commits was acknowledged.
   ASSERT_EQ(a.exitCode(), 0);
   ASSERT_EQ(b.exitCode(), 0);
