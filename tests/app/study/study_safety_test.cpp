@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <set>
 #include <thread>
 #include <vector>
@@ -72,23 +76,29 @@ TEST(StudySafety, KeysReadAsTheGeneralLibraryReadsThemInLinearTime) {
   EXPECT_EQ(encodeJson(*twice.rows("a").at(0)), R"({"i":2})");
   EXPECT_THROW(parseStudy(R"({"tables":{},"tables":5})"), StudyFormatError);
 
-  // 80,000 keys, with a repeated one among them, read and written back in
-  // about ten times the time of 8,000 (a hundred times when each key searched
-  // the ones before: 41 s). The shortest of a few rounds of each is compared,
-  // in the same run: a busy machine only adds to a round.
+  // 80,000 keys, with a repeated one among them, read and written back for
+  // about ten times the work of 8,000 (a hundred times when each key
+  // searched the ones before: 41 s). The work is the process's own processor
+  // time, which other processes on a busy machine do not add to; the least
+  // of a few rounds of each is compared, in the same run.
   const auto rowOf = [](int keys) {
     std::string row = "{";
     for (int i = 0; i < keys; ++i) row += "\"kolom-" + std::to_string(i) + "\":" + std::to_string(i) + ",";
     return row + "\"kolom-7\":\"laatste\"}";
   };
-  const auto roundTrip = [](const std::string& row, std::string* text) {
-    auto shortest = std::chrono::steady_clock::duration::max();
+  const auto processorMicros = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+  };
+  const auto roundTrip = [&](const std::string& row, std::string* text) {
+    std::int64_t least = INT64_MAX;
     for (int round = 0; round < 3; ++round) {
-      const auto started = std::chrono::steady_clock::now();
+      const std::int64_t started = processorMicros();
       *text = encodeStudy(parseStudy(R"({"tables":{"t":[)" + row + "]}}"));
-      shortest = std::min(shortest, std::chrono::steady_clock::now() - started);
+      least = std::min(least, processorMicros() - started);
     }
-    return shortest;
+    return least;
   };
   std::string text;
   const auto tenth = roundTrip(rowOf(8'000), &text);
@@ -100,7 +110,8 @@ TEST(StudySafety, KeysReadAsTheGeneralLibraryReadsThemInLinearTime) {
   EXPECT_EQ(read.at("kolom-7"), "laatste");
   EXPECT_EQ(read.begin().key(), "kolom-0");
   EXPECT_EQ(encodeStudy(parseStudy(text)), text);
-  EXPECT_LT(took, tenth * 30) << "80,000 keys against 8,000";
+  EXPECT_LT(took, tenth * 30) << "80,000 keys against 8,000: " << took << " µs against " << tenth << " µs";
+  std::printf("80,000 keys: %lld µs, 8,000 keys: %lld µs\n", static_cast<long long>(took), static_cast<long long>(tenth));
 }
 
 // Years of rows are read side by side: every row in its place as the
