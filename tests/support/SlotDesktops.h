@@ -35,10 +35,12 @@ inline bool has(const char* program) {
 
 // Waits, running the event loop, until `done()` or, with `process`, until
 // that ended; whether `done()` came. No deadline: a desktop on a busy
-// machine comes later, not never (see `testing::waitUntil`).
+// machine comes later, not never (see `testing::waitUntil`). A look may ask
+// the desktop's own tools: one every 20 ms.
 inline bool waitUntil(const std::function<bool()>& done, const QProcess* process = nullptr,
                       const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-  testing::waitUntil([&] { return done() || (process && process->state() == QProcess::NotRunning); }, file, line);
+  testing::waitUntil([&] { return done() || (process && process->state() == QProcess::NotRunning); }, file, line,
+                     20);
   return done();
 }
 
@@ -174,7 +176,7 @@ inline std::optional<bool> swayShows(const QString& windowClass) {
 inline qint64 seen(const QString& kind, SlotClient& client, bool hidden, qint64 since) {
   if (kind != u"wlroots") return client.waitFor(hidden ? "geminimaliseerd" : "normaal", since);
   qint64 at = -1;
-  testing::waitUntil([&] {
+  waitUntil([&] {
     const auto shows = swayShows(QStringLiteral("SlotKlant"));
     if (shows && *shows != hidden) at = client.now();
     return at >= 0 || !client.running();

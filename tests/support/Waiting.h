@@ -13,8 +13,9 @@ namespace vamsu::testing {
 
 // Runs the event loop until `done()` holds: posted events, signals from other
 // threads and processes, objects deleted later. It looks again after every
-// batch of events and at least every few milliseconds, for what no event
-// tells of (a flag a pool thread set, a file another process wrote).
+// batch of events and at least every `lookMs` milliseconds, for what no
+// event tells of (a flag a pool thread set, a file another process wrote); a
+// look that asks another process gives it more.
 //
 // There is no deadline. On a busy machine what a test waits for comes later,
 // never not at all, so a window of a few seconds would only be a guess at
@@ -25,11 +26,11 @@ namespace vamsu::testing {
 // (The caller's line comes from the compilers' builtins: clang 14 has no
 // std::source_location.)
 inline void waitUntil(const std::function<bool()>& done, const char* file = __builtin_FILE(),
-                      int line = __builtin_LINE()) {
+                      int line = __builtin_LINE(), int lookMs = 5) {
   if (done()) return;
   // Wakes the loop below when no event comes.
   QTimer look;
-  look.start(5);
+  look.start(lookMs);
   QElapsedTimer waited;
   waited.start();
   bool said = false;
