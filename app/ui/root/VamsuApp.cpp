@@ -158,6 +158,8 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
       TikMoment::take(*tap_, services_.clock->nowMillis())) {
     TikMoment::keepProbe(tap_->outcome);
   }
+  // The page is built at the desktop's text scale when it is known already.
+  followTextScale(services_.textScale);
   buildPage();
   // Any other launch touch shows over the first page.
   if (tap_ && tap_->outcome != QStringLiteral("koppelen") && tap_->outcome != QStringLiteral("proeftik")) {
@@ -224,8 +226,8 @@ void VamsuApp::attachMenuBar() {
   menuBarMenu_ = new MenuBarMenu([] { return hasTextFocus(); }, {}, this);
   connect(qApp, &QApplication::focusChanged, menuBarMenu_, &MenuBarMenu::push);
   menuBarMenu_->attach();
-  menuBarFeed_ = new MenuBarFeed(store_->focus(), store_->ticker(), look(), menuBarMenu_, editFocusedText,
-                                 platformBrightness, {}, this);
+  menuBarFeed_ = new MenuBarFeed(store_->focus(), store_->choice(), store_->lengths(), store_->ticker(), look(),
+                                 menuBarMenu_, editFocusedText, platformBrightness, {}, this);
   menuBarFeed_->attach();
 }
 

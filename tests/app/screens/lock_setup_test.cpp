@@ -11,6 +11,8 @@
 #include <set>
 
 #include "app/data/focusmodel/Millis.h"
+#include "app/data/store/focus/FocusLengths.h"
+#include "app/data/store/parent/ParentMode.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/fields/FormParts.h"
@@ -96,12 +98,6 @@ Json macState(Json extra = Json::object()) {
   return state;
 }
 
-class NoCode : public app::LockBridge::ParentCodeView {
- public:
-  bool codeSet() const override { return set; }
-  bool set = false;
-};
-
 class LockSetup : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,7 +110,6 @@ class LockSetup : public ::testing::Test {
   void TearDown() override {
     closeAll();
     app::shell::setLinkOpener({});
-    store().lockBridge().setParentCodeView(nullptr);
     Messenger::setCurrent(nullptr);
     app::ZuveziState::resetPlatform();
   }
@@ -196,7 +191,6 @@ class LockSetup : public ::testing::Test {
   Messenger messenger;
   FakeLock fake{messenger};
   RecordingTouch touch;
-  NoCode code;
   std::vector<QUrl> opened;
 };
 
@@ -368,11 +362,23 @@ TEST_F(LockSetup, ATooLargeChoiceShowsOnTheSettingsRow) {
 
 // A browser that could run the extension but never did keeps chosen websites
 // open: the row says so as for a missing permission and opens the apps
-// sheet, which names the browser.
+// sheet, which names the browser. With no website chosen, neither names one.
 TEST_F(LockSetup, ABrowserWithoutTheExtensionShowsOnTheRowAndInTheAppsSheet) {
   const auto& links = app::shell::settingsLinks();
   state({{"apps", 2}, {"browsersZonderExtensie", {"Chromium", "Firefox"}}});
   EXPECT_EQ(links.appsLabel(*store().lockBridge().zuvezi()).first, "2 apps") << "no websites, nothing stays open";
+  links.openApps(screen.place(), {});
+  screen.settle();
+  ASSERT_TRUE(find("mac-apps")) << "the row goes straight to the picker";
+  QTest::keyClick(navigator()->top(), Qt::Key_Escape);
+  screen.settle();
+  app::showSheet(screen.place(), [](QWidget* parent) { return new app::AppsSheet(parent); });
+  screen.settle();
+  ASSERT_TRUE(find("apps"));
+  EXPECT_FALSE(find("browser Chromium") || find("browser Firefox")) << "the sheet names no browser either";
+  EXPECT_FALSE(shows("Werkt niet · geen extensie"));
+  QTest::keyClick(navigator()->top(), Qt::Key_Escape);
+  screen.settle();
 
   state({{"apps", 2}, {"sites", 1}, {"browsersZonderExtensie", {"Chromium", "Firefox"}}});
   EXPECT_EQ(links.appsLabel(*store().lockBridge().zuvezi()).first, "Werkt niet · geen extensie");
@@ -458,8 +464,8 @@ TEST_F(LockSetup, HeldSettingsCloseTheWheelAndDropItsValue) {
 
 TEST_F(LockSetup, AWheelValueIsWrittenOnlyWhenItDiffers) {
   state({{"plan", {{"einde", {{"soort", "af"}, {"minuten", 45}}}}}});
-  ASSERT_TRUE(store().focus().choice().focusCountsDown());
-  const int stored = store().focus().choice().focusCountdownMinutes();
+  ASSERT_TRUE(store().lengths().focusCountsDown());
+  const int stored = store().lengths().focusCountdownMinutes();
   auto* sheet = openTikken(screen, false);
   EXPECT_FALSE(find("tijdwiel"));
   click("standaardtijd");
@@ -592,8 +598,13 @@ TEST_F(LockSetup, SwitchingOnFromTheRowClosesBothSheetsAndTouchesIn) {
 }
 
 TEST_F(LockSetup, ParentModeLeavesOnlyTheShop) {
-  code.set = true;
-  store().lockBridge().setParentCodeView(&code);
+  // A parent code, as parent mode keeps it.
+  bool written = false;
+  screen.memory.write("oudermodus", Json{{"zout", "AAAAAAAAAAAAAAAAAAAAAA=="}, {"code", "00"}},
+                      [&written] { written = true; });
+  while (!written) QCoreApplication::processEvents();
+  store().parentMode().load();
+  ASSERT_TRUE(store().parentMode().codeSet());
   state({{"apparaat", false}});
   app::showSheet(screen.place(), [](QWidget* parent) { return new app::TikpuntenSheet(parent); });
   screen.settle();

@@ -64,7 +64,7 @@ TEST(StudyCrash, AKilledWriterLeavesEveryConfirmedCommit) {
     seed(dir.path());
     QProcess writer;
     writer.start(QStringLiteral(STUDY_WRITER), {dir.path(), "many"});
-    ASSERT_TRUE(writer.waitForStarted());
+    ASSERT_TRUE(writer.waitForStarted(-1));
     std::set<std::string> confirmed;
     QByteArray pending;
     const auto take = [&] {

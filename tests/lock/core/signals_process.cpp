@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     core.setPlanBlock(25, 5);
     const Date now = core.trustedNow();
     const double ahead = args.size() > 5 ? args[5].toDouble() : 2;
-    core.begin(now - Seconds(25 * 60 - ahead), {.locked = true, .source = "tik", .tapped = true});
+    core.life.begin(now - Seconds(25 * 60 - ahead), {.locked = true, .source = "tik", .tapped = true});
     pause = now + Seconds(ahead);
   }
   const QFuture<void> run = planning.nextPlanning();
