@@ -87,7 +87,7 @@ class PlayedExtension {
 // However long the host and the link's thread take.
 bool waitFor(const std::function<bool()>& done) {
   testing::waitUntil(done);
-  return true;
+  return done();
 }
 
 // The time the tests that wait for an answer give the extension: they are

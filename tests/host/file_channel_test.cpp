@@ -34,7 +34,7 @@ MethodResult call(Messenger& messenger, const char* channel, const std::string& 
 template <typename Done>
 bool waitFor(Done done) {
   testing::waitUntil(done);
-  return true;
+  return done();
 }
 
 // A file manager on the bus, as the desktop's would answer.

@@ -34,7 +34,7 @@ using namespace std::chrono_literals;
 template <typename Done>
 bool waitFor(Done done) {
   testing::waitUntil(done);
-  return true;
+  return done();
 }
 
 // What the clock set off on this thread has run: a call on the channel is

@@ -50,7 +50,7 @@ Json focusStudy() {
 // However long the channel and the centre take.
 bool waitFor(const std::function<bool()>& done) {
   testing::waitUntil(done);
-  return true;
+  return done();
 }
 
 // Lets the channel's answers come: each is queued on this thread, and what

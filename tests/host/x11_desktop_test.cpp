@@ -59,7 +59,7 @@ TEST(X11Desktop, PanelAndStatusItemOnARealDesktop) {
 template <typename Done>
 bool waitFor(Done done) {
   testing::waitUntil(done);
-  return true;
+  return done();
 }
 
 xcb_connection_t* x11() {

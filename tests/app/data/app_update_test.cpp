@@ -23,7 +23,7 @@ using testing::LocalHttpServer;
 template <typename T>
 bool settle(const Future<T>& f) {
   testing::waitUntil([&] { return f.isDone(); });
-  return true;
+  return f.isDone();
 }
 
 class AppUpdateTest : public ::testing::Test {

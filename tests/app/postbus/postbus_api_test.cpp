@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 template <typename T>
 bool settles(const Future<T>& f) {
   testing::waitUntil([&] { return f.isDone(); });
-  return true;
+  return f.isDone();
 }
 
 // Every reply still under way has had its head: a head the server sent has

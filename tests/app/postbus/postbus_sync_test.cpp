@@ -96,7 +96,7 @@ class PostbusSyncTest : public ::testing::Test {
       testing::turn();
       return condition();
     });
-    return true;
+    return condition();
   }
   // What the clock set off has run to its end: each request it sent reached
   // the server, and each answer that was not held came back and was handled.

@@ -44,7 +44,7 @@ bool waitFor(Done done) {
     testing::turn();
     return done();
   });
-  return true;
+  return done();
 }
 
 // A course folder on disk, and the study whose course "Wiskunde" links it.

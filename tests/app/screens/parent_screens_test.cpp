@@ -37,7 +37,7 @@ class ParentScreens : public ::testing::Test {
       screen.settle();
       return done();
     });
-    return true;
+    return done();
   }
   QWidget* onTop(const char* name) {
     Route* route = topRoute(screen);

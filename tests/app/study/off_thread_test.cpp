@@ -36,7 +36,7 @@ using namespace std::chrono_literals;
 template <typename T>
 bool settle(const Future<T>& f) {
   testing::waitUntil([&] { return f.isDone(); });
-  return true;
+  return f.isDone();
 }
 
 void drain(LocalBackend& backend) {
