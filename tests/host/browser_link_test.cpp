@@ -86,8 +86,9 @@ class PlayedExtension {
 
 // However long the host and the link's thread take.
 bool waitFor(const std::function<bool()>& done) {
-  testing::waitUntil(done);
-  return done();
+  bool came = false;
+  testing::waitUntil([&] { return came = done(); });
+  return came;
 }
 
 // The time the tests that wait for an answer give the extension: they are

@@ -33,8 +33,9 @@ MethodResult call(Messenger& messenger, const char* channel, const std::string& 
 
 template <typename Done>
 bool waitFor(Done done) {
-  testing::waitUntil(done);
-  return done();
+  bool came = false;
+  testing::waitUntil([&] { return came = done(); });
+  return came;
 }
 
 // A file manager on the bus, as the desktop's would answer.

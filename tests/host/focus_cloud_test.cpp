@@ -33,8 +33,9 @@ using namespace std::chrono_literals;
 // However long the worker and the channel take.
 template <typename Done>
 bool waitFor(Done done) {
-  testing::waitUntil(done);
-  return done();
+  bool came = false;
+  testing::waitUntil([&] { return came = done(); });
+  return came;
 }
 
 // What the clock set off on this thread has run: a call on the channel is

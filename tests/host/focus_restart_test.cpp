@@ -42,8 +42,9 @@ qint64 amsterdamMillis(int y, int m, int d, int h, int min, int s) {
 // Until `done` holds, however long the processes take; false once `process`
 // (when given) ended first.
 bool waitFor(const std::function<bool()>& done, const QProcess* process = nullptr) {
-  vamsu::testing::waitUntil([&] { return done() || (process && process->state() == QProcess::NotRunning); });
-  return done();
+  bool came = false;
+  vamsu::testing::waitUntil([&] { return (came = done()) || (process && process->state() == QProcess::NotRunning); });
+  return came;
 }
 
 struct Row {

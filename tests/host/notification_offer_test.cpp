@@ -49,8 +49,9 @@ Json focusStudy() {
 
 // However long the channel and the centre take.
 bool waitFor(const std::function<bool()>& done) {
-  testing::waitUntil(done);
-  return done();
+  bool came = false;
+  testing::waitUntil([&] { return came = done(); });
+  return came;
 }
 
 // Lets the channel's answers come: each is queued on this thread, and what

@@ -58,8 +58,9 @@ TEST(X11Desktop, PanelAndStatusItemOnARealDesktop) {
 // However long the window manager and the bus take.
 template <typename Done>
 bool waitFor(Done done) {
-  testing::waitUntil(done);
-  return done();
+  bool came = false;
+  testing::waitUntil([&] { return came = done(); });
+  return came;
 }
 
 xcb_connection_t* x11() {

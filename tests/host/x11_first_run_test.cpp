@@ -134,8 +134,9 @@ class X11FirstRunInside : public ::testing::Test {
   // Until `done` holds, however long the executable takes; false once it
   // ended first.
   bool waitFor(const std::function<bool()>& done) {
-    vamsu::testing::waitUntil([&] { return done() || app.state() == QProcess::NotRunning; });
-    return done();
+    bool came = false;
+    vamsu::testing::waitUntil([&] { return (came = done()) || app.state() == QProcess::NotRunning; });
+    return came;
   }
   // Lets the executable's own time pass on its real clock: a page's motion
   // before its buttons stand still, or the 700 ms a step stands before a

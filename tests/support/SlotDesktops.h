@@ -39,9 +39,10 @@ inline bool has(const char* program) {
 // the desktop's own tools: one every 20 ms.
 inline bool waitUntil(const std::function<bool()>& done, const QProcess* process = nullptr,
                       const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-  testing::waitUntil([&] { return done() || (process && process->state() == QProcess::NotRunning); }, file, line,
-                     20);
-  return done();
+  bool came = false;
+  testing::waitUntil([&] { return (came = done()) || (process && process->state() == QProcess::NotRunning); },
+                     file, line, 20);
+  return came;
 }
 
 // Brings the client's window forward the way a user's switcher does: an

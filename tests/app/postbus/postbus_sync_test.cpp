@@ -92,11 +92,12 @@ class PostbusSyncTest : public ::testing::Test {
 
   // However long the local server and the network thread take.
   bool until(const std::function<bool()>& condition) {
+    bool came = false;
     testing::waitUntil([&] {
       testing::turn();
-      return condition();
+      return came = condition();
     });
-    return condition();
+    return came;
   }
   // What the clock set off has run to its end: each request it sent reached
   // the server, and each answer that was not held came back and was handled.

@@ -40,11 +40,12 @@ using testing::ScreenHarness;
 // However long the file system and the pool take.
 template <typename Done>
 bool waitFor(Done done) {
+  bool came = false;
   testing::waitUntil([&] {
     testing::turn();
-    return done();
+    return came = done();
   });
-  return done();
+  return came;
 }
 
 // A course folder on disk, and the study whose course "Wiskunde" links it.

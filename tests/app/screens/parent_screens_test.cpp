@@ -33,11 +33,12 @@ class ParentScreens : public ::testing::Test {
   // Lets the digests (on the pool) and the mail service (on the network)
   // answer, however long they take; the app's own clock stays.
   bool waitFor(const std::function<bool()>& done) {
+    bool came = false;
     testing::waitUntil([&] {
       screen.settle();
-      return done();
+      return came = done();
     });
-    return done();
+    return came;
   }
   QWidget* onTop(const char* name) {
     Route* route = topRoute(screen);
