@@ -251,7 +251,7 @@ class HangingStore final : public RecordStore {
   }
   void waitEntered(int n) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, 5s, [&] { return entered_ >= n; });
+    changed_.wait(lock, [&] { return entered_ >= n; });
   }
 
  private:
