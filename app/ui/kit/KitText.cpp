@@ -219,11 +219,25 @@ TextStyle fitWords(const TextStyle& style, const QString& text, double width) {
   // keeps the text readable; a word still too wide there is cut by the
   // layout.
   double share = std::floor(width / widest * 100) / 100;
-  for (int tries = 0; tries < 8 && share > 0.5; ++tries, share -= 0.01) {
+  for (int tries = 0; tries < 8 && share > kFitFloor; ++tries, share -= 0.01) {
     smaller.scale = style.scale * share;
     if (widestWord(text, smaller) <= width + 0.01) return smaller;
   }
-  smaller.scale = style.scale * std::max(0.5, share);
+  smaller.scale = style.scale * std::max(kFitFloor, share);
+  return smaller;
+}
+
+TextStyle fitLine(const TextStyle& style, const QString& text, double width) {
+  if (width <= 0) return style;
+  const double natural = naturalWidth(text, style);
+  if (natural <= width + 0.01) return style;
+  TextStyle smaller = style;
+  double share = std::floor(width / natural * 100) / 100;
+  for (int tries = 0; tries < 8 && share > kFitFloor; ++tries, share -= 0.01) {
+    smaller.scale = style.scale * share;
+    if (naturalWidth(text, smaller) <= width + 0.01) return smaller;
+  }
+  smaller.scale = style.scale * std::max(kFitFloor, share);
   return smaller;
 }
 
@@ -312,10 +326,27 @@ TextStyle KitLabel::style() const {
   return s;
 }
 
+void KitLabel::setFitDown(bool fitDown) {
+  if (fitDown == fitDown_) return;
+  fitDown_ = fitDown;
+  update();
+}
+
 TextStyle KitLabel::styleAt(double width) const {
   const TextStyle s = style();
-  if (!hasHeightForWidth() || maxLines() == 1) return s;
+  if (!hasHeightForWidth() || maxLines() == 1) return fitDown_ ? KitText::fitLine(s, text_, width) : s;
   return KitText::fitWords(s, text_, width);
+}
+
+QRectF KitLabel::textRect() const {
+  const TextStyle s = styleAt(width());
+  const int lines = maxLines();
+  const KitText::Block block = KitText::layout(text_, s, width(), lines);
+  const double top = lines == 1 && !hasHeightForWidth() ? (height() - block.height) / 2 : 0;
+  double x = 0;
+  if (align_ & Qt::AlignRight) x = width() - block.width;
+  else if (align_ & Qt::AlignHCenter) x = (width() - block.width) / 2;
+  return {x, top, block.width, block.height};
 }
 
 QStringList KitLabel::shownLines() const {
@@ -323,7 +354,9 @@ QStringList KitLabel::shownLines() const {
 }
 
 int KitLabel::lineHeight() const {
-  const TextStyle s = testAttribute(Qt::WA_Resized) ? styleAt(width()) : style();
+  // A label set smaller to fit keeps the height of its whole size, so its
+  // row does not move when the window narrows.
+  const TextStyle s = testAttribute(Qt::WA_Resized) && !fitDown_ ? styleAt(width()) : style();
   return static_cast<int>(std::ceil(KitText::layout(text_, s, KitText::naturalWidth(text_, s) + 1, 1).height));
 }
 
@@ -339,6 +372,8 @@ QSize KitLabel::sizeHint() const {
 QSize KitLabel::minimumSizeHint() const { return QSize(0, hintedHeight()); }
 
 int KitLabel::heightForWidth(int width) const {
+  // A layout asks at the width it has, also for a label kept narrower.
+  width = std::min(width, maximumWidth());
   return static_cast<int>(std::ceil(KitText::layout(text_, styleAt(width), width, maxLines()).height));
 }
 
