@@ -22,6 +22,7 @@
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Rows.h"
 #include "app/ui/kit/SampleRows.h"
+#include "app/ui/kit/ScrollColumn.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
@@ -212,6 +213,41 @@ TEST(PageFrame, ALongPageScrollsWithAThinQuietBar) {
     const QPoint groove = bar->mapTo(page, QPoint(bar->width() / 2, bar->height() - 4));
     EXPECT_NE(shot.pixelColor(groove * shot.devicePixelRatio()).rgb(), c.button.rgb());
   }
+}
+
+// A column that needs much more height at its whole width than a little
+// narrower, as a text can whose long word is set smaller where it is
+// narrower: a bar that took width from it would be needed without itself
+// and not with, and come and go for ever.
+class TallerWhenWider : public QWidget {
+ public:
+  explicit TallerWhenWider(int from) : from_(from) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return width >= from_ ? 2000 : 100; }
+  QSize sizeHint() const override { return {100, heightForWidth(width())}; }
+
+ private:
+  int from_;
+};
+
+TEST(ScrollColumn, AColumnTallerWhenWiderScrollsAtItsWholeWidth) {
+  ScreenHarness screen({kPhoneSize});
+  screen.start();
+  auto* host = screen.mount(new QWidget(screen.place()));
+  auto* column = new ScrollColumn(new TallerWhenWider(380), host);
+  column->setGeometry(0, 0, 390, 400);
+  column->show();
+  screen.settle();
+  EXPECT_EQ(column->viewport()->width(), 390);
+  EXPECT_EQ(column->widget()->width(), 390);
+  EXPECT_EQ(column->widget()->height(), 2000);
+  auto* bar = column->findChild<QScrollBar*>(QStringLiteral("overlayBar"));
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->isVisible());
 }
 
 TEST(PageFrame, TopGapAndBackLabel) {
