@@ -99,6 +99,8 @@ class KitLabel : public KitWidget {
   TextStyle styleAt(double width) const;
   // The lines shown at the current width.
   QStringList shownLines() const;
+  // The width of its whole text on one line, as its hint says.
+  int textWidth() const;
   // Where its lines are drawn, in its own coordinates.
   QRectF textRect() const;
 
@@ -117,9 +119,11 @@ class KitLabel : public KitWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  int lineHeight() const;
+  TextStyle fitted(const TextStyle& style, int lines, double width) const;
+  int lineHeight(const TextStyle& style, int lines) const;
+  int heightAt(const TextStyle& style, int lines, int width) const;
   // The height the hints report: all lines at the label's width.
-  int hintedHeight() const;
+  int hintedHeight(const TextStyle& style, int lines) const;
 
   QString text_;
   Style style_;

@@ -5,15 +5,27 @@
 
 #include <algorithm>
 
+#include "app/ui/kit/KitText.h"
+
 namespace vamsu::app {
 namespace {
 
 bool shown(const QWidget* w) { return w && !w->isHidden(); }
 
-// The piece's height at a width: its lines there when it wraps.
+// The piece's height at a width: its lines there when it wraps. A label
+// answers for its lines alone, without measuring its hints too.
 int heightAt(const QWidget* w, int width) {
+  if (auto* label = qobject_cast<const KitLabel*>(w); label && label->hasHeightForWidth()) {
+    return label->heightForWidth(width);
+  }
   if (w->hasHeightForWidth()) return std::max(w->heightForWidth(width), w->minimumSizeHint().height());
   return w->sizeHint().height();
+}
+
+// The piece's width on one line.
+int widthOf(const QWidget* w) {
+  if (auto* label = qobject_cast<const KitLabel*>(w)) return label->textWidth();
+  return w->sizeHint().width();
 }
 
 }  // namespace
@@ -35,8 +47,8 @@ PairRow::PairRow(QWidget* first, QWidget* second, int gap, int under, int minHei
 
 bool PairRow::stacks(int width) const {
   if (!shown(second_)) return false;
-  const int beside = width - gap_ - second_->sizeHint().width();
-  return beside < std::min(double(first_->sizeHint().width()), share_ * width);
+  const int beside = width - gap_ - widthOf(second_);
+  return beside < std::min(double(widthOf(first_)), share_ * width);
 }
 
 int PairRow::arrange(int width, bool place) const {
@@ -47,7 +59,7 @@ int PairRow::arrange(int width, bool place) const {
     if (place) first_->setGeometry(0, (height - h) / 2, width, h);
     return height;
   }
-  const int secondWidth = std::min(second_->sizeHint().width(), width);
+  const int secondWidth = std::min(widthOf(second_), width);
   // A second piece that wraps (a figure in words) takes its lines there.
   const int secondHeight = heightAt(second_, secondWidth);
   if (!stacks(width)) {
@@ -69,11 +81,22 @@ int PairRow::arrange(int width, bool place) const {
   return top + under_ + secondHeight;
 }
 
-int PairRow::heightForWidth(int width) const { return arrange(width, false); }
+int PairRow::heightForWidth(int width) const {
+  // The layouts of one pass ask again and again at the same width: the
+  // answers are kept until the pass is over, or a piece or the look changes
+  // before (a layout request, a theme change).
+  if (const auto it = heights_.find(width); it != heights_.end()) return it->second;
+  if (heights_.empty()) {
+    QMetaObject::invokeMethod(const_cast<PairRow*>(this), [this] { heights_.clear(); }, Qt::QueuedConnection);
+  }
+  const int height = arrange(width, false);
+  heights_.emplace(width, height);
+  return height;
+}
 
 QSize PairRow::sizeHint() const {
-  int width = first_ ? first_->sizeHint().width() : 0;
-  if (shown(second_)) width += gap_ + second_->sizeHint().width();
+  int width = first_ ? widthOf(first_) : 0;
+  if (shown(second_)) width += gap_ + widthOf(second_);
   return {width, heightForWidth(testAttribute(Qt::WA_Resized) ? this->width() : width)};
 }
 
@@ -82,10 +105,17 @@ QSize PairRow::minimumSizeHint() const { return {0, sizeHint().height()}; }
 bool PairRow::event(QEvent* event) {
   // A piece asked for another size, or was shown or hidden.
   if (event->type() == QEvent::LayoutRequest) {
+    heights_.clear();
     arrange(width(), true);
     updateGeometry();
   }
   return KitWidget::event(event);
+}
+
+void PairRow::themeChanged() {
+  heights_.clear();
+  KitWidget::themeChanged();
+  arrange(width(), true);
 }
 
 void PairRow::resizeEvent(QResizeEvent* event) {
