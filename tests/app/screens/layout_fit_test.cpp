@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,16 +116,11 @@ class LayoutFit : public ::testing::TestWithParam<Look> {
     QWidget* window = &screen.root();
     QWidget* layer = window;
     if (auto* nav = RootNavigator::find(screen.place()); nav && nav->top()) layer = nav->top();
+    // LAYOUT_SHOT=<folder> keeps a picture of every scene there.
     if (qEnvironmentVariableIsSet("LAYOUT_SHOT")) {
       QString name = QString::fromStdString(what);
       name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
       screen.grab().save(qEnvironmentVariable("LAYOUT_SHOT") + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-    if (qEnvironmentVariableIsSet("LAYOUT_DEBUG")) {
-      auto* nav = RootNavigator::find(screen.place());
-      std::fprintf(stderr, "%s: %s routes=%d\n", what.c_str(),
-                   layer == window ? "window" : nav->top()->content()->metaObject()->className(),
-                   nav ? int(nav->routes().size()) : -1);
     }
     for (const testing::Past& p : testing::pastTheWindow(layer)) {
       ADD_FAILURE() << what << ": " << p.what << " lies from (" << p.left << ", " << p.top << ") to (" << p.right
@@ -230,16 +225,25 @@ TEST_P(LayoutFit, EverySceneFitsTheWindow) {
       env.set("VAMSU_BLAD", sheet);
       shell->openStartSheet(QString::fromLatin1(sheet));
       screen.advance(std::chrono::milliseconds(2400));
+      // It opened: a route over the page, the questions over their sheet.
+      const RootNavigator* nav = RootNavigator::find(screen.place());
+      const std::size_t routes = nav ? nav->routes().size() : 0;
+      EXPECT_GE(routes, QString::fromLatin1(sheet).endsWith(QStringLiteral("-vraag")) ? 2u : 1u) << sheet;
       this->look(screen, std::string("the start sheet \"") + sheet + "\"");
       closeAll(screen, shell);
       env.unset("VAMSU_BLAD");
       ZuveziState::resetPlatform();
     }
-    for (const char* scene : kFocusScenes) {
-      if (qEnvironmentVariableIsSet("LAYOUT_SCENE") && !qEnvironmentVariable("LAYOUT_SCENE").split(QLatin1Char(',')).contains(QString::fromLatin1(scene))) continue;
+    for (std::size_t k = 0; k < std::size(kFocusScenes); ++k) {
+      const char* scene = kFocusScenes[k];
       shell->select(2);
       shell::stageFocusTrial(shell, QString::fromLatin1(scene));
       screen.advance(std::chrono::milliseconds(2600));
+      if (k + 6 >= std::size(kFocusScenes)) {
+        const RootNavigator* nav = RootNavigator::find(screen.place());
+        EXPECT_TRUE(nav && nav->top() && qobject_cast<touch::TikScreen*>(nav->top()->content()))
+            << "the touch moment of " << scene;
+      }
       this->look(screen, std::string("the focus scene \"") + scene + "\"");
       closeAll(screen, shell);
     }
