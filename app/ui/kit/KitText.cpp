@@ -414,7 +414,9 @@ int KitLabel::hintedHeight(const TextStyle& base, int lines) const {
   return std::max(lineHeight(base, lines), heightAt(base, lines, width()));
 }
 
-int KitLabel::textWidth() const { return static_cast<int>(std::ceil(KitText::naturalWidth(text_, style()))); }
+int KitLabel::textWidth() const { return textWidth(style()); }
+
+int KitLabel::textWidth(const TextStyle& s) const { return static_cast<int>(std::ceil(KitText::naturalWidth(text_, s))); }
 
 QSize KitLabel::sizeHint() const {
   const TextStyle s = style();

@@ -101,6 +101,11 @@ class KitLabel : public KitWidget {
   QStringList shownLines() const;
   // The width of its whole text on one line, as its hint says.
   int textWidth() const;
+  // The same questions for a caller that already holds the label's style
+  // and line limit (a row that measures its pieces), as reading them walks
+  // up the label's parents each time.
+  int textWidth(const TextStyle& style) const;
+  int heightForWidth(int width, const TextStyle& style, int lines) const { return heightAt(style, lines, width); }
   // Where its lines are drawn, in its own coordinates.
   QRectF textRect() const;
 
