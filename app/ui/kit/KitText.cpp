@@ -248,36 +248,36 @@ double widestWord(const QString& whole, const TextStyle& style) {
   return widest;
 }
 
-TextStyle fitWords(const TextStyle& style, const QString& text, double width) {
+namespace {
+
+// `style`, made smaller until `measure` of it fits `width`, down to the
+// floor. Letters do not shrink quite in proportion (spacing, hinting): the
+// share is tried and made a little smaller until the text fits. The floor
+// keeps the text readable; a text still too wide there is cut by the
+// layout.
+template <typename Measure>
+TextStyle shrunk(const TextStyle& style, double width, const Measure& measure) {
   if (width <= 0) return style;
-  const double widest = widestWord(text, style);
-  if (widest <= width + 0.01) return style;
+  const double wide = measure(style);
+  if (wide <= width + 0.01) return style;
   TextStyle smaller = style;
-  // Letters do not shrink quite in proportion (spacing, hinting): the
-  // share is tried and made a little smaller until the word fits. The floor
-  // keeps the text readable; a word still too wide there is cut by the
-  // layout.
-  double share = std::floor(width / widest * 100) / 100;
+  double share = std::floor(width / wide * 100) / 100;
   for (int tries = 0; tries < 8 && share > kFitFloor; ++tries, share -= 0.01) {
     smaller.scale = style.scale * share;
-    if (widestWord(text, smaller) <= width + 0.01) return smaller;
+    if (measure(smaller) <= width + 0.01) return smaller;
   }
   smaller.scale = style.scale * std::max(kFitFloor, share);
   return smaller;
 }
 
+}  // namespace
+
+TextStyle fitWords(const TextStyle& style, const QString& text, double width) {
+  return shrunk(style, width, [&text](const TextStyle& s) { return widestWord(text, s); });
+}
+
 TextStyle fitLine(const TextStyle& style, const QString& text, double width) {
-  if (width <= 0) return style;
-  const double natural = naturalWidth(text, style);
-  if (natural <= width + 0.01) return style;
-  TextStyle smaller = style;
-  double share = std::floor(width / natural * 100) / 100;
-  for (int tries = 0; tries < 8 && share > kFitFloor; ++tries, share -= 0.01) {
-    smaller.scale = style.scale * share;
-    if (naturalWidth(text, smaller) <= width + 0.01) return smaller;
-  }
-  smaller.scale = style.scale * std::max(kFitFloor, share);
-  return smaller;
+  return shrunk(style, width, [&text](const TextStyle& s) { return naturalWidth(text, s); });
 }
 
 void draw(QPainter& p, QPointF topLeft, double width, const Block& block, const TextStyle& style,
