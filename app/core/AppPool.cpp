@@ -1,12 +1,15 @@
 #include "app/core/AppPool.h"
 
 #include <QCoreApplication>
+#include <QFuture>
+#include <QPromise>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@ namespace vamsu::app::AppPool {
 namespace {
 
 std::atomic<bool> stopped = false;
+std::atomic<Door*> door = nullptr;
 
 // Once per thread, before its first task: a little less weight than the UI
 // thread, and a heap that asks for large pages before it is filled.
@@ -37,6 +41,27 @@ QThreadPool* make() {
   return pool;
 }
 
+// The task as a pool thread runs it, through the door set as it is handed
+// over.
+std::function<void()> wrapped(std::function<void()> task) {
+  Door* const at = door.load(std::memory_order_acquire);
+  if (at) at->handed();
+  return [at, task = std::move(task)] {
+    prepareThread();
+    if (!at) {
+      task();
+      return;
+    }
+    struct Leave {
+      Door* at;
+      ~Leave() { at->left(); }
+    };
+    at->enter();
+    const Leave leave{at};
+    task();
+  };
+}
+
 }  // namespace
 
 QThreadPool& threads() {
@@ -51,30 +76,30 @@ std::size_t size() {
   return cores;
 }
 
-void start(std::function<void()> task) {
-  threads().start([task = std::move(task)] {
-    prepareThread();
-    task();
-  });
-}
+void start(std::function<void()> task) { threads().start(wrapped(std::move(task))); }
 
-void startInBackground(std::function<void()> task) {
-  threads().start(
-      [task = std::move(task)] {
-        prepareThread();
-        task();
-      },
-      -1);
-}
+void startInBackground(std::function<void()> task) { threads().start(wrapped(std::move(task)), -1); }
 
 QFuture<void> run(std::function<void()> task) {
-  return QtConcurrent::run(&threads(), [task = std::move(task)] {
-    prepareThread();
-    task();
+  // Finished inside the task, so that the pool's door sees the future
+  // finished (and its watchers told) once the task left.
+  auto promise = std::make_shared<QPromise<void>>();
+  QFuture<void> future = promise->future();
+  promise->start();
+  start([promise, task = std::move(task)] {
+    try {
+      task();
+    } catch (...) {
+      promise->setException(std::current_exception());
+    }
+    promise->finish();
   });
+  return future;
 }
 
 bool stopping() { return stopped.load(std::memory_order_relaxed); }
+
+void setDoor(Door* at) { door.store(at, std::memory_order_release); }
 
 void shutdown() {
   stopped = true;
