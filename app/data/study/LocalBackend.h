@@ -6,8 +6,6 @@
 #include <QUrl>
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,15 +17,15 @@
 #include "app/data/study/StorageChoice.h"
 #include "app/data/study/Study.h"
 #include "app/data/study/VamsuStorage.h"
-#include "platform/time/TimerSource.h"
+#include "app/data/study/backend/CloudMoves.h"
+#include "app/data/study/backend/CommitQueue.h"
+#include "app/data/study/backend/HeldStudy.h"
+#include "app/data/study/backend/ServiceCommits.h"
+#include "app/data/study/backend/StudyCommits.h"
+#include "app/data/study/backend/StudyReads.h"
+#include "app/data/study/backend/StudyWatch.h"
 
 namespace vamsu::app {
-
-struct CloudState {
-  std::optional<QString> device;
-  bool exists = false;
-  bool fetching = false;
-};
 
 // Owns the study in memory and is the only writer of the study file. Every
 // change is one commit: it waits its turn in one serial queue, starts from
@@ -37,11 +35,17 @@ struct CloudState {
 // the UI thread; the queue is what keeps steps apart. With `offThread`, the
 // storage reads, parses, encodes and writes on a pool thread, and a
 // replaced study is freed there too.
+//
+// It is a front that owns the parts and passes its callers on to them: the
+// queue, the memory copy, the reads, the commits, the services' commits, the
+// watch and the cloud moves. Each part is given the parts it uses when it
+// is made, the queue and the memory copy first, so none holds one made
+// after it.
 class LocalBackend : public QObject {
   Q_OBJECT
 
  public:
-  using Action = std::function<std::optional<StudyEdit>(const Study&)>;
+  using Action = StudyCommits::Action;
 
   LocalBackend(BackendServices services, std::shared_ptr<VamsuStorage> storage);
   ~LocalBackend() override;
@@ -55,25 +59,29 @@ class LocalBackend : public QObject {
   Rows select(const std::string& table, const std::optional<std::string>& orderBy = std::nullopt,
               bool ascending = true, std::optional<std::size_t> limit = std::nullopt) const;
 
-  Future<Done> insert(const std::string& table, const Json& values);
-  Future<Done> update(const std::string& table, const std::string& id, const Json& values);
+  Future<Done> insert(const std::string& table, const Json& values) { return commits_.insert(table, values); }
+  Future<Done> update(const std::string& table, const std::string& id, const Json& values) {
+    return commits_.update(table, id, values);
+  }
   // Removes a row with its dependants; a missing row is no error.
-  Future<Done> remove(const std::string& table, const std::string& id);
+  Future<Done> remove(const std::string& table, const std::string& id) { return commits_.remove(table, id); }
   Future<bool> dropGeneral(const std::vector<QString>& names, bool move, const QString& name,
-                           const std::string& status);
+                           const std::string& status) {
+    return commits_.dropGeneral(names, move, name, status);
+  }
 
-  Future<Done> load();
-  Future<Done> reload();
-  Future<Done> refresh();
-  void checkForChanges();
+  Future<Done> load() { return reads_.load(); }
+  Future<Done> reload() { return reads_.reload(); }
+  Future<Done> refresh() { return reads_.refresh(); }
+  void checkForChanges() { reads_.checkForChanges(); }
 
-  Future<Done> firstLoad();
-  void watch();
-  void startBackups();
+  Future<Done> firstLoad() { return watch_.firstLoad(); }
+  void watch() { watch_.watch(); }
+  void startBackups() { watch_.startBackups(); }
 
-  Future<Done> joinCloud(const QString& device, bool keepShared);
-  Future<Done> leaveCloud();
-  Future<std::optional<CloudState>> cloudState();
+  Future<Done> joinCloud(const QString& device, bool keepShared) { return cloud_.joinCloud(device, keepShared); }
+  Future<Done> leaveCloud() { return cloud_.leaveCloud(); }
+  Future<std::optional<CloudState>> cloudState() { return cloud_.cloudState(); }
 
   Future<QUrl> fileUrl(const QString& path);
   Future<Done> uploadFile(const QString& path, const QByteArray& bytes);
@@ -89,12 +97,16 @@ class LocalBackend : public QObject {
   void keepLocal() {}
 
   // The assistant mailbox, which this platform does not start.
-  std::optional<Study> postbusStudy() const;
-  OpOutcome postbusOpOutcome(const PostbusOpApply& op) const;
-  Future<OpOutcome> applyPostbusOp(PostbusOpApply op);
-  std::optional<PostbusIdentity> postbusIdentity(const std::string& address) const;
-  Future<bool> savePostbusIdentity(const PostbusIdentity& identity, const std::string& previousSecret);
-  Future<Done> removePostbusIdentity(const std::string& secret);
+  std::optional<Study> postbusStudy() const { return hooks_.postbusStudy(); }
+  OpOutcome postbusOpOutcome(const PostbusOpApply& op) const { return hooks_.postbusOpOutcome(op); }
+  Future<OpOutcome> applyPostbusOp(PostbusOpApply op) { return hooks_.applyPostbusOp(std::move(op)); }
+  std::optional<PostbusIdentity> postbusIdentity(const std::string& address) const {
+    return hooks_.postbusIdentity(address);
+  }
+  Future<bool> savePostbusIdentity(const PostbusIdentity& identity, const std::string& previousSecret) {
+    return hooks_.savePostbusIdentity(identity, previousSecret);
+  }
+  Future<Done> removePostbusIdentity(const std::string& secret) { return hooks_.removePostbusIdentity(secret); }
   struct SignupState {
     bool claimed = true;
     bool open = false;
@@ -106,19 +118,19 @@ class LocalBackend : public QObject {
   Future<Done> signUp(const QString&, const QString&) { return Future<Done>::ready(Done{}); }
 
   // The timetable feed, which this platform does not start.
-  Future<bool> syncRooster(RoosterMerge merge);
+  Future<bool> syncRooster(RoosterMerge merge) { return hooks_.syncRooster(std::move(merge)); }
 
-  const Study& tables() const { return tables_; }
-  const std::optional<QString>& readError() const { return readError_; }
-  const std::optional<std::string>& stamp() const { return stamp_; }
-  int readsChanged() const { return readsChanged_; }
-  bool moving() const { return moving_; }
-  bool keptLocal() const { return keptLocal_; }
-  std::optional<std::int64_t> sourceAt() const { return sourceAt_; }
-  VamsuStorage& storage() const { return *storage_; }
-  bool inCloud() const { return storage_->cloud() != nullptr; }
+  const Study& tables() const { return held_.tables(); }
+  const std::optional<QString>& readError() const { return held_.readError(); }
+  const std::optional<std::string>& stamp() const { return held_.stamp(); }
+  int readsChanged() const { return reads_.readsChanged(); }
+  bool moving() const { return held_.moving(); }
+  bool keptLocal() const { return reads_.keptLocal(); }
+  std::optional<std::int64_t> sourceAt() const { return reads_.sourceAt(); }
+  VamsuStorage& storage() const { return held_.storage(); }
+  bool inCloud() const { return cloud_.inCloud(); }
   // Whether a queued step is running or waiting.
-  bool busy() const { return running_ || !queue_.empty(); }
+  bool busy() const { return queue_.busy(); }
 
  signals:
   // A table whose content may have changed because a study was read and
@@ -129,70 +141,14 @@ class LocalBackend : public QObject {
   void readErrorChanged();
 
  private:
-  struct Base {
-    Study study;
-    std::optional<std::string> stamp;
-    bool read = false;
-  };
-  struct ReadOutcome {
-    std::optional<std::string> stamp;
-    Study study;
-  };
-  struct Saved {
-    Study tables;
-    std::optional<QString> readError;
-    std::optional<std::string> stamp;
-    std::shared_ptr<VamsuStorage> storage;
-  };
-
-  template <typename T>
-  Future<T> serial(std::function<Future<T>()> action);
-  void post(std::function<void()> fn);
-  void pump();
-
-  Future<bool> apply(Action action, bool refuseArrived = false);
-  Future<bool> applyOn(Action action, bool refuseArrived, bool fromFile);
-  Future<bool> settleFailedWrite(std::exception_ptr error, Action action, bool refuseArrived);
-  Future<ReadOutcome> read(bool chosen = false, bool report = true);
-  void adopt(const Study& study, const std::optional<std::string>& stamp);
-  // Lets go of a study that was replaced; off the UI thread when the
-  // storage works off it, since freeing a long study takes a while.
-  void release(Study old);
-  void announce(const std::vector<std::string>& names);
-  void announceWritten(const std::vector<std::string>& names);
-  Future<Done> loadNow(bool chosen = false);
-  Future<Done> refreshStep();
-  void readChoice();
-  Future<std::optional<std::string>> currentStamp();
-  Future<bool> replacedOnPurpose();
-  Future<Done> noteSource();
-  Future<bool> moveTo(std::shared_ptr<VamsuStorage> next, std::function<Future<Done>()> followUp);
-  void restore(const Saved& saved);
-  void backupNow();
-  void setReadError(std::optional<QString> text);
-  std::string now() const;
-  std::string newId();
-
-  BackendServices services_;
-  std::shared_ptr<VamsuStorage> storage_;
-  std::function<Future<std::shared_ptr<CloudStudy>>()> findCloud_;
-  bool keptLocal_ = false;
-  bool choiceRead_ = false;
-  std::optional<std::int64_t> sourceAt_;
-  Study tables_;
-  std::optional<QString> readError_;
-  std::optional<std::string> stamp_;
-  bool checking_ = false;
-  std::uint64_t idCounter_ = 0;
-  int readsChanged_ = 0;
-  bool moving_ = false;
-
-  std::deque<std::function<Future<Done>()>> queue_;
-  bool running_ = false;
-  bool pumping_ = false;
-  bool pumpPosted_ = false;
-  TimerId watchTimer_ = 0;
-  TimerId backupTimer_ = 0;
+  // In the order they are made: each is given only parts made before it.
+  CommitQueue queue_;
+  HeldStudy held_;
+  StudyReads reads_;
+  StudyCommits commits_;
+  ServiceCommits hooks_;
+  StudyWatch watch_;
+  CloudMoves cloud_;
 };
 
 }  // namespace vamsu::app

@@ -1,37 +1,37 @@
-#include "app/data/study/LocalBackend.h"
+#include "app/data/study/backend/ServiceCommits.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/data/study/StudyFile.h"
+#include "app/data/study/backend/CommitQueue.h"
+#include "app/data/study/backend/HeldStudy.h"
+#include "app/data/study/backend/StudyCommits.h"
 #include "platform/json/Json.h"
 #include "platform/time/Clock.h"
 
-// The hooks of services this platform never starts: the folder link, the
-// assistant mailbox and the timetable import.
 namespace vamsu::app {
 
-Future<Done> LocalBackend::startHere(const QString&) {
-  // Without a folder link there is nothing to take over.
-  return serial<Done>([] { return done(); });
+ServiceCommits::ServiceCommits(HeldStudy& held, StudyCommits& commits, CommitQueue& queue, Clock& clock)
+    : held_(held), commits_(commits), queue_(queue), clock_(clock) {}
+
+std::optional<Study> ServiceCommits::postbusStudy() const {
+  if (held_.readError() || held_.moving()) return std::nullopt;
+  return forPostbus(held_.tables());
 }
 
-std::optional<Study> LocalBackend::postbusStudy() const {
-  if (readError_ || moving_) return std::nullopt;
-  return forPostbus(tables_);
-}
-
-OpOutcome LocalBackend::postbusOpOutcome(const PostbusOpApply& op) const {
+OpOutcome ServiceCommits::postbusOpOutcome(const PostbusOpApply& op) const {
   try {
-    return op(tables_).outcome;
+    return op(held_.tables()).outcome;
   } catch (...) {
     return OpOutcome::skipped;
   }
 }
 
-Future<OpOutcome> LocalBackend::applyPostbusOp(PostbusOpApply op) {
-  return serial<OpOutcome>([this, op = std::move(op)] {
+Future<OpOutcome> ServiceCommits::applyPostbusOp(PostbusOpApply op) {
+  return queue_.serial<OpOutcome>([this, op = std::move(op)] {
     auto result = std::make_shared<OpResult>();
-    return apply([op, result](const Study& base) -> std::optional<StudyEdit> {
+    return commits_.apply([op, result](const Study& base) -> std::optional<StudyEdit> {
              try {
                *result = op(base);
              } catch (...) {
@@ -45,21 +45,21 @@ Future<OpOutcome> LocalBackend::applyPostbusOp(PostbusOpApply op) {
             std::vector<std::string> names;
             if (result->table) names.push_back(*result->table);
             names.push_back("activity");
-            announce(names);
+            held_.announce(names);
           }
           return result->outcome;
         });
   });
 }
 
-std::optional<PostbusIdentity> LocalBackend::postbusIdentity(const std::string& address) const {
-  return PostbusIdentity::of(tables_, address);
+std::optional<PostbusIdentity> ServiceCommits::postbusIdentity(const std::string& address) const {
+  return PostbusIdentity::of(held_.tables(), address);
 }
 
-Future<bool> LocalBackend::savePostbusIdentity(const PostbusIdentity& identity, const std::string& previousSecret) {
-  return serial<bool>([this, identity, previousSecret] {
+Future<bool> ServiceCommits::savePostbusIdentity(const PostbusIdentity& identity, const std::string& previousSecret) {
+  return queue_.serial<bool>([this, identity, previousSecret] {
     auto refused = std::make_shared<bool>(false);
-    return apply([identity, previousSecret, refused](const Study& base) -> std::optional<StudyEdit> {
+    return commits_.apply([identity, previousSecret, refused](const Study& base) -> std::optional<StudyEdit> {
              const auto stored = PostbusIdentity::of(base, identity.url);
              if (stored && stored->secret != identity.secret && stored->secret != previousSecret) {
                *refused = true;
@@ -74,9 +74,9 @@ Future<bool> LocalBackend::savePostbusIdentity(const PostbusIdentity& identity, 
   });
 }
 
-Future<Done> LocalBackend::removePostbusIdentity(const std::string& secret) {
-  return serial<Done>([this, secret] {
-    return apply([secret](const Study& base) -> std::optional<StudyEdit> {
+Future<Done> ServiceCommits::removePostbusIdentity(const std::string& secret) {
+  return queue_.serial<Done>([this, secret] {
+    return commits_.apply([secret](const Study& base) -> std::optional<StudyEdit> {
              const Rows& rows = base.rows("postbus");
              const bool holds = std::any_of(rows.begin(), rows.end(), [&](const Row& r) {
                const auto it = r->find("secret");
@@ -91,20 +91,18 @@ Future<Done> LocalBackend::removePostbusIdentity(const std::string& secret) {
   });
 }
 
-Future<bool> LocalBackend::syncRooster(RoosterMerge merge) {
-  return serial<bool>([this, merge = std::move(merge)] {
-    return apply([this, merge](const Study& base) {
-             return merge(base, services_.clock->nowMicros(), [this] { return newId(); });
+Future<bool> ServiceCommits::syncRooster(RoosterMerge merge) {
+  return queue_.serial<bool>([this, merge = std::move(merge)] {
+    return commits_.apply([this, merge](const Study& base) {
+             return merge(base, clock_.nowMicros(), [this] { return commits_.newId(); });
            })
         .then(this, [this](bool wrote) {
           if (wrote) {
-            announce({"events"});
-            announceWritten({"events"});
+            held_.announce({"events"});
+            held_.announceWritten({"events"});
           }
           return wrote;
         });
   });
 }
-
-
 }  // namespace vamsu::app

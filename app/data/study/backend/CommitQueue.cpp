@@ -1,16 +1,18 @@
+#include "app/data/study/backend/CommitQueue.h"
+
 #include <QMetaObject>
 
-#include "app/data/study/LocalBackend.h"
+#include "app/data/study/ServiceHooks.h"
 
 // The serial queue: one step at a time, never inside the call that queued it.
 namespace vamsu::app {
 
-void LocalBackend::post(std::function<void()> fn) {
+void CommitQueue::post(std::function<void()> fn) {
   QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
 template <typename T>
-Future<T> LocalBackend::serial(std::function<Future<T>()> action) {
+Future<T> CommitQueue::serial(std::function<Future<T>()> action) {
   Future<T> result;
   queue_.push_back([action = std::move(action), result]() -> Future<Done> {
     Future<T> step;
@@ -33,7 +35,7 @@ Future<T> LocalBackend::serial(std::function<Future<T>()> action) {
   return result;
 }
 
-void LocalBackend::pump() {
+void CommitQueue::pump() {
   if (pumping_) return;
   pumping_ = true;
   while (!running_ && !queue_.empty()) {
@@ -51,8 +53,8 @@ void LocalBackend::pump() {
 }
 
 // The kinds of answer queued steps give.
-template Future<Done> LocalBackend::serial<Done>(std::function<Future<Done>()>);
-template Future<bool> LocalBackend::serial<bool>(std::function<Future<bool>()>);
-template Future<OpOutcome> LocalBackend::serial<OpOutcome>(std::function<Future<OpOutcome>()>);
+template Future<Done> CommitQueue::serial<Done>(std::function<Future<Done>()>);
+template Future<bool> CommitQueue::serial<bool>(std::function<Future<bool>()>);
+template Future<OpOutcome> CommitQueue::serial<OpOutcome>(std::function<Future<OpOutcome>()>);
 
 }  // namespace vamsu::app

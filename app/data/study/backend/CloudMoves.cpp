@@ -1,49 +1,51 @@
-#include "app/data/study/LocalBackend.h"
+#include "app/data/study/backend/CloudMoves.h"
 
 #include <QDateTime>
 
 #include "app/data/AppError.h"
 #include "app/data/study/BackendHelpers.h"
 #include "app/data/study/StudyFile.h"
+#include "app/data/study/backend/CommitQueue.h"
+#include "app/data/study/backend/HeldStudy.h"
+#include "app/data/study/backend/StudyCommits.h"
+#include "app/data/study/backend/StudyReads.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/time/Clock.h"
 
-// Moving the study into and out of the cloud folder, and what the cloud
-// study looks like from here.
 namespace vamsu::app {
 
-void LocalBackend::restore(const Saved& saved) {
-  storage_ = saved.storage;
-  adopt(saved.tables, saved.stamp);
-  setReadError(saved.readError);
+CloudMoves::CloudMoves(BackendServices services, HeldStudy& held, StudyReads& reads, StudyCommits& commits,
+                       CommitQueue& queue)
+    : services_(std::move(services)), held_(held), reads_(reads), commits_(commits), queue_(queue) {
+  findCloud_ = [services = services_] { return platformCloudStudy(services); };
 }
 
-Future<bool> LocalBackend::moveTo(std::shared_ptr<VamsuStorage> next, std::function<Future<Done>()> followUp) {
-  const Saved saved{tables_, readError_, stamp_, storage_};
-  storage_ = std::move(next);
-  stamp_.reset();
-  moving_ = true;
-  return read(false, false)
-      .then([](const ReadOutcome& r) { return std::optional<ReadOutcome>(r); })
-      .recover([](std::exception_ptr) { return std::optional<ReadOutcome>(); })
-      .then(this, [this, saved, followUp = std::move(followUp)](const std::optional<ReadOutcome>& r) -> Future<bool> {
+bool CloudMoves::inCloud() const { return held_.storage().cloud() != nullptr; }
+
+Future<bool> CloudMoves::moveTo(std::shared_ptr<VamsuStorage> next, std::function<Future<Done>()> followUp) {
+  const HeldStudy::Saved saved = held_.beginMove(std::move(next));
+  return reads_.read(false, false)
+      .then([](const StudyReads::Outcome& r) { return std::optional<StudyReads::Outcome>(r); })
+      .recover([](std::exception_ptr) { return std::optional<StudyReads::Outcome>(); })
+      .then(this, [this, saved, followUp = std::move(followUp)](
+                      const std::optional<StudyReads::Outcome>& r) -> Future<bool> {
         if (!r) {
-          restore(saved);
+          held_.restore(saved);
           return ready(false);
         }
-        adopt(r->study, r->stamp);
+        held_.adopt(r->study, r->stamp);
         return followUp()
             .then([](const Done&) { return true; })
             .recover(this, [this, saved](std::exception_ptr e) -> bool {
-              restore(saved);
+              held_.restore(saved);
               std::rethrow_exception(e);
             });
       });
 }
 
-Future<Done> LocalBackend::joinCloud(const QString& device, bool keepShared) {
-  return serial<Done>([this, device, keepShared]() -> Future<Done> {
+Future<Done> CloudMoves::joinCloud(const QString& device, bool keepShared) {
+  return queue_.serial<Done>([this, device, keepShared]() -> Future<Done> {
     if (inCloud()) return done();
     return findCloud_().then(this, [this, device,
                                     keepShared](const std::shared_ptr<CloudStudy>& cloud) -> Future<Done> {
@@ -63,19 +65,19 @@ Future<Done> LocalBackend::joinCloud(const QString& device, bool keepShared) {
                 .then(this, [this, cloud, cloudStorage, device, keepShared, shared, sharedText](
                           const std::optional<StudySource>& source) {
                   if (!shared && source) throw AppError(errors::stillFetching());
-                  return storage_->read()
+                  return held_.storage().read()
                       .recover([](std::exception_ptr) { return std::optional<std::string>(); })
                       .then(this, [this, cloud, cloudStorage, device, keepShared, shared,
                              sharedText](const std::optional<std::string>& ownFile) -> Future<Done> {
                         std::optional<std::string> own = tryParseStudy(ownFile) ? ownFile : std::nullopt;
-                        if (!own && tables_.hasRows()) own = encodeStudy(tables_);
+                        if (!own && held_.tables().hasRows()) own = encodeStudy(held_.tables());
                         const QString date = dbDate(
                             QDateTime::fromMSecsSinceEpoch(services_.clock->nowMillis(), Qt::LocalTime).date());
                         Future<Done> placed;
                         try {
                           if (!shared || !keepShared) {
                             if (shared) cloud->keepCopy(QStringLiteral("tirlu-icloud-vervangen-") + date, *sharedText);
-                            const std::string text = own ? *own : encodeStudy(tables_);
+                            const std::string text = own ? *own : encodeStudy(held_.tables());
                             placed = cloudStorage->write(text).then(this, [this, cloud, device](const auto&) {
                               return cloud->setSource(device, services_.clock->nowMicros());
                             });
@@ -93,11 +95,11 @@ Future<Done> LocalBackend::joinCloud(const QString& device, bool keepShared) {
                   // Our own replacement must not count as another device's.
                   return cloud->source()
                       .then(this, [this](const std::optional<StudySource>& source) {
-                        sourceAt_ = source ? source->at : 0;
+                        reads_.noteOwnSource(source ? source->at : 0);
                         return Done{};
                       })
                       .recover(this, [this](std::exception_ptr) {
-                        sourceAt_.reset();
+                        reads_.noteOwnSource(std::nullopt);
                         return Done{};
                       });
                 })
@@ -117,14 +119,14 @@ Future<Done> LocalBackend::joinCloud(const QString& device, bool keepShared) {
   });
 }
 
-Future<Done> LocalBackend::leaveCloud() {
-  return serial<Done>([this]() -> Future<Done> {
+Future<Done> CloudMoves::leaveCloud() {
+  return queue_.serial<Done>([this]() -> Future<Done> {
     if (!inCloud()) return done();
-    const Study kept = tables_;
-    std::shared_ptr<CloudStudy> cloud = storage_->cloud()->shared_from_this();
+    const Study kept = held_.tables();
+    std::shared_ptr<CloudStudy> cloud = held_.storage().cloud()->shared_from_this();
     return moveTo(openOwnStorage(services_),
                   [this, kept, cloud] {
-                    return apply([kept](const Study& base) -> std::optional<StudyEdit> {
+                    return commits_.apply([kept](const Study& base) -> std::optional<StudyEdit> {
                              MergedCopy merged = mergeDeviceCopy(base, kept);
                              if (merged.added == 0) return std::nullopt;
                              return StudyEdit{0, std::move(merged.tables)};
@@ -136,7 +138,7 @@ Future<Done> LocalBackend::leaveCloud() {
                   })
         .then(this, [this](bool moved) {
           if (!moved) throw AppError(errors::unreadable());
-          sourceAt_.reset();
+          reads_.noteOwnSource(std::nullopt);
           return Done{};
         })
         .recover([](std::exception_ptr e) -> Done {
@@ -148,7 +150,7 @@ Future<Done> LocalBackend::leaveCloud() {
   });
 }
 
-Future<std::optional<CloudState>> LocalBackend::cloudState() {
+Future<std::optional<CloudState>> CloudMoves::cloudState() {
   struct SourceRead {
     std::optional<StudySource> record;
     bool failed = false;

@@ -1,22 +1,25 @@
-#include <utility>
+#include "app/data/study/backend/StudyReads.h"
 
-#include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
 #include "app/data/study/BackendHelpers.h"
-#include "app/data/study/LocalBackend.h"
+#include "app/data/study/CloudStudy.h"
 #include "app/data/study/StudyFile.h"
+#include "app/data/study/backend/CommitQueue.h"
+#include "app/data/study/backend/HeldStudy.h"
 
 // Reads: taking a study from the storage over, with the loss guard against a
 // file that lost rows and the source record that tells a replacement apart.
 namespace vamsu::app {
 
-Future<LocalBackend::ReadOutcome> LocalBackend::read(bool chosen, bool report) {
+StudyReads::StudyReads(HeldStudy& held, CommitQueue& queue) : held_(held), queue_(queue) {}
+
+Future<StudyReads::Outcome> StudyReads::read(bool chosen, bool report) {
   // The memory copy is wanted for the loss guard only. Held by the steps
   // below until they are gone, it would be the last owner of the old study
   // once the read is taken over, and the UI thread would free it.
-  auto memory = std::make_shared<Study>(moving_ ? Study() : tables_);
+  auto memory = std::make_shared<Study>(held_.guardCopy());
   const bool hadRows = memory->hasRows();
-  auto storage = storage_;
+  auto storage = held_.storageHandle();
   return storage->stamp()
       .then(this, [this, storage, memory, chosen](const std::optional<std::string>& stamp) {
         return storage->readStudy().then(this, [this, storage, memory, chosen,
@@ -35,23 +38,23 @@ Future<LocalBackend::ReadOutcome> LocalBackend::read(bool chosen, bool report) {
           return fine.then(this, [this, study, stamp](bool ok) {
             if (!ok) throw AppError(errors::unreadable());
             return noteSource().then(this, [this, study, stamp](const Done&) {
-              if (stamp != stamp_) ++readsChanged_;
-              return ReadOutcome{stamp, study};
+              if (stamp != held_.stamp()) ++readsChanged_;
+              return Outcome{stamp, study};
             });
           });
         });
       })
-      .recover(this, [this, hadRows, report](std::exception_ptr e) -> ReadOutcome {
+      .recover(this, [this, hadRows, report](std::exception_ptr e) -> Outcome {
         const QString text = isOnItsWay(e) && !hadRows ? errors::fetching()
                              : isTooLarge(e)           ? errors::tooLarge()
                                                        : errors::unreadable();
-        if (report) setReadError(text);
+        if (report) held_.setReadError(text);
         throw AppError(text);
       });
 }
 
-Future<bool> LocalBackend::replacedOnPurpose() {
-  CloudStudy* cloud = storage_->cloud();
+Future<bool> StudyReads::replacedOnPurpose() {
+  CloudStudy* cloud = held_.storage().cloud();
   if (!cloud) return ready(false);
   return cloud->shared_from_this()
       ->source()
@@ -65,8 +68,8 @@ Future<bool> LocalBackend::replacedOnPurpose() {
       .recover([](std::exception_ptr) { return false; });
 }
 
-Future<Done> LocalBackend::noteSource() {
-  CloudStudy* cloud = storage_->cloud();
+Future<Done> StudyReads::noteSource() {
+  CloudStudy* cloud = held_.storage().cloud();
   if (!cloud || sourceAt_) return done();
   // A record that could not be read is not noted as "none": the next read
   // tries again, so a later record is never taken for a new replacement.
@@ -79,71 +82,46 @@ Future<Done> LocalBackend::noteSource() {
       .recover([](std::exception_ptr) { return Done{}; });
 }
 
-void LocalBackend::adopt(const Study& study, const std::optional<std::string>& stamp) {
-  const std::vector<std::string> oldNames = tables_.names();
-  release(std::exchange(tables_, study));
-  stamp_ = stamp;
-  moving_ = false;
-  setReadError(std::nullopt);
-  announce(joinNames(oldNames, tables_.names()));
-}
-
-void LocalBackend::release(Study old) {
-  if (services_.offThread) releaseInPool(std::make_shared<const Study>(std::move(old)));
-}
-
-void LocalBackend::announce(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    post([this, table = QString::fromStdString(name)] { emit changes(table); });
-  }
-}
-
-void LocalBackend::announceWritten(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    post([this, table = QString::fromStdString(name)] { emit written(table); });
-  }
-}
-
-void LocalBackend::readChoice() {
+void StudyReads::readChoice() {
   // Without a folder link the study is never kept apart from it.
   keptLocal_ = false;
   choiceRead_ = true;
 }
 
-Future<Done> LocalBackend::loadNow(bool chosen) {
+Future<Done> StudyReads::loadNow(bool chosen) {
   readChoice();
-  return read(chosen).then(this, [this](const ReadOutcome& r) {
-    adopt(r.study, r.stamp);
+  return read(chosen).then(this, [this](const Outcome& r) {
+    held_.adopt(r.study, r.stamp);
     return Done{};
   });
 }
 
-Future<Done> LocalBackend::load() {
-  return serial<Done>([this] { return loadNow(false); });
+Future<Done> StudyReads::load() {
+  return queue_.serial<Done>([this] { return loadNow(false); });
 }
 
-Future<Done> LocalBackend::reload() {
-  return serial<Done>([this] { return loadNow(true); });
+Future<Done> StudyReads::reload() {
+  return queue_.serial<Done>([this] { return loadNow(true); });
 }
 
-Future<Done> LocalBackend::refreshStep() {
-  return storage_->latest().settled().then(this, [this](const Done&) -> Future<Done> {
-    if (readError_) return loadNow();
-    return currentStamp().then(this, [this](const std::optional<std::string>& current) -> Future<Done> {
-      if (current == stamp_) return done();
+Future<Done> StudyReads::refreshStep() {
+  return held_.storage().latest().settled().then(this, [this](const Done&) -> Future<Done> {
+    if (held_.readError()) return loadNow();
+    return held_.fileStamp().then(this, [this](const std::optional<std::string>& current) -> Future<Done> {
+      if (current == held_.stamp()) return done();
       return loadNow();
     });
   });
 }
 
-Future<Done> LocalBackend::refresh() {
-  return serial<Done>([this] { return refreshStep(); });
+Future<Done> StudyReads::refresh() {
+  return queue_.serial<Done>([this] { return refreshStep(); });
 }
 
-void LocalBackend::checkForChanges() {
+void StudyReads::checkForChanges() {
   if (checking_) return;
   checking_ = true;
-  serial<Done>([this] { return refreshStep(); }).listen(this, [this](const Done*, std::exception_ptr) {
+  queue_.serial<Done>([this] { return refreshStep(); }).listen(this, [this](const Done*, std::exception_ptr) {
     checking_ = false;
   });
 }
