@@ -13,15 +13,14 @@
 #include "host/MainWindow.h"
 #include "lock/core/ZuveziCore.h"
 #include "lock/planning/ZuveziPlanning.h"
-#include "platform/boot/BootClock.h"
-#include "platform/time/Clock.h"
-#include "platform/time/MomentTimers.h"
 #include "platform/channels/ChannelNames.h"
 #include "platform/channels/Messenger.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/secrets/SecretStore.h"
 #include "tests/app/lock/FakeLock.h"
+#include "tests/support/FakeBootClock.h"
 #include "tests/support/FakeNotificationCenter.h"
+#include "tests/support/FakeTime.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace vamsu::host {
@@ -60,15 +59,19 @@ class LockFacadeOnTheWindow : public ::testing::Test {
 
   testing::ScopedEnv env;
   QTemporaryDir dataDir, prefsDir, config;
-  // An engine of its own on the system's clocks, as the process's one is.
+  // An engine of its own, as the process's one is, on a clock that stands
+  // at noon: a session read from the system's clock in the first minutes
+  // after midnight would be split into two days' parts.
+  testing::FakeTime time{1'718'013'600'000'000};  // 10 June 2024, 12:00 in Amsterdam
+  testing::FakeBootClock boot;
   const QString group = [this] {
     QDir().mkpath(config.filePath("TIRLU"));
     return config.filePath("TIRLU/groep.json");
   }();
   testing::FakeNotificationCenter center;
   lock::ZuveziDefaults preferences{group};
-  lock::ZuveziPlanning planning{preferences, Clock::system(), BootClock::system(), MomentTimers::system()};
-  lock::ZuveziCore core{preferences, Clock::system(), BootClock::system(), planning};
+  lock::ZuveziPlanning planning{preferences, time, boot, time};
+  lock::ZuveziCore core{preferences, time, boot, planning};
   Messenger messenger;
   PreferenceStore prefs{prefsDir.filePath("voorkeuren.json")};
   std::unique_ptr<SecretStore> secrets = SecretStore::create();
@@ -98,7 +101,7 @@ TEST_F(LockFacadeOnTheWindow, ALockSessionRunsThroughTheFacadeIntoTheGroupPrefer
   EXPECT_TRUE(state.value()->onMac);
 
   // Begun five minutes ago, so that stopping leaves a counted stretch.
-  const app::Moment begin = app::momentOfMicros(QDateTime::currentMSecsSinceEpoch() * 1000 - 5 * 60'000'000LL);
+  const app::Moment begin = app::momentOfMicros(time.nowMicros() - 5 * 60'000'000LL);
   const auto started = testing::settle(app::Zuvezi::start({}, true, false, {}, std::nullopt, begin));
   ASSERT_TRUE(started.isDone());
   EXPECT_EQ(started.value().outcome, "aan");
