@@ -35,8 +35,6 @@ struct NoZeroFill : std::allocator<T> {
 
 // A whole file's bytes, followed by room that a reader looking ahead in
 // wide steps (a SIMD JSON parser) may read: zeros, at least `kRoom` of them.
-// Kept between reads of a long study, its memory is filled again where it
-// lies.
 struct FileBytes {
   static constexpr std::size_t kRoom = 64;
 
