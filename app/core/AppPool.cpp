@@ -16,6 +16,8 @@ namespace vamsu::app::AppPool {
 namespace {
 
 std::atomic<bool> stopped = false;
+// Tasks handed to the pool and not yet ended.
+std::atomic<int> outstanding = 0;
 
 // Once per thread, before its first task: a little less weight than the UI
 // thread, and a heap that asks for large pages before it is filled.
@@ -25,6 +27,20 @@ void prepareThread() {
   prepared = true;
   (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
   adviseThreadHeap();
+}
+
+// The task as the pool runs it. The last task to end while no other is
+// waiting gives the heaps' free memory back: a read of a long study, its
+// lists and its trees let go of tens of megabytes, spread over every
+// thread's heap, which would otherwise stay with the process for as long
+// as it runs.
+std::function<void()> counted(std::function<void()> task) {
+  outstanding.fetch_add(1, std::memory_order_relaxed);
+  return [task = std::move(task)] {
+    prepareThread();
+    task();
+    if (outstanding.fetch_sub(1, std::memory_order_acq_rel) == 1) giveBackFreeMemory();
+  };
 }
 
 QThreadPool* make() {
@@ -51,28 +67,11 @@ std::size_t size() {
   return cores;
 }
 
-void start(std::function<void()> task) {
-  threads().start([task = std::move(task)] {
-    prepareThread();
-    task();
-  });
-}
+void start(std::function<void()> task) { threads().start(counted(std::move(task))); }
 
-void startInBackground(std::function<void()> task) {
-  threads().start(
-      [task = std::move(task)] {
-        prepareThread();
-        task();
-      },
-      -1);
-}
+void startInBackground(std::function<void()> task) { threads().start(counted(std::move(task)), -1); }
 
-QFuture<void> run(std::function<void()> task) {
-  return QtConcurrent::run(&threads(), [task = std::move(task)] {
-    prepareThread();
-    task();
-  });
-}
+QFuture<void> run(std::function<void()> task) { return QtConcurrent::run(&threads(), counted(std::move(task))); }
 
 bool stopping() { return stopped.load(std::memory_order_relaxed); }
 

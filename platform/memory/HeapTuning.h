@@ -38,6 +38,11 @@ namespace vamsu {
 void tuneHeaps();
 bool heapsTuned();
 
+// Hands the free memory of every heap back to the system, for a thread
+// that has just let go of a long study's read: what the read made and let
+// go of would otherwise stay with the process for as long as it runs.
+void giveBackFreeMemory();
+
 // Asks for large pages on the heap the C library gave the calling thread,
 // once per thread; a thread on the main heap is left as `tuneHeaps` set it.
 // Helper threads that build years of rows call it before their first slice:
