@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <array>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -42,6 +44,26 @@ Cell column(const StudyRow& row, const char* name) { return row[name]; }
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// A short text as a field holds it. Years of rows name a few dozen courses,
+// kinds and sources over and over: the texts last read on this thread are
+// kept, and a field of the same text shares the one already made.
+QString sharedText(std::string_view text) {
+  constexpr std::size_t kShort = 24;
+  constexpr std::size_t kKept = 256;
+  if (text.size() > kShort) return qText(text);
+  struct Kept {
+    std::string text;
+    QString made;
+  };
+  thread_local std::array<Kept, kKept> kept;
+  Kept& slot = kept[std::hash<std::string_view>{}(text) % kKept];
+  if (slot.made.isNull() || slot.text != text) {
+    slot.text.assign(text);
+    slot.made = qText(text);
+  }
+  return slot.made;
+}
+
 [[noreturn]] void wrongKind(const char* name) {
   throw RowError(std::string("Column ") + name + " has a value of the wrong kind");
 }
@@ -50,7 +72,7 @@ std::optional<QString> optText(const StudyRow& row, const char* name) {
   const Cell v = column(row, name);
   if (v.isNull()) return std::nullopt;
   if (!v.isText()) wrongKind(name);
-  return qText(v.text());
+  return sharedText(v.text());
 }
 
 QString reqText(const StudyRow& row, const char* name) {
