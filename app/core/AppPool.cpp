@@ -29,17 +29,20 @@ void prepareThread() {
   adviseThreadHeap();
 }
 
-// The task as the pool runs it. The last task to end while no other is
-// waiting gives the heaps' free memory back: a read of a long study, its
-// lists and its trees let go of tens of megabytes, spread over every
-// thread's heap, which would otherwise stay with the process for as long
-// as it runs.
+// The task as the pool runs it. When the last task ends while no other is
+// waiting, the heaps' free memory goes back to the system: a read of a long
+// study, its lists and its trees let go of tens of megabytes, spread over
+// every thread's heap, which would otherwise stay with the process for as
+// long as it runs. It goes in a turn of its own, after the task has handed
+// its answer over.
 std::function<void()> counted(std::function<void()> task) {
   outstanding.fetch_add(1, std::memory_order_relaxed);
   return [task = std::move(task)] {
     prepareThread();
     task();
-    if (outstanding.fetch_sub(1, std::memory_order_acq_rel) == 1) giveBackFreeMemory();
+    if (outstanding.fetch_sub(1, std::memory_order_acq_rel) == 1 && !stopping()) {
+      threads().start([] { giveBackFreeMemory(); }, -1);
+    }
   };
 }
 
