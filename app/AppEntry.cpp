@@ -17,6 +17,7 @@
 #include "app/ui/paint/LogoPainter.h"
 #include "app/ui/root/OpenFailedApp.h"
 #include "app/ui/root/Screenshot.h"
+#include "app/ui/root/SystemTextScale.h"
 #include "app/ui/theme/AppFonts.h"
 #include "app/ui/theme/SystemType.h"
 
@@ -94,7 +95,12 @@ void runApp(QWidget* contentView) {
   face.setFamily(QString::fromLatin1(SystemType::kTextFace));
   QApplication::setFont(face);
   chooseStartLanguage();
-  auto start = bound(contentView, [contentView] { startApp(contentView); });
+  // The desktop's text scale is asked for now, so that its answer is in
+  // when the first page is built, while the window draws its first frame
+  // and the study is read.
+  StartServices services;
+  services.root.textScale = systemTextScale();
+  auto start = bound(contentView, [contentView, services] { startApp(contentView, services); });
   if (contentView->isVisible()) {
     new AfterFirstFrame(contentView, start);
   } else {
@@ -121,6 +127,7 @@ Future<Done> startApp(QWidget* contentView, StartServices services) {
     auto* app = new OpenFailedApp([contentView, services] { return startApp(contentView, services); },
                                   std::move(*look), contentView, services.root.languages, *services.root.clock,
                                   *services.root.timers);
+    app->followTextScale(services.root.textScale);
     runAs(contentView, app);
     // A screenshot run pictures the stand-by app too, or it never ends.
     if (auto path = shotPath()) {

@@ -120,10 +120,10 @@ void BM_BeginAndFinishAgainstABareWrite(benchmark::State& state) {
 
     double bareBefore = 0, bareBeforeFinish = 0;
     const double beginMs =
-        measure([&] { core.begin(now, {.locked = true, .source = "tik", .tapped = true}); }, bareBefore);
+        measure([&] { core.life.begin(now, {.locked = true, .source = "tik", .tapped = true}); }, bareBefore);
     fileBytes = static_cast<std::size_t>(QFile(path).size());
     const double finishMs = measure(
-        [&] { benchmark::DoNotOptimize(core.finish(now + Seconds(25 * 60), false, true)); }, bareBeforeFinish);
+        [&] { benchmark::DoNotOptimize(core.ending.finish(now + Seconds(25 * 60), false, true)); }, bareBeforeFinish);
 
     // One key through the store, as every single setting is written.
     const auto t = Ticks::now();

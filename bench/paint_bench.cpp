@@ -5,12 +5,10 @@
 #include <QPainter>
 
 #include "app/data/focusmodel/Moment.h"
-#include "app/data/tree/scene/Tones.h"
 #include "app/data/tree/shape/TreeShape.h"
 #include "app/ui/paint/DirectFill.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/tree/LandPainter.h"
-#include "app/ui/tree/TreeColors.h"
 #include "app/ui/tree/TreePainter.h"
 
 // One frame of the forest's landscape and one of its largest moving tree,
@@ -66,9 +64,6 @@ BENCHMARK(BM_ClearTreeImage)->Unit(benchmark::kMicrosecond);
 
 void BM_OldMovingTree(benchmark::State& state) {
   const AppColors& c = AppColors::light();
-  const TreePalette palette = treePaletteOf(c);
-  const Rgba course = rgbaOf(c.course(0));
-  const TreeTones tones = treeTones(course, palette);
   TreePainter::Params p;
   p.shape = &TreeShape::of("vak-7");
   p.state.growth = 1;
@@ -76,16 +71,7 @@ void BM_OldMovingTree(benchmark::State& state) {
   p.state.weekMet = true;
   p.state.weeksMet = 6;
   p.state.fresh = 2;
-  p.wood = qcolorOf(treeWood(palette));
-  p.ink = c.textSecondary;
-  p.soft = c.textSoft;
-  p.line = c.line;
-  p.blossom = qcolorOf(blossomOf(course));
-  p.fruit = qcolorOf(treeFruit(course, palette));
-  p.shade = c.background;
-  p.shade.setAlphaF(0.28f);
-  p.accent = c.warn;
-  p.tones = {qcolorOf(tones.base), qcolorOf(tones.darker), qcolorOf(tones.lighter)};
+  p.colourWith(c, c.course(0));
   p.moving = true;
   p.sky = localMoment(QDate(2026, 6, 21), 21, 0, 0);  // late day: squirrel, nest and fireflies
   QImage image(265, 265, QImage::Format_ARGB32_Premultiplied);

@@ -42,8 +42,8 @@ void BM_SignalRunAgainstOneQuestion(benchmark::State& state) {
   planning.setNotifications(&centre);
   core.setPlanBlock(25, 5);
   const Date now = core.trustedNow();
-  core.begin(now - Seconds(60), {.locked = true, .source = "tik", .tapped = true});
-  core.saveBreaks({Break{now - Seconds(30), now + Seconds(240)}});
+  core.life.begin(now - Seconds(60), {.locked = true, .source = "tik", .tapped = true});
+  core.running.saveBreaks({Break{now - Seconds(30), now + Seconds(240)}});
 
   double runs = 0, questions = 0;
   std::size_t planned = 0;

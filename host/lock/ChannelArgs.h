@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lock/core/Date.h"
+#include "lock/time/Date.h"
 #include "platform/json/Json.h"
 
 // How the lock channel reads the values of a call's argument map. A key that

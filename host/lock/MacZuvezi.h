@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lock/core/Date.h"
+#include "lock/time/Date.h"
 #include "lock/core/Outcome.h"
 #include "platform/channels/Messenger.h"
 

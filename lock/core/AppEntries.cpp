@@ -1,9 +1,17 @@
 // What the app side asks of the lock without a touch: the defaults for the
 // next session, starting, locking, taking over and stopping sessions, their
 // course and task, and the finished sessions it collects.
+#include "lock/core/AppEntries.h"
+
 #include <algorithm>
 
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/Breaks.h"
+#include "lock/core/PlanningLink.h"
+#include "lock/core/Selection.h"
+#include "lock/core/SessionEnd.h"
+#include "lock/core/SessionLife.h"
+#include "lock/core/SessionStore.h"
+#include "lock/core/Touchpoints.h"
 #include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
@@ -21,11 +29,24 @@ void setPair(ZuveziDefaults::Changes& changes, const Key<std::string>& id, const
   changes.set(id, pair.id).set(name, pair.name);
 }
 
+using Snapshot = ZuveziDefaults::Snapshot;
+using Changes = ZuveziDefaults::Changes;
+
 }  // namespace
 
-void ZuveziCore::planBlockChanges(const Snapshot& stored, std::int64_t block, std::optional<std::int64_t> pause,
+AppEntries::AppEntries(ZuveziDefaults& defaults, Touchpoints& touchpoints, Selection& selection, SessionEnd& ending,
+                       Breaks& breaks, SessionLife& life, PlanningLink& planning)
+    : defaults_(defaults),
+      touchpoints_(touchpoints),
+      selection_(selection),
+      ending_(ending),
+      breaks_(breaks),
+      life_(life),
+      planning_(planning) {}
+
+void AppEntries::planBlockChanges(const Snapshot& stored, std::int64_t block, std::optional<std::int64_t> pause,
                                   Changes& changes) {
-  freezeChanges(stored, changes);
+  SessionStore::freezeChanges(stored, changes);
   if (block < 1) {
     changes.set(keys::planBlock, std::int64_t{0}).set(keys::planPause, std::int64_t{0});
     return;
@@ -35,20 +56,20 @@ void ZuveziCore::planBlockChanges(const Snapshot& stored, std::int64_t block, st
   changes.set(keys::planPause, pause ? std::max<std::int64_t>(1, *pause) : ZuveziRules::pauseFor(kept));
 }
 
-void ZuveziCore::setPlanBlock(std::int64_t block, std::optional<std::int64_t> pause) {
+void AppEntries::setPlanBlock(std::int64_t block, std::optional<std::int64_t> pause) {
   Changes c;
-  planBlockChanges(defaults.snapshot(), block, pause, c);
-  defaults.commit(std::move(c));
+  planBlockChanges(defaults_.snapshot(), block, pause, c);
+  defaults_.commit(std::move(c));
 }
 
-bool ZuveziCore::configure(std::optional<std::int64_t> block, std::optional<std::int64_t> pause,
+bool AppEntries::configure(std::optional<std::int64_t> block, std::optional<std::int64_t> pause,
                            std::optional<End> end, std::optional<bool> fixed, Date now) {
   bool result = true;
   bool write = false;
   if (end || fixed) {
-    recover(now);
-    const Snapshot stored = defaults.snapshot();
-    if (rules(stored).held(session(stored), routineLock(now), now)) {
+    ending_.recover(now);
+    const Snapshot stored = defaults_.snapshot();
+    if (SessionStore::rules(stored).held(SessionStore::session(stored), planning_.routineLock(now), now)) {
       // A held lock keeps its end and fixed flag; asking for what is already
       // set is no refusal.
       const End current(stored.get(keys::planEndKind).value_or(std::string()), stored.integer(keys::planEndMinutes));
@@ -58,12 +79,12 @@ bool ZuveziCore::configure(std::optional<std::int64_t> block, std::optional<std:
     }
   }
 
-  const Snapshot stored = defaults.snapshot();
+  const Snapshot stored = defaults_.snapshot();
   Changes c;
   if (block) {
     planBlockChanges(stored, *block, pause, c);
   } else if (pause) {
-    freezeChanges(stored, c);
+    SessionStore::freezeChanges(stored, c);
     c.set(keys::planPause, std::max<std::int64_t>(1, *pause));
   }
   for (const AnyKey& old : {keys::quietTapOut, keys::tapOff, keys::deep, keys::withinMinute}) c.remove(old.name);
@@ -81,28 +102,28 @@ bool ZuveziCore::configure(std::optional<std::int64_t> block, std::optional<std:
     }
   }
   if (write && fixed) c.set(keys::planFixed, *fixed);
-  defaults.commit(std::move(c));
+  defaults_.commit(std::move(c));
   return result;
 }
 
-void ZuveziCore::keepGoing() { defaults.remove(keys::stopRequest.name); }
+void AppEntries::keepGoing() { defaults_.remove(keys::stopRequest.name); }
 
-std::optional<Outcome> ZuveziCore::startFromApp(std::optional<IdAndName> course, std::optional<IdAndName> task,
+std::optional<Outcome> AppEntries::startFromApp(std::optional<IdAndName> course, std::optional<IdAndName> task,
                                                 std::optional<std::string> id, std::optional<Date> begun,
                                                 bool locked, bool soft, Date now) {
-  recover(now);
-  if (defaults.flag(keys::active)) return std::nullopt;
+  ending_.recover(now);
+  if (defaults_.flag(keys::active)) return std::nullopt;
 
   // The app may start a session up to a day back.
   Date at = now;
   if (begun && *begun <= now && secondsBetween(*begun, now) < day) at = *begun;
 
-  const bool point = !known().empty() || cameraPaired();
-  const bool shield = canShield();
+  const bool point = !touchpoints_.known().empty() || Touchpoints::cameraPaired();
+  const bool shield = selection_.canShield();
   AppTap mode = AppTap::tagOnly;
   bool lock = false;
   if (soft && shield) {
-    AppTap asked = appTapMode();
+    AppTap asked = touchpoints_.appTapMode();
     if (asked == AppTap::strictOut && !point) asked = AppTap::tagOnly;
     if (asked != AppTap::tagOnly) {
       mode = asked;
@@ -110,41 +131,43 @@ std::optional<Outcome> ZuveziCore::startFromApp(std::optional<IdAndName> course,
     }
   }
   if (mode == AppTap::tagOnly) {
-    lock = locked && shield && (point || planRules().end().kind() != End::Kind::none);
+    lock = locked && shield && (point || SessionStore::planRules(defaults_.snapshot()).end().kind() != End::Kind::none);
   }
 
-  defaults.remove(keys::sessionTouchpoint.name);
-  begin(now, {.at = at,
-              .locked = lock,
-              .source = "app",
-              .tapped = false,
-              .course = std::move(course),
-              .task = std::move(task),
-              .id = std::move(id)});
+  defaults_.remove(keys::sessionTouchpoint.name);
+  life_.begin(now, {.at = at,
+                    .locked = lock,
+                    .source = "app",
+                    .tapped = false,
+                    .course = std::move(course),
+                    .task = std::move(task),
+                    .id = std::move(id)});
   Changes c;
   if (!begun) c.set(keys::appStart, now);
   if (mode == AppTap::free) c.set(keys::sessionSoft, true);
   if (mode == AppTap::strictOut) c.set(keys::sessionStrict, true);
-  if (!c.empty()) defaults.commit(std::move(c));
-  return Outcome::started(defaults.get(keys::courseName), lock);
+  if (!c.empty()) defaults_.commit(std::move(c));
+  return Outcome::started(defaults_.get(keys::courseName), lock);
 }
 
-std::optional<Outcome> ZuveziCore::lockFromApp(Date now) {
-  recover(now);
-  const Snapshot stored = defaults.snapshot();
-  const std::optional<Session> s = session(stored);
+std::optional<Outcome> AppEntries::lockFromApp(Date now) {
+  ending_.recover(now);
+  const Snapshot stored = defaults_.snapshot();
+  const std::optional<Session> s = SessionStore::session(stored);
   if (!s) return std::nullopt;
-  if (!rules(stored).canLockFromApp(*s, now)) return std::nullopt;
-  if ((known().empty() && !cameraPaired()) || !canShield()) return Outcome::needsSetup();
-  lockOn(now);
+  if (!SessionStore::rules(stored).canLockFromApp(*s, now)) return std::nullopt;
+  if ((touchpoints_.known().empty() && !Touchpoints::cameraPaired()) || !selection_.canShield()) {
+    return Outcome::needsSetup();
+  }
+  life_.lockOn(now);
   return Outcome::lockOn();
 }
 
-bool ZuveziCore::adopt(const std::string& id, Date begun, std::optional<Date> part, std::int64_t block,
+bool AppEntries::adopt(const std::string& id, Date begun, std::optional<Date> part, std::int64_t block,
                        std::optional<std::int64_t> pause, const IdAndName& course, const IdAndName& task,
                        Date now) {
-  recover(now);
-  const Snapshot stored = defaults.snapshot();
+  ending_.recover(now);
+  const Snapshot stored = defaults_.snapshot();
   const std::optional<Date> own = stored.get(keys::start);
   if (!stored.flag(keys::active) || !own || id.empty() || begun > *own) return false;
   if (secondsBetween(begun, now) >= day) return false;
@@ -169,35 +192,35 @@ bool ZuveziCore::adopt(const std::string& id, Date begun, std::optional<Date> pa
   if (stored.get(keys::lastTapKind) == rawValue(TapKind::start)) {
     c.set(keys::lastTapKind, std::string(rawValue(TapKind::lock)));
   }
-  defaults.commit(std::move(c));
+  defaults_.commit(std::move(c));
 
-  stopMonitoring();
-  markPlanned();
-  const Snapshot after = defaults.snapshot();
-  const std::optional<Session> s = session(after);
-  const ZuveziRules r = rules(after);
+  planning_.stopMonitoring();
+  planning_.markPlanned();
+  const Snapshot after = defaults_.snapshot();
+  const std::optional<Session> s = SessionStore::session(after);
+  const ZuveziRules r = SessionStore::rules(after);
   bool shield = false;
   if (s) {
     const Date shifted = s->start + Seconds(r.breakSeconds(*s, now));
     shield = r.locksAtBlockStart(s, now) && r.phase(shifted, now).isBlock();
   }
-  settle(shield, now);
+  planning_.settle(shield, now);
   if (r.blockMinutes() > 0) {
     const Phase phase = r.phase(begun, now);
     const std::int64_t n = phase.index + (phase.isPause() ? 1 : 0);
-    scheduleBlock(n, begun, now);
-    scheduleBlock(n + 1, begun, now);
+    planning_.scheduleBlock(n, begun, now);
+    planning_.scheduleBlock(n + 1, begun, now);
   }
-  scheduleCap(begun, now);
-  scheduleEnd(now);
-  scheduleBreakEnd(now);
-  startPlanning();
+  planning_.scheduleCap(begun, now);
+  planning_.scheduleEnd(now);
+  breaks_.scheduleBreakEnd(now);
+  planning_.startPlanning();
   return true;
 }
 
-void ZuveziCore::setCourse(std::optional<std::string> id, std::optional<std::string> name,
+void AppEntries::setCourse(std::optional<std::string> id, std::optional<std::string> name,
                            std::optional<IdAndName> task, Date now) {
-  const Snapshot stored = defaults.snapshot();
+  const Snapshot stored = defaults_.snapshot();
   const std::optional<Date> begun = stored.get(keys::start);
   if (!stored.flag(keys::active) || !begun) return;
 
@@ -206,59 +229,35 @@ void ZuveziCore::setCourse(std::optional<std::string> id, std::optional<std::str
       task && task->id.value_or(std::string()) != stored.get(keys::taskId).value_or(std::string());
   if (courseChanges || taskChanges) {
     const Date from = stored.get(keys::partStart).value_or(*begun);
-    const Date split = later(courseChanges ? rules(stored).splitPoint(*begun, now) : now, from);
+    const Date split = later(courseChanges ? SessionStore::rules(stored).splitPoint(*begun, now) : now, from);
     if (secondsBetween(*begun, split) >= shortestPart) {
-      record(from, split, false);
-      defaults.set(keys::partStart, split);
+      ending_.record(from, split, false);
+      defaults_.set(keys::partStart, split);
     }
   }
 
   Changes c;
   setPair(c, keys::courseId, keys::courseName, IdAndName{std::move(id), std::move(name)});
   if (task) setPair(c, keys::taskId, keys::taskName, *task);
-  defaults.commit(std::move(c));
-  startPlanning();
+  defaults_.commit(std::move(c));
+  planning_.startPlanning();
 }
 
-PrefList ZuveziCore::pendingSessions() const {
-  const PrefList list = defaults.list(keys::sessions);
-  for (const PrefValue& entry : list) {
-    if (!entry.is<PrefMap>()) return {};
-  }
-  return list;
-}
-
-void ZuveziCore::removeSessions(const std::vector<std::string>& ids) {
-  PrefList kept;
-  for (const PrefValue& entry : defaults.list(keys::sessions)) {
-    const PrefMap* record = entry.get<PrefMap>();
-    std::string id;
-    if (record) {
-      if (const auto it = record->find("id"); it != record->end()) {
-        if (const std::string* text = it->second.get<std::string>()) id = *text;
-      }
-    }
-    if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
-    kept.push_back(entry);
-  }
-  defaults.set(keys::sessions, std::move(kept));
-}
-
-std::optional<Outcome> ZuveziCore::resumeFromApp(Date now) {
-  recover(now);
-  const Snapshot stored = defaults.snapshot();
-  const std::optional<Session> s = session(stored);
-  if (!s || !s->soft || !rules(stored).onBreak(*s, now)) return std::nullopt;
-  resume(now);
+std::optional<Outcome> AppEntries::resumeFromApp(Date now) {
+  ending_.recover(now);
+  const Snapshot stored = defaults_.snapshot();
+  const std::optional<Session> s = SessionStore::session(stored);
+  if (!s || !s->soft || !SessionStore::rules(stored).onBreak(*s, now)) return std::nullopt;
+  breaks_.resume(now);
   return Outcome::resumed();
 }
 
-std::optional<Outcome> ZuveziCore::stopFromApp(Date now) {
-  recover(now);
-  const Snapshot stored = defaults.snapshot();
-  const std::optional<Decision> d = rules(stored).stop(session(stored), now);
+std::optional<Outcome> AppEntries::stopFromApp(Date now) {
+  ending_.recover(now);
+  const Snapshot stored = defaults_.snapshot();
+  const std::optional<Decision> d = SessionStore::rules(stored).stop(SessionStore::session(stored), now);
   if (!d) return std::nullopt;
-  return apply(*d, now);
+  return life_.apply(*d, now);
 }
 
 }  // namespace vamsu::lock

@@ -1,7 +1,12 @@
-// Breaks within a session and meals at the table.
+// Breaks within a session.
+#include "lock/core/Breaks.h"
+
 #include <algorithm>
 
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/LockNames.h"
+#include "lock/core/PlanningLink.h"
+#include "lock/core/SessionEnd.h"
+#include "lock/core/SessionStore.h"
 #include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
@@ -10,96 +15,74 @@ namespace {
 constexpr double day = 86400;
 constexpr double breakWindow = 960;
 constexpr std::int64_t longestBreak = 60;
-// A meal grows by this much, to at most the longest meal; it is asked about
-// this long before its end.
-constexpr std::int64_t mealStep = 30;
-constexpr std::int64_t longestMeal = 240;
-constexpr std::int64_t askBefore = 10;
-// A meal can be closed from this long before the question on.
-constexpr double closeBeforeAsk = 60;
+
+using Snapshot = ZuveziDefaults::Snapshot;
+using Changes = ZuveziDefaults::Changes;
 
 }  // namespace
 
-std::optional<Outcome> ZuveziCore::startBreak(std::int64_t minutes, Date now) {
-  recover(now);
-  const Snapshot stored = defaults.snapshot();
-  const std::optional<Session> s = session(stored);
+Breaks::Breaks(ZuveziDefaults& defaults, SessionEnd& ending, PlanningLink& planning)
+    : defaults_(defaults), ending_(ending), planning_(planning) {}
+
+std::optional<Outcome> Breaks::startBreak(std::int64_t minutes, Date now) {
+  ending_.recover(now);
+  const Snapshot stored = defaults_.snapshot();
+  const std::optional<Session> s = SessionStore::session(stored);
   if (!s) return std::nullopt;
-  if (routineLock(now)) return std::nullopt;
-  const ZuveziRules r = rules(stored);
-  if (!r.breakAllowed(*s, choiceAt(), now)) return std::nullopt;
+  if (planning_.routineLock(now)) return std::nullopt;
+  const ZuveziRules r = SessionStore::rules(stored);
+  if (!r.breakAllowed(*s, SessionStore::choiceAt(stored), now)) return std::nullopt;
 
   const std::int64_t length = std::clamp<std::int64_t>(minutes, 1, longestBreak);
   const Date until = earlier(now + Seconds(static_cast<double>(length) * 60.0), s->start + Seconds(day));
-  std::vector<Break> list = breaks(stored);
+  std::vector<Break> list = SessionStore::breaks(stored);
   list.push_back({now, until});
 
   Changes c;
-  breaksChanges(list, c);
+  SessionStore::breaksChanges(list, c);
   c.remove(keys::choiceAt.name).remove(keys::choiceSession.name);
-  defaults.commit(std::move(c));
+  defaults_.commit(std::move(c));
 
-  settle(false, now);
-  stopActivity(breakName);
+  planning_.settle(false, now);
+  planning_.stopActivity(names::breakName);
   scheduleBreakEnd(now);
   // A stop rule counts without the breaks: the end moves.
   if (r.end().isStop()) {
-    stopActivity(endName);
-    scheduleEnd(now);
+    planning_.stopActivity(names::endName);
+    planning_.scheduleEnd(now);
   }
-  startPlanning();
+  planning_.startPlanning();
   return Outcome::onBreak(until);
 }
 
-void ZuveziCore::scheduleBreakEnd(Date now) {
-  const Snapshot stored = defaults.snapshot();
-  const std::optional<Session> s = session(stored);
+void Breaks::scheduleBreakEnd(Date now) {
+  const Snapshot stored = defaults_.snapshot();
+  const std::optional<Session> s = SessionStore::session(stored);
   if (!s) return;
-  const std::optional<Date> end = rules(stored).breakEndToPlan(*s, now);
+  const std::optional<Date> end = SessionStore::rules(stored).breakEndToPlan(*s, now);
   if (!end) return;
-  arm(breakName, *end - Seconds(breakWindow), *end, now);
+  planning_.arm(names::breakName, *end - Seconds(breakWindow), *end, now);
 }
 
-std::optional<Date> ZuveziCore::tableAskAt() const {
-  const Snapshot stored = defaults.snapshot();
-  const std::optional<Date> begun = stored.get(keys::start);
-  if (!stored.flag(keys::active) || !stored.flag(keys::sessionTable) || !begun) return std::nullopt;
-  const std::int64_t m = stored.integer(keys::sessionEndMinutes);
-  if (m >= longestMeal) return std::nullopt;
-  return *begun + Seconds(static_cast<double>(std::max<std::int64_t>(m - askBefore, 0)) * 60.0);
-}
+void Breaks::resume(Date now) {
+  std::vector<Break> list = SessionStore::breaks(defaults_.snapshot());
+  for (Break& b : list) {
+    if (b.runsAt(now)) b.until = now;
+  }
+  Changes saved;
+  SessionStore::breaksChanges(list, saved);
+  defaults_.commit(std::move(saved));
+  planning_.stopActivity(names::breakName);
 
-std::optional<std::string> ZuveziCore::tableCode() const {
-  const Snapshot stored = defaults.snapshot();
-  if (!stored.flag(keys::active) || !stored.flag(keys::sessionTable)) return std::nullopt;
-  return stored.get(keys::sessionPublicCode);
+  const Snapshot stored = defaults_.snapshot();
+  const ZuveziRules r = SessionStore::rules(stored);
+  // The end moves with the break time, which has just changed.
+  if (r.end().isStop()) {
+    planning_.stopActivity(names::endName);
+    planning_.scheduleEnd(now);
+  }
+  planning_.settle(r.shieldWanted(SessionStore::session(stored), std::nullopt, now), now);
+  planning_.startPlanning();
 }
-
-bool ZuveziCore::tableMore(Date now) {
-  recover(now);
-  const Snapshot stored = defaults.snapshot();
-  if (!stored.flag(keys::active) || !stored.flag(keys::sessionTable)) return false;
-  const std::int64_t m = stored.integer(keys::sessionEndMinutes);
-  if (m >= longestMeal) return false;
-  defaults.set(keys::sessionEndMinutes, std::min(std::max<std::int64_t>(m, 130), longestMeal - mealStep) + mealStep);
-  stopActivity(endName);
-  scheduleEnd(now);
-  startPlanning();
-  return true;
-}
-
-std::optional<Outcome> ZuveziCore::tableDone(Date now) {
-  recover(now);
-  const std::optional<Date> ask = tableAskAt();
-  if (!ask) return std::nullopt;
-  if (now < *ask - Seconds(closeBeforeAsk)) return std::nullopt;
-  const Snapshot stored = defaults.snapshot();
-  std::optional<std::string> course;
-  if (!stored.exists(keys::partStart.name)) course = stored.get(keys::courseName);
-  const std::int64_t minutes = finish(now, false, true);
-  return Outcome::stopped(minutes, std::move(course));
-}
-
-void ZuveziCore::forgetTableResult() { defaults.remove(keys::tableResult.name); }
 
 }  // namespace vamsu::lock

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lock/core/Date.h"
+#include "lock/time/Date.h"
 #include "lock/rules/RoutineLock.h"
 #include "platform/json/JsonFwd.h"
 
@@ -27,7 +27,7 @@ struct Shielded {
 // What the lock core asks of its planning: the activity schedules, the
 // shield, the weekly routines and the local notifications. The lock planning
 // implements it and installs itself on the engine (`ZuveziCore::setPlanning`);
-// the engine's members of the same names reach it. Until it is installed
+// the engine's parts reach it through `PlanningLink`. Until it is installed
 // nothing is armed, shielded or noticed, and no routine ever locks.
 //
 // The session operations call it on the UI thread; `routineLock` is also asked

@@ -1,9 +1,10 @@
+#include "lock/core/NextSession.h"
+
 #include <QDate>
 #include <QDateTime>
 
 #include <cmath>
 
-#include "lock/core/ZuveziCore.h"
 #include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
@@ -23,42 +24,44 @@ bool notEmpty(const std::optional<std::string>& text) { return text && !text->em
 
 }  // namespace
 
-void ZuveziCore::suggest(std::optional<std::string> id, std::optional<std::string> name,
+NextSession::NextSession(ZuveziDefaults& defaults) : defaults_(defaults) {}
+
+void NextSession::suggest(std::optional<std::string> id, std::optional<std::string> name,
                          std::optional<Date> until, std::optional<std::string> fallbackId,
                          std::optional<std::string> fallbackName) {
-  defaults.set(keys::suggestionId, std::move(id));
-  defaults.set(keys::suggestionName, std::move(name));
-  defaults.set(keys::suggestionUntil, until);
-  defaults.set(keys::fallbackId, std::move(fallbackId));
-  defaults.set(keys::fallbackName, std::move(fallbackName));
+  defaults_.set(keys::suggestionId, std::move(id));
+  defaults_.set(keys::suggestionName, std::move(name));
+  defaults_.set(keys::suggestionUntil, until);
+  defaults_.set(keys::fallbackId, std::move(fallbackId));
+  defaults_.set(keys::fallbackName, std::move(fallbackName));
 }
 
-void ZuveziCore::setPlanTask(std::optional<std::string> id, std::optional<std::string> name,
+void NextSession::setPlanTask(std::optional<std::string> id, std::optional<std::string> name,
                              std::optional<Date> until, Date now) {
   if (!notEmpty(id)) {
-    defaults.remove(keys::planTaskId.name);
-    defaults.remove(keys::planTaskName.name);
-    defaults.remove(keys::planTaskUntil.name);
+    defaults_.remove(keys::planTaskId.name);
+    defaults_.remove(keys::planTaskName.name);
+    defaults_.remove(keys::planTaskUntil.name);
     return;
   }
-  defaults.set(keys::planTaskId, std::move(id));
-  defaults.set(keys::planTaskName, std::move(name));
-  defaults.set(keys::planTaskUntil, until ? *until : nextLocalMidnight(now));
+  defaults_.set(keys::planTaskId, std::move(id));
+  defaults_.set(keys::planTaskName, std::move(name));
+  defaults_.set(keys::planTaskUntil, until ? *until : nextLocalMidnight(now));
 }
 
-std::optional<IdAndName> ZuveziCore::chosenCourse(Date now) const {
-  const std::optional<Date> until = defaults.get(keys::suggestionUntil);
+std::optional<IdAndName> NextSession::chosenCourse(Date now) const {
+  const std::optional<Date> until = defaults_.get(keys::suggestionUntil);
   if (!until || *until <= now) return std::nullopt;
-  std::optional<std::string> id = defaults.get(keys::suggestionId);
+  std::optional<std::string> id = defaults_.get(keys::suggestionId);
   if (!id) return std::nullopt;
-  return IdAndName{std::move(id), defaults.get(keys::suggestionName)};
+  return IdAndName{std::move(id), defaults_.get(keys::suggestionName)};
 }
 
-IdAndName ZuveziCore::planCourse(Date now) const { return planCourse(defaults.snapshot(), now); }
+IdAndName NextSession::planCourse(Date now) const { return planCourse(defaults_.snapshot(), now); }
 
-IdAndName ZuveziCore::planTask(Date now) const { return planTask(defaults.snapshot(), now); }
+IdAndName NextSession::planTask(Date now) const { return planTask(defaults_.snapshot(), now); }
 
-IdAndName ZuveziCore::planCourse(const Snapshot& stored, Date now) {
+IdAndName NextSession::planCourse(const Snapshot& stored, Date now) {
   const std::optional<Date> until = stored.get(keys::suggestionUntil);
   if (!until || *until > now) {
     return {stored.get(keys::suggestionId), stored.get(keys::suggestionName)};
@@ -66,7 +69,7 @@ IdAndName ZuveziCore::planCourse(const Snapshot& stored, Date now) {
   return {stored.get(keys::fallbackId), stored.get(keys::fallbackName)};
 }
 
-IdAndName ZuveziCore::planTask(const Snapshot& stored, Date now) {
+IdAndName NextSession::planTask(const Snapshot& stored, Date now) {
   std::optional<std::string> id = stored.get(keys::planTaskId);
   if (!id) return {};
   if (const std::optional<Date> until = stored.get(keys::planTaskUntil); until && *until <= now) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "lock/core/Date.h"
+#include "lock/time/Date.h"
 
 namespace vamsu::lock {
 

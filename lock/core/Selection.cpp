@@ -1,5 +1,8 @@
 // The selection of apps, categories and websites to lock.
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/Selection.h"
+
+#include "lock/core/PlanningLink.h"
+#include "lock/core/SessionStore.h"
 #include "lock/core/ZuveziKeys.h"
 #include "lock/rules/MergeShield.h"
 
@@ -18,33 +21,35 @@ std::optional<std::string> overLimit(const FamilyActivitySelection& selection) {
 
 }  // namespace
 
-FamilyActivitySelection ZuveziCore::selection() {
-  if (const std::optional<QByteArray> data = defaults.get(keys::selection)) {
+Selection::Selection(ZuveziDefaults& defaults, PlanningLink& planning) : defaults_(defaults), planning_(planning) {}
+
+FamilyActivitySelection Selection::selection() {
+  if (const std::optional<QByteArray> data = defaults_.get(keys::selection)) {
     if (auto stored = FamilyActivitySelection::fromJson(*data); stored && !stored->empty()) return *stored;
   }
   if (auto adopted = adoptPointSelections()) return *adopted;
   return {};
 }
 
-bool ZuveziCore::setSelection(const FamilyActivitySelection& selection) {
-  return defaults.set(keys::selection, selection.toJson());
+bool Selection::setSelection(const FamilyActivitySelection& selection) {
+  return defaults_.set(keys::selection, selection.toJson());
 }
 
-bool ZuveziCore::hasSelection() { return !selection().empty(); }
+bool Selection::hasSelection() { return !selection().empty(); }
 
-bool ZuveziCore::canShield() {
+bool Selection::canShield() {
   const FamilyActivitySelection s = selection();
   return !s.empty() && !overLimit(s);
 }
 
-std::optional<FamilyActivitySelection> ZuveziCore::adoptPointSelections() {
-  const std::optional<PrefValue> merged = defaults.value(keys::pointSelectionsMerged.name);
+std::optional<FamilyActivitySelection> Selection::adoptPointSelections() {
+  const std::optional<PrefValue> merged = defaults_.value(keys::pointSelectionsMerged.name);
   const bool* done = merged ? merged->get<bool>() : nullptr;
   if (!done || *done) return std::nullopt;
 
   // Code by code in text order, so the same stored selections always merge
   // to the same one. A value that is not data makes the whole table unusable.
-  const PrefMap table = defaults.map(keys::pointSelections);
+  const PrefMap table = defaults_.map(keys::pointSelections);
   bool usable = true;
   for (const auto& [code, data] : table) usable = usable && data.is<QByteArray>();
 
@@ -63,21 +68,21 @@ std::optional<FamilyActivitySelection> ZuveziCore::adoptPointSelections() {
     }
   }
 
-  Changes c;
+  ZuveziDefaults::Changes c;
   c.set(keys::pointSelectionsMerged, true);
   if (!joined.empty()) c.set(keys::selection, joined.toJson());
-  defaults.commit(std::move(c));
+  defaults_.commit(std::move(c));
   if (joined.empty()) return std::nullopt;
   return joined;
 }
 
-std::optional<std::string> ZuveziCore::choose(const FamilyActivitySelection& chosen, Date now) {
+std::optional<std::string> Selection::choose(const FamilyActivitySelection& chosen, Date now) {
   if (auto refusal = overLimit(chosen)) return refusal;
 
-  const Snapshot stored = defaults.snapshot();
-  const std::optional<Session> running = session(stored);
-  const ZuveziRules r = rules(stored);
-  const Choosing how = r.choosing(running, routineLock(now), now);
+  const SessionStore::Snapshot stored = defaults_.snapshot();
+  const std::optional<Session> running = SessionStore::session(stored);
+  const ZuveziRules r = SessionStore::rules(stored);
+  const Choosing how = r.choosing(running, planning_.routineLock(now), now);
   if (how == Choosing::free) {
     setSelection(chosen);
     return std::nullopt;
@@ -94,7 +99,7 @@ std::optional<std::string> ZuveziCore::choose(const FamilyActivitySelection& cho
   if (auto refusal = overLimit(joined)) return refusal;
 
   setSelection(joined);
-  if (how == Choosing::addAndShield) settle(r.shieldWanted(running, std::nullopt, now), now);
+  if (how == Choosing::addAndShield) planning_.settle(r.shieldWanted(running, std::nullopt, now), now);
   if (joined == chosen) return std::nullopt;
   return added;
 }

@@ -1,9 +1,14 @@
 // Ending a session and recording it for the app side.
+#include "lock/core/SessionEnd.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "lock/core/NewId.h"
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/PlanningLink.h"
+#include "lock/core/SessionStore.h"
+#include "lock/core/TrustedTime.h"
 #include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
@@ -33,18 +38,21 @@ PrefList storedRecords(const ZuveziDefaults::Snapshot& stored) {
 
 }  // namespace
 
-std::int64_t ZuveziCore::finish(Date now, bool early, bool keep) {
-  const Snapshot stored = defaults.snapshot();
-  const std::optional<Session> s = session(stored);  // none unless active with a start
+SessionEnd::SessionEnd(ZuveziDefaults& defaults, TrustedTime& trusted, PlanningLink& planning)
+    : defaults_(defaults), trusted_(trusted), planning_(planning) {}
+
+std::int64_t SessionEnd::finish(Date now, bool early, bool keep) {
+  const Snapshot stored = defaults_.snapshot();
+  const std::optional<Session> s = SessionStore::session(stored);  // none unless active with a start
   if (!s) return 0;
 
-  const ZuveziRules r = rules(stored);
+  const ZuveziRules r = SessionStore::rules(stored);
   const std::int64_t minutes =
       nearestMinutes(r.focusSeconds(s->start + Seconds(r.breakSeconds(*s, now)), now));
   // The present moment for the shield, read while the session still holds:
   // once it is gone the trusted clock would store a new anchor, a second
   // write, and would take a wall clock that was moved during the lock.
-  const Date present = trustedNow();
+  const Date present = trusted_.trustedNow();
 
   // Records, meal result and the end of the session in one write: a process
   // that dies here neither loses the session nor records it twice.
@@ -60,30 +68,25 @@ std::int64_t ZuveziCore::finish(Date now, bool early, bool keep) {
       c.set(keys::tableResult, std::move(result));
     }
   }
-  clearSession(c);
-  defaults.commit(std::move(c));
+  SessionStore::clearSession(c);
+  defaults_.commit(std::move(c));
 
-  settle(false, present);
-  stopMonitoring();
-  cancelSignals();
+  planning_.settle(false, present);
+  planning_.stopMonitoring();
+  planning_.cancelSignals();
   return keep ? minutes : 0;
 }
 
-void ZuveziCore::clearSession(Changes& changes) {
-  for (const std::string_view name : keys::finishRemoves) changes.remove(name);
-  changes.set(keys::active, false);
-}
-
-void ZuveziCore::record(Date from, Date to, bool early) {
-  const Snapshot stored = defaults.snapshot();
-  const std::optional<Session> s = session(stored);
+void SessionEnd::record(Date from, Date to, bool early) {
+  const Snapshot stored = defaults_.snapshot();
+  const std::optional<Session> s = SessionStore::session(stored);
   if (!s) return;
   Changes c;
-  recordChanges(stored, *s, rules(stored), from, to, early, c);
-  defaults.commit(std::move(c));
+  recordChanges(stored, *s, SessionStore::rules(stored), from, to, early, c);
+  defaults_.commit(std::move(c));
 }
 
-void ZuveziCore::recordChanges(const Snapshot& stored, const Session& session, const ZuveziRules& r, Date from,
+void SessionEnd::recordChanges(const Snapshot& stored, const Session& session, const ZuveziRules& r, Date from,
                                Date to, bool early, Changes& changes) {
   if (!(to > from)) return;
   PrefList list = storedRecords(stored);
@@ -113,6 +116,37 @@ void ZuveziCore::recordChanges(const Snapshot& stored, const Session& session, c
     list.emplace_back(std::move(entry));
   }
   changes.set(keys::sessions, std::move(list));
+}
+
+void SessionEnd::recover(Date now) {
+  const Snapshot stored = defaults_.snapshot();
+  const std::optional<Session> s = SessionStore::session(stored);
+  if (!s) return;
+  if (const std::optional<Date> due = SessionStore::rules(stored).overdueStop(*s, now)) finish(*due, false, true);
+}
+
+PrefList SessionEnd::pendingSessions() const {
+  const PrefList list = defaults_.list(keys::sessions);
+  for (const PrefValue& entry : list) {
+    if (!entry.is<PrefMap>()) return {};
+  }
+  return list;
+}
+
+void SessionEnd::removeSessions(const std::vector<std::string>& ids) {
+  PrefList kept;
+  for (const PrefValue& entry : defaults_.list(keys::sessions)) {
+    const PrefMap* record = entry.get<PrefMap>();
+    std::string id;
+    if (record) {
+      if (const auto it = record->find("id"); it != record->end()) {
+        if (const std::string* text = it->second.get<std::string>()) id = *text;
+      }
+    }
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+    kept.push_back(entry);
+  }
+  defaults_.set(keys::sessions, std::move(kept));
 }
 
 }  // namespace vamsu::lock

@@ -1,11 +1,19 @@
 // Beginning a session, locking and unlocking within it, and carrying out the
 // rules' decisions.
+#include "lock/core/SessionLife.h"
+
 #include <cmath>
 #include <limits>
 #include <type_traits>
 
+#include "lock/core/Breaks.h"
+#include "lock/core/LockNames.h"
 #include "lock/core/NewId.h"
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/PlanningLink.h"
+#include "lock/core/SessionEnd.h"
+#include "lock/core/SessionStore.h"
+#include "lock/core/TrustedTime.h"
+#include "lock/core/ZuveziDefaults.h"
 #include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
@@ -30,26 +38,21 @@ void setPair(ZuveziDefaults::Changes& changes, const Key<std::string>& id, const
   changes.set(id, pair.id).set(name, pair.name);
 }
 
+using Snapshot = ZuveziDefaults::Snapshot;
+using Changes = ZuveziDefaults::Changes;
+
 }  // namespace
 
-void ZuveziCore::freezeChanges(const Snapshot& stored, Changes& changes) {
-  if (!stored.flag(keys::active) || stored.exists(keys::sessionBlock.name)) return;
-  const ZuveziRules planned = rules(stored);
-  changes.set(keys::sessionBlock, planned.blockMinutes()).set(keys::sessionPause, planned.pauseMinutes());
-}
+SessionLife::SessionLife(ZuveziDefaults& defaults, TrustedTime& trusted, SessionEnd& ending, Breaks& breaks,
+                         PlanningLink& planning)
+    : defaults_(defaults), trusted_(trusted), ending_(ending), breaks_(breaks), planning_(planning) {}
 
-void ZuveziCore::freezeSessionLength() {
-  Changes changes;
-  freezeChanges(defaults.snapshot(), changes);
-  defaults.commit(std::move(changes));
-}
-
-void ZuveziCore::begin(Date now, const Begin& how) {
-  const Snapshot stored = defaults.snapshot();
+void SessionLife::begin(Date now, const Begin& how) {
+  const Snapshot stored = defaults_.snapshot();
   const Date begun = how.at.value_or(now);
-  const ZuveziRules r = how.table ? tableRules() : planRules(stored);
-  const IdAndName course = how.course ? *how.course : planCourse(stored, now);
-  const IdAndName task = how.task ? *how.task : planTask(stored, now);
+  const ZuveziRules r = how.table ? tableRules() : SessionStore::planRules(stored);
+  const IdAndName course = how.course ? *how.course : NextSession::planCourse(stored, now);
+  const IdAndName task = how.task ? *how.task : NextSession::planTask(stored, now);
   const bool fixed = !how.table && stored.flag(keys::planFixed);
 
   // One write: a process that dies here leaves the old state or the whole
@@ -90,66 +93,67 @@ void ZuveziCore::begin(Date now, const Begin& how) {
   }
   setPair(c, keys::courseId, keys::courseName, course);
   setPair(c, keys::taskId, keys::taskName, task);
-  defaults.commit(std::move(c));
+  defaults_.commit(std::move(c));
 
-  stopMonitoring();
-  markPlanned();
+  planning_.stopMonitoring();
+  planning_.markPlanned();
   const Phase phase = r.phase(begun, now);
-  if (how.locked && phase.isBlock()) settle(true, now);
+  if (how.locked && phase.isBlock()) planning_.settle(true, now);
   if (r.blockMinutes() > 0) {
     const std::int64_t n = phase.index + (phase.isPause() ? 1 : 0);
-    scheduleBlock(n, begun, now);
-    scheduleBlock(n + 1, begun, now);
+    planning_.scheduleBlock(n, begun, now);
+    planning_.scheduleBlock(n + 1, begun, now);
   }
-  scheduleCap(begun, now);
-  scheduleEnd(now);
-  removePendingNotice(blockNotice);
+  planning_.scheduleCap(begun, now);
+  planning_.scheduleEnd(now);
+  planning_.removePendingNotice(names::blockNotice);
 }
 
-void ZuveziCore::lockOn(Date now) {
-  const Snapshot before = defaults.snapshot();
+void SessionLife::lockOn(Date now) {
+  const Snapshot before = defaults_.snapshot();
   const std::optional<Date> begun = before.get(keys::start);
   if (!before.flag(keys::active) || !begun) return;
 
   Changes c;
-  freezeChanges(before, c);
+  SessionStore::freezeChanges(before, c);
   c.set(keys::locked, true).set(keys::lockedSince, now).set(keys::lastTapAt, now);
   c.set(keys::lastTapKind, std::string(rawValue(TapKind::lock))).remove(keys::stopRequest.name);
-  defaults.commit(std::move(c));
+  defaults_.commit(std::move(c));
 
-  ensureScheduled(now);
-  const Snapshot stored = defaults.snapshot();
-  const ZuveziRules r = rules(stored);
+  planning_.ensureScheduled(now);
+  const Snapshot stored = defaults_.snapshot();
+  const ZuveziRules r = SessionStore::rules(stored);
   // A release counts from the tap point, which has just moved.
-  if (const std::optional<Session> s = session(stored); s && r.end().isRelease() && s->usesTapPoint()) {
-    stopActivity(endName);
-    scheduleEnd(now);
-    startPlanning();
+  if (const std::optional<Session> s = SessionStore::session(stored);
+      s && r.end().isRelease() && s->usesTapPoint()) {
+    planning_.stopActivity(names::endName);
+    planning_.scheduleEnd(now);
+    planning_.startPlanning();
   }
-  settle(r.phase(*begun, now).isBlock(), now);
+  planning_.settle(r.phase(*begun, now).isBlock(), now);
 }
 
-void ZuveziCore::lockOff() {
+void SessionLife::lockOff() {
   Changes c;
-  freezeChanges(defaults.snapshot(), c);
+  SessionStore::freezeChanges(defaults_.snapshot(), c);
   c.set(keys::locked, false);
   for (const std::string_view name :
        {keys::lockedSince.name, keys::lastTapAt.name, keys::lastTapKind.name, keys::stopRequest.name}) {
     c.remove(name);
   }
-  defaults.commit(std::move(c));
+  defaults_.commit(std::move(c));
 
-  settle(false, trustedNow());
-  if (rules().end().isRelease()) startPlanning();
+  planning_.settle(false, trusted_.trustedNow());
+  if (SessionStore::rules(defaults_.snapshot()).end().isRelease()) planning_.startPlanning();
 }
 
-Outcome ZuveziCore::apply(const Decision& decision, Date now) {
+Outcome SessionLife::apply(const Decision& decision, Date now) {
   // The course is named only while the whole session was spent on it.
   const auto stopAt = [this](Date end, bool early) {
-    const Snapshot stored = defaults.snapshot();
+    const Snapshot stored = defaults_.snapshot();
     std::optional<std::string> course;
     if (!stored.exists(keys::partStart.name)) course = stored.get(keys::courseName);
-    const std::int64_t minutes = finish(end, early, true);
+    const std::int64_t minutes = ending_.finish(end, early, true);
     return Outcome::stopped(minutes, std::move(course));
   };
   return std::visit(
@@ -157,25 +161,25 @@ Outcome ZuveziCore::apply(const Decision& decision, Date now) {
         using Case = std::decay_t<decltype(d)>;
         if constexpr (std::is_same_v<Case, Decision::Choose>) {
           Changes c;
-          c.set(keys::choiceAt, now).set(keys::choiceSession, defaults.get(keys::sessionId));
-          defaults.commit(std::move(c));
+          c.set(keys::choiceAt, now).set(keys::choiceSession, defaults_.get(keys::sessionId));
+          defaults_.commit(std::move(c));
           return Outcome::choose();
         } else if constexpr (std::is_same_v<Case, Decision::Stop>) {
           return stopAt(now, d.early);
         } else if constexpr (std::is_same_v<Case, Decision::StopAt>) {
           return stopAt(d.at, d.early);
         } else if constexpr (std::is_same_v<Case, Decision::Wait>) {
-          const std::optional<Date> asked = stopAsked();
+          const std::optional<Date> asked = defaults_.get(keys::stopRequest);
           const bool holds = asked && *asked <= now && secondsBetween(*asked, now) <= stopRequestHolds;
-          if (!holds) defaults.set(keys::stopRequest, now);
+          if (!holds) defaults_.set(keys::stopRequest, now);
           return Outcome::wait(wholeSeconds(d.seconds));
         } else if constexpr (std::is_same_v<Case, Decision::Locked>) {
           return Outcome::locked(d.minutes);
         } else if constexpr (std::is_same_v<Case, Decision::Resume>) {
-          resume(now);
+          breaks_.resume(now);
           return Outcome::resumed();
         } else if constexpr (std::is_same_v<Case, Decision::Undo>) {
-          finish(now, true, false);
+          ending_.finish(now, true, false);
           return Outcome::undone();
         } else if constexpr (std::is_same_v<Case, Decision::LockOff>) {
           lockOff();
@@ -189,41 +193,15 @@ Outcome ZuveziCore::apply(const Decision& decision, Date now) {
       decision.value);
 }
 
-Outcome ZuveziCore::release(const std::optional<Decision>& stop, Date now) {
-  pauseRoutines(now);
+Outcome SessionLife::release(const std::optional<Decision>& stop, Date now) {
+  planning_.pauseRoutines(now);
   std::optional<Outcome::Stopped> stopped;
   if (stop) {
     const Outcome outcome = apply(*stop, now);
     if (const auto* s = outcome.get<Outcome::Stopped>()) stopped = *s;
   }
-  settle(now, false);
-  return Outcome::released(std::move(stopped), nextRoutineBegin(now));
-}
-
-void ZuveziCore::resume(Date now) {
-  std::vector<Break> list = breaks();
-  for (Break& b : list) {
-    if (b.runsAt(now)) b.until = now;
-  }
-  saveBreaks(list);
-  stopActivity(breakName);
-
-  const Snapshot stored = defaults.snapshot();
-  const ZuveziRules r = rules(stored);
-  // The end moves with the break time, which has just changed.
-  if (r.end().isStop()) {
-    stopActivity(endName);
-    scheduleEnd(now);
-  }
-  settle(r.shieldWanted(session(stored), std::nullopt, now), now);
-  startPlanning();
-}
-
-void ZuveziCore::recover(Date now) {
-  const Snapshot stored = defaults.snapshot();
-  const std::optional<Session> s = session(stored);
-  if (!s) return;
-  if (const std::optional<Date> due = rules(stored).overdueStop(*s, now)) finish(*due, false, true);
+  planning_.settle(now, false);
+  return Outcome::released(std::move(stopped), planning_.nextRoutineBegin(now));
 }
 
 }  // namespace vamsu::lock

@@ -1,8 +1,9 @@
 // Rebuilding the running session and its rules from the lock preferences.
+#include "lock/core/SessionStore.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "lock/core/ZuveziCore.h"
 #include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
@@ -21,16 +22,18 @@ constexpr std::int64_t longestReleaseBlock = 780;
 
 }  // namespace
 
-std::optional<Date> ZuveziCore::start() const { return defaults.get(keys::start); }
-std::optional<Date> ZuveziCore::stopAsked() const { return defaults.get(keys::stopRequest); }
-std::optional<Date> ZuveziCore::partStart() const { return defaults.get(keys::partStart); }
+SessionStore::SessionStore(ZuveziDefaults& defaults) : defaults_(defaults) {}
 
-std::optional<Session> ZuveziCore::session() const { return session(defaults.snapshot()); }
-std::vector<Break> ZuveziCore::breaks() const { return breaks(defaults.snapshot()); }
-ZuveziRules ZuveziCore::planRules() const { return planRules(defaults.snapshot()); }
-ZuveziRules ZuveziCore::rules() const { return rules(defaults.snapshot()); }
+std::optional<Date> SessionStore::start() const { return defaults_.get(keys::start); }
+std::optional<Date> SessionStore::stopAsked() const { return defaults_.get(keys::stopRequest); }
+std::optional<Date> SessionStore::partStart() const { return defaults_.get(keys::partStart); }
 
-std::optional<Session> ZuveziCore::session(const Snapshot& stored) {
+std::optional<Session> SessionStore::session() const { return session(defaults_.snapshot()); }
+std::vector<Break> SessionStore::breaks() const { return breaks(defaults_.snapshot()); }
+ZuveziRules SessionStore::planRules() const { return planRules(defaults_.snapshot()); }
+ZuveziRules SessionStore::rules() const { return rules(defaults_.snapshot()); }
+
+std::optional<Session> SessionStore::session(const Snapshot& stored) {
   if (!stored.flag(keys::active)) return std::nullopt;
   const std::optional<Date> begun = stored.get(keys::start);
   if (!begun) return std::nullopt;
@@ -60,7 +63,7 @@ std::optional<Session> ZuveziCore::session(const Snapshot& stored) {
   return session;
 }
 
-std::vector<Break> ZuveziCore::breaks(const Snapshot& stored) {
+std::vector<Break> SessionStore::breaks(const Snapshot& stored) {
   std::vector<Break> list;
   for (const PrefValue& entry : stored.list(keys::sessionBreaks)) {
     const PrefList* pair = entry.get<PrefList>();
@@ -73,13 +76,13 @@ std::vector<Break> ZuveziCore::breaks(const Snapshot& stored) {
   return list;
 }
 
-void ZuveziCore::saveBreaks(const std::vector<Break>& list) {
+void SessionStore::saveBreaks(const std::vector<Break>& list) {
   Changes c;
   breaksChanges(list, c);
-  defaults.commit(std::move(c));
+  defaults_.commit(std::move(c));
 }
 
-void ZuveziCore::breaksChanges(const std::vector<Break>& list, Changes& changes) {
+void SessionStore::breaksChanges(const std::vector<Break>& list, Changes& changes) {
   PrefList stored;
   for (const Break& b : list) {
     if (!(b.until > b.from)) continue;
@@ -95,7 +98,7 @@ void ZuveziCore::breaksChanges(const std::vector<Break>& list, Changes& changes)
   }
 }
 
-ZuveziRules ZuveziCore::planRules(const Snapshot& stored) {
+ZuveziRules SessionStore::planRules(const Snapshot& stored) {
   const std::int64_t chosenBlock = stored.integer(keys::planBlock);
   const std::int64_t block = chosenBlock > 0 ? std::max(shortestBlock, chosenBlock) : 0;
   End end(stored.get(keys::planEndKind).value_or(std::string()), stored.integer(keys::planEndMinutes));
@@ -117,7 +120,7 @@ ZuveziRules ZuveziCore::planRules(const Snapshot& stored) {
   return ZuveziRules(block, pause, end);
 }
 
-ZuveziRules ZuveziCore::rules(const Snapshot& stored) {
+ZuveziRules SessionStore::rules(const Snapshot& stored) {
   if (!stored.flag(keys::active)) return planRules(stored);
 
   // A session keeps its own length once it has one; before that it runs on
@@ -138,6 +141,40 @@ ZuveziRules ZuveziCore::rules(const Snapshot& stored) {
   const End end(stored.get(keys::sessionEndKind).value_or(std::string()),
                 stored.integer(keys::sessionEndMinutes));
   return ZuveziRules(block, pause, end);
+}
+
+std::optional<Date> SessionStore::choiceAt() const { return choiceAt(defaults_.snapshot()); }
+
+std::optional<Date> SessionStore::choiceAt(const Snapshot& stored) {
+  if (stored.get(keys::choiceSession) != stored.get(keys::sessionId)) return std::nullopt;
+  return stored.get(keys::choiceAt);
+}
+
+std::optional<std::string> SessionStore::sharedSessionId() const { return sharedSessionId(defaults_.snapshot()); }
+
+std::optional<std::string> SessionStore::sharedSessionId(const Snapshot& stored) {
+  const std::optional<Date> begun = stored.get(keys::start);
+  if (!stored.flag(keys::active) || !begun) return std::nullopt;
+  if (auto id = stored.get(keys::sessionId)) return id;
+  const double ms = std::round(millisSince1970(*begun));
+  return "tik-" + std::to_string(static_cast<long long>(ms));
+}
+
+void SessionStore::freezeChanges(const Snapshot& stored, Changes& changes) {
+  if (!stored.flag(keys::active) || stored.exists(keys::sessionBlock.name)) return;
+  const ZuveziRules planned = rules(stored);
+  changes.set(keys::sessionBlock, planned.blockMinutes()).set(keys::sessionPause, planned.pauseMinutes());
+}
+
+void SessionStore::freezeSessionLength() {
+  Changes changes;
+  freezeChanges(defaults_.snapshot(), changes);
+  defaults_.commit(std::move(changes));
+}
+
+void SessionStore::clearSession(Changes& changes) {
+  for (const std::string_view name : keys::finishRemoves) changes.remove(name);
+  changes.set(keys::active, false);
 }
 
 }  // namespace vamsu::lock

@@ -1,12 +1,16 @@
 // The touchpoints the device has seen, the deactivated ones, and how
 // touching works without a touchpoint.
+#include "lock/core/Touchpoints.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <set>
 
-#include "lock/core/ZuveziCore.h"
 #include "lock/core/ZuveziKeys.h"
 #include "lock/rules/L10n.h"
+#include "lock/rules/Moments.h"
 
 namespace vamsu::lock {
 namespace {
@@ -14,8 +18,8 @@ namespace {
 constexpr std::string_view alphabet = "23456789abcdefghjkmnpqrstuvwxyz";
 constexpr std::size_t codeLength = 12;
 constexpr std::size_t recentLimit = 20;
-// The choice between a break and stopping holds this long after the tap.
-constexpr double choiceHolds = 120;
+
+std::atomic<Touchpoints::PairedTest> pairedTest{nullptr};
 
 // A list that is not made only of dictionaries counts as empty.
 std::vector<PrefMap> records(const PrefList& list) {
@@ -64,15 +68,24 @@ bool deactivatedIn(const std::vector<PrefMap>& list, const std::string& code, co
 
 }  // namespace
 
-bool ZuveziCore::isTouchpointCode(std::string_view code) {
+Touchpoints::Touchpoints(ZuveziDefaults& defaults) : defaults_(defaults) {}
+
+bool Touchpoints::cameraPaired() {
+  const PairedTest test = pairedTest.load();
+  return test != nullptr && test();
+}
+
+void Touchpoints::setCameraPaired(PairedTest test) { pairedTest.store(test); }
+
+bool Touchpoints::isTouchpointCode(std::string_view code) {
   return code.size() == codeLength &&
          std::all_of(code.begin(), code.end(), [](char c) { return alphabet.find(c) != std::string_view::npos; });
 }
 
-bool ZuveziCore::isTableCode(std::string_view code) { return isTouchpointCode(code) && code.starts_with("zt"); }
+bool Touchpoints::isTableCode(std::string_view code) { return isTouchpointCode(code) && code.starts_with("zt"); }
 
-std::vector<PrefMap> ZuveziCore::paired() {
-  const PrefList stored = defaults.list(keys::touchpoints);
+std::vector<PrefMap> Touchpoints::paired() {
+  const PrefList stored = defaults_.list(keys::touchpoints);
   const std::vector<PrefMap> list = records(stored);
   const PrefList& kept = list.empty() ? PrefList{} : stored;
   std::lock_guard<std::mutex> guard(pairedLock);
@@ -81,14 +94,14 @@ std::vector<PrefMap> ZuveziCore::paired() {
   return list;
 }
 
-std::vector<PrefMap> ZuveziCore::known() {
-  const std::vector<PrefMap> recent = records(defaults.list(keys::known));
+std::vector<PrefMap> Touchpoints::known() {
+  const std::vector<PrefMap> recent = records(defaults_.list(keys::known));
   const std::vector<PrefMap> pairedList = paired();
-  const std::vector<PrefMap> deactivated = records(defaults.list(keys::deactivated));
+  const std::vector<PrefMap> deactivated = records(defaults_.list(keys::deactivated));
 
   std::vector<const PrefMap*> all;
   if (recent.empty()) {
-    if (const auto last = defaults.get(keys::lastTapTouchpoint)) {
+    if (const auto last = defaults_.get(keys::lastTapTouchpoint)) {
       for (const PrefMap& record : pairedList) {
         if (recordId(record) == *last) {
           all.push_back(&record);
@@ -111,10 +124,10 @@ std::vector<PrefMap> ZuveziCore::known() {
   return list;
 }
 
-void ZuveziCore::remember(const std::string& code, const std::optional<QByteArray>& uid,
+void Touchpoints::remember(const std::string& code, const std::optional<QByteArray>& uid,
                           const std::optional<std::string>& kind, Date now) {
   if (!isTouchpointCode(code) || isTableCode(code)) return;
-  const std::vector<PrefMap> recent = records(defaults.list(keys::known));
+  const std::vector<PrefMap> recent = records(defaults_.list(keys::known));
 
   std::optional<PrefMap> previous;
   for (const PrefMap& record : recent) {
@@ -157,21 +170,21 @@ void ZuveziCore::remember(const std::string& code, const std::optional<QByteArra
     if (id && *id == code) continue;
     list.emplace_back(entry);
   }
-  defaults.set(keys::known, std::move(list));
+  defaults_.set(keys::known, std::move(list));
 }
 
-bool ZuveziCore::isDeactivated(const std::string& code, const std::optional<QByteArray>& uid) const {
-  return deactivatedIn(records(defaults.list(keys::deactivated)), code, uid);
+bool Touchpoints::isDeactivated(const std::string& code, const std::optional<QByteArray>& uid) const {
+  return deactivatedIn(records(defaults_.list(keys::deactivated)), code, uid);
 }
 
-std::optional<std::string> ZuveziCore::stuk(const PrefValue* value) {
+std::optional<std::string> Touchpoints::stuk(const PrefValue* value) {
   const std::string* kind = value ? value->get<std::string>() : nullptr;
   if (!kind) return std::nullopt;
   if (*kind == "blok" || *kind == "pas" || *kind == "sleutelhanger") return *kind;
   return std::nullopt;
 }
 
-std::optional<std::string> ZuveziCore::pointStuk(const std::string& code) {
+std::optional<std::string> Touchpoints::pointStuk(const std::string& code) {
   for (const PrefMap& record : known()) {
     if (recordId(record) != code) continue;
     const auto it = record.find("stuk");
@@ -180,7 +193,7 @@ std::optional<std::string> ZuveziCore::pointStuk(const std::string& code) {
   return std::nullopt;
 }
 
-std::string ZuveziCore::pointName(const std::string& code) {
+std::string Touchpoints::pointName(const std::string& code) {
   const std::optional<std::string> kind = pointStuk(code);
   if (kind == "blok") return L10n::text("tagSolidBlock", "Tikblok");
   if (kind == "pas") return L10n::text("tagCard", "Tikpas");
@@ -188,51 +201,10 @@ std::string ZuveziCore::pointName(const std::string& code) {
   return L10n::text("tagTouchpoint", "Tikpunt");
 }
 
-AppTap ZuveziCore::appTapMode() const {
-  const Snapshot stored = defaults.snapshot();
+AppTap Touchpoints::appTapMode() const {
+  const ZuveziDefaults::Snapshot stored = defaults_.snapshot();
   if (!stored.flag(keys::withoutTouchpoint)) return AppTap::tagOnly;
   return stored.flag(keys::tapOutWithTouchpoint) ? AppTap::strictOut : AppTap::free;
-}
-
-std::optional<std::string> ZuveziCore::chooseAppTap(bool on, bool strict, Date now) {
-  const AppTap wanted = !on ? AppTap::tagOnly : strict ? AppTap::strictOut : AppTap::free;
-  bool allowed = true;
-  if (wanted != appTapMode()) {
-    recover(now);
-    const Snapshot stored = defaults.snapshot();
-    allowed = !rules(stored).held(session(stored), routineLock(now), now);
-  }
-  if (wanted == AppTap::strictOut && known().empty() && !cameraPaired()) return "tikpunt";
-  if (wanted != appTapMode() && !allowed) return "opSlot";
-
-  Changes c;
-  c.set(keys::withoutTouchpoint, on).set(keys::tapOutWithTouchpoint, wanted == AppTap::strictOut);
-  defaults.commit(std::move(c));
-  return std::nullopt;
-}
-
-std::optional<Date> ZuveziCore::choiceAt() const {
-  const Snapshot stored = defaults.snapshot();
-  if (stored.get(keys::choiceSession) != stored.get(keys::sessionId)) return std::nullopt;
-  return stored.get(keys::choiceAt);
-}
-
-std::optional<Outcome> ZuveziCore::tapOutAfterChoice(Date now) {
-  recover(now);
-  const Snapshot stored = defaults.snapshot();
-  const std::optional<Session> s = session(stored);
-  if (!s) return std::nullopt;
-  const std::optional<Date> offered = choiceAt();
-  if (!offered || now < *offered || secondsBetween(*offered, now) >= choiceHolds) return std::nullopt;
-
-  const Decision d = rules(stored).tap(s, now);
-  const auto* choose = d.get<Decision::Choose>();
-  if (!choose) return std::nullopt;
-
-  Changes c;
-  c.remove(keys::choiceAt.name).remove(keys::choiceSession.name);
-  defaults.commit(std::move(c));
-  return apply(Decision::stop(choose->early), now);
 }
 
 }  // namespace vamsu::lock

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "lock/core/Date.h"
+#include "lock/time/Date.h"
 #include "platform/prefs/PrefValue.h"
 
 namespace vamsu::lock {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lock/core/Date.h"
+#include "lock/time/Date.h"
 #include "platform/prefs/PrefValue.h"
 
 namespace vamsu::lock {

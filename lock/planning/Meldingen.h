@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lock/core/Date.h"
+#include "lock/time/Date.h"
 #include "platform/notifications/NotificationCenter.h"
 
 namespace vamsu::lock {

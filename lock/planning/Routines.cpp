@@ -52,13 +52,13 @@ std::optional<RoutineLock> ZuveziPlanning::routineLock(Date now) {
   std::optional<RoutineLock> lock = Routine::lock(routines, stored.get(keys::routinesSaved),
                                                   stored.get(keys::routinesPause), paused, true, now,
                                                   Calendar::current());
-  if (!lock || !core_.routinesCanLock()) return std::nullopt;
+  if (!lock || !core_.weekly.routinesCanLock()) return std::nullopt;
   return lock;
 }
 
 void ZuveziPlanning::pauseRoutines(Date now) {
   PrefList counting;
-  for (const Routine& r : core_.routines()) {
+  for (const Routine& r : core_.weekly.routines()) {
     if (r.counts()) counting.emplace_back(r.stored());
   }
   ZuveziDefaults::Changes c;
@@ -67,7 +67,7 @@ void ZuveziPlanning::pauseRoutines(Date now) {
 }
 
 std::optional<Date> ZuveziPlanning::nextRoutineBegin(Date after) {
-  const std::optional<std::int64_t> b = earliestBegin(core_.routines(), floorSeconds(after));
+  const std::optional<std::int64_t> b = earliestBegin(core_.weekly.routines(), floorSeconds(after));
   if (!b) return std::nullopt;
   return dateFromSeconds(static_cast<double>(*b));
 }
@@ -86,7 +86,7 @@ bool ZuveziPlanning::sameTimes(const DeviceActivitySchedule& a, const DeviceActi
 
 void ZuveziPlanning::syncRoutineSchedules(bool deep) {
   std::map<DeviceActivityName, DeviceActivitySchedule> wanted;
-  const std::vector<Routine> routines = core_.routines();
+  const std::vector<Routine> routines = core_.weekly.routines();
   for (std::size_t i = 0; i < routines.size(); ++i) {
     if (!routines[i].counts()) continue;
     wanted.emplace(DeviceActivityName{std::string(kRoutinePrefix) + std::to_string(i)}, routineSchedule(routines[i]));
@@ -120,7 +120,7 @@ void ZuveziPlanning::syncRoutineSchedules(bool deep) {
 Json ZuveziPlanning::routineState(Date now) {
   Json map = Json::object();
   if (core_.defaults.list(keys::routines).empty()) return map;
-  const std::vector<Routine> routines = core_.routines();
+  const std::vector<Routine> routines = core_.weekly.routines();
   Json list = Json::array();
   for (const Routine& r : routines) {
     Json entry = {{"begin", r.begin}};
@@ -142,7 +142,7 @@ Json ZuveziPlanning::routineState(Date now) {
   if (const std::optional<std::int64_t> next = earliestBegin(routines, floorSeconds(now))) {
     map["routineVolgende"] = millis(static_cast<double>(*next));
   }
-  if (std::optional<std::string> trouble = core_.routineTrouble(now)) map["routineFout"] = std::move(*trouble);
+  if (std::optional<std::string> trouble = core_.weekly.routineTrouble(now)) map["routineFout"] = std::move(*trouble);
   return map;
 }
 

@@ -20,7 +20,7 @@ constexpr std::string_view kSessionPrefix = "vamsu.";
 }  // namespace
 
 void ZuveziPlanning::scheduleBlock(std::int64_t n, Date start, Date now) {
-  const ZuveziRules rules = core_.rules();
+  const ZuveziRules rules = core_.running.rules();
   if (rules.blockMinutes() <= 0) return;
   const Date blockStart =
       start + Seconds(static_cast<double>(n * (rules.blockMinutes() + rules.pauseMinutes()) * 60));
@@ -30,19 +30,19 @@ void ZuveziPlanning::scheduleBlock(std::int64_t n, Date start, Date now) {
   // reports its beginning at once.
   if (blockStart <= now) begin = earlier(blockStart, now - Seconds(60));
   const Date end = blockStart + Seconds(static_cast<double>(rules.blockMinutes() * 60));
-  core_.arm(std::string(ZuveziCore::blockPrefix) + std::to_string(n), begin, end, now);
+  core_.planning.arm(std::string(names::blockPrefix) + std::to_string(n), begin, end, now);
 }
 
 void ZuveziPlanning::scheduleCap(Date start, Date now) {
   const Date cap = start + Seconds(kCapSeconds);
-  if (cap > now + Seconds(60)) core_.arm(ZuveziCore::capName, cap - Seconds(kLeadSeconds), cap, now);
+  if (cap > now + Seconds(60)) core_.planning.arm(names::capName, cap - Seconds(kLeadSeconds), cap, now);
 }
 
 void ZuveziPlanning::scheduleEnd(Date now) {
-  const std::optional<Session> session = core_.session();
+  const std::optional<Session> session = core_.running.session();
   if (!session) return;
-  if (const std::optional<Date> at = core_.rules().endToPlan(*session, now)) {
-    core_.arm(ZuveziCore::endName, *at - Seconds(kLeadSeconds), *at, now);
+  if (const std::optional<Date> at = core_.running.rules().endToPlan(*session, now)) {
+    core_.planning.arm(names::endName, *at - Seconds(kLeadSeconds), *at, now);
   }
 }
 
@@ -74,17 +74,17 @@ void ZuveziPlanning::markPlanned() {
 }
 
 std::int64_t ZuveziPlanning::currentBlock(Date start, Date now) const {
-  const Phase phase = core_.rules().phase(start, now);
+  const Phase phase = core_.running.rules().phase(start, now);
   return phase.isPause() ? phase.index + 1 : phase.index;
 }
 
 void ZuveziPlanning::ensureScheduled(Date now) {
   if (!core_.defaults.flag(keys::active)) return;
-  const std::optional<Date> start = core_.start();
+  const std::optional<Date> start = core_.running.start();
   if (!start) return;
-  const ZuveziRules rules = core_.rules();
+  const ZuveziRules rules = core_.running.rules();
 
-  if (core_.defaults.flag(keys::planFailed) || core_.clockMoved()) {
+  if (core_.defaults.flag(keys::planFailed) || core_.trusted.clockMoved()) {
     markPlanned();
     stopMonitoring();
     if (rules.blockMinutes() > 0) {
@@ -94,7 +94,7 @@ void ZuveziPlanning::ensureScheduled(Date now) {
     }
     scheduleCap(*start, now);
     scheduleEnd(now);
-    core_.scheduleBreakEnd(now);
+    core_.breaks.scheduleBreakEnd(now);
     return;
   }
 
@@ -104,10 +104,10 @@ void ZuveziPlanning::ensureScheduled(Date now) {
   bool breakEnd = true;
   for (const DeviceActivityName& name : center.activities()) {
     const std::string_view raw = name.rawValue;
-    if (raw.starts_with(ZuveziCore::blockPrefix)) blocks = true;  // a block runs: none wanted
-    if (raw == ZuveziCore::capName) cap = false;
-    if (raw == ZuveziCore::endName) end = false;
-    if (raw == ZuveziCore::breakName) breakEnd = false;
+    if (raw.starts_with(names::blockPrefix)) blocks = true;  // a block runs: none wanted
+    if (raw == names::capName) cap = false;
+    if (raw == names::endName) end = false;
+    if (raw == names::breakName) breakEnd = false;
   }
   blocks = !blocks && rules.blockMinutes() > 0;
   const std::int64_t k = blocks ? currentBlock(*start, now) : 0;
@@ -117,7 +117,7 @@ void ZuveziPlanning::ensureScheduled(Date now) {
     blocks = kStart < *start + Seconds(kCapSeconds);
   }
   cap = cap && *start + Seconds(kCapSeconds) > now + Seconds(60);
-  const std::optional<Session> session = core_.session();
+  const std::optional<Session> session = core_.running.session();
   end = end && session && rules.endToPlan(*session, now).has_value();
   breakEnd = breakEnd && session && rules.breakEndToPlan(*session, now).has_value();
   if (blocks) {
@@ -126,13 +126,13 @@ void ZuveziPlanning::ensureScheduled(Date now) {
   }
   if (cap) scheduleCap(*start, now);
   if (end) scheduleEnd(now);
-  if (breakEnd) core_.scheduleBreakEnd(now);
+  if (breakEnd) core_.breaks.scheduleBreakEnd(now);
 }
 
 std::optional<std::int64_t> ZuveziPlanning::blockIndex(const DeviceActivityName& name) {
   const std::string_view raw = name.rawValue;
-  if (!raw.starts_with(ZuveziCore::blockPrefix)) return std::nullopt;
-  std::string_view rest = raw.substr(ZuveziCore::blockPrefix.size());
+  if (!raw.starts_with(names::blockPrefix)) return std::nullopt;
+  std::string_view rest = raw.substr(names::blockPrefix.size());
   bool negative = false;
   if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
     negative = rest.front() == '-';
@@ -146,38 +146,38 @@ std::optional<std::int64_t> ZuveziPlanning::blockIndex(const DeviceActivityName&
 }
 
 void ZuveziPlanning::intervalStarted(const DeviceActivityName& name) {
-  if (name.rawValue == ZuveziCore::followName) return;
-  const Date now = core_.trustedNow();
-  core_.recover(now);
-  const ZuveziRules rules = core_.rules();
-  const std::optional<Session> session = core_.session();
+  if (name.rawValue == names::followName) return;
+  const Date now = core_.trusted.trustedNow();
+  core_.ending.recover(now);
+  const ZuveziRules rules = core_.running.rules();
+  const std::optional<Session> session = core_.running.session();
   bool settled = false;
   if (blockIndex(name) && rules.locksAtBlockStart(session, now)) {
     settle(true, now);
     settled = true;
-  } else if (name.rawValue == ZuveziCore::breakName && session &&
+  } else if (name.rawValue == names::breakName && session &&
              rules.intervalEnded(Interval::breakEnd(), *session, now).get<IntervalEnd::Relock>()) {
     settle(true, now);
     settled = true;
   }
   if (!settled && routinesStored()) settle(now, true);
-  if (core_.clockMoved()) ensureScheduled(now);
+  if (core_.trusted.clockMoved()) ensureScheduled(now);
 }
 
 void ZuveziPlanning::intervalEnded(const DeviceActivityName& name) {
-  const Date now = core_.trustedNow();
-  if (name.rawValue == ZuveziCore::followName) {
-    core_.followEnded(now);
+  const Date now = core_.trusted.trustedNow();
+  if (name.rawValue == names::followName) {
+    core_.followed.followEnded(now);
     return;
   }
-  core_.recover(now);
-  const std::optional<Session> session = core_.session();
+  core_.ending.recover(now);
+  const std::optional<Session> session = core_.running.session();
   const std::optional<Interval> which = interval(name.rawValue);
   if (session && which) {
-    const ZuveziRules rules = core_.rules();
+    const ZuveziRules rules = core_.running.rules();
     const IntervalEnd outcome = rules.intervalEnded(*which, *session, now);
     if (const auto* finish = outcome.get<IntervalEnd::Finish>()) {
-      core_.finish(finish->at, false, true);
+      core_.ending.finish(finish->at, false, true);
     } else if (const auto* done = outcome.get<IntervalEnd::BlockDone>()) {
       if (done->unlock) settle(false, now);
       scheduleBlock(done->plan, session->start + Seconds(rules.breakSeconds(*session, now)), now);
@@ -188,20 +188,20 @@ void ZuveziPlanning::intervalEnded(const DeviceActivityName& name) {
     }
   }
   if (routinesStored()) settle(now, true);
-  if (core_.clockMoved()) ensureScheduled(now);
+  if (core_.trusted.clockMoved()) ensureScheduled(now);
 }
 
 void ZuveziPlanning::removalSafetyNet(Date now) {
-  core_.recover(now);
-  if (!core_.session() || !core_.defaults.flag(keys::blockRemoval)) store.application.denyAppRemoval.reset();
+  core_.ending.recover(now);
+  if (!core_.running.session() || !core_.defaults.flag(keys::blockRemoval)) store.application.denyAppRemoval.reset();
 }
 
 void ZuveziPlanning::reapplyShieldIfNeeded(Date now) {
-  core_.recover(now);
+  core_.ending.recover(now);
   ensureScheduled(now);
-  if (core_.rules().shieldWanted(core_.session(), std::nullopt, now)) settle(true, now);
+  if (core_.running.rules().shieldWanted(core_.running.session(), std::nullopt, now)) settle(true, now);
   if (routinesStored()) {
-    if (!ZuveziCore::inExtension) syncRoutineSchedules(true);
+    if (!names::inExtension) syncRoutineSchedules(true);
     settle(now, false);
   }
   removalSafetyNet(now);

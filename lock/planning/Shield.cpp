@@ -64,7 +64,7 @@ void ZuveziPlanning::shield(bool session, bool routine) {
     old->dateAndTime.requireAutomaticDateAndTime.reset();
   }
   if (session || routine) {
-    FamilyActivitySelection selection = core_.selection();
+    FamilyActivitySelection selection = core_.selected.selection();
     if (session && core_.defaults.flag(keys::blockRemoval)) {
       store.application.denyAppRemoval = true;
     } else {
@@ -78,7 +78,7 @@ void ZuveziPlanning::shield(bool session, bool routine) {
   }
   clearShield(store);
   store.application.denyAppRemoval.reset();
-  const std::optional<Session> running = core_.defaults.flag(keys::active) ? core_.session() : std::nullopt;
+  const std::optional<Session> running = core_.defaults.flag(keys::active) ? core_.running.session() : std::nullopt;
   if (running && running->locked()) {
     // A locked session whose apps are free for now.
     store.dateAndTime.requireAutomaticDateAndTime = true;

@@ -15,13 +15,13 @@ ManagedSettingsStore::Name storeName(std::string_view name) { return {std::strin
 }  // namespace
 
 ZuveziPlanning::ZuveziPlanning(ZuveziCore& core, const Clock& wall, MomentTimers& timers)
-    : store(settings.make(storeName(ZuveziCore::storeName))),
+    : store(settings.make(storeName(names::storeName))),
       oldStores{},
       followStore([this]() -> ManagedSettingsStore& {
         for (std::size_t i = 0; i < oldStores.size(); ++i) {
-          oldStores[i] = &settings.make(storeName(ZuveziCore::oldStoreNames[i]));
+          oldStores[i] = &settings.make(storeName(names::oldStoreNames[i]));
         }
-        return settings.make(storeName(ZuveziCore::followStoreName));
+        return settings.make(storeName(names::followStoreName));
       }()),
       center(wall, timers),
       core_(core),
@@ -47,8 +47,8 @@ void ZuveziPlanning::settle(bool session, Date now) { shield(session, routineLoc
 void ZuveziPlanning::settle(Date now, bool signal) {
   const std::optional<RoutineLock> soon = routineLock(now + Seconds(30));
   const std::optional<RoutineLock> current = signal ? soon : routineLock(now);
-  const std::optional<Session> session = core_.session();
-  const ZuveziRules rules = core_.rules();
+  const std::optional<Session> session = core_.running.session();
+  const ZuveziRules rules = core_.running.rules();
   const std::optional<bool> decision = rules.shieldToSet(session, current, soon, now);
   if (!decision) return;
   if (*decision) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -131,7 +132,8 @@ class ZuveziPlanning final : public LockPlanning {
   std::atomic<NotificationCenter*> notifications_{nullptr};
   // One thread: the runs go in the order asked, never two at a time.
   std::unique_ptr<QThreadPool> runs_;
-  QFuture<void> lastRun_;  // guarded by the engine's planningLock
+  std::mutex runsLock_;  // guards lastRun_: runs are asked for from any thread
+  QFuture<void> lastRun_;
 };
 
 }  // namespace vamsu::lock

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lock/core/Date.h"
+#include "lock/time/Date.h"
 
 namespace vamsu::lock {
 

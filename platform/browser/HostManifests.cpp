@@ -1,6 +1,7 @@
 #include "platform/browser/HostManifests.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -19,32 +20,114 @@ QString fileName() { return QString::fromLatin1(kHostName.data(), static_cast<qs
 
 std::string text(std::string_view view) { return std::string(view); }
 
-// The folder the browser reads host manifests from.
-QString hostsFolder(const Browser& browser, const QString& configHome, const QString& home) {
-  if (browser.family == Family::Firefox) {
-    return QDir(home).filePath(QString::fromLatin1(browser.folder) + QStringLiteral("/native-messaging-hosts"));
-  }
-  return QDir(configHome).filePath(QString::fromLatin1(browser.folder) + QStringLiteral("/NativeMessagingHosts"));
+// A manifest is a few hundred bytes; a larger file there is not TIRLU's.
+constexpr qint64 kMaxManifest = 64 * 1024;
+
+QByteArray contentsOf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.read(kMaxManifest);
 }
 
-QString browserFolder(const Browser& browser, const QString& configHome, const QString& home) {
-  return QDir(browser.family == Family::Firefox ? home : configHome).filePath(QString::fromLatin1(browser.folder));
+// The manifest at `path` is TIRLU's and names a host that is no longer
+// there. Its path is only looked at, never run or removed.
+bool namesAGoneHost(const QString& path) {
+  const Json json = Json::parse(contentsOf(path).toStdString(), nullptr, false);
+  if (!json.is_object() || json.value("name", Json()) != text(kHostName)) return false;
+  const Json host = json.value("path", Json());
+  if (!host.is_string()) return false;
+  const QString hostPath = QString::fromStdString(host.get<std::string>());
+  if (!QDir::isAbsolutePath(hostPath)) return false;
+  const QFileInfo info(hostPath);
+  return !(info.isFile() && info.isExecutable());
+}
+
+bool onSearchPath(const std::string& command, const QStringList& searchPath) {
+  return std::any_of(searchPath.begin(), searchPath.end(), [&](const QString& folder) {
+    const QFileInfo program(QDir(folder).filePath(QString::fromStdString(command)));
+    return program.isFile() && program.isExecutable();
+  });
+}
+
+bool has(const Browser& browser, const UserPlaces& places) {
+  return std::any_of(browser.commands.begin(), browser.commands.end(),
+                     [&](const std::string& command) { return onSearchPath(command, places.searchPath); }) ||
+         std::any_of(browser.firstStartFiles.begin(), browser.firstStartFiles.end(),
+                     [&](const Place& place) { return QFileInfo(place.in(places)).isFile(); });
 }
 
 }  // namespace
 
+UserPlaces UserPlaces::ofThisUser() {
+  UserPlaces places{QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), {}};
+  for (const QString& folder : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts)) {
+    if (QDir::isAbsolutePath(folder)) places.searchPath << folder;
+  }
+  return places;
+}
+
+QString Place::in(const UserPlaces& places) const {
+  return QDir(base == Base::home ? places.home : places.configHome).filePath(QString::fromLatin1(path));
+}
+
 const std::vector<Browser>& browsers() {
+  using Base = Place::Base;
   // Debian's Chromium runs as "chromium", other systems' as
-  // "chromium-browser"; Mozilla's own Firefox also as "firefox-bin".
+  // "chromium-browser"; Mozilla's own Firefox also as "firefox-bin". A
+  // browser that has run is known by the file its first start makes: the
+  // Chromium family's "Local State", Firefox's list of profiles. Its folder
+  // alone would not do: the Chromium family keeps its manifests inside it,
+  // so TIRLU's own manifest would make a removed browser look present.
+  // Firefox reads them from ~/.mozilla even where it keeps its profiles in
+  // the configuration home, as Firefox ESR on Debian 12 does for a new user
+  // (~/.config/mozilla/firefox, and no ~/.mozilla at all).
   static const std::vector<Browser> table{
-      {"Chromium", Family::Chromium, "chromium", {"chromium", "chromium-browser"}},
-      {"Google Chrome", Family::Chromium, "google-chrome", {"chrome"}},
-      {"Microsoft Edge", Family::Chromium, "microsoft-edge", {"msedge"}},
-      {"Brave", Family::Chromium, "BraveSoftware/Brave-Browser", {"brave"}},
-      {"Vivaldi", Family::Chromium, "vivaldi", {"vivaldi-bin"}},
-      {"Firefox", Family::Firefox, ".mozilla", {"firefox-esr", "firefox", "firefox-bin"}},
+      {"Chromium",
+       Family::Chromium,
+       {Base::config, "chromium/NativeMessagingHosts"},
+       {{Base::config, "chromium/Local State"}},
+       {"chromium", "chromium-browser"},
+       {"chromium", "chromium-browser"}},
+      {"Google Chrome",
+       Family::Chromium,
+       {Base::config, "google-chrome/NativeMessagingHosts"},
+       {{Base::config, "google-chrome/Local State"}},
+       {"google-chrome", "google-chrome-stable"},
+       {"chrome"}},
+      {"Microsoft Edge",
+       Family::Chromium,
+       {Base::config, "microsoft-edge/NativeMessagingHosts"},
+       {{Base::config, "microsoft-edge/Local State"}},
+       {"microsoft-edge", "microsoft-edge-stable"},
+       {"msedge"}},
+      {"Brave",
+       Family::Chromium,
+       {Base::config, "BraveSoftware/Brave-Browser/NativeMessagingHosts"},
+       {{Base::config, "BraveSoftware/Brave-Browser/Local State"}},
+       {"brave-browser", "brave-browser-stable"},
+       {"brave"}},
+      {"Vivaldi",
+       Family::Chromium,
+       {Base::config, "vivaldi/NativeMessagingHosts"},
+       {{Base::config, "vivaldi/Local State"}},
+       {"vivaldi", "vivaldi-stable"},
+       {"vivaldi-bin"}},
+      {"Firefox",
+       Family::Firefox,
+       {Base::home, ".mozilla/native-messaging-hosts"},
+       {{Base::home, ".mozilla/firefox/profiles.ini"}, {Base::config, "mozilla/firefox/profiles.ini"}},
+       {"firefox-esr", "firefox"},
+       {"firefox-esr", "firefox", "firefox-bin"}},
   };
   return table;
+}
+
+std::vector<const Browser*> installed(const UserPlaces& places) {
+  std::vector<const Browser*> found;
+  for (const Browser& browser : browsers()) {
+    if (has(browser, places)) found.push_back(&browser);
+  }
+  return found;
 }
 
 QByteArray manifest(Family family, const QString& hostPath) {
@@ -64,15 +147,25 @@ QByteArray manifest(Family family, const QString& hostPath) {
 
 bool writeInto(const QString& folder, Family family, const QString& hostPath) {
   if (!QDir().mkpath(folder)) return false;
-  return writeFileAtomically(QDir(folder).filePath(fileName()), manifest(family, hostPath));
+  const QString path = QDir(folder).filePath(fileName());
+  const QByteArray wanted = manifest(family, hostPath);
+  if (!QFileInfo(path).isSymLink() && contentsOf(path) == wanted) return true;
+  return writeFileAtomically(path, wanted);
 }
 
-QStringList writeForInstalledBrowsers(const QString& hostPath, const QString& configHome, const QString& home) {
+QStringList writeFor(const UserPlaces& places, const QString& hostPath) {
   QStringList written;
+  const std::vector<const Browser*> present = installed(places);
   for (const Browser& browser : browsers()) {
-    if (!QFileInfo(browserFolder(browser, configHome, home)).isDir()) continue;
-    const QString folder = hostsFolder(browser, configHome, home);
-    if (writeInto(folder, browser.family, hostPath)) written << QDir(folder).filePath(fileName());
+    const QString folder = browser.hosts.in(places);
+    const QString path = QDir(folder).filePath(fileName());
+    if (std::find(present.begin(), present.end(), &browser) != present.end()) {
+      if (writeInto(folder, browser.family, hostPath)) written << path;
+    } else if (QFileInfo(path).isFile() && namesAGoneHost(path)) {
+      // A browser that was removed along with an installed TIRLU keeps no
+      // pointer to a host that is not there.
+      QFile::remove(path);
+    }
   }
   return written;
 }
@@ -81,25 +174,22 @@ QStringList writeForThisUser() {
   const QString host = OwnFiles::ofThisProgram().browserHost();
   // Without the host there is nothing a browser could start.
   if (!QFileInfo(host).isExecutable()) return {};
-  return writeForInstalledBrowsers(host, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                                   QDir::homePath());
+  return writeFor(UserPlaces::ofThisUser(), host);
 }
 
-QStringList withoutExtension(const QString& configHome, const QString& home, const QString& reached) {
+QStringList withoutExtension(const UserPlaces& places, const QString& reached) {
   QStringList names;
-  for (const Browser& browser : browsers()) {
-    if (!QFileInfo::exists(QDir(hostsFolder(browser, configHome, home)).filePath(fileName()))) continue;
-    const bool came = std::any_of(browser.programs.begin(), browser.programs.end(), [&](const std::string& program) {
+  for (const Browser* browser : installed(places)) {
+    const bool came = std::any_of(browser->programs.begin(), browser->programs.end(), [&](const std::string& program) {
       return QFileInfo::exists(QDir(reached).filePath(QString::fromStdString(program)));
     });
-    if (!came) names << QString::fromLatin1(browser.name);
+    if (!came) names << QString::fromLatin1(browser->name);
   }
   return names;
 }
 
 QStringList withoutExtensionForThisUser() {
-  return withoutExtension(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), QDir::homePath(),
-                          QString::fromStdString(reachedFolder()));
+  return withoutExtension(UserPlaces::ofThisUser(), QString::fromStdString(reachedFolder()));
 }
 
 }  // namespace vamsu::browser::HostManifests

@@ -54,8 +54,9 @@ class SwayIpc {
 };
 
 // A wlroots compositor's windows through zwlr_foreign_toplevel_manager_v1,
-// on a Wayland connection of its own.
-class WlrWindowControl final : public WindowControl {
+// on a Wayland connection of its own. A window moved to Sway's scratchpad
+// counts as minimised until it comes forward.
+class WlrWindowControl final : public KnownWindows<zwlr_foreign_toplevel_handle_v1*> {
  public:
   WlrWindowControl(wl_display* display, AppIdentifier ids) : display_(display), ids_(std::move(ids)) {}
 
@@ -82,31 +83,17 @@ class WlrWindowControl final : public WindowControl {
     return true;
   }
 
-  std::vector<RunningApp> runningApps() const override {
-    RunningAppList apps;
-    for (const auto& [handle, t] : toplevels_) {
-      if (!t.app.empty()) apps.add(t.app, t.name, t.hidden());
-    }
-    return apps.take();
-  }
-
-  std::optional<RunningApp> frontmostApp() const override {
-    for (const auto& [handle, t] : toplevels_) {
-      if (t.activated && !t.app.empty()) return appOf(t.app);
-    }
-    return std::nullopt;
-  }
-
   void hide(const std::string& id) override {
     QStringList sway;
-    for (auto& [handle, t] : toplevels_) {
-      if (t.app != id || t.hidden()) continue;
+    for (zwlr_foreign_toplevel_handle_v1* handle : shownWindows(id)) {
       zwlr_foreign_toplevel_handle_v1_set_minimized(handle);
       if (sway_.available()) {
+        Toplevel& t = toplevels_[handle];
         const QString pattern = SwayIpc::quotedPattern(t.appId);
         sway << QStringLiteral("[app_id=\"%1\"] move scratchpad").arg(pattern)
              << QStringLiteral("[class=\"%1\"] move scratchpad").arg(pattern);
         t.stashed = true;
+        windows_[handle].minimised = true;
       }
     }
     wl_display_flush(display_);
@@ -116,38 +103,26 @@ class WlrWindowControl final : public WindowControl {
   void raiseOwnWindow() override {
     if (!seat_) return;
     const std::string own = qGuiApp ? QGuiApplication::desktopFileName().toStdString() : std::string();
-    for (auto& [handle, t] : toplevels_) {
-      if (!own.empty() && t.app == own && !t.hidden()) {
-        zwlr_foreign_toplevel_handle_v1_activate(handle, seat_);
-        wl_display_flush(display_);
-        return;
-      }
+    if (own.empty()) return;
+    for (zwlr_foreign_toplevel_handle_v1* handle : shownWindows(own)) {
+      zwlr_foreign_toplevel_handle_v1_activate(handle, seat_);
+      wl_display_flush(display_);
+      return;
     }
   }
 
  private:
+  // What the protocol tells of a window besides what `windows_` keeps of it
+  // (its app, name and whether it is minimised or stashed): the compositor's
+  // own id, and what the next "done" makes true.
   struct Toplevel {
     QString appId;  // as the compositor names it
-    std::string app;
-    QString name;
-    bool minimised = false, activated = false;
+    bool minimised = false;
     bool stashed = false;  // moved to Sway's scratchpad, until it comes forward
     bool known = false;    // its first "done" has come
-    // What the next "done" makes true.
     QString nextAppId;
     bool nextMinimised = false, nextActivated = false;
-    bool hidden() const { return minimised || stashed; }
   };
-
-  RunningApp appOf(const std::string& id) const {
-    RunningApp app{id, {}, true};
-    for (const auto& [handle, t] : toplevels_) {
-      if (t.app != id) continue;
-      app.name = t.name;
-      app.hidden = app.hidden && t.hidden();
-    }
-    return app;
-  }
 
   void readEvents() {
     if (wl_display_prepare_read(display_) == 0) {
@@ -162,27 +137,33 @@ class WlrWindowControl final : public WindowControl {
 
   void done(zwlr_foreign_toplevel_handle_v1* handle) {
     Toplevel& t = toplevels_[handle];
+    Window& w = windows_[handle];
     const bool fresh = !t.known;
-    const bool wasShown = !t.hidden();
-    const bool wasActive = t.activated;
+    const bool wasShown = !w.minimised;
+    const bool wasActive = active_ == handle;
     if (t.nextAppId != t.appId || fresh) {
       t.appId = t.nextAppId;
-      t.app = ids_.idOf({{t.appId}, {t.appId}, 0});
-      t.name = ids_.nameOf(t.app);
+      w.app = ids_.idOf({{t.appId}, {t.appId}, 0});
+      w.name = ids_.nameOf(w.app);
     }
     t.minimised = t.nextMinimised;
-    t.activated = t.nextActivated;
-    if (t.activated) t.stashed = false;
+    if (t.nextActivated) {
+      active_ = handle;
+      t.stashed = false;
+    } else if (wasActive) {
+      active_ = nullptr;
+    }
+    w.minimised = t.minimised || t.stashed;
     t.known = true;
-    if (!announce_ || t.app.empty()) return;
+    if (!announce_ || w.app.empty()) return;
     bool launched = false;
     if (fresh) {
       launched = true;
-      for (const auto& [other, o] : toplevels_) launched = launched && (other == handle || o.app != t.app);
+      for (const auto& [other, o] : windows_) launched = launched && (other == handle || o.app != w.app);
     }
-    if (launched) tell(Event::Launched, appOf(t.app));
-    if (!fresh && !wasShown && !t.hidden()) tell(Event::ShownAgain, appOf(t.app));
-    if (t.activated && !wasActive) tell(Event::Activated, appOf(t.app));
+    if (launched) tell(Event::Launched, appOf(w.app));
+    if (!fresh && !wasShown && !w.minimised) tell(Event::ShownAgain, appOf(w.app));
+    if (active_ == handle && !wasActive) tell(Event::Activated, appOf(w.app));
   }
 
   // --- Wayland's callbacks.
@@ -224,7 +205,10 @@ class WlrWindowControl final : public WindowControl {
     static_cast<WlrWindowControl*>(data)->done(handle);
   }
   static void closed(void* data, zwlr_foreign_toplevel_handle_v1* handle) {
-    static_cast<WlrWindowControl*>(data)->toplevels_.erase(handle);
+    auto* self = static_cast<WlrWindowControl*>(data);
+    self->toplevels_.erase(handle);
+    self->windows_.erase(handle);
+    if (self->active_ == handle) self->active_ = nullptr;
     zwlr_foreign_toplevel_handle_v1_destroy(handle);
   }
   static void parent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {}

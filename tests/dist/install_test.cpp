@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/paint/LogoPainter.h"
+#include "platform/browser/HostManifests.h"
 #include "platform/json/Json.h"
 
 namespace vamsu {
@@ -54,7 +55,7 @@ Ran run(const QString& program, const QStringList& arguments,
 }
 
 // Installs the build into `root` as DESTDIR, below `prefix`, as `make
-// install` does; answers the files installed, relative to the prefix.
+// install` does; answers the files installed, relative to the root.
 QStringList install(const QString& root, const QString& prefix) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DESTDIR"), root);
@@ -63,21 +64,46 @@ QStringList install(const QString& root, const QString& prefix) {
   EXPECT_EQ(installed.exitCode, 0) << installed.output.toStdString();
   // The root was empty: all that is in it now was installed.
   QStringList files;
-  const QString base = root + prefix;
-  for (QDirIterator it(base, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
-    files << QDir(base).relativeFilePath(it.next());
+  for (QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
+    files << QDir(root).relativeFilePath(it.next());
   }
   files.sort();
   return files;
 }
 
-// A user of its own for a run of TIRLU: a home with a Chromium and a Firefox
-// configuration folder and the XDG folders inside it.
+// The helper's manifests for every user, relative to the root, as the
+// browsers read them: Firefox's and the Chromium family's.
+const QStringList kSystemManifests{
+    QStringLiteral("etc/chromium/native-messaging-hosts/nl.vamsu.tirlu.json"),
+    QStringLiteral("etc/opt/chrome/native-messaging-hosts/nl.vamsu.tirlu.json"),
+    QStringLiteral("etc/opt/edge/native-messaging-hosts/nl.vamsu.tirlu.json"),
+    QStringLiteral("usr/lib/mozilla/native-messaging-hosts/nl.vamsu.tirlu.json"),
+};
+
+// Each of them is, byte for byte, what TIRLU writes for a user, naming
+// `host` (an absolute path, as installed).
+void expectSystemManifestsNaming(const QString& root, const QString& host) {
+  for (const QString& manifest : kSystemManifests) {
+    QFile in(root + u'/' + manifest);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << manifest.toStdString();
+    const auto family = manifest.contains(QStringLiteral("mozilla")) ? browser::HostManifests::Family::Firefox
+                                                                     : browser::HostManifests::Family::Chromium;
+    EXPECT_EQ(QString::fromUtf8(in.readAll()), QString::fromUtf8(browser::HostManifests::manifest(family, host)))
+        << manifest.toStdString();
+  }
+}
+
+// A user of its own for a run of TIRLU: a home where Chromium and Firefox
+// have run, and the XDG folders inside it.
 class User {
  public:
   User() {
-    QDir(home()).mkpath(QStringLiteral(".config/chromium"));
-    QDir(home()).mkpath(QStringLiteral(".mozilla"));
+    // What each browser's first start leaves, as Debian 12's make it.
+    for (const QString& made : {QStringLiteral(".config/chromium/Local State"),
+                                QStringLiteral(".config/mozilla/firefox/profiles.ini")}) {
+      QDir(home()).mkpath(QFileInfo(file(made)).path());
+      (void)QFile(file(made)).open(QIODevice::WriteOnly);
+    }
     QDir(home()).mkpath(QStringLiteral("run"));
     QFile::setPermissions(dir_.filePath(QStringLiteral("run")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -160,9 +186,15 @@ TEST(Install, PutsADesktopAppInPlaceAndTakesItAwayAgain) {
   for (const char* expected :
        {"bin/TIRLU", TIRLU_INSTALLED_HOST, "share/gnome-shell/extensions/tirlu@vamsu.nl/extension.js",
         "share/gnome-shell/extensions/tirlu@vamsu.nl/metadata.json", "share/tirlu/browser/extension/manifest.json",
-        "share/tirlu/browser/tirlu@vamsu.nl.xpi"}) {
-    EXPECT_TRUE(files.contains(QLatin1String(expected))) << expected;
+        "share/tirlu/browser/tirlu@vamsu.nl.xpi", "share/doc/tirlu/copyright", "share/doc/tirlu/changelog.gz",
+        "share/man/man1/TIRLU.1.gz"}) {
+    EXPECT_TRUE(files.contains(QStringLiteral("usr/local/") + QLatin1String(expected))) << expected;
   }
+  // An install for every user tells every user's browsers where its helper
+  // is, in the folders the browsers read whatever the prefix.
+  expectSystemManifestsNaming(root, prefix + QStringLiteral("/" TIRLU_INSTALLED_HOST));
+  for (const QString& manifest : kSystemManifests) EXPECT_TRUE(files.contains(manifest)) << manifest.toStdString();
+  EXPECT_FALSE(files.contains(QStringLiteral("usr/local/share/lintian/overrides/tirlu"))) << "only the package's";
 
   // The desktop entry names the installed program, the icon and the window.
   const QString entryFile = installed + QStringLiteral("/share/applications/") + kBundleId + QStringLiteral(".desktop");
@@ -208,7 +240,7 @@ TEST(Install, PutsADesktopAppInPlaceAndTakesItAwayAgain) {
   // Taking it away removes every file it put in place, and its own folders.
   QFile list(dir.filePath(QStringLiteral("installed.txt")));
   ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-  for (const QString& file : files) list.write((installed + u'/' + file + u'\n').toUtf8());
+  for (const QString& file : files) list.write((root + u'/' + file + u'\n').toUtf8());
   list.close();
   const Ran removed = run(QStringLiteral(TIRLU_CMAKE),
                           {"-DMANIFEST=" + list.fileName(), "-P", kSource + QStringLiteral("/dist/Uninstall.cmake")});
@@ -239,11 +271,36 @@ TEST(Install, ThePackageHoldsWhatTheInstallPutsInPlaceAndNamesItsLibraries) {
   QStringList packed;
   for (const QString& line : contents.output.split(u'\n', Qt::SkipEmptyParts)) {
     if (line.startsWith(u'd')) continue;
-    const QString path = line.section(QStringLiteral(" ./"), 1);
-    if (path.startsWith(QStringLiteral("usr/"))) packed << path.mid(4);
+    packed << line.section(QStringLiteral(" ./"), 1);
   }
   packed.sort();
   EXPECT_EQ(packed, files);
+
+  // Unpacked into a root of its own, the package tells every user's
+  // browsers where its helper is.
+  const QString unpacked = dir.filePath(QStringLiteral("unpacked"));
+  const Ran unpack = run(QStringLiteral("dpkg-deb"), {"--extract", deb, unpacked});
+  ASSERT_EQ(unpack.exitCode, 0) << unpack.output.toStdString();
+  expectSystemManifestsNaming(unpacked, QStringLiteral("/usr/" TIRLU_INSTALLED_HOST));
+  EXPECT_TRUE(QFileInfo(unpacked + QStringLiteral("/usr/" TIRLU_INSTALLED_HOST)).isExecutable());
+  // What it puts in /etc is the administrator's to change, and stays until
+  // a purge: dpkg knows it as configuration.
+  const Ran control = run(QStringLiteral("dpkg-deb"), {"--control", deb, dir.filePath(QStringLiteral("control"))});
+  ASSERT_EQ(control.exitCode, 0) << control.output.toStdString();
+  QStringList inEtc = packed.filter(QRegularExpression(QStringLiteral("^etc/")));
+  inEtc.replaceInStrings(QRegularExpression(QStringLiteral("^")), QStringLiteral("/"));
+  EXPECT_EQ(read(dir.filePath(QStringLiteral("control/conffiles"))).split(u'\n', Qt::SkipEmptyParts), inEtc);
+  // No maintainer script: the private libraries need no ldconfig.
+  for (const char* script : {"postinst", "postrm", "preinst", "prerm"}) {
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("control/")) + QLatin1String(script))) << script;
+  }
+
+  // Debian's own checker finds neither an error nor a warning.
+  const Ran lintian = run(QStringLiteral("lintian"), {"--fail-on", "error,warning", deb});
+  EXPECT_EQ(lintian.exitCode, 0) << lintian.output.toStdString();
+  const QStringList complaints =
+      lintian.output.split(u'\n').filter(QRegularExpression(QStringLiteral("^[EW]: ")));
+  EXPECT_EQ(complaints, QStringList()) << lintian.output.toStdString();
 
   const Ran depends = run(QStringLiteral("dpkg-deb"), {"--field", deb, "Depends"});
   ASSERT_EQ(depends.exitCode, 0) << depends.output.toStdString();
@@ -254,6 +311,24 @@ TEST(Install, ThePackageHoldsWhatTheInstallPutsInPlaceAndNamesItsLibraries) {
     EXPECT_TRUE(depends.output.contains(QRegularExpression(QStringLiteral("(^|, )%1( |,|$)").arg(name))))
         << library << " in " << depends.output.toStdString();
   }
+}
+
+// The manual page tells of every variable the README's table has, and of
+// no other.
+TEST(Install, TheManualPageNamesTheVariablesOfTheReadme) {
+  const QRegularExpression variable(QStringLiteral("VAMSU_[A-Z_]+"));
+  QSet<QString> inReadme;
+  for (const QString& line : read(kSource + QStringLiteral("/README.md")).split(u'\n')) {
+    if (line.startsWith(QStringLiteral("| `VAMSU_"))) inReadme << variable.match(line).captured();
+  }
+  ASSERT_FALSE(inReadme.isEmpty());
+  QSet<QString> inPage;
+  const QString page = read(kBuild + QStringLiteral("/dist/doc/TIRLU.1"));
+  for (auto it = variable.globalMatch(page.section(QStringLiteral(".SH ENVIRONMENT"), 1).section(QStringLiteral(".SH "), 0, 0));
+       it.hasNext();) {
+    inPage << it.next().captured();
+  }
+  EXPECT_EQ(inPage, inReadme);
 }
 
 // The files below a folder, each with its time and contents, to tell which
@@ -284,6 +359,15 @@ TEST(Install, LeavesTheBuildAsItWasSoInstallsCanRunSideBySide) {
     if (before.value(it.key()) != it.value()) changed << it.key();
   }
   EXPECT_TRUE(changed.isEmpty()) << changed.join(u' ').toStdString();
+}
+
+// An install for one user (into the home) puts nothing outside its prefix:
+// TIRLU writes that user's manifests itself.
+TEST(Install, AnInstallForOneUserPutsNothingOutsideItsPrefix) {
+  QTemporaryDir dir;
+  const QStringList files = install(dir.filePath(QStringLiteral("root")), QStringLiteral("/home/pupil/.local"));
+  ASSERT_FALSE(files.isEmpty());
+  EXPECT_EQ(files.filter(QRegularExpression(QStringLiteral("^home/pupil/\\.local/"))), files);
 }
 
 TEST(Install, ARunFromTheBuildNamesTheBuildsOwnFiles) {

@@ -1,7 +1,8 @@
 // The website lock end to end: a real browser with TIRLU's extension, the real
 // native-messaging host, the link and the browser pass in this process, and a
-// local web server for the sites. The browser runs headless on a throwaway
-// profile; the test reads its tabs through the profile's own debugging port.
+// local web server for the sites. The browser runs headless in a new user's
+// home that it set up itself; the test reads its tabs through the profile's
+// own debugging port.
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -100,6 +101,12 @@ class BidiTabs final : public TabReader {
         call(QStringLiteral("browsingContext.create"), {{"type", "tab"}})[QStringLiteral("context")].toString();
     call(QStringLiteral("browsingContext.navigate"), {{"context", context}, {"url", url.toString()}, {"wait", "none"}});
     return context;
+  }
+  // Installs an extension for this session; answers its id.
+  QString installExtension(const QString& xpi) {
+    return call(QStringLiteral("webExtension.install"),
+                {{"extensionData", QJsonObject{{"type", "archivePath"}, {"path", xpi}}}})[QStringLiteral("extension")]
+        .toString();
   }
   QString urlOf(const QString& tab) override {
     const QJsonArray contexts = call(QStringLiteral("browsingContext.getTree"), {})[QStringLiteral("contexts")].toArray();
@@ -221,70 +228,127 @@ class BrowserEndToEnd : public ::testing::Test {
     EXPECT_FALSE(web_.requestsFor(QStringLiteral("/")).empty());
   }
 
+  // A home of a new user, with nothing in it yet: the browser sets it up
+  // itself, as on its first start.
+  QString freshHome() const {
+    const QString home = dir_.filePath(QStringLiteral("home"));
+    EXPECT_TRUE(QDir().mkpath(home));
+    return home;
+  }
+  QProcessEnvironment environmentIn(const QString& home) const {
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("HOME"), home);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) env.remove(QLatin1String(name));
+    return env;
+  }
+  // The folders TIRLU finds that user's browsers by, as at its start.
+  static browser::HostManifests::UserPlaces placesOf(const QString& home) {
+    return {home, home + QStringLiteral("/.config"), browser::HostManifests::UserPlaces::ofThisUser().searchPath};
+  }
+  // Runs a browser's first start to its own end.
+  static void firstStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, arguments);
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(first.waitForFinished(kStartMs)) << "the first start did not end";
+  }
+  // TIRLU's start for that user: the manifest of each browser it has, and
+  // until the extension ran, the browser is named in the lock settings.
+  void tirluStarts(const QString& home, const QString& manifest, const QString& name) {
+    const QStringList written = browser::HostManifests::writeFor(placesOf(home), QStringLiteral(TIRLU_BROWSER_HOST));
+    EXPECT_TRUE(written.contains(home + u'/' + manifest)) << written.join(u' ').toStdString();
+    EXPECT_TRUE(browser::HostManifests::withoutExtension(placesOf(home), notes()).contains(name));
+  }
+  // Once the extension ran, the lock settings no longer name the browser.
+  void checkNoted(const QString& home, const QString& program, const QString& name) {
+    EXPECT_TRUE(QFileInfo::exists(notes() + u'/' + program));
+    EXPECT_FALSE(browser::HostManifests::withoutExtension(placesOf(home), notes()).contains(name));
+  }
+
   QTemporaryDir dir_;
   LocalHttpServer web_;
   std::unique_ptr<browser::NativeHostLink> link_;
   QProcess browser_;
 };
 
-// Both browsers are in tools/packages.txt, so `make test` has them.
+// Both browsers are in tools/packages.txt, so `make test` has them. Each
+// runs on a home that the browser set up on a first start of its own; the
+// test makes none of its folders. Then TIRLU starts and writes the
+// manifests, the extension is added, and a locked site in front goes blank.
 TEST_F(BrowserEndToEnd, ChromiumBlanksALockedSiteInFront) {
   const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
   ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed: run make setup";
-  const QString profile = dir_.filePath(QStringLiteral("profile"));
-  ASSERT_TRUE(browser::HostManifests::writeInto(profile + QStringLiteral("/NativeMessagingHosts"),
-                                                browser::HostManifests::Family::Chromium,
-                                                QStringLiteral(TIRLU_BROWSER_HOST)));
-  browser_.setProcessEnvironment(environment());
-  browser_.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                            QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
-                            QStringLiteral("--disable-background-networking"),
-                            QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                            QStringLiteral("--user-data-dir=") + profile,
-                            QStringLiteral("--load-extension=") + QStringLiteral(TIRLU_EXTENSION_DIR),
-                            QStringLiteral("--host-resolver-rules=MAP *.test 127.0.0.1"),
-                            QStringLiteral("--remote-debugging-port=0"), QStringLiteral("about:blank")});
+  const QString home = freshHome();
+  const QProcessEnvironment env = environmentIn(home);
+  // Headless, Chromium would keep a throwaway profile of its own: it is
+  // pointed at the folder it uses on a desktop.
+  const QString profile = home + QStringLiteral("/.config/chromium");
+  const QStringList headless{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                             QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
+                             QStringLiteral("--disable-background-networking"),
+                             QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                             QStringLiteral("--user-data-dir=") + profile};
+  firstStart(chromium, headless + QStringList{QStringLiteral("--dump-dom"), QStringLiteral("about:blank")}, env);
+  ASSERT_TRUE(QFileInfo(profile + QStringLiteral("/Default")).isDir()) << "Chromium made no profile";
+
+  tirluStarts(home, QStringLiteral(".config/chromium/NativeMessagingHosts/nl.vamsu.tirlu.json"),
+              QStringLiteral("Chromium"));
+
+  browser_.setProcessEnvironment(env);
+  browser_.start(chromium, headless + QStringList{QStringLiteral("--load-extension=") + QStringLiteral(TIRLU_EXTENSION_DIR),
+                                                  QStringLiteral("--host-resolver-rules=MAP *.test 127.0.0.1"),
+                                                  QStringLiteral("--remote-debugging-port=0"), QStringLiteral("about:blank")});
   ASSERT_TRUE(browser_.waitForStarted());
   QFile portFile(profile + QStringLiteral("/DevToolsActivePort"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return portFile.exists() && portFile.size() > 0; }, kStartMs));
   ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
   DevToolsTabs tabs(portFile.readLine().trimmed().toInt());
   checkBlanking(tabs, "chromium");
-  EXPECT_TRUE(QFileInfo::exists(notes() + QStringLiteral("/chromium")));
+  checkNoted(home, QStringLiteral("chromium"), QStringLiteral("Chromium"));
+}
+
+// The default profile that Firefox chose, from the folder it keeps its
+// profiles in: the one its installation is tied to.
+QString defaultFirefoxProfile(const QString& home) {
+  for (const QString& root : {home + QStringLiteral("/.config/mozilla/firefox"), home + QStringLiteral("/.mozilla/firefox")}) {
+    QFile installs(root + QStringLiteral("/installs.ini"));
+    if (!installs.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : installs.readAll().split('\n')) {
+      if (line.startsWith("Default=")) return root + u'/' + QString::fromUtf8(line.mid(8).trimmed());
+    }
+  }
+  return {};
 }
 
 TEST_F(BrowserEndToEnd, FirefoxEsrBlanksALockedSiteInFront) {
   const QString firefox = QStandardPaths::findExecutable(QStringLiteral("firefox-esr"));
   ASSERT_FALSE(firefox.isEmpty()) << "firefox-esr is not installed: run make setup";
-  const QString home = dir_.filePath(QStringLiteral("home"));
-  const QString profile = dir_.filePath(QStringLiteral("profile"));
-  ASSERT_TRUE(browser::HostManifests::writeInto(home + QStringLiteral("/.mozilla/native-messaging-hosts"),
-                                                browser::HostManifests::Family::Firefox,
-                                                QStringLiteral(TIRLU_BROWSER_HOST)));
-  // Test-only preferences: an unsigned extension in the profile is taken in
-  // without a question; the test's sites resolve to this machine.
-  QDir(profile).mkpath(QStringLiteral("extensions"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TIRLU_EXTENSION_XPI), profile + QStringLiteral("/extensions/tirlu@vamsu.nl.xpi")));
+  const QString home = freshHome();
+  const QProcessEnvironment env = environmentIn(home);
+  // One picture and Firefox ends, with its profile made where it keeps them.
+  firstStart(firefox,
+             {QStringLiteral("--headless"), QStringLiteral("--no-remote"), QStringLiteral("--screenshot"),
+              dir_.filePath(QStringLiteral("first.png")), QStringLiteral("about:blank")},
+             env);
+  const QString profile = defaultFirefoxProfile(home);
+  ASSERT_FALSE(profile.isEmpty()) << "Firefox made no profile";
+
+  tirluStarts(home, QStringLiteral(".mozilla/native-messaging-hosts/nl.vamsu.tirlu.json"), QStringLiteral("Firefox"));
+
+  // Test-only preferences: the test's sites resolve to this machine.
   QFile prefs(profile + QStringLiteral("/user.js"));
-  ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(prefs.open(QIODevice::WriteOnly | QIODevice::Append));
   prefs.write(
-      "user_pref(\"xpinstall.signatures.required\", false);\n"
-      "user_pref(\"extensions.autoDisableScopes\", 0);\n"
-      "user_pref(\"extensions.enabledScopes\", 15);\n"
       "user_pref(\"network.dns.localDomains\", \"www.sub.locked.test,open.test\");\n"
       "user_pref(\"dom.security.https_first\", false);\n"
       "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n");
   prefs.close();
 
-  // Until the extension has run, the lock settings name Firefox.
-  EXPECT_EQ(browser::HostManifests::withoutExtension(dir_.filePath(QStringLiteral("config")), home, notes()),
-            QStringList{"Firefox"});
-
-  QProcessEnvironment env = environment();
-  env.insert(QStringLiteral("HOME"), home);
+  // Its default profile, as a start from the desktop takes it.
   browser_.setProcessEnvironment(env);
-  browser_.start(firefox, {QStringLiteral("--headless"), QStringLiteral("--no-remote"), QStringLiteral("--profile"),
-                           profile, QStringLiteral("--remote-debugging-port=0"), QStringLiteral("about:blank")});
+  browser_.start(firefox, {QStringLiteral("--headless"), QStringLiteral("--remote-debugging-port=0"),
+                           QStringLiteral("about:blank")});
   ASSERT_TRUE(browser_.waitForStarted());
   QFile portFile(profile + QStringLiteral("/WebDriverBiDiServer.json"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return portFile.exists() && portFile.size() > 0; }, kStartMs));
@@ -293,11 +357,10 @@ TEST_F(BrowserEndToEnd, FirefoxEsrBlanksALockedSiteInFront) {
   BidiTabs tabs(QUrl(QStringLiteral("ws://%1:%2/session")
                          .arg(server[QStringLiteral("ws_host")].toString())
                          .arg(server[QStringLiteral("ws_port")].toInt())));
+  // The unsigned extension goes in as "Load Temporary Add-on" takes it.
+  ASSERT_EQ(tabs.installExtension(QStringLiteral(TIRLU_EXTENSION_XPI)), QStringLiteral("tirlu@vamsu.nl"));
   checkBlanking(tabs, "firefox-esr");
-  // So the lock settings no longer name Firefox.
-  EXPECT_TRUE(QFileInfo::exists(notes() + QStringLiteral("/firefox-esr")));
-  EXPECT_EQ(browser::HostManifests::withoutExtension(dir_.filePath(QStringLiteral("config")), home, notes()),
-            QStringList());
+  checkNoted(home, QStringLiteral("firefox-esr"), QStringLiteral("Firefox"));
 }
 
 // The id that the host manifests allow is the one the browsers derive from

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <random>
 
@@ -331,53 +333,160 @@ TEST(BrowserWire, TheSocketFolderFollowsTheRuntimeFolder) {
   EXPECT_EQ(linkSocket("/run/user/1000/TIRLU"), "/run/user/1000/TIRLU/browsers");
 }
 
-TEST(HostManifestsTest, WrittenIntoEachBrowserFolderThatExists) {
-  QTemporaryDir config;
-  QTemporaryDir home;
-  QDir(config.path()).mkpath(QStringLiteral("chromium"));
-  QDir(config.path()).mkpath(QStringLiteral("BraveSoftware/Brave-Browser"));
-  QDir(home.path()).mkpath(QStringLiteral(".mozilla"));
-  const QStringList written =
-      HostManifests::writeForInstalledBrowsers(QStringLiteral("/opt/tirlu/tirlu-browser-host"), config.path(), home.path());
-  EXPECT_EQ(written, (QStringList{config.filePath(QStringLiteral("chromium/NativeMessagingHosts/nl.vamsu.tirlu.json")),
-                                  config.filePath(QStringLiteral(
-                                      "BraveSoftware/Brave-Browser/NativeMessagingHosts/nl.vamsu.tirlu.json")),
-                                  home.filePath(QStringLiteral(".mozilla/native-messaging-hosts/nl.vamsu.tirlu.json"))}));
-  EXPECT_FALSE(QFileInfo::exists(config.filePath(QStringLiteral("google-chrome"))));
+// A user of its own: a home, its configuration home and a folder on its
+// search path, with what the browsers the case has would have put there.
+class BrowserUser {
+ public:
+  BrowserUser() { QDir(dir_.path()).mkpath(QStringLiteral("bin")); }
 
-  QFile chromium(written[0]);
-  ASSERT_TRUE(chromium.open(QIODevice::ReadOnly));
-  EXPECT_EQ(Json::parse(chromium.readAll().toStdString()).dump(),
+  HostManifests::UserPlaces places() const {
+    return {dir_.filePath(QStringLiteral("home")), dir_.filePath(QStringLiteral("home/.config")),
+            {dir_.filePath(QStringLiteral("bin"))}};
+  }
+  QString home(const QString& path) const { return dir_.filePath(QStringLiteral("home/") + path); }
+  // A program on the search path; one that may not be run does not count.
+  void command(const QString& name, bool executable = true) const {
+    QFile file(dir_.filePath(QStringLiteral("bin/") + name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+    if (executable) file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+  }
+  void folder(const QString& path) const { ASSERT_TRUE(QDir().mkpath(home(path))); }
+  void file(const QString& path, const QByteArray& bytes) const {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(home(path)).path()));
+    QFile out(home(path));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+  }
+  QString read(const QString& path) const {
+    QFile in(home(path));
+    return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+const QString kFirefoxManifest = QStringLiteral(".mozilla/native-messaging-hosts/nl.vamsu.tirlu.json");
+const QString kChromiumManifest = QStringLiteral(".config/chromium/NativeMessagingHosts/nl.vamsu.tirlu.json");
+
+// Each way a browser shows that the user has it leads to the manifest in the
+// folder that browser reads, made where it is missing. Firefox ESR on Debian
+// 12 keeps a new user's profiles in the configuration home and makes no
+// ~/.mozilla, yet reads the manifest only from ~/.mozilla.
+TEST(HostManifestsTest, WrittenForEachBrowserTheUserHasIntoTheFolderItReads) {
+  struct Case {
+    const char* what;
+    std::function<void(const BrowserUser&)> has;
+    QString manifest;  // empty: none anywhere
+  };
+  const std::vector<Case> cases{
+      {"Firefox with its profiles in the configuration home",
+       [](const BrowserUser& user) { user.file(QStringLiteral(".config/mozilla/firefox/profiles.ini"), "[General]\n"); },
+       kFirefoxManifest},
+      {"Firefox with its profiles in ~/.mozilla",
+       [](const BrowserUser& user) { user.file(QStringLiteral(".mozilla/firefox/profiles.ini"), "[General]\n"); },
+       kFirefoxManifest},
+      {"Firefox ESR on the search path, never started",
+       [](const BrowserUser& user) { user.command(QStringLiteral("firefox-esr")); }, kFirefoxManifest},
+      {"Chromium on the search path, never started",
+       [](const BrowserUser& user) { user.command(QStringLiteral("chromium")); }, kChromiumManifest},
+      {"Brave by the file of its first start",
+       [](const BrowserUser& user) { user.file(QStringLiteral(".config/BraveSoftware/Brave-Browser/Local State"), "{}"); },
+       QStringLiteral(".config/BraveSoftware/Brave-Browser/NativeMessagingHosts/nl.vamsu.tirlu.json")},
+      {"a Google Chrome that may not be run",
+       [](const BrowserUser& user) { user.command(QStringLiteral("google-chrome"), false); }, QString()},
+      {"a ~/.mozilla that another program made", [](const BrowserUser& user) { user.folder(QStringLiteral(".mozilla")); },
+       QString()},
+      {"a Chromium folder with no more than a manifest in it",
+       [](const BrowserUser& user) { user.folder(QStringLiteral(".config/chromium/NativeMessagingHosts")); }, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const BrowserUser user;
+    c.has(user);
+    const QStringList written = HostManifests::writeFor(user.places(), QStringLiteral("/opt/tirlu/tirlu-browser-host"));
+    EXPECT_EQ(written, c.manifest.isEmpty() ? QStringList() : QStringList{user.home(c.manifest)});
+    if (c.manifest.isEmpty()) {
+      EXPECT_FALSE(QFileInfo::exists(user.home(QStringLiteral(".mozilla/native-messaging-hosts"))));
+      EXPECT_FALSE(QFileInfo::exists(user.home(QStringLiteral(".config/google-chrome"))));
+      continue;
+    }
+    const Json json = Json::parse(user.read(c.manifest).toStdString(), nullptr, false);
+    ASSERT_TRUE(json.is_object());
+    EXPECT_EQ(json.value("path", Json()), "/opt/tirlu/tirlu-browser-host");
+    EXPECT_EQ(json.value("name", Json()), "nl.vamsu.tirlu");
+  }
+
+  // What each family allows.
+  EXPECT_EQ(Json::parse(HostManifests::manifest(HostManifests::Family::Chromium, QStringLiteral("/opt/t/host")).toStdString())
+                .dump(),
             Json({{"name", "nl.vamsu.tirlu"},
                   {"description", "TIRLU blanks the websites it locks"},
-                  {"path", "/opt/tirlu/tirlu-browser-host"},
+                  {"path", "/opt/t/host"},
                   {"type", "stdio"},
                   {"allowed_origins", {"chrome-extension://niddimadeoebjecahdkbhmhomlpmfmdd/"}}})
                 .dump());
-  QFile firefox(written[2]);
-  ASSERT_TRUE(firefox.open(QIODevice::ReadOnly));
-  EXPECT_EQ(Json::parse(firefox.readAll().toStdString())["allowed_extensions"], Json({"tirlu@vamsu.nl"}));
+  EXPECT_EQ(Json::parse(HostManifests::manifest(HostManifests::Family::Firefox, QStringLiteral("/opt/t/host")).toStdString())
+                ["allowed_extensions"],
+            Json({"tirlu@vamsu.nl"}));
 }
 
-// Only a browser that has the manifest and never started the host is named:
-// one without a configuration folder has no manifest, and a note of any of a
+// An uninstalled TIRLU leaves manifests that name its removed host. The next
+// start writes its own host into those of browsers the user has, takes
+// TIRLU's away from those of browsers the user no longer has, and leaves
+// alone what names a host that is still there or is not TIRLU's.
+TEST(HostManifestsTest, AManifestNamingAGoneHostIsRewrittenOrTakenAway) {
+  const BrowserUser user;
+  user.file(QStringLiteral(".config/mozilla/firefox/profiles.ini"), "[General]\n");
+  const QByteArray gone = HostManifests::manifest(HostManifests::Family::Firefox, user.home(QStringLiteral("gone/host")));
+  user.file(kFirefoxManifest, gone);
+  const QString vivaldi = QStringLiteral(".config/vivaldi/NativeMessagingHosts/nl.vamsu.tirlu.json");
+  user.file(vivaldi, HostManifests::manifest(HostManifests::Family::Chromium, user.home(QStringLiteral("gone/host"))));
+  user.command(QStringLiteral("other-host"));
+  const QString chrome = QStringLiteral(".config/google-chrome/NativeMessagingHosts/nl.vamsu.tirlu.json");
+  const QByteArray otherInstall = HostManifests::manifest(
+      HostManifests::Family::Chromium, QFileInfo(user.places().searchPath[0] + QStringLiteral("/other-host")).filePath());
+  user.file(chrome, otherInstall);
+  const QString edge = QStringLiteral(".config/microsoft-edge/NativeMessagingHosts/nl.vamsu.tirlu.json");
+  user.file(edge, R"({"name": "org.example.other", "path": "/gone"})");
+
+  EXPECT_EQ(HostManifests::writeFor(user.places(), QStringLiteral("/usr/libexec/tirlu/tirlu-browser-host")),
+            QStringList{user.home(kFirefoxManifest)});
+  EXPECT_EQ(Json::parse(user.read(kFirefoxManifest).toStdString())["path"], "/usr/libexec/tirlu/tirlu-browser-host");
+  EXPECT_FALSE(QFileInfo::exists(user.home(vivaldi)));
+  EXPECT_EQ(user.read(chrome).toUtf8(), otherInstall);
+  EXPECT_EQ(user.read(edge), QStringLiteral(R"({"name": "org.example.other", "path": "/gone"})"));
+}
+
+// Every browser the user has is named until its extension has started the
+// host, whether a manifest was there before or not; a note of any of a
 // browser's programs counts for it.
-TEST(HostManifestsTest, BrowsersWithTheManifestButNoNoteAreThoseWithoutTheExtension) {
-  QTemporaryDir config;
-  QTemporaryDir home;
+TEST(HostManifestsTest, BrowsersTheUserHasWithoutANoteAreThoseWithoutTheExtension) {
+  const BrowserUser user;
   QTemporaryDir notes;
-  QDir(config.path()).mkpath(QStringLiteral("chromium"));
-  QDir(config.path()).mkpath(QStringLiteral("vivaldi"));
-  QDir(home.path()).mkpath(QStringLiteral(".mozilla"));
-  HostManifests::writeForInstalledBrowsers(QStringLiteral("/opt/tirlu/tirlu-browser-host"), config.path(), home.path());
-  QDir(config.path()).mkpath(QStringLiteral("google-chrome"));
-  EXPECT_EQ(HostManifests::withoutExtension(config.path(), home.path(), notes.path()),
-            (QStringList{"Chromium", "Vivaldi", "Firefox"}));
+  user.file(QStringLiteral(".config/mozilla/firefox/profiles.ini"), "[General]\n");
+  user.command(QStringLiteral("chromium"));
+  user.file(QStringLiteral(".config/vivaldi/Local State"), "{}");
+  EXPECT_EQ(HostManifests::withoutExtension(user.places(), notes.path()), (QStringList{"Chromium", "Vivaldi", "Firefox"}));
+  EXPECT_FALSE(QFileInfo::exists(user.home(QStringLiteral(".mozilla")))) << "naming them writes nothing";
 
   ASSERT_TRUE(noteReached(notes.path().toStdString(), "firefox-esr"));
   ASSERT_TRUE(noteReached(notes.path().toStdString(), "chromium"));
   ASSERT_TRUE(noteReached(notes.path().toStdString(), "brave"));
-  EXPECT_EQ(HostManifests::withoutExtension(config.path(), home.path(), notes.path()), QStringList{"Vivaldi"});
+  EXPECT_EQ(HostManifests::withoutExtension(user.places(), notes.path()), QStringList{"Vivaldi"});
+}
+
+// Only absolute PATH folders count: a relative one would depend on the
+// folder TIRLU was started in.
+TEST(HostManifestsTest, ThisUsersSearchPathKeepsOnlyAbsoluteFolders) {
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", "/usr/bin:bin::./local:/opt/x/bin");
+  const HostManifests::UserPlaces places = HostManifests::UserPlaces::ofThisUser();
+  qputenv("PATH", path);
+  EXPECT_EQ(places.searchPath, (QStringList{"/usr/bin", "/opt/x/bin"}));
+  EXPECT_EQ(places.home, QDir::homePath());
 }
 
 }  // namespace

@@ -280,7 +280,7 @@ TEST_F(LockChannel, TheStateCarriesThisComputersKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     camera.isPaired = c.paired;
-    for (int i = 0; i < c.points; ++i) core.remember(pointCode(i), std::nullopt, std::nullopt, core.trustedNow());
+    for (int i = 0; i < c.points; ++i) core.touchpoints.remember(pointCode(i), std::nullopt, std::nullopt, core.trustedNow());
     const Json state = value("staat");
     EXPECT_EQ(state["nfc"], true);
     EXPECT_EQ(state["camera"], true);
@@ -324,7 +324,7 @@ TEST_F(LockChannel, AChoiceIsReplacedKindByKind) {
   stored.applicationTokens = {{"org.a"}, {"org.b"}};
   stored.categoryTokens = {{"spel"}};
   stored.webDomainTokens = {{"a.nl"}};
-  ASSERT_TRUE(core.setSelection(stored));
+  ASSERT_TRUE(core.selected.setSelection(stored));
 
   // A list holding a value that is not a string opens the picker.
   pickers.appChoice = std::vector<std::string>{"org.z"};
@@ -405,7 +405,7 @@ TEST_F(LockChannel, ABreakTakesTheMinutesCutToWholeOnesOrTen) {
     EXPECT_EQ(reply["uitkomst"], "pauze");
     EXPECT_EQ(reply["tot"], channel_args::millis(at + minutes(c.minutes)));
     EXPECT_EQ(reply["actief"], true) << "merged into the state";
-    core.finish(core.trustedNow(), false, false);
+    core.ending.finish(core.trustedNow(), false, false);
   }
 }
 
@@ -556,14 +556,14 @@ TEST_F(LockChannel, AStartingTouchIsToldBeforeTheAnswerWhichWaitsForThePlanning)
 
 TEST_F(LockChannel, OnlyATouchOnAMealCarriesTheTableFlag) {
   const lock::Date start = core.trustedNow();
-  core.begin(start, {.source = "tik", .tapped = true, .table = "zt" + pointCode(7).substr(2)});
+  core.life.begin(start, {.source = "tik", .tapped = true, .table = "zt" + pointCode(7).substr(2)});
   pass(minutes(30));
   value("tikAan");
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0]["tafel"], true) << heard[0].dump();
   EXPECT_FALSE(core.defaults.flag(keys::active)) << "the touch ended the meal";
 
-  core.begin(core.trustedNow(), {.source = "tik", .tapped = true});
+  core.life.begin(core.trustedNow(), {.source = "tik", .tapped = true});
   pass(minutes(30));
   value("tikAan");
   ASSERT_EQ(heard.size(), 2u);

@@ -67,6 +67,7 @@ app::VamsuApp& ScreenHarness::start() {
   services.timers = &folder.time;
   services.sleep = &sleep;
   services.languages = [this] { return languages_; };
+  services.textScale = textScale;
   root_ = std::make_unique<app::VamsuApp>(
       backend_, memory, std::nullopt,
       std::make_unique<app::ThemeSetting>(choiceOf(setup_.look), std::nullopt, &memory), nullptr, services);

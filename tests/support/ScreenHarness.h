@@ -23,6 +23,10 @@
 
 class QWidget;
 
+namespace vamsu::platform {
+class TextScale;
+}
+
 namespace vamsu::app {
 class AppStore;
 class VamsuApp;
@@ -123,6 +127,8 @@ class ScreenHarness {
   StudyFolder folder;
   FakeSleepClock sleep;
   app::FileMemory memory;
+  // The desktop's text scale the app follows, set before `start`; none: 1.
+  platform::TextScale* textScale = nullptr;
 
  private:
   void mountWidget(QWidget* page);

@@ -5,6 +5,7 @@
 #include "app/data/focusmodel/Millis.h"
 #include "app/data/focusmodel/FocusSession.h"
 #include "platform/json/Json.h"
+#include "platform/json/JsonMillis.h"
 
 // The one session format of the app side: the device setting "sessie", the
 // live-focus record's "sessie" and the lock channel's "volg" carry it.

@@ -3,15 +3,13 @@
 #include <cstdint>
 
 #include "app/data/focusmodel/Moment.h"
-#include "platform/json/JsonMillis.h"
 
 // Moments as they cross a channel or sit in a device setting: whole
 // milliseconds since 1970, floored on the way out and rounded on the way in
-// (`roundedMillis`, shared with every other moment reader).
+// (`roundedMillis` in `platform/json/JsonMillis.h`, shared with every other
+// moment reader: only a reader of JSON needs it, so the time alone comes
+// without the JSON library).
 namespace vamsu::app {
-
-using vamsu::kMillisLimit;
-using vamsu::roundedMillis;
 
 // The whole milliseconds of a moment, rounded towards minus infinity (1 µs
 // before 1970 is -1).

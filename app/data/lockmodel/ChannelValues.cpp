@@ -6,6 +6,7 @@
 
 #include "app/data/focusmodel/Millis.h"
 #include "app/data/lockmodel/ZuveziTypeError.h"
+#include "platform/json/JsonMillis.h"
 
 namespace vamsu::app::channel_values {
 namespace {

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "app/data/focusmodel/Millis.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

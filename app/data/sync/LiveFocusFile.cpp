@@ -4,6 +4,7 @@
 
 #include "app/data/focusmodel/Millis.h"
 #include "platform/json/Json.h"
+#include "platform/json/JsonMillis.h"
 
 namespace vamsu::app {
 namespace {

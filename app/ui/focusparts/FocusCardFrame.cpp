@@ -302,11 +302,16 @@ void FocusCardFrame::place() {
   const double titleNatural = KitText::naturalWidth(title_->text(), ThemeX::ty(this).pageTitle());
   double titleWidth = std::min(rowWidth, titleNatural + 2);
   if (trailing_) {
+    // The trailing piece keeps its own height (a round close button stays
+    // 44 across over a title row of 41), centred on the row.
     const QSize hint = trailing_->sizeHint();
     const double tw = std::min(rowWidth, hint.width() / z);
-    const double th = std::min(l.titleHeight, std::max(hint.height() / z, 0.0));
+    const double th = std::max(hint.height() / z, 0.0);
     titleWidth = std::max(0.0, std::min({titleWidth, rowWidth - 84, rowWidth - tw}));
-    piece(trailing_, QRectF(20 + rowWidth - tw, l.top + (l.titleHeight - th) / 2, tw, th), true);
+    // On a whole pixel, so the piece is not made a pixel taller to cover a
+    // half one.
+    const double ty = std::round((l.top + (l.titleHeight - th) / 2) * z) / z;
+    piece(trailing_, QRectF(20 + rowWidth - tw, ty, tw, th), true);
   }
   piece(title_, QRectF(20, l.top, titleWidth, l.titleHeight), true);
 

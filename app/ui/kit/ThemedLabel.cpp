@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include "app/ui/base/WideChange.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -12,6 +13,8 @@ ThemedLabel::ThemedLabel(const QString& text, Style style, QWidget* parent)
 }
 
 bool ThemedLabel::event(QEvent* event) {
+  // A new text scale reaches it as a new layout width does.
+  if (event->type() == KitX::wideChange()) follow();
   switch (event->type()) {
     case QEvent::PaletteChange:
     case QEvent::ParentChange:

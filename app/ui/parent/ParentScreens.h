@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <any>
 #include <optional>
 
 #include "app/core/Future.h"

@@ -10,10 +10,12 @@
 #include "app/ui/kit/BrandLogo.h"
 #include "app/ui/root/IslandTrial.h"
 #include "app/ui/base/PhoneFrame.h"
+#include "app/ui/base/WideChange.h"
 #include "app/ui/root/ToolkitTexts.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/LookFade.h"
 #include "app/ui/theme/SystemType.h"
+#include "platform/textscale/TextScale.h"
 
 namespace vamsu::app {
 
@@ -28,13 +30,12 @@ AppContainer::AppContainer(std::unique_ptr<ThemeSetting> look, QWidget* parent,
                            std::function<QStringList()> languages, Clock& clock, TimerSource& timers)
     : QWidget(parent), look_(std::move(look)), languages_(std::move(languages)) {
   ThemeSetting::setCurrent(look_.get());
-  // A text scale fixed for the run holds for everything inside, snack bars
-  // included.
-  const std::optional<double> scale = startTextScale();
-  AppTheme::setTextScale(this, scale);
+  // The text scale holds for everything inside, snack bars included.
+  textScale_ = startTextScale();
+  AppTheme::setTextScale(this, textScale_);
   // Standard controls inside write in the app's body face unless a screen
   // names another style.
-  setFont(SystemType::style(400, 15, 20, 0).withScale(scale.value_or(1)).font());
+  setFont(SystemType::style(400, 15, 20, 0).withScale(textScale_.value_or(1)).font());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -95,6 +96,29 @@ void AppContainer::applyTheme() {
   shown_ = next;
   AppTheme::apply(this, next);
   if (fade) fade_->start(before);
+}
+
+void AppContainer::followTextScale(platform::TextScale* desktop) {
+  if (desktopScale_ == desktop) return;
+  if (desktopScale_) disconnect(desktopScale_, nullptr, this, nullptr);
+  desktopScale_ = desktop;
+  if (desktop) connect(desktop, &platform::TextScale::changed, this, &AppContainer::applyTextScale);
+  applyTextScale();
+}
+
+void AppContainer::applyTextScale() {
+  std::optional<double> scale = startTextScale();
+  if (!scale && desktopScale_) scale = desktopScale_->factor();
+  if (scale == textScale_) return;
+  textScale_ = scale;
+  AppTheme::setTextScale(this, scale);
+  setFont(SystemType::style(400, 15, 20, 0).withScale(scale.value_or(1)).font());
+  // What is on screen is laid out again where it stands, as when the
+  // window crosses the wide layout's edge: pages, their scroll positions
+  // and what is typed in their fields stay. Standard controls take their
+  // style sheets again, whose sizes follow the scale.
+  if (shown_) AppTheme::apply(this, *shown_);
+  KitX::announceWidth(this);
 }
 
 void AppContainer::followLanguage() {

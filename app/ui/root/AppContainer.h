@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -10,6 +11,10 @@
 #include "app/data/device/ThemeSetting.h"
 #include "platform/time/Clock.h"
 #include "platform/time/TimerSource.h"
+
+namespace vamsu::platform {
+class TextScale;
+}
 
 namespace vamsu::app {
 
@@ -28,8 +33,9 @@ Brightness platformBrightness();
 // What every app that runs in the host's content view has: the screenshot
 // boundary (the one widget a screenshot run renders) around everything, the
 // appearance setting made current and its theme put on everything inside
-// (a change of look cross-fades over 200 ms), the run's text scale, and the
-// page tree, built anew when the system's preferred language changes, with
+// (a change of look cross-fades over 200 ms), the text scale (the run's
+// fixed one, else the desktop's, followed while the app runs), and the page
+// tree, built anew when the system's preferred language changes, with
 // the toolkit's own texts in the same language. Subclasses say what the
 // page is.
 class AppContainer : public QWidget {
@@ -45,6 +51,12 @@ class AppContainer : public QWidget {
   QString pageLanguage() const { return pageLanguage_; }
   // The fade from the old look to the new one, laid over the boundary.
   LookFade* lookFade() const { return fade_; }
+  // Follows the desktop's text scale (none: 1) unless the run fixes one
+  // (VAMSU_LETTER): when it changes, every open page is laid out again
+  // where it stands.
+  void followTextScale(platform::TextScale* desktop);
+  // The text scale everything inside takes; none: 1.
+  std::optional<double> textScale() const { return textScale_; }
 
  protected:
   AppContainer(std::unique_ptr<ThemeSetting> look, QWidget* parent,
@@ -63,6 +75,7 @@ class AppContainer : public QWidget {
 
  private:
   void applyTheme();
+  void applyTextScale();
   void followLanguage();
 
   std::unique_ptr<ThemeSetting> look_;
@@ -70,6 +83,8 @@ class AppContainer : public QWidget {
   QWidget* boundary_;
   LookFade* fade_ = nullptr;
   std::optional<Brightness> shown_;
+  QPointer<platform::TextScale> desktopScale_;
+  std::optional<double> textScale_;
   StartLogo* logo_ = nullptr;
   PhoneFrame* frame_ = nullptr;
   QString pageLanguage_;

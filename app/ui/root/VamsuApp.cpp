@@ -158,6 +158,8 @@ VamsuApp::VamsuApp(std::shared_ptr<LocalBackend> backend, FileMemory& memory, st
       TikMoment::take(*tap_, services_.clock->nowMillis())) {
     TikMoment::keepProbe(tap_->outcome);
   }
+  // The page is built at the desktop's text scale when it is known already.
+  followTextScale(services_.textScale);
   buildPage();
   // Any other launch touch shows over the first page.
   if (tap_ && tap_->outcome != QStringLiteral("koppelen") && tap_->outcome != QStringLiteral("proeftik")) {

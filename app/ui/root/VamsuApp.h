@@ -13,6 +13,10 @@
 #include "platform/time/TimerSource.h"
 #include "platform/wake/SleepClock.h"
 
+namespace vamsu::platform {
+class TextScale;
+}
+
 namespace vamsu::app {
 
 class AppLifecycle;
@@ -34,6 +38,8 @@ struct RootServices {
   TimerSource* timers = &TimerSource::system();
   const SleepClock* sleep = &SleepClock::system();
   std::function<QStringList()> languages = systemLanguages;
+  // The desktop's text scale, followed while the app runs; none: 1.
+  platform::TextScale* textScale = nullptr;
 };
 
 // The root of App: owns the store, hands it to every screen, shows the

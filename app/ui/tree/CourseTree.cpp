@@ -12,12 +12,10 @@
 #include "app/data/focusmodel/Moment.h"
 #include "app/data/tree/scene/Curves.h"
 #include "app/data/tree/scene/Sky.h"
-#include "app/data/tree/scene/Tones.h"
 #include "app/data/tree/shape/GrowthFilm.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/tree/SkyTime.h"
-#include "app/ui/tree/TreeColors.h"
 #include "app/ui/tree/TreeMotion.h"
 #include "app/ui/tree/TreePainter.h"
 #include "platform/time/Clock.h"
@@ -59,46 +57,6 @@ double fadeIn(double t) {
   return bezier(0.0, 1.0, (lo + hi) / 2);
 }
 
-QColor toward(const QColor& a, const QColor& b, double t) { return qcolorOf(lerp(rgbaOf(a), rgbaOf(b), t)); }
-
-struct Colours {
-  QColor wood, ink, soft, line, blossom, fruit, shade, accent;
-  std::array<QColor, 3> tones;
-};
-
-Colours coloursOf(const AppColors& c, const QColor& course, double haze) {
-  const TreePalette palette = treePaletteOf(c);
-  const Rgba courseRgba = rgbaOf(course);
-  Colours out;
-  const auto hazed = [&](const QColor& x) { return haze > 0 ? toward(x, c.background, haze) : x; };
-  out.wood = hazed(qcolorOf(treeWood(palette)));
-  out.ink = hazed(c.textSecondary);
-  out.soft = hazed(c.textSoft);
-  const QColor toneColour = hazed(course);
-  out.blossom = hazed(qcolorOf(blossomOf(courseRgba)));
-  out.accent = hazed(c.warn);
-  out.fruit = hazed(qcolorOf(treeFruit(courseRgba, palette)));
-  out.line = c.line;
-  QColor shade = c.background;
-  shade.setAlphaF(0.28f);
-  out.shade = shade;
-  const TreeTones tones = treeTones(rgbaOf(toneColour), palette);
-  out.tones = {qcolorOf(tones.base), qcolorOf(tones.darker), qcolorOf(tones.lighter)};
-  return out;
-}
-
-void applyColours(TreePainter::Params& p, const Colours& c) {
-  p.wood = c.wood;
-  p.ink = c.ink;
-  p.soft = c.soft;
-  p.line = c.line;
-  p.blossom = c.blossom;
-  p.fruit = c.fruit;
-  p.shade = c.shade;
-  p.accent = c.accent;
-  p.tones = c.tones;
-}
-
 }  // namespace
 
 // ---- Statics ---------------------------------------------------------------
@@ -118,7 +76,7 @@ TreePainter CourseTree::pngPainter(const QColor& color, const AppColors& palette
   p.fit = 1;
   p.ground = false;
   p.lockScreen = true;
-  applyColours(p, coloursOf(palette, color, 0));
+  p.colourWith(palette, color);
   return TreePainter(std::move(p));
 }
 
@@ -434,7 +392,7 @@ TreePainter CourseTree::painter() const {
   p.grow = off ? 1 : r;
   p.fit = config_.fit;
   p.ground = config_.ground;
-  applyColours(p, coloursOf(c, course, config_.haze));
+  p.colourWith(c, course, config_.haze);
   if (controller_ && target_) p.mix = controller_->value();
   p.from = fromLook_;
   p.tickFrom = tickFrom_;

@@ -43,6 +43,44 @@ constexpr double kOthers = 0.4;
 constexpr int kManyTrees = 13;      // from here on no tree animates
 constexpr double kRebuildEvery = 5;  // s, while a session runs
 constexpr int kPickedHeight = 54;    // the row (44) and its space above (10)
+constexpr double kLeastApart = 44;   // between neighbours' feet, where the row has room
+
+// The distances between the feet of neighbouring trees (n - 1 of them) in
+// a row `d` wide, for half widths `hw` squeezed by `f` with a gap `g`. Each
+// is its pair's reach plus the gap, and at least 44 apart. Where those
+// least distances would carry the last trees past the row's end (many
+// courses on a narrow row), the row keeps its trees instead: the wider
+// pairs close up, all by one share, so the narrow ones keep their 44; with
+// not even 44 for each, the trees stand evenly over the row.
+std::vector<double> stepsBetween(const std::vector<double>& hw, double f, double g, double d) {
+  const std::size_t n = hw.size();
+  std::vector<double> base(n > 0 ? n - 1 : 0);
+  for (std::size_t k = 1; k < n; ++k) base[k - 1] = 0.72 * (hw[k - 1] + hw[k]) * f + g;
+  const auto total = [&base](double share, double least) {
+    double sum = 0;
+    for (const double b : base) sum += std::max(b * share, least);
+    return sum;
+  };
+  if (base.empty()) return base;
+  // The room between the first foot and the last: the row less the outer
+  // half widths and the gaps at its two ends.
+  const double room = std::max(d - (hw.front() + hw.back()) * f - 2 * g, 0.0);
+  std::vector<double> steps(base.size());
+  if (total(1, kLeastApart) <= room + 1e-9) {
+    for (std::size_t k = 0; k < base.size(); ++k) steps[k] = std::max(base[k], kLeastApart);
+    return steps;
+  }
+  const double least = std::min(kLeastApart, room / double(base.size()));
+  // The share at which the distances fill the room exactly: the total
+  // grows with it, from all-least at 0 to too wide at 1.
+  double low = 0, high = 1;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = (low + high) / 2;
+    (total(mid, least) > room ? high : low) = mid;
+  }
+  for (std::size_t k = 0; k < base.size(); ++k) steps[k] = std::max(base[k] * low, least);
+  return steps;
+}
 
 }  // namespace
 
@@ -84,9 +122,10 @@ ForestPlan ForestPlan::of(const std::vector<QString>& ids, const std::vector<Tre
   for (int k = 1; k < n; ++k) e += reach(k);
   const double f = plan.d < e ? plan.d / e : 1;
   const double g = std::max(plan.d - e, 0.0) / (n + 1);
+  const std::vector<double> steps = stepsBetween(hw, f, g, plan.d);
   double cursor = plan.L - hw[0] * f;
   for (int k = 0; k < n; ++k) {
-    const double step = k == 0 ? 2 * hw[0] * f + g : std::max(reach(k) * f + g, 44.0);
+    const double step = k == 0 ? 2 * hw[0] * f + g : steps[k - 1];
     double x = cursor + step;
     cursor = x;
     x += (double(TreeShape::hash(ids[k]) & 0xFF) / 255 - 0.5) * 0.3 * g;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ui/theme/AppColors.h"
+#include "app/ui/tree/TreePainter.h"
 
 namespace vamsu::app::tree {
 
@@ -27,6 +28,23 @@ QColor faded(QColor c, double k) { return withAlpha(c, c.alphaF() * k); }
 TreePalette treePaletteOf(const AppColors& c) {
   return {rgbaOf(c.background), rgbaOf(c.surface), rgbaOf(c.line),   rgbaOf(c.text),  rgbaOf(c.textSecondary),
           rgbaOf(c.textSoft),   rgbaOf(c.warn),    rgbaOf(c.good),   rgbaOf(c.accent)};
+}
+
+void TreePainter::Params::colourWith(const AppColors& c, const QColor& course, double haze) {
+  const TreePalette palette = treePaletteOf(c);
+  const Rgba courseRgba = rgbaOf(course);
+  const auto hazed = [&](const QColor& x) { return haze > 0 ? tree::mix(x, c.background, haze) : x; };
+  wood = hazed(qcolorOf(treeWood(palette)));
+  ink = hazed(c.textSecondary);
+  soft = hazed(c.textSoft);
+  blossom = hazed(qcolorOf(blossomOf(courseRgba)));
+  accent = hazed(c.warn);
+  fruit = hazed(qcolorOf(treeFruit(courseRgba, palette)));
+  line = c.line;
+  shade = c.background;
+  shade.setAlphaF(0.28f);
+  const TreeTones treeTone = treeTones(rgbaOf(hazed(course)), palette);
+  tones = {qcolorOf(treeTone.base), qcolorOf(treeTone.darker), qcolorOf(treeTone.lighter)};
 }
 
 }  // namespace vamsu::app::tree

@@ -13,6 +13,10 @@
 class QPainter;
 class QSizeF;
 
+namespace vamsu::app {
+struct AppColors;
+}
+
 namespace vamsu::app::tree {
 
 class TreeShape;
@@ -49,6 +53,11 @@ class TreePainter {
     bool firstStill = false;
     bool lockScreen = false;
     Moment sky{};  // the moment whose sky decides day and night
+
+    // The tree of a course in `course`'s colour on the theme's palette,
+    // `haze` of the way toward the background (0: none). The one way every
+    // tree takes its colours: a view, its PNG, the tests and the benchmarks.
+    void colourWith(const AppColors& c, const QColor& course, double haze = 0);
   };
 
   explicit TreePainter(Params params) : p_(std::move(params)) {}

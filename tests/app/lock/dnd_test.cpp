@@ -6,7 +6,7 @@
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/dnd/DndRules.h"
 #include "app/data/store/dnd/DndSync.h"
-#include "app/data/focusmodel/Millis.h"
+#include "platform/json/Json.h"
 #include "tests/support/FakeTime.h"
 #include "tests/support/ScopedEnv.h"
 

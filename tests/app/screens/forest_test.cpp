@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/data/store/AppStore.h"
@@ -88,6 +89,44 @@ TEST_F(Forest, OneCourseStandsInTheMiddleOfItsRow) {
   EXPECT_NEAR(plan.spots[0].x, 300 + jitter, 1e-9);
   EXPECT_NEAR(tree->geometry().center().x() + 0.5, 300 + jitter, 1.0);
   EXPECT_EQ(forest->scene()->height(), 52 + 220);
+}
+
+// However many courses there are, every tree stands on the meadow: a row
+// too narrow for them all squeezes them, and where even the least distance
+// between neighbours would carry the last ones past the meadow's end, the
+// distance gives way instead.
+TEST_F(Forest, EveryTreeStandsOnTheMeadowHoweverManyThereAre) {
+  for (const int count : {5, 20, 64}) {
+    // Trees of every size: some grown over many hours, some just planted.
+    Json sessions = Json::array();
+    for (int i = 0; i < count; i += 2) {
+      sessions.push_back(session("s" + std::to_string(i), "c" + std::to_string(i), 60 * (i % 7 + 1) * 10));
+    }
+    for (const QSize size : {QSize(390, 844), QSize(1200, 800)}) {
+      ForestSection* forest = start(studyOf(count, {{"study_sessions", sessions}}), size);
+      const auto& plan = forest->plan();
+      ASSERT_EQ(plan.spots.size(), std::size_t(count));
+      const int left = forest->scene()->mapTo(forest, QPoint()).x();
+      double least = 1e9;
+      std::vector<double> xs;
+      for (const tree::ForestSpot& spot : plan.spots) {
+        EXPECT_GE(spot.x, plan.L - 1e-9) << count << " at " << size.width() << ": tree " << spot.index;
+        EXPECT_LE(spot.x, plan.L + plan.d + 1e-9) << count << " at " << size.width() << ": tree " << spot.index;
+        xs.push_back(spot.x);
+        // The tree's view is where its spot says, inside the scene.
+        CourseTree* tree = forest->treeOf(forest->courses()[spot.index].id);
+        ASSERT_TRUE(tree);
+        EXPECT_TRUE(forest->scene()->rect().contains(QPoint(tree->geometry().center().x() - left, 0)))
+            << count << " at " << size.width() << ": tree " << spot.index;
+      }
+      std::sort(xs.begin(), xs.end());
+      for (std::size_t k = 1; k < xs.size(); ++k) least = std::min(least, xs[k] - xs[k - 1]);
+      // Neighbours keep 44 apart where the meadow has room for that.
+      if (44.0 * (count - 1) <= plan.d) {
+        EXPECT_GE(least, 44 - 0.3 * 44) << count << " at " << size.width();
+      }
+    }
+  }
 }
 
 TEST_F(Forest, ThirteenTreesStandStill) {

@@ -368,11 +368,23 @@ TEST_F(LockSetup, ATooLargeChoiceShowsOnTheSettingsRow) {
 
 // A browser that could run the extension but never did keeps chosen websites
 // open: the row says so as for a missing permission and opens the apps
-// sheet, which names the browser.
+// sheet, which names the browser. With no website chosen, neither names one.
 TEST_F(LockSetup, ABrowserWithoutTheExtensionShowsOnTheRowAndInTheAppsSheet) {
   const auto& links = app::shell::settingsLinks();
   state({{"apps", 2}, {"browsersZonderExtensie", {"Chromium", "Firefox"}}});
   EXPECT_EQ(links.appsLabel(*store().lockBridge().zuvezi()).first, "2 apps") << "no websites, nothing stays open";
+  links.openApps(screen.place(), {});
+  screen.settle();
+  ASSERT_TRUE(find("mac-apps")) << "the row goes straight to the picker";
+  QTest::keyClick(navigator()->top(), Qt::Key_Escape);
+  screen.settle();
+  app::showSheet(screen.place(), [](QWidget* parent) { return new app::AppsSheet(parent); });
+  screen.settle();
+  ASSERT_TRUE(find("apps"));
+  EXPECT_FALSE(find("browser Chromium") || find("browser Firefox")) << "the sheet names no browser either";
+  EXPECT_FALSE(shows("Werkt niet · geen extensie"));
+  QTest::keyClick(navigator()->top(), Qt::Key_Escape);
+  screen.settle();
 
   state({{"apps", 2}, {"sites", 1}, {"browsersZonderExtensie", {"Chromium", "Firefox"}}});
   EXPECT_EQ(links.appsLabel(*store().lockBridge().zuvezi()).first, "Werkt niet · geen extensie");

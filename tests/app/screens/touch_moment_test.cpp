@@ -35,6 +35,7 @@
 #include "app/ui/screens/touch/TikScreen.h"
 #include "app/ui/screens/touch/TouchDialogs.h"
 #include "app/ui/screens/touch/TouchTexts.h"
+#include "app/ui/tree/CourseTree.h"
 #include "platform/motion/ReducedMotion.h"
 #include "tests/app/lock/FakeLock.h"
 #include "tests/app/screens/FocusFakes.h"
@@ -142,6 +143,8 @@ class TouchMoment : public ::testing::Test {
     }
     return nullptr;
   }
+
+  friend class TreeFromTheFirstFrame;
 
   platform::FixedMotion motion{false};
   ScreenHarness screen;
@@ -611,6 +614,13 @@ TEST_F(TouchMomentPhone, AnotherDevicesCardClosesFromItsCloseButton) {
   ASSERT_EQ(pages(), 1) << "still open after 120 s";
   QWidget* close = shown<QWidget>("sluit");
   ASSERT_TRUE(close);
+  // The button keeps its round 44 whatever height its title row has, and
+  // nothing it stands in cuts it.
+  EXPECT_EQ(close->size(), QSize(44, 44));
+  for (QWidget* up = close->parentWidget(); up && up != page(); up = up->parentWidget()) {
+    EXPECT_TRUE(QRect(QPoint(), up->size()).contains(QRect(close->mapTo(up, QPoint()), close->size())))
+        << up->metaObject()->className();
+  }
   testing::clickOn(close);
   screen.advance(400ms);
   EXPECT_EQ(pages(), 0);
@@ -622,6 +632,56 @@ TEST_F(TouchMomentPhone, ATouchInOfThisDevicesSessionEndsByItselfWithoutACloseBu
   ASSERT_TRUE(page());
   ASSERT_TRUE(page()->cardLayout());
   EXPECT_FALSE(shown<QWidget>("sluit"));
+}
+
+// The tree of a moment stands where it belongs from the first frame: the
+// clock has not moved when it is looked at, and the refresh a second later
+// moves nothing.
+class TreeFromTheFirstFrame {
+ public:
+  template <typename Test>
+  static void check(Test& t, std::initializer_list<const char*> outcomes) {
+    for (const char* outcome : outcomes) {
+      if (QByteArray(outcome) == "timer") {
+        // Another device's session: its timer stays on the card.
+        t.adopt(t.lockMap());
+        FocusSession phone;
+        phone.id = QStringLiteral("ph");
+        phone.device = QStringLiteral("iphone");
+        phone.mine = false;
+        phone.start = t.screen.store().focus().focusNow() - 5min;
+        phone.courseId = QStringLiteral("wis");
+        t.screen.store().devices().setOtherSessions({phone});
+      } else {
+        t.screen.store().devices().setOtherSessions({});
+        t.adopt(t.running());
+      }
+      t.show(QString::fromLatin1(outcome));
+      ASSERT_TRUE(t.page()) << outcome;
+      auto* tree = t.template shown<tree::CourseTree>("boom-wis");
+      ASSERT_TRUE(tree) << outcome;
+      QWidget* slot = tree->parentWidget();
+      const auto at = [&t](const QWidget* w) { return QRect(w->mapTo(t.page(), QPoint()), w->size()); };
+      const QRect first = at(tree), slotFirst = at(slot);
+      const double sizeFirst = tree->config().size;
+      t.screen.advance(1s);
+      ASSERT_EQ(t.template shown<tree::CourseTree>("boom-wis"), tree) << outcome;
+      EXPECT_EQ(at(tree), first) << outcome;
+      EXPECT_EQ(at(slot), slotFirst) << outcome;
+      EXPECT_EQ(tree->config().size, sizeFirst) << outcome;
+      EXPECT_GT(tree->width(), 100) << outcome;
+      TikControl::the().reset();
+      t.screen.settle();
+    }
+  }
+};
+
+TEST_F(TouchMomentPhone, TheCardsTreeStandsInItsSlotFromTheFirstFrame) {
+  TreeFromTheFirstFrame::check(*this, {"timer", "kiezen", "wacht"});
+}
+
+TEST_F(TouchMoment, ThePagesTreeStandsInItsSlotFromTheFirstFrame) {
+  TreeFromTheFirstFrame::check(*this, {"kiezen", "wacht", "aan"});
 }
 
 // The break choice: four round buttons of 62 by 62, 14 apart, whole, on the

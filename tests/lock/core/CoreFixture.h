@@ -86,7 +86,7 @@ class CoreFixture : public ::testing::Test {
     for (int i = 0; i < apps; ++i) chosen.applicationTokens.insert({"app." + std::to_string(i)});
     for (int i = 0; i < sites; ++i) chosen.webDomainTokens.insert({"site" + std::to_string(i) + ".nl"});
     for (int i = 0; i < categories; ++i) chosen.categoryTokens.insert({"categorie." + std::to_string(i)});
-    ASSERT_TRUE(core.setSelection(chosen));
+    ASSERT_TRUE(core.selected.setSelection(chosen));
   }
 
   // Stores a value of any kind, as another writer might have left it.

@@ -27,14 +27,14 @@ class AppEntriesTest : public CoreFixture {
 TEST_F(AppEntriesTest, AHeldLockKeepsTheEndRuleOfTheDefaults) {
   planEnd("af", 60);
   select(1);
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true});
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true});
   EXPECT_FALSE(core.configure(std::nullopt, std::nullopt, End::stop(45), std::nullopt, now + minutes(5)));
   EXPECT_EQ(core.defaults.get(keys::planEndMinutes), 60);
   EXPECT_TRUE(core.configure(std::nullopt, std::nullopt, End::stop(60), std::nullopt, now + minutes(5)));
   EXPECT_FALSE(core.configure(std::nullopt, std::nullopt, std::nullopt, true, now + minutes(5)));
   EXPECT_FALSE(core.defaults.exists(keys::planFixed.name));
 
-  core.finish(now + minutes(6), false, false);
+  core.ending.finish(now + minutes(6), false, false);
   EXPECT_TRUE(core.configure(std::nullopt, std::nullopt, End::stop(45), true, now + minutes(7)));
   EXPECT_EQ(core.defaults.get(keys::planEndKind), "af");
   EXPECT_EQ(core.defaults.get(keys::planEndMinutes), 45);
@@ -78,10 +78,10 @@ TEST_F(AppEntriesTest, ThePlannedBlockAndPause) {
 
 TEST_F(AppEntriesTest, ARunningSessionKeepsItsLengthWhenTheDefaultsChange) {
   core.setPlanBlock(25, 5);
-  core.begin(now, {.source = "app"});
+  core.life.begin(now, {.source = "app"});
   core.defaults.remove(keys::sessionBlock.name);
   core.setPlanBlock(50, std::nullopt);
-  EXPECT_EQ(core.rules().blockMinutes(), 25);
+  EXPECT_EQ(core.running.rules().blockMinutes(), 25);
 }
 
 TEST_F(AppEntriesTest, StartingFromTheAppUpToADayBack) {
@@ -95,14 +95,14 @@ TEST_F(AppEntriesTest, StartingFromTheAppUpToADayBack) {
     SCOPED_TRACE(secondsSince1970(c.start));
     const auto out = core.startFromApp(IdAndName{"v1", "Wiskunde"}, std::nullopt, "S1", c.begin, false, false, now);
     EXPECT_EQ(out, Outcome::started("Wiskunde", false));
-    EXPECT_EQ(core.start(), c.start);
+    EXPECT_EQ(core.running.start(), c.start);
     EXPECT_EQ(core.defaults.get(keys::appStart), c.appStart ? std::optional<Date>(now) : std::nullopt);
     EXPECT_EQ(core.defaults.get(keys::source), "app");
     EXPECT_EQ(core.defaults.get(keys::sessionId), "S1");
     // A session already runs.
     EXPECT_EQ(core.startFromApp(std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, false, now),
               std::nullopt);
-    core.finish(now, false, false);
+    core.ending.finish(now, false, false);
   }
 }
 
@@ -112,16 +112,16 @@ TEST_F(AppEntriesTest, WithoutATouchpointOnlyAnEndRuleLetsTheAppLock) {
   EXPECT_EQ(core.startFromApp(std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, false, now),
             Outcome::started(std::nullopt, false));
   EXPECT_FALSE(core.defaults.exists(keys::sessionTouchpoint.name));
-  core.finish(now, false, false);
+  core.ending.finish(now, false, false);
 
   planEnd("af", 60);
   EXPECT_EQ(core.startFromApp(std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, false, now),
             Outcome::started(std::nullopt, true));
-  core.finish(now, false, false);
+  core.ending.finish(now, false, false);
 
   // With a touchpoint, something selected is enough.
   planEnd("af", 0);
-  core.remember(pointCode(2), std::nullopt, std::nullopt, now);
+  core.touchpoints.remember(pointCode(2), std::nullopt, std::nullopt, now);
   EXPECT_EQ(core.startFromApp(std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, false, now),
             Outcome::started(std::nullopt, true));
 }
@@ -133,15 +133,15 @@ TEST_F(AppEntriesTest, ASoftStartWithTheAppTapModeLocks) {
             Outcome::started(std::nullopt, true));
   EXPECT_TRUE(core.defaults.flag(keys::sessionSoft));
   EXPECT_FALSE(core.defaults.flag(keys::sessionStrict));
-  EXPECT_TRUE(core.session()->locked());
-  core.finish(now, false, false);
+  EXPECT_TRUE(core.running.session()->locked());
+  core.ending.finish(now, false, false);
 
   // Strict touching out counts only with a touchpoint.
   storeRaw(keys::tapOutWithTouchpoint.name, true);
   EXPECT_EQ(core.startFromApp(std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, true, now),
             Outcome::started(std::nullopt, false));
-  core.finish(now, false, false);
-  core.remember(pointCode(2), std::nullopt, std::nullopt, now);
+  core.ending.finish(now, false, false);
+  core.touchpoints.remember(pointCode(2), std::nullopt, std::nullopt, now);
   EXPECT_EQ(core.startFromApp(std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, true, now),
             Outcome::started(std::nullopt, true));
   EXPECT_TRUE(core.defaults.flag(keys::sessionStrict));
@@ -152,12 +152,12 @@ TEST_F(AppEntriesTest, LockingFromTheApp) {
   EXPECT_EQ(core.lockFromApp(now), std::nullopt);
   core.startFromApp(std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, now);
   EXPECT_EQ(core.lockFromApp(now + minutes(2)), Outcome::needsSetup());
-  EXPECT_FALSE(core.session()->locked());
+  EXPECT_FALSE(core.running.session()->locked());
 
   ZuveziCore::setCameraPaired([] { return true; });
   EXPECT_EQ(core.lockFromApp(now + minutes(2)), Outcome::lockOn());
   ZuveziCore::setCameraPaired(nullptr);
-  EXPECT_TRUE(core.session()->locked());
+  EXPECT_TRUE(core.running.session()->locked());
   EXPECT_EQ(core.lockFromApp(now + minutes(3)), std::nullopt);
 }
 
@@ -174,7 +174,7 @@ TEST_F(AppEntriesTest, AdoptingTheSessionOfAnotherDevice) {
   core.defaults.set(keys::stopRequest, now + minutes(4));
   planning.take();
   EXPECT_TRUE(core.adopt("S2", now - minutes(5), now - minutes(6), 10, 3, course, task, now + minutes(5)));
-  EXPECT_EQ(core.start(), now - minutes(5));
+  EXPECT_EQ(core.running.start(), now - minutes(5));
   EXPECT_EQ(core.defaults.get(keys::sessionId), "S2");
   EXPECT_EQ(core.defaults.get(keys::sessionBlock), 15);
   EXPECT_EQ(core.defaults.get(keys::sessionPause), 5);
@@ -193,7 +193,7 @@ TEST_F(AppEntriesTest, AdoptingTheSessionOfAnotherDevice) {
 
   // A part start after the begin and not after now is kept.
   EXPECT_TRUE(core.adopt("S2", now - minutes(5), now, 30, 10, course, task, now + minutes(5)));
-  EXPECT_EQ(core.partStart(), now);
+  EXPECT_EQ(core.running.partStart(), now);
   EXPECT_EQ(core.defaults.get(keys::sessionPause), 10);
 }
 
@@ -210,7 +210,7 @@ TEST_F(AppEntriesTest, ANewCourseRecordsThePartThatRanOnlyAfterTheFirstMinute) {
   const PrefMap& r = *records[0].get<PrefMap>();
   EXPECT_EQ(r.at("minuten"), PrefValue(std::int64_t{10}));
   EXPECT_EQ(r.at("vak"), PrefValue("v2"));
-  EXPECT_EQ(core.partStart(), now + minutes(10));
+  EXPECT_EQ(core.running.partStart(), now + minutes(10));
 
   // The same course with no task records nothing and rewrites the names.
   core.setCourse("v3", std::nullopt, std::nullopt, now + minutes(20));
@@ -247,7 +247,7 @@ TEST_F(AppEntriesTest, OnlyASoftSessionEndsABreakFromTheApp) {
   EXPECT_EQ(core.resumeFromApp(now + minutes(12)), std::nullopt);
   core.defaults.set(keys::sessionSoft, true);
   EXPECT_EQ(core.resumeFromApp(now + minutes(12)), Outcome::resumed());
-  EXPECT_EQ(core.breaks(), (std::vector<Break>{{now + minutes(10), now + minutes(12)}}));
+  EXPECT_EQ(core.running.breaks(), (std::vector<Break>{{now + minutes(10), now + minutes(12)}}));
 }
 
 TEST_F(AppEntriesTest, StoppingFromTheApp) {

@@ -49,7 +49,7 @@ TEST_F(BreaksTest, ABreakLastsOneToSixtyMinutesAndNeverPastTheDay) {
     planning.take();
     const Date at = now + c.offeredAfter;
     EXPECT_EQ(core.startBreak(c.asked, at), Outcome::onBreak(now + c.endsAfterStart));
-    EXPECT_EQ(core.breaks(), (std::vector<Break>{{at, now + c.endsAfterStart}}));
+    EXPECT_EQ(core.running.breaks(), (std::vector<Break>{{at, now + c.endsAfterStart}}));
     EXPECT_FALSE(core.defaults.exists(keys::choiceAt.name));
     EXPECT_FALSE(core.defaults.exists(keys::choiceSession.name));
     const auto calls = planning.take();
@@ -57,7 +57,7 @@ TEST_F(BreaksTest, ABreakLastsOneToSixtyMinutesAndNeverPastTheDay) {
     EXPECT_EQ(calls[0], (testing::PlanningCall{"settle", {false, at}}));
     EXPECT_EQ(calls[1], (testing::PlanningCall{"stopActivity", {std::string("vamsu.pauze")}}));
     EXPECT_EQ(calls.back().name, "nextPlanning");
-    core.finish(at, false, false);
+    core.ending.finish(at, false, false);
   }
 }
 
@@ -68,7 +68,7 @@ TEST_F(BreaksTest, ABreakIsRefusedUnderARoutineLockOrWhenNotOffered) {
   planning.routine = nullptr;
   // The offer holds two minutes.
   EXPECT_EQ(core.startBreak(10, now + minutes(12) + Seconds(1)), std::nullopt);
-  EXPECT_TRUE(core.breaks().empty());
+  EXPECT_TRUE(core.running.breaks().empty());
   EXPECT_TRUE(core.defaults.exists(keys::choiceAt.name));
   EXPECT_EQ(core.startBreak(10, now + minutes(11)), Outcome::onBreak(now + minutes(21)));
 }
@@ -84,7 +84,7 @@ TEST_F(BreaksTest, TheBreakEndIsArmedAsATimeOfDayOrWithFullDates) {
   EXPECT_EQ(std::get<DeviceActivitySchedule>(armed[0].arguments[1]),
             (DeviceActivitySchedule{{std::nullopt, std::nullopt, std::nullopt, 23, 39, 0, std::nullopt},
                               {std::nullopt, std::nullopt, std::nullopt, 23, 55, 0, std::nullopt}, false}));
-  core.finish(local(10, 23, 50), false, false);
+  core.ending.finish(local(10, 23, 50), false, false);
 
   offered(start, local(10, 23, 50));
   planning.take();
@@ -114,20 +114,20 @@ class MealTest : public BreaksTest {
  protected:
   const std::string code = "zt" + pointCode(7).substr(2);
   void meal(std::int64_t length) {
-    core.begin(now, {.source = "tik", .tapped = true, .table = code});
+    core.life.begin(now, {.source = "tik", .tapped = true, .table = code});
     core.defaults.set(keys::sessionEndMinutes, length);
   }
 };
 
 TEST_F(MealTest, AMealIsAskedTenMinutesBeforeItsEndAndGrowsToFourHours) {
   meal(120);
-  EXPECT_EQ(core.tableAskAt(), now + minutes(110));
+  EXPECT_EQ(core.meal.tableAskAt(), now + minutes(110));
   for (const std::int64_t length : {160, 190, 220, 240}) {
     SCOPED_TRACE(length);
     EXPECT_TRUE(core.tableMore(now + minutes(1)));
     EXPECT_EQ(core.defaults.get(keys::sessionEndMinutes), length);
   }
-  EXPECT_EQ(core.tableAskAt(), std::nullopt);
+  EXPECT_EQ(core.meal.tableAskAt(), std::nullopt);
   EXPECT_FALSE(core.tableMore(now + minutes(1)));
   EXPECT_EQ(core.tableDone(now + minutes(235)), std::nullopt);
   EXPECT_EQ(core.defaults.get(keys::sessionEndMinutes), 240);
@@ -156,18 +156,18 @@ TEST_F(MealTest, TheMealClosesFromAMinuteBeforeTheQuestion) {
 }
 
 TEST_F(MealTest, OnlyAMealCanBeExtendedOrClosed) {
-  core.begin(now, {.source = "tik", .tapped = true});
+  core.life.begin(now, {.source = "tik", .tapped = true});
   EXPECT_FALSE(core.tableMore(now));
   EXPECT_EQ(core.tableDone(now + minutes(200)), std::nullopt);
-  EXPECT_EQ(core.tableCode(), std::nullopt);
-  EXPECT_EQ(core.tableAskAt(), std::nullopt);
+  EXPECT_EQ(core.meal.tableCode(), std::nullopt);
+  EXPECT_EQ(core.meal.tableAskAt(), std::nullopt);
 }
 
 class EmergencyTest : public BreaksTest {};
 
 TEST_F(EmergencyTest, TheThirdStopOnATouchpointDeactivatesIt) {
   const std::string point = pointCode(4);
-  core.remember(pointCode(8), std::nullopt, std::nullopt, now);
+  core.touchpoints.remember(pointCode(8), std::nullopt, std::nullopt, now);
   for (std::int64_t turn = 1; turn <= 3; ++turn) {
     SCOPED_TRACE(turn);
     const Date start = now + minutes(static_cast<double>(turn) * 60);
@@ -213,8 +213,8 @@ TEST_F(EmergencyTest, InParentModeNothingIsCounted) {
 }
 
 TEST_F(EmergencyTest, UnderARoutineLockWithoutSessionTheRoutinesArePaused) {
-  core.remember(pointCode(1), std::nullopt, std::string("pas"), now);
-  core.remember(pointCode(2), std::nullopt, std::nullopt, now);
+  core.touchpoints.remember(pointCode(1), std::nullopt, std::string("pas"), now);
+  core.touchpoints.remember(pointCode(2), std::nullopt, std::nullopt, now);
   core.defaults.set(keys::courseName, std::string("Vorige"));
   planning.routine = [this](Date) { return RoutineLock{now - minutes(30), std::nullopt}; };
   planning.nextBegin = now + minutes(24 * 60);
@@ -228,7 +228,7 @@ TEST_F(EmergencyTest, UnderARoutineLockWithoutSessionTheRoutinesArePaused) {
 }
 
 TEST_F(EmergencyTest, WithoutSessionOrRoutineThereIsNothingToStop) {
-  core.remember(pointCode(1), std::nullopt, std::nullopt, now);
+  core.touchpoints.remember(pointCode(1), std::nullopt, std::nullopt, now);
   EXPECT_EQ(core.emergencyPreview(now), std::nullopt);
   EXPECT_EQ(core.emergencyStop(now), std::nullopt);
   EXPECT_FALSE(core.defaults.exists(keys::emergencyStops.name));
@@ -244,7 +244,7 @@ TEST_F(EmergencyTest, ThePreviewFinishesAnOverdueSessionFirst) {
 }
 
 TEST_F(EmergencyTest, WithoutAnyTouchpointNothingIsCharged) {
-  core.begin(now, {.locked = true, .source = "app"});
+  core.life.begin(now, {.locked = true, .source = "app"});
   EXPECT_EQ(core.emergencyPreview(now), (ZuveziCore::EmergencyPreview{}));
   const auto stop = core.emergencyStop(now + minutes(3));
   ASSERT_TRUE(stop.has_value());

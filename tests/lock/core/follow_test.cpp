@@ -43,7 +43,7 @@ class FollowTest : public CoreFixture {
 TEST_F(FollowTest, ALiveLeadShieldsTheSelectionUntilItsNextBoundary) {
   select(2, 1);
   core.follow(running(), now);
-  EXPECT_EQ(core.following(), "iPhone");
+  EXPECT_EQ(core.followed.following(), "iPhone");
   FamilyActivitySelection shown = core.selection();
   EXPECT_EQ(storeCalls(), (std::vector<PlanningCall>{{"fill", {std::string("vamsu.volg"), shown}}}));
   EXPECT_EQ(core.defaults.get(keys::followNext), now + minutes(15));
@@ -59,14 +59,14 @@ TEST_F(FollowTest, AFreedLeadIsNotAppliedButKept) {
   EXPECT_EQ(core.tap(now + minutes(1)), Outcome::released(std::nullopt, std::nullopt));
   EXPECT_EQ(storeCalls(), (std::vector<PlanningCall>{{"clear", {std::string("vamsu.volg")}}}));
   EXPECT_FALSE(core.defaults.exists(keys::follow.name));
-  EXPECT_EQ(core.lead(), running());
-  EXPECT_EQ(core.followStops(), (std::vector<ZuveziCore::FollowStop>{{"S1", now + minutes(1)}}));
+  EXPECT_EQ(core.followed.lead(), running());
+  EXPECT_EQ(core.followed.followStops(), (std::vector<ZuveziCore::FollowStop>{{"S1", now + minutes(1)}}));
   EXPECT_FALSE(core.defaults.flag(keys::active));
 
   planning.take();
   core.applyLead(now + minutes(2));
   EXPECT_EQ(storeCalls(), (std::vector<PlanningCall>{{"clear", {std::string("vamsu.volg")}}}));
-  EXPECT_FALSE(core.following().has_value());
+  EXPECT_FALSE(core.followed.following().has_value());
 }
 
 TEST_F(FollowTest, ATapIsRefusedWhileAFixedLeadCountsDown) {
@@ -76,8 +76,8 @@ TEST_F(FollowTest, ATapIsRefusedWhileAFixedLeadCountsDown) {
   fixed.stopAt = now + minutes(20);
   core.follow(fixed, now);
   EXPECT_EQ(core.tap(now), Outcome::locked(20));
-  EXPECT_EQ(core.following(), "iPhone");
-  EXPECT_TRUE(core.followStops().empty());
+  EXPECT_EQ(core.followed.following(), "iPhone");
+  EXPECT_TRUE(core.followed.followStops().empty());
 }
 
 TEST_F(FollowTest, AFifthFreedSessionDropsTheOldestMark) {
@@ -87,8 +87,8 @@ TEST_F(FollowTest, AFifthFreedSessionDropsTheOldestMark) {
   }
   std::vector<ZuveziCore::FollowStop> expected{
       {"S2", now + Seconds(2)}, {"S3", now + Seconds(3)}, {"S4", now + Seconds(4)}, {"S5", now + Seconds(5)}};
-  EXPECT_EQ(core.followStops(), expected);
-  EXPECT_EQ(core.followFreedIds(), (std::set<std::string>{"S2", "S3", "S4", "S5"}));
+  EXPECT_EQ(core.followed.followStops(), expected);
+  EXPECT_EQ(core.followed.followFreedIds(), (std::set<std::string>{"S2", "S3", "S4", "S5"}));
 }
 
 TEST_F(FollowTest, ForgettingFreedMarks) {
@@ -99,7 +99,7 @@ TEST_F(FollowTest, ForgettingFreedMarks) {
 
   EXPECT_FALSE(core.forgetFreed({"S1", "S2"}, now));
   EXPECT_TRUE(core.forgetFreed({"S2"}, now));
-  EXPECT_EQ(core.followFreedIds(), (std::set<std::string>{"S2"}));
+  EXPECT_EQ(core.followed.followFreedIds(), (std::set<std::string>{"S2"}));
   // A mark lasts until a day after the session's start.
   EXPECT_TRUE(core.forgetFreed({"S2"}, now - minutes(10) + Seconds(86400)));
   EXPECT_FALSE(core.defaults.exists(keys::followFreed.name));
@@ -126,17 +126,17 @@ TEST_F(FollowTest, ALeadThatEndedIsForgotten) {
   over.stopAt = now - minutes(1);
   core.follow(over, now);
   EXPECT_FALSE(core.defaults.exists(keys::followSession.name));
-  EXPECT_FALSE(core.following().has_value());
+  EXPECT_FALSE(core.followed.following().has_value());
 }
 
 TEST_F(FollowTest, WithAnOwnSessionALiveLeadIsKeptButNotApplied) {
   select(1);
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true});
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true});
   planning.take();
   core.follow(running(), now);
   EXPECT_EQ(storeCalls(), (std::vector<PlanningCall>{{"clear", {std::string("vamsu.volg")}}}));
-  EXPECT_FALSE(core.following().has_value());
-  EXPECT_EQ(core.lead(), running());
+  EXPECT_FALSE(core.followed.following().has_value());
+  EXPECT_EQ(core.followed.lead(), running());
 }
 
 TEST_F(FollowTest, OverFiftyAppsTheFollowStoreShieldsCategoriesAndSitesOnly) {
@@ -154,24 +154,24 @@ TEST_F(FollowTest, ALeadWithTextThatIsNotUtf8IsStoredAndApplied) {
   odd.device = "iPhone \xff\xfe";
   odd.courseName = std::string("Wiskunde \xc3");
   core.follow(odd, now);
-  ASSERT_TRUE(core.lead().has_value());
-  EXPECT_EQ(core.lead()->id, "S1");
-  EXPECT_EQ(core.following(), "iPhone \xef\xbf\xbd\xef\xbf\xbd");
+  ASSERT_TRUE(core.followed.lead().has_value());
+  EXPECT_EQ(core.followed.lead()->id, "S1");
+  EXPECT_EQ(core.followed.following(), "iPhone \xef\xbf\xbd\xef\xbf\xbd");
   EXPECT_EQ(planning.named("fill").size(), 1u);
 }
 
 TEST_F(FollowTest, SharedSessionIdIsTheStoredIdOrTheStartInMilliseconds) {
-  EXPECT_EQ(core.sharedSessionId(), std::nullopt);
-  core.begin(now, {.source = "tik", .tapped = true, .id = "A-1"});
-  EXPECT_EQ(core.sharedSessionId(), "A-1");
+  EXPECT_EQ(core.running.sharedSessionId(), std::nullopt);
+  core.life.begin(now, {.source = "tik", .tapped = true, .id = "A-1"});
+  EXPECT_EQ(core.running.sharedSessionId(), "A-1");
   core.defaults.remove(keys::sessionId.name);
   core.defaults.set(keys::start, dateFromSeconds(1715342400.4996));
-  EXPECT_EQ(core.sharedSessionId(), "tik-1715342400500");
+  EXPECT_EQ(core.running.sharedSessionId(), "tik-1715342400500");
 }
 
 TEST_F(FollowTest, RemoteStops) {
   select(1);
-  const auto begin = [&] { core.begin(now, {.locked = false, .source = "app", .id = "S9"}); };
+  const auto begin = [&] { core.life.begin(now, {.locked = false, .source = "app", .id = "S9"}); };
   begin();
   EXPECT_FALSE(core.remoteStop("S8", now + minutes(20), now + minutes(20)));
   EXPECT_TRUE(core.defaults.flag(keys::active));
@@ -224,16 +224,16 @@ TEST_F(FollowTest, TheEndOfTheFollowActivityAppliesTheLeadAtItsBoundary) {
   ASSERT_EQ(core.defaults.get(keys::followNext), boundary);
   planning.take();
 
-  core.followEnded(boundary - Seconds(31));
+  core.followed.followEnded(boundary - Seconds(31));
   EXPECT_TRUE(planning.calls.empty());
   EXPECT_EQ(core.defaults.get(keys::followNext), boundary);
 
-  core.followEnded(boundary - Seconds(29));
+  core.followed.followEnded(boundary - Seconds(29));
   // At the boundary the lead's pause begins: the store is cleared until the
   // next block.
   EXPECT_EQ(storeCalls(), (std::vector<PlanningCall>{{"clear", {std::string("vamsu.volg")}}}));
   EXPECT_EQ(core.defaults.get(keys::followNext), boundary + minutes(5));
-  EXPECT_EQ(core.following(), "iPhone");
+  EXPECT_EQ(core.followed.following(), "iPhone");
 }
 
 TEST_F(FollowTest, AFailedArmingIsNoted) {

@@ -84,7 +84,7 @@ TEST_F(NextSessionTest, APlannedTaskEndsAtItsUntil) {
     core.defaults.set(keys::planTaskId, c.id);
     core.defaults.set(keys::planTaskName, "Opdracht 3");
     PreferenceStore(core.defaults.file()).set(std::string(keys::planTaskUntil.name), c.until);
-    EXPECT_EQ(core.planTask(now), c.planned);
+    EXPECT_EQ(core.next.planTask(now), c.planned);
   }
 }
 
@@ -110,8 +110,8 @@ TEST_F(NextSessionTest, TheSuggestionHoldsUntilItsEndThenTheFallback) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     core.suggest(c.id, "Wiskunde", c.until, "v2", "Biologie");
-    EXPECT_EQ(core.planCourse(now), c.planned);
-    EXPECT_EQ(core.chosenCourse(now), c.chosen);
+    EXPECT_EQ(core.next.planCourse(now), c.planned);
+    EXPECT_EQ(core.next.chosenCourse(now), c.chosen);
   }
   core.suggest(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   for (auto key : {keys::suggestionId.name, keys::suggestionName.name, keys::suggestionUntil.name,

@@ -105,7 +105,7 @@ class SelectionTest : public CoreFixture {
 
   SelectionTest() { setWall(now); }
 
-  void lock() { core.begin(now - minutes(5), {.locked = true, .source = "tik", .tapped = true}); }
+  void lock() { core.life.begin(now - minutes(5), {.locked = true, .source = "tik", .tapped = true}); }
   FamilyActivitySelection stored() const {
     return FamilyActivitySelection::fromJson(core.defaults.get(keys::selection).value_or(QByteArray()))
         .value_or(FamilyActivitySelection{});
@@ -120,7 +120,7 @@ TEST_F(SelectionTest, AStoredTokenWithInvalidBytesKeepsTheSelection) {
   EXPECT_EQ(core.choose(odd, now), std::nullopt);
   EXPECT_TRUE(core.defaults.exists(keys::selection.name));
   EXPECT_EQ(core.selection().applicationTokens.size(), 3u);
-  EXPECT_TRUE(core.canShield());
+  EXPECT_TRUE(core.selected.canShield());
 }
 
 TEST_F(SelectionTest, TheLimitsOfAChoice) {
@@ -137,14 +137,14 @@ TEST_F(SelectionTest, TheLimitsOfAChoice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    core.setSelection(apps(900, 1));
+    core.selected.setSelection(apps(900, 1));
     EXPECT_EQ(core.choose(c.chosen, now), c.answer);
     EXPECT_EQ(core.selection(), c.answer ? apps(900, 1) : c.chosen);
   }
 }
 
 TEST_F(SelectionTest, WithoutALockASmallerSelectionReplacesTheStoredOne) {
-  core.setSelection(apps(0, 5) + sites(0, 3));
+  core.selected.setSelection(apps(0, 5) + sites(0, 3));
   planning.take();
   EXPECT_EQ(core.choose(apps(0, 2), now), std::nullopt);
   EXPECT_EQ(stored(), apps(0, 2));
@@ -153,7 +153,7 @@ TEST_F(SelectionTest, WithoutALockASmallerSelectionReplacesTheStoredOne) {
 
 TEST_F(SelectionTest, DuringALockTheSelectionOnlyGrows) {
   lock();
-  core.setSelection(apps(0, 5) + sites(0, 3));
+  core.selected.setSelection(apps(0, 5) + sites(0, 3));
   planning.take();
 
   EXPECT_EQ(core.choose(apps(3, 4), now), "toevoegen");
@@ -173,13 +173,13 @@ TEST_F(SelectionTest, DuringALockTheSelectionOnlyGrows) {
 
 TEST_F(SelectionTest, DuringALockAStoredSetOverTheLimitIsNotCarriedAlong) {
   lock();
-  core.setSelection(apps(0, 60) + sites(0, 2));
+  core.selected.setSelection(apps(0, 60) + sites(0, 2));
   EXPECT_EQ(core.choose(apps(100, 3), now), "toevoegen");
   EXPECT_EQ(stored(), apps(100, 3) + sites(0, 2));
 }
 
 TEST_F(SelectionTest, ARoutineLockHoldsTheSelectionAsALockDoes) {
-  core.setSelection(apps(0, 3));
+  core.selected.setSelection(apps(0, 3));
   planning.routine = [](Date at) { return RoutineLock{at - Seconds(60), std::nullopt}; };
   EXPECT_EQ(core.choose(apps(0, 1), now), "toevoegen");
   EXPECT_EQ(stored(), apps(0, 3));
@@ -202,12 +202,12 @@ TEST_F(SelectionTest, WhatCanBeShielded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    core.setSelection(c.stored);
-    EXPECT_EQ(core.hasSelection(), c.has);
-    EXPECT_EQ(core.canShield(), c.can);
+    core.selected.setSelection(c.stored);
+    EXPECT_EQ(core.selected.hasSelection(), c.has);
+    EXPECT_EQ(core.selected.canShield(), c.can);
   }
   storeRaw(keys::selection.name, QByteArray(R"({"applicationTokens":[{"id":"a"}]})"));
-  EXPECT_FALSE(core.hasSelection()) << "a stored selection that does not decode";
+  EXPECT_FALSE(core.selected.hasSelection()) << "a stored selection that does not decode";
 }
 
 // The phone build kept one selection per touchpoint; they merge into one,
@@ -236,7 +236,7 @@ TEST_F(SelectionTest, PerTouchpointSelectionsMergeOnceInTheOrderOfTheirCodes) {
   EXPECT_EQ(merged.applicationTokens.size(), 50u);
   EXPECT_EQ(stored(), expected);
   EXPECT_EQ(core.defaults.value(keys::pointSelectionsMerged.name), PrefValue(true));
-  EXPECT_EQ(core.adoptPointSelections(), std::nullopt) << "only once";
+  EXPECT_EQ(core.selected.adoptPointSelections(), std::nullopt) << "only once";
 }
 
 TEST_F(SelectionTest, NoMergeUnlessMarkedAsWaiting) {

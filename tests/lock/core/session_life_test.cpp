@@ -52,7 +52,7 @@ TEST_F(SessionLifeTest, AMealSessionHasItsOwnRulesWhateverTheDefaults) {
   planEnd("vrij", 60);
   core.defaults.set(keys::planFixed, true);
 
-  core.begin(now, {.source = "tik", .tapped = true, .table = "ZT-TAFEL-1"});
+  core.life.begin(now, {.source = "tik", .tapped = true, .table = "ZT-TAFEL-1"});
 
   EXPECT_EQ(core.defaults.get(keys::sessionBlock), 240);
   EXPECT_EQ(core.defaults.get(keys::sessionPause), 15);
@@ -61,8 +61,8 @@ TEST_F(SessionLifeTest, AMealSessionHasItsOwnRulesWhateverTheDefaults) {
   EXPECT_EQ(core.defaults.value(keys::sessionFixed.name), PrefValue(false));
   EXPECT_TRUE(core.defaults.flag(keys::sessionTable));
   EXPECT_EQ(core.defaults.get(keys::sessionPublicCode), "ZT-TAFEL-1");
-  EXPECT_EQ(core.rules(), ZuveziRules(240, 15, End::stop(130)));
-  EXPECT_TRUE(core.session()->table);
+  EXPECT_EQ(core.running.rules(), ZuveziRules(240, 15, End::stop(130)));
+  EXPECT_TRUE(core.running.session()->table);
 }
 
 TEST_F(SessionLifeTest, BeginStoresTheWholeSession) {
@@ -73,7 +73,7 @@ TEST_F(SessionLifeTest, BeginStoresTheWholeSession) {
   core.setPlanTask("t1", "Opdracht 3", std::nullopt, now);
   const Date start = now - minutes(2);
 
-  core.begin(now, {.at = start, .locked = true, .source = "tik", .tapped = true, .id = "SESSIE-1"});
+  core.life.begin(now, {.at = start, .locked = true, .source = "tik", .tapped = true, .id = "SESSIE-1"});
 
   const ZuveziDefaults& d = core.defaults;
   EXPECT_TRUE(d.flag(keys::active));
@@ -94,7 +94,7 @@ TEST_F(SessionLifeTest, BeginStoresTheWholeSession) {
   EXPECT_EQ(d.get(keys::taskId), "t1");
   EXPECT_EQ(d.get(keys::taskName), "Opdracht 3");
   EXPECT_FALSE(d.exists(keys::sessionTable.name));
-  EXPECT_EQ(core.rules(), ZuveziRules(25, 5, End::stop(90)));
+  EXPECT_EQ(core.running.rules(), ZuveziRules(25, 5, End::stop(90)));
 }
 
 TEST_F(SessionLifeTest, BeginClearsWhatAnEarlierSessionLeft) {
@@ -113,7 +113,7 @@ TEST_F(SessionLifeTest, BeginClearsWhatAnEarlierSessionLeft) {
   core.defaults.set(keys::sessionEndKind, "af");
   storeRaw(keys::sessionWithinMinute.name, true);
 
-  core.begin(now, {.source = "app"});
+  core.life.begin(now, {.source = "app"});
 
   for (const std::string_view key :
        {keys::stopRequest.name, keys::partStart.name, keys::appStart.name, keys::lockedSince.name,
@@ -143,20 +143,20 @@ TEST_F(SessionLifeTest, TheTapOfABeginIsKeptWhenItLockedOrWasTapped) {
     SCOPED_TRACE(::testing::Message() << "locked " << c.locked << ", tapped " << c.tapped);
     core.defaults.set(keys::lastTapAt, now - minutes(60));
     core.defaults.set(keys::lastTapKind, "slot");
-    core.begin(now, {.locked = c.locked, .source = "tik", .tapped = c.tapped});
+    core.life.begin(now, {.locked = c.locked, .source = "tik", .tapped = c.tapped});
     EXPECT_EQ(core.defaults.get(keys::lastTapAt), c.tapAt);
     EXPECT_EQ(core.defaults.get(keys::lastTapKind), c.kind);
     EXPECT_EQ(core.defaults.get(keys::lockedSince), c.lockedSince);
-    core.finish(now, false, false);
+    core.ending.finish(now, false, false);
   }
 }
 
 TEST_F(SessionLifeTest, WithoutAnIdBeginMakesANewUuid) {
   const QRegularExpression uuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
-  core.begin(now, {.source = "app"});
+  core.life.begin(now, {.source = "app"});
   const std::string first = core.defaults.get(keys::sessionId).value_or("");
-  core.finish(now, false, false);
-  core.begin(now, {.source = "app"});
+  core.ending.finish(now, false, false);
+  core.life.begin(now, {.source = "app"});
   const std::string second = core.defaults.get(keys::sessionId).value_or("");
   EXPECT_TRUE(uuid.match(QString::fromStdString(first)).hasMatch()) << first;
   EXPECT_TRUE(uuid.match(QString::fromStdString(second)).hasMatch()) << second;
@@ -166,7 +166,7 @@ TEST_F(SessionLifeTest, WithoutAnIdBeginMakesANewUuid) {
 TEST_F(SessionLifeTest, GivenCourseAndTaskReplaceThePlannedOnes) {
   core.suggest("v1", "Wiskunde", std::nullopt, std::nullopt, std::nullopt);
   core.setPlanTask("t1", "Opdracht 3", std::nullopt, now);
-  core.begin(now, {.source = "app", .course = IdAndName{"v9", std::nullopt}, .task = IdAndName{}});
+  core.life.begin(now, {.source = "app", .course = IdAndName{"v9", std::nullopt}, .task = IdAndName{}});
   EXPECT_EQ(core.defaults.get(keys::courseId), "v9");
   EXPECT_FALSE(core.defaults.exists(keys::courseName.name));
   EXPECT_FALSE(core.defaults.exists(keys::taskId.name));
@@ -176,7 +176,7 @@ TEST_F(SessionLifeTest, GivenCourseAndTaskReplaceThePlannedOnes) {
 TEST_F(SessionLifeTest, ALockedBeginRaisesTheShieldAndPlansItsBlocksCapAndEnd) {
   planBlocks(25, 5);
   planEnd("af", 90);
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true});
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true});
   EXPECT_EQ(planning.take(), (Calls{
                                  {"stopMonitoring", {}},
                                  {"markPlanned", {}},
@@ -192,7 +192,7 @@ TEST_F(SessionLifeTest, ALockedBeginRaisesTheShieldAndPlansItsBlocksCapAndEnd) {
 TEST_F(SessionLifeTest, ABeginInAPausePlansTheNextBlocksWithoutTheShield) {
   planBlocks(25, 5);
   const Date start = now - minutes(57);  // the pause after the second block
-  core.begin(now, {.at = start, .locked = true, .source = "tik", .tapped = true});
+  core.life.begin(now, {.at = start, .locked = true, .source = "tik", .tapped = true});
   EXPECT_EQ(planning.take(), (Calls{
                                  {"stopMonitoring", {}},
                                  {"markPlanned", {}},
@@ -206,7 +206,7 @@ TEST_F(SessionLifeTest, ABeginInAPausePlansTheNextBlocksWithoutTheShield) {
 
 TEST_F(SessionLifeTest, AnUnlockedSessionOfOneEndlessBlockPlansNoBlocks) {
   planBlocks(0, 0);
-  core.begin(now, {.source = "app"});
+  core.life.begin(now, {.source = "app"});
   EXPECT_EQ(planning.take(), (Calls{
                                  {"stopMonitoring", {}},
                                  {"markPlanned", {}},
@@ -227,11 +227,11 @@ TEST_F(SessionLifeTest, BeginAndFinishEachWriteThePreferencesOnce) {
   core.trustedNow();
   writes.take();
 
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true});
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true});
   EXPECT_EQ(writes.take(), 1) << "begin";
   const std::set<std::string> during = storedKeys();
 
-  core.lockOn(now + minutes(5));
+  core.life.lockOn(now + minutes(5));
   EXPECT_EQ(writes.take(), 1) << "lockOn";
 
   // The entry that finishes looks at the clock first (which renews the
@@ -242,7 +242,7 @@ TEST_F(SessionLifeTest, BeginAndFinishEachWriteThePreferencesOnce) {
   writes.take();
   boot.advance(0.25);
   setWall(now + minutes(40) + Seconds(0.25));
-  EXPECT_EQ(core.finish(now + minutes(40), false, true), 35);
+  EXPECT_EQ(core.ending.finish(now + minutes(40), false, true), 35);
   EXPECT_EQ(writes.take(), 1) << "finish";
   EXPECT_GT(during.size(), 20u);
 }
@@ -262,7 +262,7 @@ TEST_F(SessionLifeTest, FinishRemovesExactlyTheSessionKeysAndKeepsTheCourse) {
   ASSERT_EQ(std::size(sessionKeys), 28u);
   planBlocks(25, 5);
   planEnd("af", 90);
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true,
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true,
                    .course = IdAndName{"v1", "Wiskunde"}, .task = IdAndName{"t1", "Lezen"}});
   const std::set<std::string> kept = {"zuvezi.blok", "zuvezi.pauze", "zuvezi.einde.soort", "zuvezi.einde.minuten",
                                       "zuvezi.vak.id", "zuvezi.vak.naam", "zuvezi.selectie", "zuvezi.klok.anker",
@@ -277,7 +277,7 @@ TEST_F(SessionLifeTest, FinishRemovesExactlyTheSessionKeysAndKeepsTheCourse) {
   const std::set<std::string> before = storedKeys();
   ASSERT_EQ(before.size(), 28u + kept.size());
 
-  core.finish(now + minutes(40), false, true);
+  core.ending.finish(now + minutes(40), false, true);
 
   std::set<std::string> expected = kept;
   expected.insert({"zuvezi.actief", "zuvezi.sessies"});
@@ -285,18 +285,18 @@ TEST_F(SessionLifeTest, FinishRemovesExactlyTheSessionKeysAndKeepsTheCourse) {
   EXPECT_EQ(core.defaults.value(keys::active.name), PrefValue(false));
   EXPECT_EQ(core.defaults.get(keys::courseId), "v1");
   EXPECT_EQ(core.defaults.get(keys::courseName), "Wiskunde");
-  EXPECT_FALSE(core.session());
+  EXPECT_FALSE(core.running.session());
 }
 
 TEST_F(SessionLifeTest, FinishLowersTheShieldAtThePresentAndStopsThePlanning) {
   planBlocks(25, 5);
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true});
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true});
   const Date present = now + minutes(50);
   setWall(present);
   boot.advance(50 * 60);
   planning.take();
 
-  EXPECT_EQ(core.finish(now + minutes(40), false, true), 35);
+  EXPECT_EQ(core.ending.finish(now + minutes(40), false, true), 35);
   EXPECT_EQ(planning.take(), (Calls{
                                  {"settle", {false, present}},
                                  {"stopMonitoring", {}},
@@ -305,8 +305,8 @@ TEST_F(SessionLifeTest, FinishLowersTheShieldAtThePresentAndStopsThePlanning) {
 }
 
 TEST_F(SessionLifeTest, FinishWithoutKeepRecordsNothing) {
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true, .table = "ZT-1"});
-  EXPECT_EQ(core.finish(now + minutes(40), true, false), 0);
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true, .table = "ZT-1"});
+  EXPECT_EQ(core.ending.finish(now + minutes(40), true, false), 0);
   EXPECT_FALSE(core.defaults.exists(keys::sessions.name));
   EXPECT_FALSE(core.defaults.exists(keys::tableResult.name));
   EXPECT_EQ(core.defaults.value(keys::active.name), PrefValue(false));
@@ -315,8 +315,8 @@ TEST_F(SessionLifeTest, FinishWithoutKeepRecordsNothing) {
 TEST_F(SessionLifeTest, AFinishedMealLeavesItsResult) {
   const Date start = dateFromSeconds(1'715'342'400.25);  // 2024-05-10 14:00:00.250 +02:00
   const Date end = start + minutes(40) + Seconds(0.5004);
-  core.begin(start, {.locked = true, .source = "tik", .tapped = true, .table = "ZT-1"});
-  EXPECT_EQ(core.finish(end, false, true), 40);
+  core.life.begin(start, {.locked = true, .source = "tik", .tapped = true, .table = "ZT-1"});
+  EXPECT_EQ(core.ending.finish(end, false, true), 40);
   EXPECT_EQ(core.defaults.map(keys::tableResult), (PrefMap{{"minuten", PrefValue(std::int64_t{40})},
                                                            {"start", PrefValue(1'715'342'400'250.0)},
                                                            {"eind", PrefValue(1'715'344'800'750.0)},
@@ -326,7 +326,7 @@ TEST_F(SessionLifeTest, AFinishedMealLeavesItsResult) {
 TEST_F(SessionLifeTest, FinishWithoutASessionChangesNothing) {
   core.defaults.set(keys::active, true);  // active, but no start
   const QByteArray before = fileBytes();
-  EXPECT_EQ(core.finish(now, false, true), 0);
+  EXPECT_EQ(core.ending.finish(now, false, true), 0);
   EXPECT_EQ(fileBytes(), before);
   EXPECT_TRUE(planning.take().empty());
 }
@@ -347,22 +347,22 @@ TEST_F(SessionLifeTest, AWaitKeepsAFreshStopRequestAndRenewsAnOldOne) {
       {"301 s ago", now - Seconds(301), now},
       {"dated after now", now + Seconds(10), now},
   };
-  core.begin(now - minutes(30), {.locked = true, .source = "tik", .tapped = true});
+  core.life.begin(now - minutes(30), {.locked = true, .source = "tik", .tapped = true});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     core.defaults.set(keys::stopRequest, c.asked);
-    EXPECT_EQ(core.apply(Decision::wait(12.2), now), Outcome::wait(13));
+    EXPECT_EQ(core.life.apply(Decision::wait(12.2), now), Outcome::wait(13));
     EXPECT_EQ(core.defaults.get(keys::stopRequest), c.stored);
   }
 }
 
 TEST_F(SessionLifeTest, AStopNamesTheCourseOnlyWhenItNeverChanged) {
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true, .course = IdAndName{"v1", "Wiskunde"}});
-  EXPECT_EQ(core.apply(Decision::stop(false), now + minutes(30)), Outcome::stopped(30, "Wiskunde"));
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true, .course = IdAndName{"v1", "Wiskunde"}});
+  EXPECT_EQ(core.life.apply(Decision::stop(false), now + minutes(30)), Outcome::stopped(30, "Wiskunde"));
 
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true, .course = IdAndName{"v1", "Wiskunde"}});
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true, .course = IdAndName{"v1", "Wiskunde"}});
   core.defaults.set(keys::partStart, now + minutes(10));
-  EXPECT_EQ(core.apply(Decision::stop(true), now + minutes(30)), Outcome::stopped(30, std::nullopt));
+  EXPECT_EQ(core.life.apply(Decision::stop(true), now + minutes(30)), Outcome::stopped(30, std::nullopt));
   const PrefList records = core.defaults.list(keys::sessions);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1].get<PrefMap>()->at("minuten"), PrefValue(std::int64_t{20})) << "from the part's start";
@@ -370,16 +370,16 @@ TEST_F(SessionLifeTest, AStopNamesTheCourseOnlyWhenItNeverChanged) {
 }
 
 TEST_F(SessionLifeTest, AStopAtAnEarlierMomentEndsTheSessionThere) {
-  core.begin(now, {.source = "app"});
-  EXPECT_EQ(core.apply(Decision::stopAt(now + minutes(20), false), now + minutes(45)),
+  core.life.begin(now, {.source = "app"});
+  EXPECT_EQ(core.life.apply(Decision::stopAt(now + minutes(20), false), now + minutes(45)),
             Outcome::stopped(20, std::nullopt));
   EXPECT_EQ(core.defaults.list(keys::sessions)[0].get<PrefMap>()->at("eind"),
             PrefValue(millisSince1970(now + minutes(20))));
 }
 
 TEST_F(SessionLifeTest, AnUndoEndsTheSessionUnrecordedAndKeepsTheCourse) {
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true, .course = IdAndName{"v1", "Wiskunde"}});
-  EXPECT_EQ(core.apply(Decision::undo(), now + Seconds(30)), Outcome::undone());
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true, .course = IdAndName{"v1", "Wiskunde"}});
+  EXPECT_EQ(core.life.apply(Decision::undo(), now + Seconds(30)), Outcome::undone());
   EXPECT_FALSE(core.defaults.exists(keys::sessions.name));
   EXPECT_EQ(core.defaults.value(keys::active.name), PrefValue(false));
   EXPECT_EQ(core.defaults.get(keys::courseId), "v1");
@@ -387,7 +387,7 @@ TEST_F(SessionLifeTest, AnUndoEndsTheSessionUnrecordedAndKeepsTheCourse) {
 }
 
 TEST_F(SessionLifeTest, DecisionsThatChangeNothing) {
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true});
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true});
   const struct {
     const char* what;
     Decision decision;
@@ -401,20 +401,20 @@ TEST_F(SessionLifeTest, DecisionsThatChangeNothing) {
     SCOPED_TRACE(c.what);
     const QByteArray before = fileBytes();
     planning.take();
-    EXPECT_EQ(core.apply(c.decision, now + minutes(5)), c.outcome);
+    EXPECT_EQ(core.life.apply(c.decision, now + minutes(5)), c.outcome);
     EXPECT_EQ(fileBytes(), before);
     EXPECT_TRUE(planning.take().empty());
   }
 }
 
 TEST_F(SessionLifeTest, AChoiceIsNotedWithItsSession) {
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true, .id = "S-1"});
-  EXPECT_EQ(core.apply(Decision::choose(true), now + minutes(3)), Outcome::choose());
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true, .id = "S-1"});
+  EXPECT_EQ(core.life.apply(Decision::choose(true), now + minutes(3)), Outcome::choose());
   EXPECT_EQ(core.defaults.get(keys::choiceAt), now + minutes(3));
   EXPECT_EQ(core.defaults.get(keys::choiceSession), "S-1");
 
   core.defaults.remove(keys::sessionId.name);
-  core.apply(Decision::choose(false), now + minutes(4));
+  core.life.apply(Decision::choose(false), now + minutes(4));
   EXPECT_EQ(core.defaults.get(keys::choiceAt), now + minutes(4));
   EXPECT_FALSE(core.defaults.exists(keys::choiceSession.name));
 }
@@ -423,10 +423,10 @@ TEST_F(SessionLifeTest, AChoiceIsNotedWithItsSession) {
 
 TEST_F(SessionLifeTest, LockOnWithoutASessionWritesNothing) {
   const QByteArray before = fileBytes();
-  core.lockOn(now);
+  core.life.lockOn(now);
   core.defaults.set(keys::active, true);
   const QByteArray active = fileBytes();
-  core.lockOn(now);  // active, but without a start
+  core.life.lockOn(now);  // active, but without a start
   EXPECT_EQ(fileBytes(), active);
   EXPECT_TRUE(planning.take().empty());
   EXPECT_NE(before, active);
@@ -434,7 +434,7 @@ TEST_F(SessionLifeTest, LockOnWithoutASessionWritesNothing) {
 
 TEST_F(SessionLifeTest, LockOnLocksFreezesTheLengthAndSettlesTheShield) {
   planBlocks(25, 5);
-  core.begin(now, {.source = "app"});
+  core.life.begin(now, {.source = "app"});
   core.defaults.remove(keys::sessionBlock.name);
   core.defaults.remove(keys::sessionPause.name);
   core.defaults.set(keys::stopRequest, now);
@@ -442,7 +442,7 @@ TEST_F(SessionLifeTest, LockOnLocksFreezesTheLengthAndSettlesTheShield) {
   planning.take();
 
   const Date later = now + minutes(27);  // within the first block of 50
-  core.lockOn(later);
+  core.life.lockOn(later);
 
   EXPECT_EQ(core.defaults.get(keys::sessionBlock), 50);
   EXPECT_EQ(core.defaults.get(keys::sessionPause), 10);
@@ -453,16 +453,16 @@ TEST_F(SessionLifeTest, LockOnLocksFreezesTheLengthAndSettlesTheShield) {
   EXPECT_FALSE(core.defaults.exists(keys::stopRequest.name));
   EXPECT_EQ(planning.take(), (Calls{{"ensureScheduled", {later}}, {"settle", {true, later}}}));
 
-  core.lockOn(now + minutes(55));  // in the pause
+  core.life.lockOn(now + minutes(55));  // in the pause
   EXPECT_EQ(planning.take(), (Calls{{"ensureScheduled", {now + minutes(55)}}, {"settle", {false, now + minutes(55)}}}));
 }
 
 TEST_F(SessionLifeTest, LockOnUnderAReleaseRulePlansTheReleaseFromTheNewTap) {
-  core.begin(now, {.source = "app"});
+  core.life.begin(now, {.source = "app"});
   core.defaults.set(keys::sessionEndKind, "vrij");
   core.defaults.set(keys::sessionEndMinutes, 30);
   planning.take();
-  core.lockOn(now + minutes(3));
+  core.life.lockOn(now + minutes(3));
   EXPECT_EQ(planning.take(), (Calls{
                                  {"ensureScheduled", {now + minutes(3)}},
                                  {"stopActivity", {std::string("vamsu.einde")}},
@@ -473,14 +473,14 @@ TEST_F(SessionLifeTest, LockOnUnderAReleaseRulePlansTheReleaseFromTheNewTap) {
 }
 
 TEST_F(SessionLifeTest, LockOffUnlocksAtTheTrustedPresent) {
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true});
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true});
   core.defaults.set(keys::stopRequest, now);
   const Date present = now + minutes(1);
   setWall(present);
   boot.advance(60);
   planning.take();
 
-  EXPECT_EQ(core.apply(Decision::lockOff(), present), Outcome::lockOff());
+  EXPECT_EQ(core.life.apply(Decision::lockOff(), present), Outcome::lockOff());
   EXPECT_EQ(core.defaults.value(keys::locked.name), PrefValue(false));
   for (const auto key : {keys::lockedSince.name, keys::lastTapAt.name, keys::lastTapKind.name, keys::stopRequest.name}) {
     EXPECT_FALSE(core.defaults.exists(key)) << key;
@@ -489,7 +489,7 @@ TEST_F(SessionLifeTest, LockOffUnlocksAtTheTrustedPresent) {
 
   core.defaults.set(keys::sessionEndKind, "vrij");
   core.defaults.set(keys::sessionEndMinutes, 30);
-  core.lockOff();
+  core.life.lockOff();
   EXPECT_EQ(planning.take(), (Calls{{"settle", {false, present}}, {"nextPlanning", {}}}));
 }
 
@@ -497,14 +497,14 @@ TEST_F(SessionLifeTest, LockOffUnlocksAtTheTrustedPresent) {
 
 TEST_F(SessionLifeTest, ResumeCutsTheRunningBreakAndPlansAgain) {
   planEnd("af", 90);
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true});
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true});
   const Break earlier{now + minutes(5), now + minutes(6)};
-  core.saveBreaks({earlier, {now + minutes(10), now + minutes(20)}});
+  core.running.saveBreaks({earlier, {now + minutes(10), now + minutes(20)}});
   planning.take();
 
   const Date at = now + minutes(15);
-  EXPECT_EQ(core.apply(Decision::resume(), at), Outcome::resumed());
-  EXPECT_EQ(core.breaks(), (std::vector<Break>{earlier, {now + minutes(10), at}}));
+  EXPECT_EQ(core.life.apply(Decision::resume(), at), Outcome::resumed());
+  EXPECT_EQ(core.running.breaks(), (std::vector<Break>{earlier, {now + minutes(10), at}}));
   EXPECT_EQ(planning.take(), (Calls{
                                  {"stopActivity", {std::string("vamsu.pauze")}},
                                  {"stopActivity", {std::string("vamsu.einde")}},
@@ -515,8 +515,8 @@ TEST_F(SessionLifeTest, ResumeCutsTheRunningBreakAndPlansAgain) {
 
   // No break runs: the list stays as it is, and the rest happens all the same.
   core.defaults.remove(keys::sessionEndKind.name);
-  core.resume(at + minutes(1));
-  EXPECT_EQ(core.breaks(), (std::vector<Break>{earlier, {now + minutes(10), at}}));
+  core.breaks.resume(at + minutes(1));
+  EXPECT_EQ(core.running.breaks(), (std::vector<Break>{earlier, {now + minutes(10), at}}));
   EXPECT_EQ(planning.take(), (Calls{
                                  {"stopActivity", {std::string("vamsu.pauze")}},
                                  {"settle", {true, at + minutes(1)}},
@@ -526,13 +526,13 @@ TEST_F(SessionLifeTest, ResumeCutsTheRunningBreakAndPlansAgain) {
 
 TEST_F(SessionLifeTest, ReleaseRestsTheRoutinesAndStopsTheSessionWhenAsked) {
   planning.nextBegin = now + minutes(600);
-  EXPECT_EQ(core.release(std::nullopt, now), Outcome::released(std::nullopt, now + minutes(600)));
+  EXPECT_EQ(core.life.release(std::nullopt, now), Outcome::released(std::nullopt, now + minutes(600)));
   EXPECT_EQ(planning.take(), (Calls{{"pauseRoutines", {now}}, {"settleAll", {now, false}}, {"nextRoutineBegin", {now}}}));
 
-  core.begin(now - minutes(30), {.locked = true, .source = "tik", .tapped = true,
+  core.life.begin(now - minutes(30), {.locked = true, .source = "tik", .tapped = true,
                                  .course = IdAndName{"v1", "Wiskunde"}});
   planning.take();
-  EXPECT_EQ(core.release(Decision::stop(false), now),
+  EXPECT_EQ(core.life.release(Decision::stop(false), now),
             Outcome::released(Outcome::Stopped{30, "Wiskunde"}, now + minutes(600)));
   EXPECT_EQ(planning.take(), (Calls{
                                  {"pauseRoutines", {now}},
@@ -543,28 +543,28 @@ TEST_F(SessionLifeTest, ReleaseRestsTheRoutinesAndStopsTheSessionWhenAsked) {
                                  {"nextRoutineBegin", {now}},
                              }));
 
-  core.begin(now - minutes(30), {.locked = true, .source = "tik", .tapped = true});
-  EXPECT_EQ(core.release(Decision::locked(4), now), Outcome::released(std::nullopt, now + minutes(600)));
-  EXPECT_TRUE(core.session()) << "only a stop ends the session";
+  core.life.begin(now - minutes(30), {.locked = true, .source = "tik", .tapped = true});
+  EXPECT_EQ(core.life.release(Decision::locked(4), now), Outcome::released(std::nullopt, now + minutes(600)));
+  EXPECT_TRUE(core.running.session()) << "only a stop ends the session";
 }
 
 TEST_F(SessionLifeTest, RecoverEndsAnOverdueSessionWhenItShouldHaveEnded) {
   planEnd("af", 60);
   const Date start = now - minutes(90);
-  core.begin(start, {.at = start, .locked = true, .source = "tik", .tapped = true});
+  core.life.begin(start, {.at = start, .locked = true, .source = "tik", .tapped = true});
 
-  core.recover(start + minutes(59));
-  EXPECT_TRUE(core.session());
+  core.ending.recover(start + minutes(59));
+  EXPECT_TRUE(core.running.session());
 
-  core.recover(now);
-  EXPECT_FALSE(core.session());
+  core.ending.recover(now);
+  EXPECT_FALSE(core.running.session());
   const PrefList records = core.defaults.list(keys::sessions);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].get<PrefMap>()->at("eind"), PrefValue(millisSince1970(start + minutes(60))));
   EXPECT_EQ(records[0].get<PrefMap>()->at("minuten"), PrefValue(std::int64_t{60}));
   EXPECT_EQ(records[0].get<PrefMap>()->at("vroeg"), PrefValue(false));
 
-  core.recover(now);  // no session: nothing
+  core.ending.recover(now);  // no session: nothing
   EXPECT_EQ(core.defaults.list(keys::sessions).size(), 1u);
 }
 
@@ -581,20 +581,20 @@ TEST_F(SessionLifeTest, AMovedWallClockNeitherEndsNorStretchesALock) {
     planEnd("af", 60);
     boot.setSeconds(1000);
     setWall(ten);
-    core.begin(core.trustedNow(), {.locked = true, .source = "tik", .tapped = true});
+    core.life.begin(core.trustedNow(), {.locked = true, .source = "tik", .tapped = true});
 
     boot.setSeconds(1000 + 20 * 60);
     setWall(ten + minutes(20) + Seconds(7200));
     const Date measured = core.trustedNow();
-    core.recover(measured);
+    core.ending.recover(measured);
     EXPECT_EQ(measured, ten + minutes(20));
-    EXPECT_TRUE(core.session()) << "still running at 10:20";
+    EXPECT_TRUE(core.running.session()) << "still running at 10:20";
     EXPECT_EQ(core.defaults.get(keys::clockSkew), 7200.0);
 
     boot.setSeconds(1000 + 61 * 60);
     setWall(ten + Seconds(wallAtEnd));
-    core.recover(core.trustedNow());
-    EXPECT_FALSE(core.session()) << "finished at 11:01 by the boot clock";
+    core.ending.recover(core.trustedNow());
+    EXPECT_FALSE(core.running.session()) << "finished at 11:01 by the boot clock";
     const PrefList records = core.defaults.list(keys::sessions);
     ASSERT_EQ(records.size(), 1u);
     const PrefMap& record = *records[0].get<PrefMap>();

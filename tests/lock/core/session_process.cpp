@@ -88,8 +88,8 @@ Json read(ZuveziCore& core) {
   out["vak"] = {optionalJson(d.get(keys::courseId)), optionalJson(d.get(keys::courseName))};
   const auto selection = d.get(keys::selection);
   out["selectie"] = selection ? Json(selection->toStdString()) : Json();
-  out["planVak"] = pairJson(core.planCourse(dateFromSeconds(kStart)));
-  out["planTaak"] = pairJson(core.planTask(dateFromSeconds(kStart)));
+  out["planVak"] = pairJson(core.next.planCourse(dateFromSeconds(kStart)));
+  out["planTaak"] = pairJson(core.next.planTask(dateFromSeconds(kStart)));
   out["planTaakTot"] = dateJson(d.get(keys::planTaskUntil));
   out["anker"] = prefJson(d.value(keys::clockAnchor.name));
   return out;
@@ -104,25 +104,25 @@ Json begin(ZuveziCore& core) {
   d.set(keys::planEndKind, "af");
   d.set(keys::planEndMinutes, 90);
   const Date now = core.trustedNow();
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true,
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true,
                    .course = IdAndName{"v1", "Wiskunde B"}, .id = "4F1C2A9E-1111-4222-8333-944455556666"});
-  core.saveBreaks({{now + Seconds(60), now + Seconds(300)}});
+  core.running.saveBreaks({{now + Seconds(60), now + Seconds(300)}});
   return Json{{"start", secondsSince1970(now)}};
 }
 
 Json session(ZuveziCore& core) {
   const Date now = core.trustedNow();
-  core.recover(now);
+  core.ending.recover(now);
   Json out = Json::object();
   out["nu"] = secondsSince1970(now);
   out["scheef"] = prefJson(core.defaults.value(keys::clockSkew.name));
-  const std::optional<Session> s = core.session();
+  const std::optional<Session> s = core.running.session();
   out["actief"] = s.has_value();
   if (!s) return out;
   out["sessie"] = optionalJson(core.defaults.get(keys::sessionId));
   out["start"] = secondsSince1970(s->start);
   out["slotSinds"] = dateJson(s->lockedAt);
-  const ZuveziRules rules = core.rules();
+  const ZuveziRules rules = core.running.rules();
   out["regels"] = {rules.blockMinutes(), rules.pauseMinutes(), rules.end().isStop(), rules.end().minutes()};
   Json breaks = Json::array();
   for (const Break& b : s->breaks) breaks.push_back({secondsSince1970(b.from), secondsSince1970(b.until)});
@@ -153,7 +153,7 @@ Json tapOut(ZuveziCore& core) {
 Json choose(ZuveziCore& core) {
   FamilyActivitySelection one;
   one.applicationTokens.insert({"nl.voorbeeld.spel"});
-  return Json{{"opgeslagen", core.setSelection(one)}};
+  return Json{{"opgeslagen", core.selected.setSelection(one)}};
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST_F(SessionStoreTest, PlannedRulesFromTheDefaults) {
     storeRaw(keys::planPause.name, c.pause);
     storeRaw(keys::planEndKind.name, c.endKind);
     storeRaw(keys::planEndMinutes.name, c.endMinutes);
-    EXPECT_EQ(core.planRules(), c.planned);
-    EXPECT_EQ(core.rules(), c.planned) << "no session runs";
+    EXPECT_EQ(core.running.planRules(), c.planned);
+    EXPECT_EQ(core.running.rules(), c.planned) << "no session runs";
   }
 }
 
@@ -72,7 +72,7 @@ TEST_F(SessionStoreTest, SessionRulesFromTheSessionKeys) {
     storeRaw(keys::sessionPause.name, c.pause);
     storeRaw(keys::sessionEndKind.name, c.endKind);
     storeRaw(keys::sessionEndMinutes.name, c.endMinutes);
-    EXPECT_EQ(core.rules(), c.rules);
+    EXPECT_EQ(core.running.rules(), c.rules);
   }
 }
 
@@ -94,7 +94,7 @@ TEST_F(SessionStoreTest, ASessionWithoutALockKeyReadsAsLockedSinceItsStartFixedW
   expected.lastTapKind = TapKind::start;
   expected.stopAskedAt = start + minutes(3);
   expected.fixed = true;
-  EXPECT_EQ(core.session(), expected);
+  EXPECT_EQ(core.running.session(), expected);
 }
 
 TEST_F(SessionStoreTest, EveryFieldOfTheSessionFromItsKey) {
@@ -127,14 +127,14 @@ TEST_F(SessionStoreTest, EveryFieldOfTheSessionFromItsKey) {
   expected.fixed = false;
   expected.breaks = {Break{start + minutes(1), start + minutes(2)}};
   expected.table = true;
-  EXPECT_EQ(core.session(), expected);
+  EXPECT_EQ(core.running.session(), expected);
 
   // Unlocked, values of other kinds or unknown texts.
   core.defaults.set(keys::locked, false);
   storeRaw(keys::lastTapKind.name, "tik");
   storeRaw(keys::sessionFixed.name, 0);
   storeRaw(keys::source.name, "app");
-  const std::optional<Session> unlocked = core.session();
+  const std::optional<Session> unlocked = core.running.session();
   ASSERT_TRUE(unlocked);
   EXPECT_FALSE(unlocked->lockedAt);
   EXPECT_FALSE(unlocked->lastTapKind);
@@ -144,24 +144,24 @@ TEST_F(SessionStoreTest, EveryFieldOfTheSessionFromItsKey) {
   // Locked without a moment: since the start.
   core.defaults.set(keys::locked, true);
   core.defaults.remove(keys::lockedSince.name);
-  EXPECT_EQ(core.session()->lockedAt, start);
+  EXPECT_EQ(core.running.session()->lockedAt, start);
 }
 
 TEST_F(SessionStoreTest, NoSessionWhileNotActiveOrWithoutAStart) {
   core.defaults.set(keys::start, dateFromSeconds(1'700'000'000));
-  EXPECT_FALSE(core.session());
+  EXPECT_FALSE(core.running.session());
   core.defaults.set(keys::active, true);
-  EXPECT_TRUE(core.session());
+  EXPECT_TRUE(core.running.session());
   storeRaw(keys::start.name, 1'700'000'000.0);
-  EXPECT_FALSE(core.session()) << "a start that is not a date";
+  EXPECT_FALSE(core.running.session()) << "a start that is not a date";
 }
 
 TEST_F(SessionStoreTest, OnlyBreaksOfTwoNumbersThatLastAreReadAndKept) {
   const auto pair = [](PrefValue a, PrefValue b) { return PrefValue(PrefList{std::move(a), std::move(b)}); };
   storeRaw(keys::sessionBreaks.name,
            PrefList{pair(5.0, 5.0), PrefValue(PrefList{PrefValue(1.0), PrefValue(2.0), PrefValue(3.0)})});
-  EXPECT_TRUE(core.breaks().empty());
-  core.saveBreaks(core.breaks());
+  EXPECT_TRUE(core.running.breaks().empty());
+  core.running.saveBreaks(core.running.breaks());
   EXPECT_FALSE(core.defaults.exists(keys::sessionBreaks.name)) << "the next save drops both";
 
   storeRaw(keys::sessionBreaks.name,
@@ -170,12 +170,12 @@ TEST_F(SessionStoreTest, OnlyBreaksOfTwoNumbersThatLastAreReadAndKept) {
   const std::vector<Break> expected{{dateFromSeconds(100), dateFromSeconds(160.5)},
                                     {dateFromSeconds(200), dateFromSeconds(260)},
                                     {dateFromSeconds(600), dateFromSeconds(660)}};
-  EXPECT_EQ(core.breaks(), expected);
-  core.saveBreaks(core.breaks());
+  EXPECT_EQ(core.running.breaks(), expected);
+  core.running.saveBreaks(core.running.breaks());
   EXPECT_EQ(core.defaults.list(keys::sessionBreaks),
             (PrefList{pair(100.0, 160.5), pair(200.0, 260.0), pair(600.0, 660.0)}));
 
-  core.saveBreaks({{dateFromSeconds(10), dateFromSeconds(10)}});
+  core.running.saveBreaks({{dateFromSeconds(10), dateFromSeconds(10)}});
   EXPECT_FALSE(core.defaults.exists(keys::sessionBreaks.name));
 }
 

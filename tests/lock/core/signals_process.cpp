@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   if (args[3] == "begin") {
     core.setPlanBlock(25, 5);
     const Date now = core.trustedNow();
-    core.begin(now - Seconds(24 * 60 + 58), {.locked = true, .source = "tik", .tapped = true});
+    core.life.begin(now - Seconds(24 * 60 + 58), {.locked = true, .source = "tik", .tapped = true});
   }
   const QFuture<void> run = planning.nextPlanning();
   while (!run.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -131,7 +131,7 @@ TEST_F(StateTest, ALockedSessionInItsSecondBlock) {
   blocks(25, 5);
   select(1);
   planning.shieldedNow = {1, 0, 0};
-  core.begin(start, {.locked = true, .source = "tik", .tapped = true, .id = "S1"});
+  core.life.begin(start, {.locked = true, .source = "tik", .tapped = true, .id = "S1"});
   const Date now = start + minutes(40);
 
   Json expected = idleMap();
@@ -170,7 +170,7 @@ TEST_F(StateTest, ALockedSessionInItsSecondBlock) {
 TEST_F(StateTest, AnEndlessBlockIsAStopwatch) {
   core.defaults.set(keys::planEndKind, std::string("af"));
   core.defaults.set(keys::planEndMinutes, std::int64_t{90});
-  core.begin(start + Seconds(0.0625), {.source = "app"});
+  core.life.begin(start + Seconds(0.0625), {.source = "app"});
   const Json map = core.state(start + minutes(20));
   expectSame(map["stopwatch"], true);
   expectSame(map["fase"], "blok");
@@ -187,8 +187,8 @@ TEST_F(StateTest, AnEndlessBlockIsAStopwatch) {
 
 TEST_F(StateTest, AFinishedBreakShiftsTheRhythm) {
   blocks(25, 5);
-  core.begin(start, {.source = "app"});
-  core.saveBreaks({{start + minutes(5), start + minutes(15)}});
+  core.life.begin(start, {.source = "app"});
+  core.running.saveBreaks({{start + minutes(5), start + minutes(15)}});
   const Json map = core.state(start + minutes(50));
   expectSame(map["fase"], "blok");
   expectSame(map["faseIndex"], 1);
@@ -198,7 +198,7 @@ TEST_F(StateTest, AFinishedBreakShiftsTheRhythm) {
   EXPECT_FALSE(map.contains("pauzeVan"));
 
   // A break in progress.
-  core.saveBreaks({{start + minutes(5), start + minutes(15)}, {start + minutes(48), start + minutes(58)}});
+  core.running.saveBreaks({{start + minutes(5), start + minutes(15)}, {start + minutes(48), start + minutes(58)}});
   const Json during = core.state(start + minutes(50));
   expectSame(during["fase"], "pauze");
   expectSame(during["faseBegin"], ms(start + minutes(48)));
@@ -209,7 +209,7 @@ TEST_F(StateTest, AFinishedBreakShiftsTheRhythm) {
 
 TEST_F(StateTest, TheBreakOffers) {
   select(1);
-  core.begin(start, {.locked = true, .source = "tik", .tapped = true});
+  core.life.begin(start, {.locked = true, .source = "tik", .tapped = true});
   EXPECT_EQ(core.state(start + minutes(10))["pauzeNaTik"], true);
   EXPECT_FALSE(core.state(start + minutes(10)).contains("pauzeKan"));
 
@@ -221,7 +221,7 @@ TEST_F(StateTest, TheBreakOffers) {
 }
 
 TEST_F(StateTest, AMealSession) {
-  core.begin(start, {.source = "tik", .tapped = true, .table = "zt2345678abc"});
+  core.life.begin(start, {.source = "tik", .tapped = true, .table = "zt2345678abc"});
   Json map = core.state(start + minutes(5));
   expectSame(map["tafel"], true);
   expectSame(map["tafelCode"], "zt2345678abc");
@@ -235,7 +235,7 @@ TEST_F(StateTest, AMealSession) {
 TEST_F(StateTest, AnOverdueSessionIsFinishedFirstAndRoutinesAreSettled) {
   core.defaults.set(keys::planEndKind, std::string("af"));
   core.defaults.set(keys::planEndMinutes, std::int64_t{30});
-  core.begin(start, {.source = "app"});
+  core.life.begin(start, {.source = "app"});
   storeRaw(keys::routines.name, PrefList{PrefMap{{"id", "r1"}}});
   planning.routines = Json::parse(R"({"routines": [{"id": "r1"}], "routineVolgende": 1.0e12, "actief": "routine"})");
   planning.take();

@@ -38,7 +38,7 @@ class TapTest : public CoreFixture {
 TEST_F(TapTest, ADeactivatedTouchpointIsRefusedByItsCodeOrByItsUidUnderAnotherCode) {
   storeRaw(keys::deactivated.name, PrefList{PrefMap{{"id", pointCode(1)}, {"naam", "Tikpunt"}, {"op", 1.0}, {"uid", ""}},
                                             PrefMap{{"id", pointCode(2)}, {"uid", "0a0b"}}});
-  core.remember(pointCode(5), std::nullopt, std::nullopt, now);
+  core.touchpoints.remember(pointCode(5), std::nullopt, std::nullopt, now);
   const PrefList before = recent();
 
   EXPECT_EQ(core.tap(now, pointCode(1)), Outcome::refused());
@@ -57,11 +57,11 @@ TEST_F(TapTest, AnInvalidCodeIsNotRememberedButBecomesTheSessionsTouchpoint) {
     EXPECT_EQ(core.tap(now, bad), Outcome::started(std::nullopt, true));
     EXPECT_TRUE(recent().empty());
     EXPECT_EQ(core.defaults.get(keys::sessionTouchpoint), bad);
-    core.finish(now, false, false);
+    core.ending.finish(now, false, false);
   }
 
   // A tap that locks an unlocked session takes its touchpoint as well.
-  core.begin(now, {.locked = false, .source = "app"});
+  core.life.begin(now, {.locked = false, .source = "app"});
   EXPECT_EQ(core.tap(now + minutes(5), std::string("kmnpqrst2300")), Outcome::lockOn());
   EXPECT_EQ(core.defaults.get(keys::sessionTouchpoint), "kmnpqrst2300");
   // A tap without a code leaves the session's touchpoint where it is.
@@ -74,7 +74,7 @@ TEST_F(TapTest, ATableCodeStartsAMealSessionAndIsNeverRemembered) {
   EXPECT_TRUE(core.tap(now, table).is<Outcome::Started>());
   EXPECT_TRUE(core.defaults.flag(keys::sessionTable));
   EXPECT_EQ(core.defaults.get(keys::sessionPublicCode), table);
-  EXPECT_EQ(core.tableCode(), table);
+  EXPECT_EQ(core.meal.tableCode(), table);
   EXPECT_TRUE(recent().empty());
 
   // Tapped again in the running session it decides like any touchpoint.
@@ -83,7 +83,7 @@ TEST_F(TapTest, ATableCodeStartsAMealSessionAndIsNeverRemembered) {
 }
 
 TEST_F(TapTest, RecentTouchpointsKeepTheTwentyNewestAndMoveARetappedOneToTheFront) {
-  core.remember(pointCode(0), QByteArray("\x04\xa1\xff", 3), std::string("pas"), now);
+  core.touchpoints.remember(pointCode(0), QByteArray("\x04\xa1\xff", 3), std::string("pas"), now);
   for (int i = 1; i <= 20; ++i) core.tap(now + Seconds(i * 100), pointCode(i));
   std::vector<std::string> expected;
   for (int i = 20; i >= 1; --i) expected.push_back(pointCode(i));
@@ -91,10 +91,10 @@ TEST_F(TapTest, RecentTouchpointsKeepTheTwentyNewestAndMoveARetappedOneToTheFron
 
   // Code 5 comes back to the front with what it had: an older record wins
   // over the paired one.
-  core.remember(pointCode(5), QByteArray("\x01", 1), std::string("blok"), now);
-  core.remember(pointCode(6), std::nullopt, std::string("onbekend"), now);
+  core.touchpoints.remember(pointCode(5), QByteArray("\x01", 1), std::string("blok"), now);
+  core.touchpoints.remember(pointCode(6), std::nullopt, std::string("onbekend"), now);
   storeRaw(keys::touchpoints.name, PrefList{record(pointCode(5), "ffff", "sleutelhanger")});
-  core.remember(pointCode(5), std::nullopt, std::nullopt, now + Seconds(5000.0004));
+  core.touchpoints.remember(pointCode(5), std::nullopt, std::nullopt, now + Seconds(5000.0004));
   const PrefList list = recent();
   ASSERT_EQ(list.size(), 20u);
   EXPECT_EQ(*list[0].get<PrefMap>(),
@@ -105,8 +105,8 @@ TEST_F(TapTest, RecentTouchpointsKeepTheTwentyNewestAndMoveARetappedOneToTheFron
 }
 
 TEST_F(TapTest, AZeroByteUidStoresNoUidAndDropsTheOldOne) {
-  core.remember(pointCode(1), QByteArray("\x0a", 1), std::string("pas"), now);
-  core.remember(pointCode(1), QByteArray(), std::nullopt, now);
+  core.touchpoints.remember(pointCode(1), QByteArray("\x0a", 1), std::string("pas"), now);
+  core.touchpoints.remember(pointCode(1), QByteArray(), std::nullopt, now);
   EXPECT_EQ(*recent()[0].get<PrefMap>(), (PrefMap{{"id", pointCode(1)}, {"op", std::round(millisSince1970(now))},
                                                   {"stuk", "pas"}}));
 }
@@ -117,11 +117,11 @@ TEST_F(TapTest, KnownStartsWithThePairedLastTappedPointOnlyWhileNothingIsRecent)
   storeRaw(keys::lastTapTouchpoint.name, pointCode(2));
   auto knownIds = [&] {
     std::vector<std::string> out;
-    for (const PrefMap& r : core.known()) out.push_back(*r.at("id").get<std::string>());
+    for (const PrefMap& r : core.touchpoints.known()) out.push_back(*r.at("id").get<std::string>());
     return out;
   };
   EXPECT_EQ(knownIds(), (std::vector<std::string>{pointCode(2), pointCode(1)}));
-  core.remember(pointCode(3), std::nullopt, std::nullopt, now);
+  core.touchpoints.remember(pointCode(3), std::nullopt, std::nullopt, now);
   EXPECT_EQ(knownIds(), (std::vector<std::string>{pointCode(3), pointCode(1), pointCode(2)}));
   // A point deactivated by the UID its record carries is left out.
   storeRaw(keys::deactivated.name, PrefList{PrefMap{{"id", "ander"}, {"uid", "0a"}}});
@@ -130,12 +130,12 @@ TEST_F(TapTest, KnownStartsWithThePairedLastTappedPointOnlyWhileNothingIsRecent)
 
 TEST_F(TapTest, PairedListIsRebuiltOnlyWhenTheStoredListChanges) {
   storeRaw(keys::touchpoints.name, PrefList{record(pointCode(1))});
-  EXPECT_EQ(core.paired().size(), 1u);
-  ASSERT_TRUE(core.pairedCache.has_value());
+  EXPECT_EQ(core.touchpoints.paired().size(), 1u);
+  ASSERT_TRUE(core.touchpoints.pairedCache.has_value());
   storeRaw(keys::touchpoints.name, PrefList{record(pointCode(1)), record(pointCode(2))});
-  EXPECT_EQ(core.paired().size(), 2u);
+  EXPECT_EQ(core.touchpoints.paired().size(), 2u);
   storeRaw(keys::touchpoints.name, PrefList{record(pointCode(1)), PrefValue(3)});
-  EXPECT_TRUE(core.paired().empty());
+  EXPECT_TRUE(core.touchpoints.paired().empty());
 }
 
 TEST_F(TapTest, TheCameraTapWithNothingSelectedStartsUnlocked) {
@@ -148,7 +148,7 @@ TEST_F(TapTest, ATapStartsWithTheChosenCourseOnly) {
   select(1);
   core.suggest("v1", "Wiskunde", now + minutes(30), "v2", "Biologie");
   EXPECT_EQ(core.tap(now), Outcome::started("Wiskunde", true));
-  core.finish(now, false, false);
+  core.ending.finish(now, false, false);
   core.suggest("v1", "Wiskunde", now - minutes(1), "v2", "Biologie");
   EXPECT_EQ(core.tap(now + minutes(1)), Outcome::started(std::nullopt, true));
 }
@@ -168,7 +168,7 @@ TEST_F(TapTest, TouchingOutAfterTheChoiceHoldsForTwoMinutes) {
     } else {
       EXPECT_FALSE(out.has_value());
       EXPECT_TRUE(core.defaults.flag(keys::active));
-      core.finish(offered, false, false);
+      core.ending.finish(offered, false, false);
     }
   }
 }
@@ -177,13 +177,13 @@ TEST_F(TapTest, AChoiceOfAnotherSessionIsNoChoice) {
   select(1);
   core.tap(now);
   core.tap(now + minutes(10));
-  ASSERT_TRUE(core.choiceAt().has_value());
+  ASSERT_TRUE(core.running.choiceAt().has_value());
   core.defaults.set(keys::choiceSession, std::string("ander"));
-  EXPECT_FALSE(core.choiceAt().has_value());
+  EXPECT_FALSE(core.running.choiceAt().has_value());
   EXPECT_FALSE(core.tapOutAfterChoice(now + minutes(10)).has_value());
   core.defaults.remove(keys::choiceSession.name);
   core.defaults.remove(keys::sessionId.name);
-  EXPECT_EQ(core.choiceAt(), now + minutes(10));
+  EXPECT_EQ(core.running.choiceAt(), now + minutes(10));
 }
 
 TEST_F(TapTest, ChoosingTheAppTapMode) {
@@ -194,30 +194,30 @@ TEST_F(TapTest, ChoosingTheAppTapMode) {
   EXPECT_EQ(core.chooseAppTap(true, true, now), "tikpunt");
 
   EXPECT_EQ(core.chooseAppTap(true, false, now), std::nullopt);
-  EXPECT_EQ(core.appTapMode(), AppTap::free);
-  core.remember(pointCode(1), std::nullopt, std::nullopt, now);
+  EXPECT_EQ(core.touchpoints.appTapMode(), AppTap::free);
+  core.touchpoints.remember(pointCode(1), std::nullopt, std::nullopt, now);
   EXPECT_EQ(core.chooseAppTap(true, true, now), std::nullopt);
-  EXPECT_EQ(core.appTapMode(), AppTap::strictOut);
+  EXPECT_EQ(core.touchpoints.appTapMode(), AppTap::strictOut);
 
   // While a lock holds the mode stays; choosing the same mode is no change.
   select(1);
-  core.begin(now, {.locked = true, .source = "tik", .tapped = true});
+  core.life.begin(now, {.locked = true, .source = "tik", .tapped = true});
   EXPECT_EQ(core.chooseAppTap(false, false, now + minutes(5)), "opSlot");
   EXPECT_EQ(core.chooseAppTap(true, true, now + minutes(5)), std::nullopt);
-  EXPECT_EQ(core.appTapMode(), AppTap::strictOut);
+  EXPECT_EQ(core.touchpoints.appTapMode(), AppTap::strictOut);
 }
 
 TEST_F(TapTest, PointNamesFollowTheKind) {
-  core.remember(pointCode(1), std::nullopt, std::string("blok"), now);
-  core.remember(pointCode(2), std::nullopt, std::string("pas"), now);
-  core.remember(pointCode(3), std::nullopt, std::string("sleutelhanger"), now);
-  core.remember(pointCode(4), std::nullopt, std::string("sticker"), now);
-  EXPECT_EQ(core.pointName(pointCode(1)), "Tikblok");
-  EXPECT_EQ(core.pointName(pointCode(2)), "Tikpas");
-  EXPECT_EQ(core.pointName(pointCode(3)), "Tiksleutelhanger");
-  EXPECT_EQ(core.pointName(pointCode(4)), "Tikpunt");
+  core.touchpoints.remember(pointCode(1), std::nullopt, std::string("blok"), now);
+  core.touchpoints.remember(pointCode(2), std::nullopt, std::string("pas"), now);
+  core.touchpoints.remember(pointCode(3), std::nullopt, std::string("sleutelhanger"), now);
+  core.touchpoints.remember(pointCode(4), std::nullopt, std::string("sticker"), now);
+  EXPECT_EQ(core.touchpoints.pointName(pointCode(1)), "Tikblok");
+  EXPECT_EQ(core.touchpoints.pointName(pointCode(2)), "Tikpas");
+  EXPECT_EQ(core.touchpoints.pointName(pointCode(3)), "Tiksleutelhanger");
+  EXPECT_EQ(core.touchpoints.pointName(pointCode(4)), "Tikpunt");
   EXPECT_EQ(core.pointStuk(pointCode(4)), std::nullopt);
-  EXPECT_EQ(core.pointName("onbekend"), "Tikpunt");
+  EXPECT_EQ(core.touchpoints.pointName("onbekend"), "Tikpunt");
 }
 
 TEST_F(TapTest, UnderARoutineLockWithoutSessionATapReleasesTheRoutine) {

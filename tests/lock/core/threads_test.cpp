@@ -58,19 +58,19 @@ TEST_F(ZuveziCoreConcurrencyTest, WorkerReadsWhileTheUiThreadWrites) {
   std::vector<std::string> faults;
   std::thread worker([&] {
     while (writing.load() || reads.load() < 50) {
-      const IdAndName course = core.planCourse(now);
+      const IdAndName course = core.next.planCourse(now);
       if (course.id && *course.id != longA && *course.id != longB) faults.push_back("course id");
       if (course.name && *course.name != "A" && *course.name != "B") faults.push_back("course name");
-      const IdAndName task = core.planTask(now);
+      const IdAndName task = core.next.planTask(now);
       if (task.id && *task.id != longA && *task.id != longB) faults.push_back("task id");
       const PrefList breaks = core.defaults.list(keys::sessionBreaks);
       if (!breaks.empty() && breaks != breaksA && breaks != breaksB) faults.push_back("breaks");
       if (core.trustedNow() != dateFromMicros(wall.nowMicros())) faults.push_back("trusted now");
-      core.clockMoved();
+      core.trusted.clockMoved();
       ZuveziCore::cameraPaired();
       {
-        std::lock_guard guard(core.pairedLock);
-        if (core.pairedCache && core.pairedCache->second.size() != 1) faults.push_back("cache");
+        std::lock_guard guard(core.touchpoints.pairedLock);
+        if (core.touchpoints.pairedCache && core.touchpoints.pairedCache->second.size() != 1) faults.push_back("cache");
       }
       reads.fetch_add(1);
     }
@@ -82,8 +82,8 @@ TEST_F(ZuveziCoreConcurrencyTest, WorkerReadsWhileTheUiThreadWrites) {
     core.setPlanTask(even ? longA : longB, "taak", until, now);
     core.defaults.set(keys::sessionBreaks, even ? breaksA : breaksB);
     ZuveziCore::setCameraPaired(even ? +[] { return true; } : +[] { return false; });
-    std::lock_guard guard(core.pairedLock);
-    core.pairedCache = std::pair{PrefList{PrefValue(i)}, std::vector<PrefMap>{PrefMap{}}};
+    std::lock_guard guard(core.touchpoints.pairedLock);
+    core.touchpoints.pairedCache = std::pair{PrefList{PrefValue(i)}, std::vector<PrefMap>{PrefMap{}}};
   }
   writing.store(false);
   worker.join();

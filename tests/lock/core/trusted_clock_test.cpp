@@ -209,7 +209,7 @@ TEST_F(CoreFixture, ClockMovedWhenTheSkewOrTheTimeZoneChangedSincePlanning) {
     core.defaults.set(keys::clockPlanned, c.planned);
     PreferenceStore(core.defaults.file()).set(std::string(keys::clockZone.name), c.zone);
     setWallSeconds(c.at);
-    EXPECT_EQ(core.clockMoved(), c.moved);
+    EXPECT_EQ(core.trusted.clockMoved(), c.moved);
   }
 }
 

@@ -102,9 +102,9 @@ class PlanningFixture : public ::testing::Test {
     FamilyActivitySelection chosen;
     chosen.applicationTokens = {{"org.game.one"}, {"org.chat.two"}};
     chosen.webDomainTokens = {{"video.example"}};
-    ASSERT_TRUE(core->setSelection(chosen));
+    ASSERT_TRUE(core->selected.setSelection(chosen));
     setWall(at);
-    core->begin(at, {.locked = true, .source = "tik", .tapped = true});
+    core->life.begin(at, {.locked = true, .source = "tik", .tapped = true});
     drain();
   }
 

@@ -80,10 +80,10 @@ TEST_F(PlanningTest, TheSkewShiftsMomentsToDeviceTime) {
     core->defaults.set(keys::clockSkew, 120.0);
     planning->markPlanned();
     core->defaults.set(keys::clockSkew, c.skew);
-    EXPECT_EQ(core->clockMoved(), c.replans) << c.skew;
+    EXPECT_EQ(core->trusted.clockMoved(), c.replans) << c.skew;
     planning->ensureScheduled(local(2025, 6, 10, 9, 20));
     EXPECT_EQ(core->defaults.get(keys::clockPlanned), c.replans ? c.skew : 120.0);
-    EXPECT_FALSE(core->clockMoved());
+    EXPECT_FALSE(core->trusted.clockMoved());
   }
 }
 
@@ -124,8 +124,8 @@ TEST_F(PlanningTest, TheShieldKeepsToItsLimitsAndReportsEveryAssignment) {
   FamilyActivitySelection many;
   for (int i = 0; i < 51; ++i) many.applicationTokens.insert({"app." + std::to_string(i)});
   many.webDomainTokens = {{"a.example"}, {"b.example"}, {"c.example"}};
-  ASSERT_TRUE(core->setSelection(many));
-  EXPECT_FALSE(core->canShield());
+  ASSERT_TRUE(core->selected.setSelection(many));
+  EXPECT_FALSE(core->selected.canShield());
   planning->shield(true, false);
   EXPECT_FALSE(planning->store.shield.applications());
   EXPECT_EQ(planning->shielded(), (Shielded{0, 0, 3}));
@@ -135,7 +135,7 @@ TEST_F(PlanningTest, TheShieldKeepsToItsLimitsAndReportsEveryAssignment) {
   EXPECT_EQ(planning->shielded(), (Shielded{0, 0, 0}));
   EXPECT_FALSE(planning->store.shield.applicationCategories() || planning->store.shield.webDomainCategories());
   EXPECT_EQ(planning->store.dateAndTime.requireAutomaticDateAndTime, true);
-  core->finish(local(2025, 6, 10, 9, 10), false, true);
+  core->ending.finish(local(2025, 6, 10, 9, 10), false, true);
   planning->shield(false, false);
   EXPECT_FALSE(planning->store.dateAndTime.requireAutomaticDateAndTime);
   for (const auto& store : planning->settings.all()) EXPECT_FALSE(store->shield.webDomains());
@@ -167,7 +167,7 @@ TEST_F(PlanningTest, TheEngineHoldsNineStoresThatReportEveryShieldAssignment) {
   planning->store.shield.setWebDomains(std::set<WebDomainToken>{{"video.example"}});
   EXPECT_EQ(blocker.apps, (std::set<std::string>{"org.game"}));
   EXPECT_EQ(blocker.domains, (std::set<std::string>{"video.example"}));
-  planning->clear(ZuveziCore::followStoreName);
+  planning->clear(names::followStoreName);
   EXPECT_TRUE(blocker.apps.empty());
   EXPECT_FALSE(planning->followStore.shield.applications());
 }
@@ -176,7 +176,7 @@ TEST_F(PlanningTest, TheAppsOwnTokenIsNeverShielded) {
   FamilyActivitySelection chosen;
   chosen.applicationTokens = {{"nl.vamsu.tirlu"}, {"org.game"}};
   chosen.categoryTokens = {{"games"}};
-  ASSERT_TRUE(core->setSelection(chosen));
+  ASSERT_TRUE(core->selected.setSelection(chosen));
   core->defaults.set(keys::ownApp, QByteArray(R"({"id":"nl.vamsu.tirlu"})"));
   planning->shield(false, true);
   EXPECT_EQ(planning->store.shield.applications(), (std::set<ApplicationToken>{{"org.game"}}));

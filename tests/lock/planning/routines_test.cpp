@@ -23,8 +23,8 @@ class RoutinesTest : public PlanningFixture {
     FamilyActivitySelection chosen;
     chosen.applicationTokens = {{"org.game.one"}};
     chosen.webDomainTokens = {{"video.example"}};
-    EXPECT_TRUE(core->setSelection(chosen));
-    core->remember("kmnpqrst2345", std::nullopt, std::nullopt, local(2025, 6, 10, 6, 0));
+    EXPECT_TRUE(core->selected.setSelection(chosen));
+    core->touchpoints.remember("kmnpqrst2345", std::nullopt, std::nullopt, local(2025, 6, 10, 6, 0));
     setWall(local(2025, 6, 10, 7, 0));
     registerLockPlanning(*core, *planning, nullptr);
   }
@@ -86,20 +86,20 @@ TEST_F(RoutinesTest, TroubleNamesWhatKeepsTheRoutinesFromLocking) {
   ASSERT_EQ(core->saveRoutines({daily(8, 10)}, local(2025, 6, 10, 7, 0)), std::nullopt);
   const Date inside = local(2025, 6, 10, 9, 0);
   EXPECT_TRUE(core->routineLock(inside));
-  EXPECT_EQ(core->routineTrouble(inside), "slot") << "in force, and nothing shielded yet";
+  EXPECT_EQ(core->weekly.routineTrouble(inside), "slot") << "in force, and nothing shielded yet";
   planning->settle(inside, false);
-  EXPECT_FALSE(core->routineState(inside).contains("routineFout"));
+  EXPECT_FALSE(core->planning.routineState(inside).contains("routineFout"));
 
   core->defaults.set(keys::routinesScheduleFailed, true);
-  EXPECT_EQ(core->routineTrouble(inside), "rooster");
+  EXPECT_EQ(core->weekly.routineTrouble(inside), "rooster");
   FamilyActivitySelection many;
   for (int i = 0; i < 51; ++i) many.webDomainTokens.insert({"site" + std::to_string(i) + ".example"});
-  ASSERT_TRUE(core->setSelection(many));
-  EXPECT_EQ(core->routineTrouble(inside), "apps");
+  ASSERT_TRUE(core->selected.setSelection(many));
+  EXPECT_EQ(core->weekly.routineTrouble(inside), "apps");
   core->defaults.remove(keys::known.name);
-  EXPECT_EQ(core->routineTrouble(inside), "tikpunt");
+  EXPECT_EQ(core->weekly.routineTrouble(inside), "tikpunt");
   EXPECT_FALSE(core->routineLock(inside));
-  const Json state = core->routineState(inside);
+  const Json state = core->planning.routineState(inside);
   EXPECT_EQ(state.value("routineFout", ""), "tikpunt");
   EXPECT_FALSE(state.contains("routineSlot"));
   EXPECT_EQ(state["routineVolgende"].get<double>(), secondsSince1970(local(2025, 6, 11, 8, 0)) * 1000);
@@ -112,7 +112,7 @@ TEST_F(RoutinesTest, TheShieldRisesJustBeforeABeginAndAnEmptyListClearsEverythin
   EXPECT_FALSE(shieldUp());
   planning->settle(local(2025, 6, 10, 7, 59, 45), true);
   EXPECT_TRUE(shieldUp());
-  const Json slot = core->routineState(local(2025, 6, 10, 8, 0))["routineSlot"];
+  const Json slot = core->planning.routineState(local(2025, 6, 10, 8, 0))["routineSlot"];
   EXPECT_EQ(slot["tot"].get<double>(), secondsSince1970(local(2025, 6, 10, 10, 0)) * 1000);
 
   ASSERT_EQ(core->saveRoutines({}, local(2025, 6, 10, 7, 59, 50)), std::nullopt);
@@ -122,7 +122,7 @@ TEST_F(RoutinesTest, TheShieldRisesJustBeforeABeginAndAnEmptyListClearsEverythin
   }
   EXPECT_TRUE(routineActivities().empty());
   EXPECT_FALSE(shieldUp());
-  EXPECT_TRUE(core->routineState(local(2025, 6, 10, 8, 0)).empty());
+  EXPECT_TRUE(core->planning.routineState(local(2025, 6, 10, 8, 0)).empty());
 }
 
 TEST_F(RoutinesTest, AClockSetAheadDoesNotEndTheRoutineEarly) {

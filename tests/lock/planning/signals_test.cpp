@@ -70,7 +70,7 @@ TEST_F(SignalsTest, SwitchesArePlannedFromTheTrustedNowToTheEnd) {
 
 TEST_F(SignalsTest, AMealAsksBeforeItsEnd) {
   setWall(local(2025, 6, 10, 12, 0));
-  core->begin(local(2025, 6, 10, 12, 0), {.locked = true, .source = "tik", .tapped = true, .table = "zt2345678923"});
+  core->life.begin(local(2025, 6, 10, 12, 0), {.locked = true, .source = "tik", .tapped = true, .table = "zt2345678923"});
   stopAfter(30);
   setWall(local(2025, 6, 10, 12, 5));
   centre.delivered.push_back({"vamsu.zuvezi.tafel", "Nog aan tafel?", "vamsu.tafel", 0.0});
@@ -93,7 +93,7 @@ TEST_F(SignalsTest, WithoutPermissionOrSessionEveryLockSignalGoes) {
   EXPECT_EQ(centre.adds, 0);
 
   centre.status = NotificationAuthorization::provisional;
-  core->finish(local(2025, 6, 10, 10, 5), false, true);
+  core->ending.finish(local(2025, 6, 10, 10, 5), false, true);
   plan();
   EXPECT_EQ(centre.adds, 0);
   EXPECT_EQ(Meldingen::status(centre), "ja");
@@ -115,7 +115,7 @@ TEST_F(SignalsTest, ASessionStoppedMidRunLeavesNothingPending) {
   beginLocked(local(2025, 6, 10, 10, 0), 25, 5);
   setWall(local(2025, 6, 10, 10, 10));
   centre.onAdd = [this](const NotificationRequest& request) {
-    if (request.id == "vamsu.zuvezi.4") core->finish(local(2025, 6, 10, 10, 10), false, true);
+    if (request.id == "vamsu.zuvezi.4") core->ending.finish(local(2025, 6, 10, 10, 10), false, true);
   };
   plan();
   EXPECT_TRUE(centre.waiting.empty());

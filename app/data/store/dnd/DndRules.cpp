@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/data/focusmodel/Millis.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 

@@ -5,6 +5,7 @@
 #include "app/data/device/FileMemory.h"
 #include "app/data/focusmodel/Millis.h"
 #include "app/data/lockmodel/Zuvezi.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {

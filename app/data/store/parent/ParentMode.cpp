@@ -12,6 +12,7 @@
 #include "app/data/focusmodel/Millis.h"
 #include "app/data/store/parent/MailService.h"
 #include "app/data/store/parent/ParentSecrets.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {

@@ -170,10 +170,11 @@ void AppsSheet::fill() {
   row->setObjectName(QStringLiteral("apps gewoon"));
   rows_ = new KitRows({row}, 0.0, body_);
   column->addWidget(rows_);
-  // The browsers where chosen websites stay open.
+  // The browsers where chosen websites stay open; with no website chosen
+  // nothing stays open, whatever browsers the user has.
   delete browsers_;
   browsers_ = nullptr;
-  if (!state->browsersWithoutExtension.empty()) {
+  if (sitesOpenSomewhere(*state)) {
     std::vector<QWidget*> browsers;
     for (const QString& name : state->browsersWithoutExtension) {
       auto* browser = new SettingRow(name, noExtensionNote(), nullptr, role(&AppColors::warn));

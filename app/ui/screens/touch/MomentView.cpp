@@ -143,6 +143,27 @@ class RoundRow : public KitWidget {
   std::vector<QWidget*> rounds_;
 };
 
+// The moment's picture area: the tree slot and the ring inside it are
+// placed whenever it takes a size or margins (the card gives it its
+// overhang as margins), not only on the next fill.
+class VisualBox : public QWidget {
+ public:
+  explicit VisualBox(std::function<void(QWidget*)> place) : place_(std::move(place)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    place_(this);
+  }
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ContentsRectChange) place_(this);
+  }
+
+ private:
+  std::function<void(QWidget*)> place_;
+};
+
 // The lines' side margin: 20 on the page; on the card, whose body already
 // stands inside the card, 12 (room for the shake).
 int sideMargin(bool card) { return card ? 12 : 20; }
@@ -313,7 +334,7 @@ void MomentView::build(const QString& key) {
   lay->setSpacing(8);
   column_ = column;
   // The visual: a ring holding an icon or text, else the tree slot.
-  auto* visual = new QWidget;
+  auto* visual = new VisualBox([this](QWidget* box) { placeVisual(box); });
   slot_ = new FocusSlot(visual);
   ring_ = new FocusRing(FocusRingLook{}, visual);
   ring_->setObjectName(QStringLiteral("tik-ring"));
@@ -579,29 +600,13 @@ void MomentView::fill() {
     card_->refresh();
   }
   // The visual.
-  const bool released = mode == Mode::done && tap && tap->outcome == QStringLiteral("routineUit");
-  const bool routineView = s_->routineLock() && !s_->mine();
   const std::optional<Course> course = s_->courseOf(session);
-  const bool trees = treesShown();
-  // On the page a dimmed or paused moment shows its picture smaller.
-  const bool smaller = !card && (mode == Mode::wait || mode == Mode::choose || mode == Mode::rest || mode == Mode::locked);
   QWidget* visual = slot_ ? slot_->parentWidget() : nullptr;
   if (visual && slot_ && ring_) {
-    // The card gives its visual an overhang as margins; the picture's area
-    // is inside them, so the tree stands on the card's ground line.
-    const QRect box = visual->contentsRect();
-    const QSize area = box.size();
-    const double side = std::min(area.width(), area.height());
-    if (trees) {
+    placeVisual(visual);
+    if (treesShown()) {
       ring_->hide();
       slot_->show();
-      slot_->setContentsMargins(visual->contentsMargins());
-      if (smaller) {
-        const QSize small(int(area.width() * 0.8), int(area.height() * 0.8));
-        slot_->setGeometry(QRect(box.topLeft() + QPoint((area.width() - small.width()) / 2, area.height() - small.height()), small));
-      } else {
-        slot_->setGeometry(visual->rect());
-      }
       FocusSlot::Input in;
       in.store = &store;
       in.trees = true;
@@ -614,11 +619,9 @@ void MomentView::fill() {
     } else {
       slot_->hide();
       ring_->show();
-      const double ringSide = std::min(side, 248.0) * ThemeX::zoom(this) * (smaller && !routineView ? 220.0 / 248.0 : 1.0);
       FocusRingLook look;
-      look.size = ringSide / ThemeX::zoom(this);
-      const bool lockRing = released || (routineView && (mode == Mode::locked || mode == Mode::routine));
-      if (lockRing) {
+      look.size = ring_->look().size;
+      if (lockRingShown()) {
         look.full = true;
       } else if (mode == Mode::intro) {
         look.progress = s_->ringFill();
@@ -629,15 +632,57 @@ void MomentView::fill() {
         look.muted = mode != Mode::choose;
       }
       ring_->setLook(look);
-      ring_->setGeometry(QRect(box.left() + int((area.width() - ringSide) / 2), box.top() + int((area.height() - ringSide) / 2),
-                               int(ringSide), int(ringSide)));
-      if (lockRing && !ringIcon_) {
+      if (lockRingShown() && !ringIcon_) {
+        const bool released = mode == Mode::done && tap && tap->outcome == QStringLiteral("routineUit");
         ringIcon_ = new AppIcon(released ? AppIcons::lockOpen : AppIcons::lock, 40, nullptr);
         ring_->setChild(ringIcon_);
       }
     }
   }
   if (mode == Mode::timer || mode == Mode::routine || mode == Mode::choose) fillTimer();
+}
+
+bool MomentView::smallerPicture() const {
+  const Mode mode = s_->shownMode();
+  return !s_->cardLayout() && (mode == Mode::wait || mode == Mode::choose || mode == Mode::rest || mode == Mode::locked);
+}
+
+bool MomentView::lockRingShown() const {
+  const Mode mode = s_->shownMode();
+  const auto& tap = s_->current();
+  const bool released = mode == Mode::done && tap && tap->outcome == QStringLiteral("routineUit");
+  const bool routineView = s_->routineLock() && !s_->mine();
+  return released || (routineView && (mode == Mode::locked || mode == Mode::routine));
+}
+
+void MomentView::placeVisual(QWidget* visual) {
+  // An old view's area may still get a size on its way out.
+  if (!slot_ || !ring_ || slot_->parentWidget() != visual) return;
+  // The card gives its visual an overhang as margins; the picture's area
+  // is inside them, so the tree stands on the card's ground line.
+  const QRect box = visual->contentsRect();
+  const QSize area = box.size();
+  const bool smaller = smallerPicture();
+  if (treesShown()) {
+    slot_->setContentsMargins(visual->contentsMargins());
+    if (smaller) {
+      const QSize small(int(area.width() * 0.8), int(area.height() * 0.8));
+      slot_->setGeometry(
+          QRect(box.topLeft() + QPoint((area.width() - small.width()) / 2, area.height() - small.height()), small));
+    } else {
+      slot_->setGeometry(visual->rect());
+    }
+    return;
+  }
+  const bool routineView = s_->routineLock() && !s_->mine();
+  const double side = std::min(area.width(), area.height());
+  const double z = ThemeX::zoom(this);
+  const double ringSide = std::min(side, 248.0) * z * (smaller && !routineView ? 220.0 / 248.0 : 1.0);
+  FocusRingLook look = ring_->look();
+  look.size = ringSide / z;
+  ring_->setLook(look);
+  ring_->setGeometry(QRect(box.left() + int((area.width() - ringSide) / 2),
+                           box.top() + int((area.height() - ringSide) / 2), int(ringSide), int(ringSide)));
 }
 
 void MomentView::fillTimer() {

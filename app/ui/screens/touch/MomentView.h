@@ -49,7 +49,14 @@ class MomentView : public KitWidget {
 
  private:
   void build(const QString& key);
-  void fillVisual();
+  // Places the tree slot and the ring in the picture's area at its size
+  // now: whenever the area is given a size, so the picture stands right
+  // from its first frame, and on every fill.
+  void placeVisual(QWidget* visual);
+  // On the page a dimmed or paused moment shows its picture smaller.
+  bool smallerPicture() const;
+  // The ring shows the lock of a released or routine-held moment.
+  bool lockRingShown() const;
   void fillTimer();
   QWidget* closeButton();
   QWidget* breakChoices(QWidget* parent);

@@ -41,24 +41,11 @@ TreeState grown(double age = 0) {
 
 TreePainter::Params treeParams(const TreeState& state, bool dark = false) {
   const AppColors& c = dark ? AppColors::dark() : AppColors::light();
-  const TreePalette palette = treePaletteOf(c);
-  const Rgba course = rgbaOf(c.course(0));
-  const TreeTones tones = treeTones(course, palette);
   TreePainter::Params p;
   p.shape = &shapeOf();
   p.state = state;
   p.clock = 0;
-  p.wood = qcolorOf(treeWood(palette));
-  p.ink = c.textSecondary;
-  p.soft = c.textSoft;
-  p.line = c.line;
-  p.blossom = qcolorOf(blossomOf(course));
-  p.fruit = qcolorOf(treeFruit(course, palette));
-  QColor shade = c.background;
-  shade.setAlphaF(0.28f);
-  p.shade = shade;
-  p.accent = c.warn;
-  p.tones = {qcolorOf(tones.base), qcolorOf(tones.darker), qcolorOf(tones.lighter)};
+  p.colourWith(c, c.course(0));
   p.sky = noon();
   return p;
 }

@@ -1,10 +1,12 @@
-// The engine's members of the lock planning: each reaches the installed
+// The engine's road to the lock planning: each member reaches the installed
 // `LockPlanning`, and does nothing while none is installed.
+#include "lock/core/PlanningLink.h"
+
 #include <QFutureInterface>
 
 #include <cmath>
 
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/ZuveziDefaults.h"
 #include "lock/core/ZuveziKeys.h"
 #include "lock/rules/Calendar.h"
 #include "lock/rules/WallClock.h"
@@ -22,118 +24,120 @@ std::int64_t wholeSeconds(double seconds) {
 
 }  // namespace
 
-void ZuveziCore::arm(std::string_view name, Date from, Date until, Date now) {
+PlanningLink::PlanningLink(ZuveziDefaults& defaults) : defaults_(defaults) {}
+
+void PlanningLink::arm(std::string_view name, Date from, Date until, Date now) {
   if (!planning()) return;
   // The centre runs on the device clock.
-  const double skew = defaults.get(keys::clockSkew).value_or(0);
+  const double skew = defaults_.get(keys::clockSkew).value_or(0);
   const std::int64_t b = wholeSeconds(secondsSince1970(from) + skew);
   const std::int64_t e = wholeSeconds(secondsSince1970(until) + skew);
   const std::int64_t n = wholeSeconds(secondsSince1970(now) + skew);
   const DeviceActivitySchedule schedule =
       DeviceActivitySchedule::oneShot(b, e, n, WallClock::of(Calendar::current()));
-  if (!startMonitoring(name, schedule)) defaults.set(keys::planFailed, true);
+  if (!startMonitoring(name, schedule)) defaults_.set(keys::planFailed, true);
 }
 
-void ZuveziCore::stopMonitoring() {
+void PlanningLink::stopMonitoring() {
   if (LockPlanning* p = planning()) p->stopMonitoring();
 }
 
-void ZuveziCore::markPlanned() {
+void PlanningLink::markPlanned() {
   if (LockPlanning* p = planning()) p->markPlanned();
 }
 
-void ZuveziCore::scheduleBlock(std::int64_t n, Date start, Date now) {
+void PlanningLink::scheduleBlock(std::int64_t n, Date start, Date now) {
   if (LockPlanning* p = planning()) p->scheduleBlock(n, start, now);
 }
 
-void ZuveziCore::scheduleCap(Date start, Date now) {
+void PlanningLink::scheduleCap(Date start, Date now) {
   if (LockPlanning* p = planning()) p->scheduleCap(start, now);
 }
 
-void ZuveziCore::scheduleEnd(Date now) {
+void PlanningLink::scheduleEnd(Date now) {
   if (LockPlanning* p = planning()) p->scheduleEnd(now);
 }
 
-void ZuveziCore::ensureScheduled(Date now) {
+void PlanningLink::ensureScheduled(Date now) {
   if (LockPlanning* p = planning()) p->ensureScheduled(now);
 }
 
-void ZuveziCore::settle(bool session, Date now) {
+void PlanningLink::settle(bool session, Date now) {
   if (LockPlanning* p = planning()) p->settle(session, now);
 }
 
-void ZuveziCore::settle(Date now, bool signal) {
+void PlanningLink::settle(Date now, bool signal) {
   if (LockPlanning* p = planning()) p->settle(now, signal);
 }
 
-void ZuveziCore::pauseRoutines(Date now) {
+void PlanningLink::pauseRoutines(Date now) {
   if (LockPlanning* p = planning()) p->pauseRoutines(now);
 }
 
-std::optional<Date> ZuveziCore::nextRoutineBegin(Date after) {
+std::optional<Date> PlanningLink::nextRoutineBegin(Date after) {
   if (LockPlanning* p = planning()) return p->nextRoutineBegin(after);
   return std::nullopt;
 }
 
-std::optional<RoutineLock> ZuveziCore::routineLock(Date now) const {
+std::optional<RoutineLock> PlanningLink::routineLock(Date now) const {
   if (LockPlanning* p = planning()) return p->routineLock(now);
   return std::nullopt;
 }
 
-void ZuveziCore::cancelSignals() {
+void PlanningLink::cancelSignals() {
   if (LockPlanning* p = planning()) p->cancelSignals();
 }
 
-QFuture<void> ZuveziCore::nextPlanning() {
+QFuture<void> PlanningLink::nextPlanning() {
   if (LockPlanning* p = planning()) return p->nextPlanning();
   QFutureInterface<void> done(QFutureInterfaceBase::Started);
   done.reportFinished();
   return done.future();
 }
 
-void ZuveziCore::syncRoutineSchedules(bool deep) {
+void PlanningLink::syncRoutineSchedules(bool deep) {
   if (LockPlanning* p = planning()) p->syncRoutineSchedules(deep);
 }
 
-Json ZuveziCore::routineState(Date now) {
+Json PlanningLink::routineState(Date now) {
   if (LockPlanning* p = planning()) return p->routineState(now);
   return Json::object();
 }
 
-void ZuveziCore::fill(std::string_view store, const FamilyActivitySelection& selection) {
+void PlanningLink::fill(std::string_view store, const FamilyActivitySelection& selection) {
   if (LockPlanning* p = planning()) p->fill(store, selection);
 }
 
-void ZuveziCore::clear(std::string_view store) {
+void PlanningLink::clear(std::string_view store) {
   if (LockPlanning* p = planning()) p->clear(store);
 }
 
-Shielded ZuveziCore::shielded() {
+Shielded PlanningLink::shielded() {
   if (LockPlanning* p = planning()) return p->shielded();
   return {};
 }
 
-bool ZuveziCore::startMonitoring(std::string_view name, const DeviceActivitySchedule& schedule) {
+bool PlanningLink::startMonitoring(std::string_view name, const DeviceActivitySchedule& schedule) {
   if (LockPlanning* p = planning()) return p->startMonitoring(name, schedule);
   return false;
 }
 
-std::vector<std::string> ZuveziCore::activities() {
+std::vector<std::string> PlanningLink::activities() {
   if (LockPlanning* p = planning()) return p->activities();
   return {};
 }
 
-void ZuveziCore::startPlanning() {
+void PlanningLink::startPlanning() {
   // The run is queued behind the one before it; the session operation that
   // asked for it does not wait.
   (void)nextPlanning();
 }
 
-void ZuveziCore::stopActivity(std::string_view name) {
+void PlanningLink::stopActivity(std::string_view name) {
   if (LockPlanning* p = planning()) p->stopActivity(name);
 }
 
-void ZuveziCore::removePendingNotice(std::string_view id) {
+void PlanningLink::removePendingNotice(std::string_view id) {
   if (LockPlanning* p = planning()) p->removePendingNotice(id);
 }
 

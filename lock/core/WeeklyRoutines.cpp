@@ -1,13 +1,25 @@
 // The weekly routines as the lock channel changes them: checked, stored,
 // armed and shielded in one go.
+#include "lock/core/WeeklyRoutines.h"
+
 #include <algorithm>
 
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/LockNames.h"
+#include "lock/core/PlanningLink.h"
+#include "lock/core/Selection.h"
+#include "lock/core/SessionEnd.h"
+#include "lock/core/SessionStore.h"
+#include "lock/core/Touchpoints.h"
+#include "lock/core/ZuveziDefaults.h"
 #include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
 
-std::string_view ZuveziCore::refusalText(RoutineRefusal refusal) {
+WeeklyRoutines::WeeklyRoutines(ZuveziDefaults& defaults, Touchpoints& touchpoints, Selection& selection,
+                               SessionEnd& ending, PlanningLink& planning)
+    : defaults_(defaults), touchpoints_(touchpoints), selection_(selection), ending_(ending), planning_(planning) {}
+
+std::string_view WeeklyRoutines::refusalText(RoutineRefusal refusal) {
   switch (refusal) {
     case RoutineRefusal::locked:
       return "opSlot";
@@ -19,22 +31,23 @@ std::string_view ZuveziCore::refusalText(RoutineRefusal refusal) {
   return "ongeldig";
 }
 
-std::vector<Routine> ZuveziCore::routines() const {
-  const std::optional<PrefValue> stored = defaults.value(keys::routines.name);
+std::vector<Routine> WeeklyRoutines::routines() const {
+  const std::optional<PrefValue> stored = defaults_.value(keys::routines.name);
   return Routine::list(stored ? &*stored : nullptr);
 }
 
-bool ZuveziCore::routinesCanLock() {
-  if (known().empty() && !cameraPaired()) return false;
-  const FamilyActivitySelection chosen = selection();
+bool WeeklyRoutines::routinesCanLock() {
+  if (touchpoints_.known().empty() && !Touchpoints::cameraPaired()) return false;
+  const FamilyActivitySelection chosen = selection_.selection();
   return !chosen.empty() && chosen.applicationTokens.size() <= shieldLimit &&
          chosen.webDomainTokens.size() <= shieldLimit;
 }
 
-std::optional<ZuveziCore::RoutineRefusal> ZuveziCore::saveRoutines(const std::vector<Routine>& next, Date now) {
-  const std::optional<RoutineLock> before = routineLock(now);
-  recover(now);
-  const bool held = rules().held(session(), routineLock(now), now);
+std::optional<WeeklyRoutines::RoutineRefusal> WeeklyRoutines::saveRoutines(const std::vector<Routine>& next, Date now) {
+  const std::optional<RoutineLock> before = planning_.routineLock(now);
+  ending_.recover(now);
+  const ZuveziDefaults::Snapshot stored = defaults_.snapshot();
+  const bool held = SessionStore::rules(stored).held(SessionStore::session(stored), planning_.routineLock(now), now);
   if (next.size() > Routine::maxCount) return RoutineRefusal::full;
   if (std::any_of(next.begin(), next.end(),
                   [](const Routine& r) { return !r.longEnough() || r.days.empty(); })) {
@@ -42,7 +55,7 @@ std::optional<ZuveziCore::RoutineRefusal> ZuveziCore::saveRoutines(const std::ve
   }
   if (!Routine::accepts(next, routines(), held)) return RoutineRefusal::locked;
 
-  Changes c;
+  ZuveziDefaults::Changes c;
   if (next.empty()) {
     c.remove(keys::routines.name)
         .remove(keys::routinesSaved.name)
@@ -55,18 +68,18 @@ std::optional<ZuveziCore::RoutineRefusal> ZuveziCore::saveRoutines(const std::ve
     c.set(keys::routines, std::move(list));
     // Saving while a lock until a touch holds must not end it: that lock
     // counts from the save before.
-    const std::optional<Date> saved = before && !before->until ? defaults.get(keys::routinesSaved) : now;
+    const std::optional<Date> saved = before && !before->until ? defaults_.get(keys::routinesSaved) : now;
     c.set(keys::routinesSaved, saved);
   }
-  defaults.commit(std::move(c));
+  defaults_.commit(std::move(c));
 
-  if (!inExtension) syncRoutineSchedules(true);
-  settle(now, false);
-  if (defaults.flag(keys::active)) startPlanning();
+  if (!names::inExtension) planning_.syncRoutineSchedules(true);
+  planning_.settle(now, false);
+  if (defaults_.flag(keys::active)) planning_.startPlanning();
   return std::nullopt;
 }
 
-std::optional<ZuveziCore::RoutineRefusal> ZuveziCore::changeRoutine(std::int64_t index, const Routine& routine,
+std::optional<WeeklyRoutines::RoutineRefusal> WeeklyRoutines::changeRoutine(std::int64_t index, const Routine& routine,
                                                                      Date now) {
   std::vector<Routine> list = routines();
   if (index < 0 || index >= static_cast<std::int64_t>(list.size())) return RoutineRefusal::invalid;
@@ -74,31 +87,31 @@ std::optional<ZuveziCore::RoutineRefusal> ZuveziCore::changeRoutine(std::int64_t
   return saveRoutines(list, now);
 }
 
-std::optional<ZuveziCore::RoutineRefusal> ZuveziCore::removeRoutine(std::int64_t index, Date now) {
+std::optional<WeeklyRoutines::RoutineRefusal> WeeklyRoutines::removeRoutine(std::int64_t index, Date now) {
   std::vector<Routine> list = routines();
   if (index < 0 || index >= static_cast<std::int64_t>(list.size())) return RoutineRefusal::invalid;
   list.erase(list.begin() + index);
   return saveRoutines(list, now);
 }
 
-std::optional<ZuveziCore::RoutineRefusal> ZuveziCore::setRoutine(std::int64_t index, bool on, Date now) {
+std::optional<WeeklyRoutines::RoutineRefusal> WeeklyRoutines::setRoutine(std::int64_t index, bool on, Date now) {
   std::vector<Routine> list = routines();
   if (index < 0 || index >= static_cast<std::int64_t>(list.size())) return RoutineRefusal::invalid;
   list[static_cast<std::size_t>(index)].on = on;
   return saveRoutines(list, now);
 }
 
-std::optional<std::string> ZuveziCore::routineTrouble(Date now) {
+std::optional<std::string> WeeklyRoutines::routineTrouble(Date now) {
   const std::vector<Routine> list = routines();
   if (std::none_of(list.begin(), list.end(), [](const Routine& r) { return r.counts(); })) return std::nullopt;
-  if (known().empty() && !cameraPaired()) return "tikpunt";
-  const FamilyActivitySelection chosen = selection();
+  if (touchpoints_.known().empty() && !Touchpoints::cameraPaired()) return "tikpunt";
+  const FamilyActivitySelection chosen = selection_.selection();
   if (chosen.empty() || chosen.applicationTokens.size() > shieldLimit || chosen.webDomainTokens.size() > shieldLimit) {
     return "apps";
   }
-  if (defaults.flag(keys::routinesScheduleFailed)) return "rooster";
-  if (!routineLock(now) || !routineLock(now + Seconds(30))) return std::nullopt;
-  const Shielded blocked = shielded();
+  if (defaults_.flag(keys::routinesScheduleFailed)) return "rooster";
+  if (!planning_.routineLock(now) || !planning_.routineLock(now + Seconds(30))) return std::nullopt;
+  const Shielded blocked = planning_.shielded();
   if (blocked.apps + blocked.categories + blocked.sites == 0) return "slot";
   return std::nullopt;
 }

@@ -1,9 +1,17 @@
 // A lock that runs on another device, applied to the follow store, and stops
 // of the own session reported by other devices.
+#include "lock/core/Following.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/LockNames.h"
+#include "lock/core/PlanningLink.h"
+#include "lock/core/Selection.h"
+#include "lock/core/SessionEnd.h"
+#include "lock/core/SessionStore.h"
+#include "lock/core/TrustedTime.h"
+#include "lock/core/ZuveziDefaults.h"
 #include "lock/core/ZuveziKeys.h"
 #include "platform/json/Json.h"
 
@@ -42,51 +50,58 @@ std::optional<Date> markDate(const PrefValue& mark, const char* key) {
   return fromPrefDate(*d);
 }
 
+using Snapshot = ZuveziDefaults::Snapshot;
+using Changes = ZuveziDefaults::Changes;
+
 }  // namespace
 
-std::optional<std::string> ZuveziCore::following() const {
-  std::optional<std::string> device = defaults.get(keys::follow);
+Following::Following(ZuveziDefaults& defaults, TrustedTime& trusted, Selection& selection, SessionEnd& ending,
+                     PlanningLink& planning)
+    : defaults_(defaults), trusted_(trusted), selection_(selection), ending_(ending), planning_(planning) {}
+
+std::optional<std::string> Following::following() const {
+  std::optional<std::string> device = defaults_.get(keys::follow);
   if (device && device->empty()) return std::nullopt;
   return device;
 }
 
-std::optional<Lead> ZuveziCore::lead() const {
-  const std::optional<QByteArray> data = defaults.get(keys::followSession);
+std::optional<Lead> Following::lead() const {
+  const std::optional<QByteArray> data = defaults_.get(keys::followSession);
   if (!data) return std::nullopt;
   const Json json = Json::parse(std::string_view(data->constData(), static_cast<std::size_t>(data->size())),
                                 nullptr, /*allow_exceptions=*/false);
   return Lead::fromJson(json);
 }
 
-void ZuveziCore::follow(const std::optional<Lead>& followed, std::optional<Date> now) {
+void Following::follow(const std::optional<Lead>& followed, std::optional<Date> now) {
   if (followed) {
     // A device word or course from outside may hold bytes that are not
     // UTF-8; storing no lead for them would lift a followed lock.
     const std::string text = followed->toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
-    defaults.set(keys::followSession, QByteArray::fromStdString(text));
+    defaults_.set(keys::followSession, QByteArray::fromStdString(text));
   } else {
-    defaults.remove(keys::followSession.name);
+    defaults_.remove(keys::followSession.name);
   }
   applyLead(now);
 }
 
-void ZuveziCore::applyLead(std::optional<Date> now) {
-  const Date t = now ? *now : trustedNow();
+void Following::applyLead(std::optional<Date> now) {
+  const Date t = now ? *now : trusted_.trustedNow();
   const std::optional<Lead> l = lead();
   std::optional<Follow> answer;
   if (l) answer = ZuveziRules::follow(*l, t);
   pruneFreed(t);
 
-  if (!defaults.flag(keys::active) && l && answer->live && !followFreedIds().contains(l->id)) {
-    if (defaults.get(keys::follow) != l->device) defaults.set(keys::follow, l->device);
+  if (!defaults_.flag(keys::active) && l && answer->live && !followFreedIds().contains(l->id)) {
+    if (defaults_.get(keys::follow) != l->device) defaults_.set(keys::follow, l->device);
     if (answer->locked) {
       // Over the limits a part cannot be shielded; the rest still is.
-      FamilyActivitySelection shown = selection();
+      FamilyActivitySelection shown = selection_.selection();
       if (shown.applicationTokens.size() > shieldLimit) shown.applicationTokens.clear();
       if (shown.webDomainTokens.size() > shieldLimit) shown.webDomainTokens.clear();
-      fill(followStoreName, shown);
+      planning_.fill(names::followStoreName, shown);
     } else {
-      clear(followStoreName);
+      planning_.clear(names::followStoreName);
     }
     planFollow(answer->next, t);
     return;
@@ -94,16 +109,16 @@ void ZuveziCore::applyLead(std::optional<Date> now) {
 
   Changes c;
   if (answer && !answer->live) c.remove(keys::followSession.name);
-  if (defaults.exists(keys::follow.name)) c.remove(keys::follow.name);
-  if (!c.empty()) defaults.commit(std::move(c));
-  clear(followStoreName);
+  if (defaults_.exists(keys::follow.name)) c.remove(keys::follow.name);
+  if (!c.empty()) defaults_.commit(std::move(c));
+  planning_.clear(names::followStoreName);
   planFollow(std::nullopt, t);
 }
 
-void ZuveziCore::freeFollow(Date now) {
+void Following::freeFollow(Date now) {
   if (const std::optional<Lead> l = lead()) {
     PrefList marks;
-    for (PrefValue& mark : freedMarks(defaults.list(keys::followFreed))) {
+    for (PrefValue& mark : freedMarks(defaults_.list(keys::followFreed))) {
       const std::string* id = markText(mark, "sessie");
       if (id && *id == l->id) continue;
       marks.push_back(std::move(mark));
@@ -114,13 +129,13 @@ void ZuveziCore::freeFollow(Date now) {
     mark.emplace("tot", toPrefDate(l->start + Seconds(day)));
     marks.emplace_back(std::move(mark));
     if (marks.size() > freedLimit) marks.erase(marks.begin(), marks.end() - freedLimit);
-    defaults.set(keys::followFreed, std::move(marks));
+    defaults_.set(keys::followFreed, std::move(marks));
   }
   applyLead(now);
 }
 
-bool ZuveziCore::forgetFreed(const std::set<std::string>& unlessLive, Date now) {
-  const PrefList marks = freedMarks(defaults.list(keys::followFreed));
+bool Following::forgetFreed(const std::set<std::string>& unlessLive, Date now) {
+  const PrefList marks = freedMarks(defaults_.list(keys::followFreed));
   PrefList kept;
   for (const PrefValue& mark : marks) {
     const std::string* id = markText(mark, "sessie");
@@ -129,17 +144,17 @@ bool ZuveziCore::forgetFreed(const std::set<std::string>& unlessLive, Date now) 
   }
   if (kept.size() == marks.size()) return false;
   if (kept.empty()) {
-    defaults.remove(keys::followFreed.name);
+    defaults_.remove(keys::followFreed.name);
   } else {
-    defaults.set(keys::followFreed, std::move(kept));
+    defaults_.set(keys::followFreed, std::move(kept));
   }
   return true;
 }
 
-void ZuveziCore::pruneFreed(Date now) {
+void Following::pruneFreed(Date now) {
   Changes c;
-  if (defaults.exists(keys::followFree.name)) c.remove(keys::followFree.name).remove(keys::followFreeAt.name);
-  const PrefList marks = freedMarks(defaults.list(keys::followFreed));
+  if (defaults_.exists(keys::followFree.name)) c.remove(keys::followFree.name).remove(keys::followFreeAt.name);
+  const PrefList marks = freedMarks(defaults_.list(keys::followFreed));
   PrefList kept;
   for (const PrefValue& mark : marks) {
     const std::optional<Date> until = markDate(mark, "tot");
@@ -152,12 +167,12 @@ void ZuveziCore::pruneFreed(Date now) {
       c.set(keys::followFreed, std::move(kept));
     }
   }
-  if (!c.empty()) defaults.commit(std::move(c));
+  if (!c.empty()) defaults_.commit(std::move(c));
 }
 
-std::vector<ZuveziCore::FollowStop> ZuveziCore::followStops() const {
+std::vector<Following::FollowStop> Following::followStops() const {
   std::vector<FollowStop> stops;
-  for (const PrefValue& mark : defaults.list(keys::followFreed)) {
+  for (const PrefValue& mark : defaults_.list(keys::followFreed)) {
     if (!mark.is<PrefMap>()) continue;
     const std::string* id = markText(mark, "sessie");
     const std::optional<Date> at = markDate(mark, "op");
@@ -166,76 +181,66 @@ std::vector<ZuveziCore::FollowStop> ZuveziCore::followStops() const {
   return stops;
 }
 
-std::set<std::string> ZuveziCore::followFreedIds() const {
+std::set<std::string> Following::followFreedIds() const {
   std::set<std::string> ids;
   for (const FollowStop& stop : followStops()) ids.insert(stop.session);
   return ids;
 }
 
-std::optional<std::string> ZuveziCore::sharedSessionId() const { return sharedSessionId(defaults.snapshot()); }
-
-std::optional<std::string> ZuveziCore::sharedSessionId(const Snapshot& stored) const {
-  const std::optional<Date> begun = stored.get(keys::start);
-  if (!stored.flag(keys::active) || !begun) return std::nullopt;
-  if (auto id = stored.get(keys::sessionId)) return id;
-  const double ms = std::round(millisSince1970(*begun));
-  return "tik-" + std::to_string(static_cast<long long>(ms));
-}
-
-bool ZuveziCore::remoteStop(const std::string& id, Date at, Date now) {
-  recover(now);
-  const Snapshot stored = defaults.snapshot();
-  const std::optional<Session> s = session(stored);
+bool Following::remoteStop(const std::string& id, Date at, Date now) {
+  ending_.recover(now);
+  const Snapshot stored = defaults_.snapshot();
+  const std::optional<Session> s = SessionStore::session(stored);
   if (!s) return false;
-  if (sharedSessionId(stored) != id) return false;
+  if (SessionStore::sharedSessionId(stored) != id) return false;
   if (!(at > s->start - Seconds(stopMargin))) return false;
 
   // Where the other device stopped, never before the start nor in the future.
   const Date end = earlier(now, later(s->start, at));
-  const bool routine = routineLock(now).has_value();
-  const Decision d = rules(stored).tap(s, end);
+  const bool routine = planning_.routineLock(now).has_value();
+  const Decision d = SessionStore::rules(stored).tap(s, end);
   if (d.is<Decision::Locked>()) return false;
   if (const auto* choose = d.get<Decision::Choose>()) {
-    finish(end, choose->early, true);
+    ending_.finish(end, choose->early, true);
   } else if (const auto* stop = d.get<Decision::Stop>()) {
-    finish(end, stop->early, true);
+    ending_.finish(end, stop->early, true);
   } else if (d.is<Decision::Undo>()) {
-    finish(end, true, false);
+    ending_.finish(end, true, false);
   } else {
-    finish(end, false, true);
+    ending_.finish(end, false, true);
   }
 
   Changes c;
   c.remove(keys::choiceAt.name).remove(keys::choiceSession.name);
-  defaults.commit(std::move(c));
+  defaults_.commit(std::move(c));
   if (routine) {
-    pauseRoutines(now);
-    settle(now, false);
+    planning_.pauseRoutines(now);
+    planning_.settle(now, false);
   }
   return true;
 }
 
-void ZuveziCore::planFollow(std::optional<Date> next, Date now) {
-  const std::optional<Date> armed = defaults.get(keys::followNext);
+void Following::planFollow(std::optional<Date> next, Date now) {
+  const std::optional<Date> armed = defaults_.get(keys::followNext);
   if (armed == next) {
     if (!next) return;
     // The activity table does not outlive the process: arm it again when it
     // is gone.
-    const std::vector<std::string> running = activities();
-    if (std::find(running.begin(), running.end(), followName) != running.end()) return;
+    const std::vector<std::string> running = planning_.activities();
+    if (std::find(running.begin(), running.end(), names::followName) != running.end()) return;
   }
-  if (armed) defaults.remove(keys::followNext.name);
-  stopActivity(followName);
+  if (armed) defaults_.remove(keys::followNext.name);
+  planning_.stopActivity(names::followName);
   if (!next) return;
-  defaults.set(keys::followNext, *next);
-  arm(followName, *next - Seconds(followWindow), *next, now);
+  defaults_.set(keys::followNext, *next);
+  planning_.arm(names::followName, *next - Seconds(followWindow), *next, now);
 }
 
-void ZuveziCore::followEnded(Date now) {
-  const std::optional<Date> boundary = defaults.get(keys::followNext);
+void Following::followEnded(Date now) {
+  const std::optional<Date> boundary = defaults_.get(keys::followNext);
   if (!boundary) return;
   if (now < *boundary - Seconds(earlyEnd)) return;
-  defaults.remove(keys::followNext.name);
+  defaults_.remove(keys::followNext.name);
   applyLead(later(*boundary, now));
 }
 

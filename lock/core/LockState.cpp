@@ -1,9 +1,20 @@
 // The whole lock state as the one map the app side reads.
+#include "lock/core/LockState.h"
+
 #include <QByteArray>
 
 #include <cmath>
 
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/Following.h"
+#include "lock/core/LockNames.h"
+#include "lock/core/MealTable.h"
+#include "lock/core/NextSession.h"
+#include "lock/core/PlanningLink.h"
+#include "lock/core/Selection.h"
+#include "lock/core/SessionEnd.h"
+#include "lock/core/SessionStore.h"
+#include "lock/core/Touchpoints.h"
+#include "lock/core/ZuveziDefaults.h"
 #include "lock/core/ZuveziKeys.h"
 #include "platform/json/Json.h"
 
@@ -40,31 +51,45 @@ Json plain(const PrefValue& value) {
 
 std::int64_t count(std::size_t n) { return static_cast<std::int64_t>(n); }
 
+using Snapshot = ZuveziDefaults::Snapshot;
+
 }  // namespace
 
-bool ZuveziCore::islandTimer() const { return defaults.flag(keys::islandTimer); }
+LockState::LockState(ZuveziDefaults& defaults, Touchpoints& touchpoints, Selection& selection, SessionEnd& ending,
+                     MealTable& meal, Following& following, PlanningLink& planning)
+    : defaults_(defaults),
+      touchpoints_(touchpoints),
+      selection_(selection),
+      ending_(ending),
+      meal_(meal),
+      following_(following),
+      planning_(planning) {}
 
-Json ZuveziCore::state(Date now) {
-  recover(now);
-  if (!defaults.list(keys::routines).empty()) {
-    if (!inExtension) syncRoutineSchedules(false);
-    settle(now, false);
+bool LockState::islandTimer() const { return defaults_.flag(keys::islandTimer); }
+
+Json LockState::state(Date now) {
+  ending_.recover(now);
+  if (!defaults_.list(keys::routines).empty()) {
+    if (!names::inExtension) planning_.syncRoutineSchedules(false);
+    planning_.settle(now, false);
   }
 
-  const FamilyActivitySelection chosen = selection();
-  const Snapshot stored = defaults.snapshot();
-  const ZuveziRules r = rules(stored);
-  const ZuveziRules planned = planRules(stored);
-  const std::vector<PrefMap> points = known();
-  const bool point = !points.empty() || cameraPaired();
+  const FamilyActivitySelection chosen = selection_.selection();
+  const Snapshot stored = defaults_.snapshot();
+  const ZuveziRules r = SessionStore::rules(stored);
+  const ZuveziRules planned = SessionStore::planRules(stored);
+  const std::vector<PrefMap> points = touchpoints_.known();
+  const bool point = !points.empty() || Touchpoints::cameraPaired();
   const bool overLimit =
       chosen.applicationTokens.size() > shieldLimit || chosen.webDomainTokens.size() > shieldLimit;
   const bool shield = !chosen.empty() && !overLimit;
 
   Json map = Json::object();
-  map["volg"] = following().value_or(std::string());
+  map["volg"] = following_.following().value_or(std::string());
   Json freed = Json::array();
-  for (const FollowStop& stop : followStops()) freed.push_back({{"sessie", stop.session}, {"op", ms(stop.at)}});
+  for (const Following::FollowStop& stop : following_.followStops()) {
+    freed.push_back({{"sessie", stop.session}, {"op", ms(stop.at)}});
+  }
   map["vrijgemaakt"] = std::move(freed);
   map["toestemming"] = "ja";
   map["apps"] = count(chosen.applicationTokens.size());
@@ -91,7 +116,7 @@ Json ZuveziCore::state(Date now) {
   if (overLimit) map["opnieuw"] = true;
   if (const auto result = stored.get(keys::tableResult)) map["tafelKlaar"] = plain(PrefValue(*result));
 
-  const Json routines = routineState(now);
+  const Json routines = planning_.routineState(now);
   for (const auto& [key, value] : routines.items()) map[key] = value;
 
   Json plan = Json::object();
@@ -99,15 +124,15 @@ Json ZuveziCore::state(Date now) {
   plan["pauze"] = planned.pauseMinutes();
   plan["vast"] = stored.flag(keys::planFixed);
   if (planned.end().kind() != End::Kind::none) plan["einde"] = {{"soort", "af"}, {"minuten", planned.end().minutes()}};
-  const IdAndName course = planCourse(stored, now);
-  const IdAndName task = planTask(stored, now);
+  const IdAndName course = NextSession::planCourse(stored, now);
+  const IdAndName task = NextSession::planTask(stored, now);
   if (course.id) plan["vakId"] = *course.id;
   if (course.name) plan["vak"] = *course.name;
   if (task.id) plan["taakId"] = *task.id;
   if (task.name) plan["taak"] = *task.name;
   map["plan"] = std::move(plan);
 
-  const std::optional<Session> s = session(stored);
+  const std::optional<Session> s = SessionStore::session(stored);
   if (!s) return map;
 
   const std::int64_t block = r.blockMinutes();
@@ -120,7 +145,7 @@ Json ZuveziCore::state(Date now) {
   if (s->stopAskedAt) map["stopverzoek"] = ms(*s->stopAskedAt);
   map["slot"] = locked;
   if (locked) {
-    const Shielded held = shielded();
+    const Shielded held = planning_.shielded();
     map["opSlot"] = {{"apps", held.apps}, {"categorieen", held.categories}, {"sites", held.sites}};
   }
   const auto minutes = [](std::int64_t m) { return Seconds(static_cast<double>(m) * 60.0); };
@@ -148,7 +173,7 @@ Json ZuveziCore::state(Date now) {
   if (s->table) {
     map["tafel"] = true;
     if (auto code = stored.get(keys::sessionPublicCode)) map["tafelCode"] = *code;
-    if (auto ask = tableAskAt()) map["tafelVraag"] = ms(*ask);
+    if (auto ask = meal_.tableAskAt()) map["tafelVraag"] = ms(*ask);
   }
   map["bron"] = stored.get(keys::source).value_or("tik");
   if (auto part = stored.get(keys::partStart)) map["deelStart"] = ms(*part);
@@ -179,7 +204,7 @@ Json ZuveziCore::state(Date now) {
     map["pauzes"] = std::move(list);
   }
 
-  const bool routine = routineLock(now).has_value();
+  const bool routine = planning_.routineLock(now).has_value();
   if (s->soft && !routine && r.breakAllowed(*s, std::nullopt, now)) map["pauzeKan"] = true;
   if (!s->soft && !routine && r.tap(s, now).is<Decision::Choose>()) map["pauzeNaTik"] = true;
 

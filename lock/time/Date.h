@@ -7,9 +7,10 @@
 
 namespace vamsu::lock {
 
-// A moment as the lock core computes with it: seconds since 1970 with the
+// A moment as the lock computes with it: seconds since 1970 with the
 // fraction, the same number the preferences keep for a date, so a moment is
-// never rounded on its way in or out of the store.
+// never rounded on its way in or out of the store. The rules and the engine
+// both count in it, so it lives on a floor of its own below both.
 using Seconds = std::chrono::duration<double>;
 using Date = std::chrono::time_point<std::chrono::system_clock, Seconds>;
 

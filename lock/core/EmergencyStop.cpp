@@ -1,10 +1,15 @@
 // The emergency stop: the lock ends without a touch, charged to a
 // touchpoint, whose third stop deactivates it.
+#include "lock/core/EmergencyStop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/PlanningLink.h"
+#include "lock/core/SessionEnd.h"
+#include "lock/core/Touchpoints.h"
+#include "lock/core/ZuveziDefaults.h"
 #include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
@@ -32,31 +37,38 @@ const std::string* text(const PrefMap& map, const char* key) {
   return it == map.end() ? nullptr : it->second.get<std::string>();
 }
 
+using Snapshot = ZuveziDefaults::Snapshot;
+using Changes = ZuveziDefaults::Changes;
+
 }  // namespace
 
-std::optional<std::string> ZuveziCore::emergencyTarget() {
-  if (defaults.flag(keys::active)) {
-    if (auto point = defaults.get(keys::sessionTouchpoint)) return point;
+EmergencyStop::EmergencyStop(ZuveziDefaults& defaults, Touchpoints& touchpoints, SessionEnd& ending,
+                             PlanningLink& planning)
+    : defaults_(defaults), touchpoints_(touchpoints), ending_(ending), planning_(planning) {}
+
+std::optional<std::string> EmergencyStop::emergencyTarget() {
+  if (defaults_.flag(keys::active)) {
+    if (auto point = defaults_.get(keys::sessionTouchpoint)) return point;
   }
-  const std::vector<PrefMap> list = known();
+  const std::vector<PrefMap> list = touchpoints_.known();
   if (list.empty()) return std::nullopt;
   return *text(list.front(), "id");
 }
 
-std::optional<ZuveziCore::EmergencyPreview> ZuveziCore::emergencyPreview(Date now) {
-  recover(now);
-  const bool routine = routineLock(now).has_value();
-  if (!defaults.flag(keys::active) && !routine) return std::nullopt;
+std::optional<EmergencyStop::EmergencyPreview> EmergencyStop::emergencyPreview(Date now) {
+  ending_.recover(now);
+  const bool routine = planning_.routineLock(now).has_value();
+  if (!defaults_.flag(keys::active) && !routine) return std::nullopt;
   const std::optional<std::string> target = emergencyTarget();
   if (!target) return EmergencyPreview{};
-  const std::int64_t turn = turnOf(counts(defaults.map(keys::emergencyStops)), *target);
-  return EmergencyPreview{target, {{*target, pointName(*target), turn}}};
+  const std::int64_t turn = turnOf(counts(defaults_.map(keys::emergencyStops)), *target);
+  return EmergencyPreview{target, {{*target, touchpoints_.pointName(*target), turn}}};
 }
 
-std::optional<ZuveziCore::EmergencyResult> ZuveziCore::emergencyStop(Date now) {
-  recover(now);
-  const bool routine = routineLock(now).has_value();
-  const Snapshot before = defaults.snapshot();
+std::optional<EmergencyStop::EmergencyResult> EmergencyStop::emergencyStop(Date now) {
+  ending_.recover(now);
+  const bool routine = planning_.routineLock(now).has_value();
+  const Snapshot before = defaults_.snapshot();
   const bool active = before.flag(keys::active);
   if (!active && !routine) return std::nullopt;
 
@@ -70,25 +82,25 @@ std::optional<ZuveziCore::EmergencyResult> ZuveziCore::emergencyStop(Date now) {
   std::string uid;
   std::string name;
   if (target) {
-    for (const PrefMap& record : known()) {
+    for (const PrefMap& record : touchpoints_.known()) {
       const std::string* id = text(record, "id");
       if (!id || *id != *target) continue;
       if (const std::string* u = text(record, "uid")) uid = *u;
       break;
     }
-    name = pointName(*target);
+    name = touchpoints_.pointName(*target);
   }
 
-  if (routine) pauseRoutines(now);
+  if (routine) planning_.pauseRoutines(now);
   result.session = active;
-  if (active) result.minutes = finish(now, true, true);
+  if (active) result.minutes = ending_.finish(now, true, true);
 
   Changes c;
   PrefMap countsMap;
   for (const auto& [code, n] : charged.counts) countsMap.emplace(code, n);
   c.set(keys::emergencyStops, std::move(countsMap));
   if (charged.deactivate) {
-    const Snapshot after = defaults.snapshot();
+    const Snapshot after = defaults_.snapshot();
     PrefList gone = after.list(keys::deactivated);
     if (!std::all_of(gone.begin(), gone.end(), [](const PrefValue& v) { return v.is<PrefMap>(); })) gone.clear();
     PrefMap entry;
@@ -109,20 +121,20 @@ std::optional<ZuveziCore::EmergencyResult> ZuveziCore::emergencyStop(Date now) {
     c.set(keys::known, std::move(recent));
     result.lost.push_back(name);
   }
-  defaults.commit(std::move(c));
+  defaults_.commit(std::move(c));
 
   if (routine) {
-    settle(now, false);
-    result.relock = nextRoutineBegin(now);
+    planning_.settle(now, false);
+    result.relock = planning_.nextRoutineBegin(now);
   }
   return result;
 }
 
-void ZuveziCore::setParentMode(bool on) {
+void EmergencyStop::setParentMode(bool on) {
   if (on) {
-    defaults.set(keys::parentMode, true);
+    defaults_.set(keys::parentMode, true);
   } else {
-    defaults.remove(keys::parentMode.name);
+    defaults_.remove(keys::parentMode.name);
   }
 }
 

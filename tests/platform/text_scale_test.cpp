@@ -1,0 +1,194 @@
+#include <QDBusVariant>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/textscale/DesktopTextScale.h"
+#include "tests/support/FakeSettingsPortal.h"
+#include "tests/support/PrivateBus.h"
+#include "tests/support/ScopedEnv.h"
+
+// The desktop's text scale: through the Settings portal on a bus of the
+// test's own, else through GNOME's own settings, kept in a settings file of
+// the test's own (GLib's key-file backend) so the desktop the tests run on
+// is never read.
+namespace vamsu::platform {
+namespace {
+
+using testing::FakeSettingsPortal;
+using testing::PrivateBus;
+
+// Guards against a hang only: every wait below ends on the work itself.
+constexpr int kGuardMs = 20000;
+
+bool changes(TextScale& scale) {
+  QSignalSpy spy(&scale, &TextScale::changed);
+  return spy.wait(kGuardMs);
+}
+
+// Runs the event loop until the portal has answered one more question.
+void untilAsked(FakeSettingsPortal& portal) {
+  QEventLoop loop;
+  const int before = portal.asked();
+  portal.onAsked = [&loop] { loop.quit(); };
+  QTimer::singleShot(kGuardMs, &loop, &QEventLoop::quit);
+  if (portal.asked() == before) loop.exec();
+  portal.onAsked = nullptr;
+}
+
+TEST(TextScaleRules, TheDesktopsFactorIsHeldWithinWhatThePagesAreLaidOutFor) {
+  struct Case {
+    double raw;
+    std::optional<double> factor;
+  };
+  for (const Case& c : {Case{1.25, 1.25}, Case{1.0, 1.0}, Case{2.0, 2.0}, Case{0.5, 1.0}, Case{3.0, 2.0},
+                        Case{0, std::nullopt}, Case{-1, std::nullopt},
+                        Case{std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+                        Case{std::numeric_limits<double>::infinity(), std::nullopt}}) {
+    EXPECT_EQ(TextScale::within(c.raw), c.factor) << c.raw;
+  }
+}
+
+TEST(TextScaleRules, AnswersAreReadThroughTheirVariantsAndGsettingsLines) {
+  const QVariant once = QVariant::fromValue(QDBusVariant(1.25));
+  const QVariant twice = QVariant::fromValue(QDBusVariant(once));
+  EXPECT_EQ(DesktopTextScale::valueOf(once), 1.25);
+  EXPECT_EQ(DesktopTextScale::valueOf(twice), 1.25) << "the first portal's Read";
+  EXPECT_EQ(DesktopTextScale::valueOf(QVariant::fromValue(QDBusVariant(QStringLiteral("1.5")))), std::nullopt);
+  EXPECT_EQ(DesktopTextScale::valueOf(QVariant()), std::nullopt);
+
+  EXPECT_EQ(DesktopTextScale::fromGsettings(QStringLiteral("1.25\n")), 1.25);
+  EXPECT_EQ(DesktopTextScale::fromGsettings(QStringLiteral("1.0")), 1.0);
+  EXPECT_EQ(DesktopTextScale::fromGsettings(QStringLiteral("text-scaling-factor: 1.5")), 1.5);
+  EXPECT_EQ(DesktopTextScale::fromGsettings(QStringLiteral("No such key")), std::nullopt);
+}
+
+class TextScaleOnTheBus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(bus.running());
+    ASSERT_TRUE(home.isValid());
+    // GNOME's own settings in a file of the test's own.
+    env.set("GSETTINGS_BACKEND", "keyfile").set("XDG_CONFIG_HOME", home.path().toUtf8());
+  }
+  // The GNOME setting as the desktop keeps it (none: never set).
+  void gnomeSetting(std::optional<double> factor) {
+    ASSERT_TRUE(QDir().mkpath(home.filePath("glib-2.0/settings")));
+    QFile file(home.filePath("glib-2.0/settings/keyfile"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    if (factor) file.write(QStringLiteral("[org/gnome/desktop/interface]\ntext-scaling-factor=%1\n").arg(*factor).toUtf8());
+  }
+  static bool gsettingsSet(double factor) {
+    QProcess set;
+    set.start(DesktopTextScale::standardGsettings(),
+              {"set", "org.gnome.desktop.interface", "text-scaling-factor", QString::number(factor)});
+    return set.waitForFinished(kGuardMs) && set.exitCode() == 0;
+  }
+
+  PrivateBus bus;
+  QTemporaryDir home;
+  testing::ScopedEnv env;
+};
+
+TEST_F(TextScaleOnTheBus, ThePortalsFactorIsReadAndFollowedWithoutWaitingForIt) {
+  FakeSettingsPortal portal(bus.connect(), 1.5);
+  ASSERT_TRUE(portal.publish());
+  DesktopTextScale scale(bus.connect(), QString());
+  EXPECT_EQ(scale.factor(), std::nullopt) << "nothing is waited for in the making";
+  ASSERT_TRUE(changes(scale));
+  EXPECT_EQ(scale.factor(), 1.5);
+
+  portal.change(1.0);
+  ASSERT_TRUE(changes(scale));
+  EXPECT_EQ(scale.factor(), 1.0);
+  EXPECT_EQ(portal.asked(), 1) << "the portal's own signal carries the value";
+
+  // GNOME's accessibility range reaches 3: the pages take at most 2.
+  portal.change(3.0);
+  ASSERT_TRUE(changes(scale));
+  EXPECT_EQ(scale.factor(), 2.0);
+}
+
+TEST_F(TextScaleOnTheBus, ThePortalsFirstVersionIsReadThroughItsRead) {
+  FakeSettingsPortal portal(bus.connect(), 1.25, true);
+  ASSERT_TRUE(portal.publish());
+  DesktopTextScale scale(bus.connect(), QString());
+  ASSERT_TRUE(changes(scale));
+  EXPECT_EQ(scale.factor(), 1.25);
+  EXPECT_EQ(portal.asked(), 2) << "ReadOne, then Read";
+}
+
+TEST_F(TextScaleOnTheBus, ASignalFromAnyoneElseOnlyHasThePortalAskedAgain) {
+  FakeSettingsPortal portal(bus.connect(), 1.5);
+  ASSERT_TRUE(portal.publish());
+  DesktopTextScale scale(bus.connect(), QString());
+  ASSERT_TRUE(changes(scale));
+  std::vector<double> seen;
+  QObject::connect(&scale, &TextScale::changed, [&] { seen.push_back(scale.factor().value_or(0)); });
+
+  QDBusConnection other = bus.connect();
+  QDBusMessage forged = QDBusMessage::createSignal(FakeSettingsPortal::kPath, FakeSettingsPortal::kInterface,
+                                                   QStringLiteral("SettingChanged"));
+  forged << FakeSettingsPortal::kSchema << FakeSettingsPortal::kKey << QVariant::fromValue(QDBusVariant(2.0));
+  ASSERT_TRUE(other.send(forged));
+  untilAsked(portal);
+  EXPECT_EQ(portal.asked(), 2) << "the portal is asked what holds";
+  // The answer says 1.5 still: nothing changes.
+  portal.change(1.25);
+  ASSERT_TRUE(changes(scale));
+  EXPECT_EQ(seen, std::vector<double>{1.25});
+}
+
+TEST_F(TextScaleOnTheBus, WithoutThePortalGnomesOwnSettingIsReadAndFollowed) {
+  if (DesktopTextScale::standardGsettings().isEmpty()) GTEST_SKIP() << "no gsettings";
+  gnomeSetting(1.25);
+  DesktopTextScale scale(bus.connect());
+  ASSERT_TRUE(changes(scale));
+  EXPECT_EQ(scale.factor(), 1.25);
+
+  // The monitor may still be starting when the first change is made, and
+  // it says nothing when it is ready: the user changes it again until it is
+  // seen, however long a loaded machine takes to start it (the test's own
+  // time limit ends a monitor that never answers).
+  double set = 1.5;
+  bool seen = false;
+  for (int attempt = 0; !seen; ++attempt) {
+    set = attempt % 2 == 0 ? 1.5 : 1.55;
+    ASSERT_TRUE(gsettingsSet(set));
+    QSignalSpy spy(&scale, &TextScale::changed);
+    seen = spy.wait(2000);
+  }
+  ASSERT_TRUE(scale.factor());
+  EXPECT_NEAR(*scale.factor(), set, 0.051);
+}
+
+TEST_F(TextScaleOnTheBus, APortalWithoutTheKeyLeavesItToGnome) {
+  if (DesktopTextScale::standardGsettings().isEmpty()) GTEST_SKIP() << "no gsettings";
+  FakeSettingsPortal portal(bus.connect(), std::nullopt);
+  ASSERT_TRUE(portal.publish());
+  gnomeSetting(1.75);
+  DesktopTextScale scale(bus.connect());
+  ASSERT_TRUE(changes(scale));
+  EXPECT_EQ(scale.factor(), 1.75);
+  EXPECT_EQ(portal.asked(), 1);
+}
+
+TEST_F(TextScaleOnTheBus, NoPortalAndNoSettingIsGnomesDefault) {
+  if (DesktopTextScale::standardGsettings().isEmpty()) GTEST_SKIP() << "no gsettings";
+  gnomeSetting(std::nullopt);
+  DesktopTextScale scale(bus.connect());
+  ASSERT_TRUE(changes(scale));
+  EXPECT_EQ(scale.factor(), 1.0);
+}
+
+}  // namespace
+}  // namespace vamsu::platform
