@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "app/data/store/focus/FocusChoice.h"
 #include "platform/json/Json.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
@@ -50,7 +51,7 @@ std::int64_t overview(const AppStore& store) {
   seen += store.figures().weekGoalMinutes().value_or(0);
   seen += store.settings().trees();
   seen += static_cast<std::int64_t>(store.figures().upcoming().size());
-  seen += static_cast<std::int64_t>(store.focus().choice().focusCourses().size());
+  seen += static_cast<std::int64_t>(store.figures().focusCourses(store.choice().chosenCourseId()).size());
   for (const auto& [course, minutes] : store.figures().minutesThisWeek()) seen += minutes;
   for (const Course& course : *store.courses()) {
     seen += static_cast<std::int64_t>(store.figures().statusOf(course));

@@ -10,6 +10,7 @@
 #include "app/data/feeds/Reminders.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "platform/channels/ChannelNames.h"
@@ -34,14 +35,14 @@ constexpr std::size_t kMostTests = 6;
 
 }  // namespace
 
-std::vector<Course> widgetCourses(const FocusControl& focus) {
-  std::vector<Course> out = focus.choice().activeCourses();
+std::vector<Course> widgetCourses(const StudyFigures& figures, const FocusChoice& choice, const FocusControl& focus) {
+  std::vector<Course> out = figures.activeCourses();
   if (out.size() > kMostByOrder) out.resize(kMostByOrder);
   std::optional<Course> sessionCourse;
   auto session = focus.ownSession();
   if (!session) session = focus.mirroredSession();
-  if (session && session->mine) sessionCourse = focus.choice().courseOf(session->courseId);
-  for (const auto& extra : {focus.choice().defaultFocusCourse(), sessionCourse}) {
+  if (session && session->mine) sessionCourse = choice.courseOf(session->courseId);
+  for (const auto& extra : {choice.defaultFocusCourse(), sessionCourse}) {
     if (!extra) continue;
     if (std::none_of(out.begin(), out.end(), [&](const Course& c) { return c.id == extra->id; })) {
       out.push_back(*extra);
@@ -50,22 +51,22 @@ std::vector<Course> widgetCourses(const FocusControl& focus) {
   return out;
 }
 
-Json courseBlock(const FocusControl& focus) {
+Json courseBlock(const StudyFigures& figures, const FocusChoice& choice, const FocusControl& focus) {
   Json out = Json::array();
-  for (const Course& c : widgetCourses(focus)) {
+  for (const Course& c : widgetCourses(figures, choice, focus)) {
     const int i = (c.color % 10 + 10) % 10;
     out.push_back(Json{{"id", c.id.toStdString()}, {"licht", kLight[i]}, {"donker", kDark[i]}});
   }
   return out;
 }
 
-bool widgetCanTap(const FocusControl& focus) {
-  const auto state = focus.lock().zuvezi();
+bool widgetCanTap(const LockBridge& lock) {
+  const auto state = lock.zuvezi();
   return state && state->nfc && !state->camera && state->stepsSeen && (!state->points || *state->points > 0);
 }
 
-Json widgetData(const StudyTables& study, const StudyFigures& figures, const FocusControl& focus,
-                const WeekGoal& goal) {
+Json widgetData(const StudyTables& study, const StudyFigures& figures, const FocusChoice& choice,
+                const FocusControl& focus, const LockBridge& lock, const WeekGoal& goal) {
   const QDate today = QDateTime::fromMSecsSinceEpoch(focus.clock().nowMillis()).date();
   const QDate monday = today.addDays(1 - today.dayOfWeek());
   std::map<QString, std::int64_t> days;
@@ -98,15 +99,21 @@ Json widgetData(const StudyTables& study, const StudyFigures& figures, const Foc
     tests.push_back(std::move(test));
   }
   out["toetsen"] = std::move(tests);
-  if (Json courses = courseBlock(focus); !courses.empty()) out["vakken"] = std::move(courses);
-  if (widgetCanTap(focus)) out["tikAan"] = true;
+  if (Json courses = courseBlock(figures, choice, focus); !courses.empty()) out["vakken"] = std::move(courses);
+  if (widgetCanTap(lock)) out["tikAan"] = true;
   out["zonderAlgemeen"] = true;
   return out;
 }
 
-WidgetSync::WidgetSync(const StudyTables& study, const StudyFigures& figures, const FocusControl& focus, WeekGoal goal,
-                       QObject* parent)
-    : QObject(parent), study_(study), figures_(figures), focus_(focus), goal_(std::move(goal)) {}
+WidgetSync::WidgetSync(const StudyTables& study, const StudyFigures& figures, const FocusChoice& choice,
+                       const FocusControl& focus, const LockBridge& lock, WeekGoal goal, QObject* parent)
+    : QObject(parent),
+      study_(study),
+      figures_(figures),
+      choice_(choice),
+      focus_(focus),
+      lock_(lock),
+      goal_(std::move(goal)) {}
 
 void WidgetSync::attach() {
   // No home-screen widgets on this platform.
@@ -121,7 +128,7 @@ Future<Done> WidgetSync::push() {
 
 Future<Done> WidgetSync::send() {
   if (!attached_ || !studyReadable(study_)) return done();
-  std::string text = widgetData(study_, figures_, focus_, goal_).dump();
+  std::string text = widgetData(study_, figures_, choice_, focus_, lock_, goal_).dump();
   if (accepted_ == text) return done();
   Future<Done> sent;
   callHost(channels::kWidget, "zet", Json{{"json", text}}, Json(nullptr), [this, sent, text](const Json& reply) {

@@ -13,7 +13,9 @@
 
 namespace vamsu::app {
 
+class FocusChoice;
 class FocusControl;
+class LockBridge;
 class StudyFigures;
 class StudyTables;
 
@@ -21,26 +23,26 @@ using WeekGoal = std::function<std::optional<std::int64_t>()>;
 
 // The courses a home-screen widget offers: the first 12 by sort, then the
 // default focus course and this device's session's course when missing.
-std::vector<Course> widgetCourses(const FocusControl& focus);
+std::vector<Course> widgetCourses(const StudyFigures& figures, const FocusChoice& choice, const FocusControl& focus);
 // One {"id", "licht", "donker"} per course of `widgetCourses`.
-Json courseBlock(const FocusControl& focus);
+Json courseBlock(const StudyFigures& figures, const FocusChoice& choice, const FocusControl& focus);
 // Touching in with a touchpoint is possible now.
-bool widgetCanTap(const FocusControl& focus);
+bool widgetCanTap(const LockBridge& lock);
 // The widget's JSON object: this week's minutes per day, the weekly goal,
 // the next tests and the course colours.
-Json widgetData(const StudyTables& study, const StudyFigures& figures, const FocusControl& focus,
-                const WeekGoal& goal);
+Json widgetData(const StudyTables& study, const StudyFigures& figures, const FocusChoice& choice,
+                const FocusControl& focus, const LockBridge& lock, const WeekGoal& goal);
 
 // Hands the widget's data to a home-screen widget ("zet" on
 // "vamsu/widget"). This platform has no home-screen widgets: `attach` does
 // nothing and nothing is ever sent. It reads the study's tables and
-// figures and the focus side with its lock state and clock.
+// figures, the focus side with its course choice, and the lock state.
 class WidgetSync : public QObject {
   Q_OBJECT
 
  public:
-  WidgetSync(const StudyTables& study, const StudyFigures& figures, const FocusControl& focus, WeekGoal goal,
-             QObject* parent = nullptr);
+  WidgetSync(const StudyTables& study, const StudyFigures& figures, const FocusChoice& choice,
+             const FocusControl& focus, const LockBridge& lock, WeekGoal goal, QObject* parent = nullptr);
 
   void attach();
   void detach();
@@ -51,7 +53,9 @@ class WidgetSync : public QObject {
 
   const StudyTables& study_;
   const StudyFigures& figures_;
+  const FocusChoice& choice_;
   const FocusControl& focus_;
+  const LockBridge& lock_;
   WeekGoal goal_;
   bool attached_ = false;
   std::optional<std::string> accepted_;

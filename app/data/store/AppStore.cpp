@@ -19,10 +19,14 @@
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
 #include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/focus/FocusTicker.h"
+#include "app/data/store/focus/MirrorSession.h"
+#include "app/data/store/focus/OwnSession.h"
 #include "app/data/store/postbus/PostbusSync.h"
 #include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/lockbridge/TagSwitch.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
 #include "app/data/study/LocalBackend.h"
@@ -118,33 +122,31 @@ AppStore::AppStore(LocalBackend& backend, FileMemory& memory, Clock& clock, Time
   worker_ = [this](std::function<void()> work, std::function<void()> then) {
     runInPool(*this, std::move(work), std::move(then));
   };
-  // The parts, each over the narrow sides of the others it needs.
-  figures_ = std::make_unique<StudyFigures>(*this, clock_);
-  settings_ = std::make_unique<StoreSettings>(*this, *figures_, backend_, memory_);
-  lock_ = std::make_unique<LockBridge>(memory_, clock_, timers_);
-  choice_ = std::make_unique<FocusChoice>(*this, *figures_, *lock_, memory_, clock_);
-  ticker_ = std::make_unique<FocusTicker>(*this, *choice_, memory_, clock_, timers_);
-  focus_ = std::make_unique<FocusControl>(*this, *figures_, *lock_, *choice_, *ticker_, clock_, timers_);
-  lockCalls_ = std::make_unique<FocusLockCalls>(*lock_, *focus_, memory_, clock_);
-  choice_->setHeld(focus_.get());
-  ticker_->setWatched(focus_.get());
-  devices_ = std::make_unique<OtherDevices>(*focus_, *lock_, *settings_, memory_, clock_);
-  editor_ = std::make_unique<StudyEditor>(*this, *this, backend_, *figures_, *settings_, *focus_, clock_);
-  folders_ = std::make_unique<DocFolders>();
-  figures_->setSessions(focus_.get());
-  lock_->setFocus(focus_.get());
-  settings_->setSyncOff(devices_.get());
-  follower_ = focus_.get();
+  // The parts, each made with the narrow sides of those made before it;
+  // where an earlier one must hear of a later one, it follows its signals.
   mail_ = std::make_unique<MailService>(MailService::configuredBase(), timers_);
   parent_ = std::make_unique<ParentMode>(memory_, clock_, *mail_);
-  lock_->setParentCodeView(parent_.get());
-  // A change of parent mode (a code set or removed) changes what the lock
-  // side offers.
+  if (!underTest()) dnd_ = std::make_unique<DndSync>(memory_, clock_, timers_);
+  mirror_ = std::make_unique<MirrorSession>(*this, clock_);
+  lock_ = std::make_unique<LockBridge>(clock_, timers_, *mirror_, dnd_.get());
+  choice_ = std::make_unique<FocusChoice>(*this, memory_, clock_);
+  ticker_ = std::make_unique<FocusTicker>(*this, *choice_, memory_, clock_, timers_);
+  own_ = std::make_unique<OwnSession>(*this, *lock_, *choice_, *ticker_, *mirror_, clock_, timers_);
+  lengths_ = std::make_unique<FocusLengths>(*lock_, *own_, memory_, clock_);
+  figures_ = std::make_unique<StudyFigures>(*this, clock_, *own_);
+  settings_ = std::make_unique<StoreSettings>(*this, *figures_, backend_, memory_);
+  focus_ = std::make_unique<FocusControl>(*this, *lock_, *choice_, *lengths_, *ticker_, *own_, *mirror_, clock_,
+                                          timers_);
+  lockCalls_ = std::make_unique<FocusLockCalls>(*lock_, *focus_, memory_, clock_);
+  tagSwitch_ = std::make_unique<TagSwitch>(*lock_, *own_, *parent_, memory_);
+  devices_ = std::make_unique<OtherDevices>(*own_, *mirror_, *lock_, *settings_, memory_, clock_);
+  editor_ = std::make_unique<StudyEditor>(*this, *this, backend_, *figures_, *settings_, *focus_, clock_);
+  folders_ = std::make_unique<DocFolders>();
+  follower_ = focus_.get();
+  // Parent mode (a code set or removed) and the touchpoint switch change
+  // what the lock side offers.
   connect(parent_.get(), &ParentMode::changed, lock_.get(), &LockBridge::lockChanged);
-  if (!underTest()) {
-    dnd_ = std::make_unique<DndSync>(memory_, clock_, timers_);
-    lock_->setDndAccess(dnd_.get());
-  }
+  connect(tagSwitch_.get(), &TagSwitch::changed, lock_.get(), &LockBridge::lockChanged);
 
   connect(&backend_, &LocalBackend::changes, this, &AppStore::onChange);
   connect(&backend_, &LocalBackend::readErrorChanged, this, &AppStore::onReadError);
@@ -162,8 +164,10 @@ void AppStore::dispose() {
   if (dayTimer_) timers_.cancel(dayTimer_);
   reloadTimer_ = dayTimer_ = 0;
   focus_->dispose();
+  own_->dispose();
+  mirror_->dispose();
+  lengths_->dispose();
   ticker_->dispose();
-  choice_->dispose();
   lock_->dispose();
   devices_->dispose();
   settings_->dispose();
@@ -344,6 +348,7 @@ Future<Done> AppStore::afterLoad() {
   // for that same recall.
   if (!recalled_) {
     choice_->recall();
+    lengths_->recall();
     devices_->recall();
     recalled_ = done();
   }
@@ -351,7 +356,7 @@ Future<Done> AppStore::afterLoad() {
       .then(this,
             [this](const Done&) -> Future<Done> {
               settings_->recall();
-              lock_->recall();
+              tagSwitch_->recall();
               return keepActivities().settled();
             })
       .then(this, [this](const Done&) {

@@ -34,9 +34,13 @@ class StoreSettings;
 class StudyFigures;
 class FocusControl;
 class FocusChoice;
+class FocusLengths;
 class FocusTicker;
 class FocusLockCalls;
+class OwnSession;
+class MirrorSession;
 class LockBridge;
+class TagSwitch;
 class OtherDevices;
 class MailService;
 class ParentMode;
@@ -57,10 +61,14 @@ class DocFolders;
 // The parts, each with its own state and signals, are handed out here and
 // through `StoreScope`: the typed edits of the study (`StudyEditor`), the
 // device settings (`StoreSettings`), the study's figures and views
-// (`StudyFigures`), the focus session (`FocusControl`), the mirror of the
-// lock core (`LockBridge`) and the other devices' sessions
-// (`OtherDevices`). A part reaches the study through `StudyTables` and the
-// other parts through their own narrow interfaces.
+// (`StudyFigures`), the focus session (`FocusControl`) with its course
+// (`FocusChoice`), lengths (`FocusLengths`), ticker (`FocusTicker`) and
+// lock calls (`FocusLockCalls`), the mirror of the lock core (`LockBridge`)
+// with the touchpoint switch (`TagSwitch`), and the other devices'
+// sessions (`OtherDevices`). A part reaches the study through
+// `StudyTables` and the other parts through the narrow interfaces it is
+// made with; where two must hear each other, one follows the other's
+// signals. Nothing is wired after a part is made.
 class AppStore : public StudyTables, public StudyEditor::Writes, public StoreParts {
   Q_OBJECT
 
@@ -86,9 +94,11 @@ class AppStore : public StudyTables, public StudyEditor::Writes, public StorePar
   StudyFigures& figures() const override { return *figures_; }
   FocusControl& focus() const override { return *focus_; }
   FocusChoice& choice() const override { return *choice_; }
+  FocusLengths& lengths() const override { return *lengths_; }
   FocusTicker& ticker() const override { return *ticker_; }
   FocusLockCalls& lockCalls() const override { return *lockCalls_; }
   LockBridge& lockBridge() const override { return *lock_; }
+  TagSwitch& tagSwitch() const override { return *tagSwitch_; }
   OtherDevices& devices() const override { return *devices_; }
   // Parent mode, read from the device settings when the store is made, and
   // the mail service it talks to.
@@ -203,19 +213,24 @@ class AppStore : public StudyTables, public StudyEditor::Writes, public StorePar
 
   bool disposed_ = false;
 
-  // Made in this order; destroyed in the reverse one.
-  std::unique_ptr<StoreSettings> settings_;
-  std::unique_ptr<StudyFigures> figures_;
-  std::unique_ptr<LockBridge> lock_;
-  std::unique_ptr<FocusChoice> choice_;
-  std::unique_ptr<FocusTicker> ticker_;
-  std::unique_ptr<FocusControl> focus_;
-  std::unique_ptr<FocusLockCalls> lockCalls_;
-  std::unique_ptr<OtherDevices> devices_;
-  std::unique_ptr<StudyEditor> editor_;
+  // Made in this order, each after the parts it is made with; destroyed in
+  // the reverse one.
   std::unique_ptr<MailService> mail_;
   std::unique_ptr<ParentMode> parent_;
   std::unique_ptr<DndSync> dnd_;
+  std::unique_ptr<MirrorSession> mirror_;
+  std::unique_ptr<LockBridge> lock_;
+  std::unique_ptr<FocusChoice> choice_;
+  std::unique_ptr<FocusTicker> ticker_;
+  std::unique_ptr<OwnSession> own_;
+  std::unique_ptr<FocusLengths> lengths_;
+  std::unique_ptr<StudyFigures> figures_;
+  std::unique_ptr<StoreSettings> settings_;
+  std::unique_ptr<FocusControl> focus_;
+  std::unique_ptr<FocusLockCalls> lockCalls_;
+  std::unique_ptr<TagSwitch> tagSwitch_;
+  std::unique_ptr<OtherDevices> devices_;
+  std::unique_ptr<StudyEditor> editor_;
   std::unique_ptr<DocFolders> folders_;
   StudyFollower* follower_ = nullptr;
   std::unique_ptr<PostbusSync> postbus_;

@@ -52,6 +52,10 @@ FocusChoice* StoreScope::partOf<FocusChoice>() const {
   return &parts_->choice();
 }
 template <>
+FocusLengths* StoreScope::partOf<FocusLengths>() const {
+  return &parts_->lengths();
+}
+template <>
 FocusTicker* StoreScope::partOf<FocusTicker>() const {
   return &parts_->ticker();
 }
@@ -62,6 +66,10 @@ FocusLockCalls* StoreScope::partOf<FocusLockCalls>() const {
 template <>
 LockBridge* StoreScope::partOf<LockBridge>() const {
   return &parts_->lockBridge();
+}
+template <>
+TagSwitch* StoreScope::partOf<TagSwitch>() const {
+  return &parts_->tagSwitch();
 }
 template <>
 OtherDevices* StoreScope::partOf<OtherDevices>() const {

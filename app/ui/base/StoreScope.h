@@ -19,12 +19,14 @@ namespace vamsu::app {
 // (the root places it on itself): the study's tables (`StudyTables`), the
 // study's typed edits (`StudyEditor`), the device settings
 // (`StoreSettings`), the figures (`StudyFigures`), the focus session
-// (`FocusControl`) with its choice (`FocusChoice`), ticker (`FocusTicker`)
-// and lock calls (`FocusLockCalls`), the lock state (`LockBridge`), the
-// other devices (`OtherDevices`), parent mode (`ParentMode`), the document
-// folders (`DocFolders`), the do-not-disturb sync (`DndSync`) and the
-// mailbox client (`PostbusSync`). A screen includes the headers of the
-// parts it shows, and only those. Asking for a part outside every scope, or
+// (`FocusControl`) with its course (`FocusChoice`), lengths
+// (`FocusLengths`), ticker (`FocusTicker`) and lock calls
+// (`FocusLockCalls`), the lock state (`LockBridge`) with the touchpoint
+// switch (`TagSwitch`), the other devices (`OtherDevices`), parent mode
+// (`ParentMode`), the document folders (`DocFolders`), the do-not-disturb
+// sync (`DndSync`) and the mailbox client (`PostbusSync`). This is the one
+// road from a screen to a part: no part hands out another. A screen
+// includes the headers of the parts it shows, and only those. Asking for a part outside every scope, or
 // for one the store does not have, is a programming error and throws
 // std::logic_error; `find` answers none instead.
 //
@@ -114,11 +116,15 @@ FocusControl* StoreScope::partOf<FocusControl>() const;
 template <>
 FocusChoice* StoreScope::partOf<FocusChoice>() const;
 template <>
+FocusLengths* StoreScope::partOf<FocusLengths>() const;
+template <>
 FocusTicker* StoreScope::partOf<FocusTicker>() const;
 template <>
 FocusLockCalls* StoreScope::partOf<FocusLockCalls>() const;
 template <>
 LockBridge* StoreScope::partOf<LockBridge>() const;
+template <>
+TagSwitch* StoreScope::partOf<TagSwitch>() const;
 template <>
 OtherDevices* StoreScope::partOf<OtherDevices>() const;
 template <>

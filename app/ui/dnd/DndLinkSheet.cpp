@@ -5,6 +5,7 @@
 #include "app/core/Bound.h"
 #include "app/core/RunModes.h"
 #include "app/data/store/dnd/DndSync.h"
+#include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"
@@ -59,7 +60,7 @@ DndLinkSheet::DndLinkSheet(QWidget* parent) : ItemSheetBase(parent) {
     done_ = new LinkBtn(tr4("Zet Niet storen uit", "Turn off Do Not Disturb", "Désactiver Ne pas déranger",
                             "„Nicht stören“ ausschalten"),
                         [this] {
-                          StoreScope::read<LockBridge>(this).setDnd(false).then(this, [this](const Done&) {
+                          StoreScope::read<FocusLockCalls>(this).setDnd(false).then(this, [this](const Done&) {
                             close();
                             return Done{};
                           });
@@ -92,9 +93,10 @@ void DndLinkSheet::test() {
   done_->setEnabled(false);
   failure_->hide();
   LockBridge& lock = StoreScope::read<LockBridge>(this);
-  lock.checkDnd().then(this, [this, &lock](bool ok) {
+  FocusLockCalls& calls = StoreScope::read<FocusLockCalls>(this);
+  lock.checkDnd().then(this, [this, &calls](bool ok) {
     if (ok) {
-      lock.setDnd(true).then(this, [this](const Done&) {
+      calls.setDnd(true).then(this, [this](const Done&) {
         close();
         return Done{};
       });

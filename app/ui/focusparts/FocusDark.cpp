@@ -7,6 +7,7 @@
 #include "app/core/RunModes.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/ui/base/StoreScope.h"
 
 namespace vamsu::app {
@@ -48,10 +49,10 @@ void FocusDark::countTabSwitch() {
   emit d.tabSwitched();
 }
 
-bool FocusDark::tappedIn(const FocusControl& store) {
+bool FocusDark::tappedIn(const FocusControl& store, const LockBridge& lock) {
   if (store.ownSession() || store.mirroredSession()) return true;
-  if (!store.lock().lockInUse() || !store.lock().lockState()->routineLock) return false;
-  const auto& until = store.lock().lockState()->routineLock->until;
+  if (!lock.lockInUse() || !lock.lockState()->routineLock) return false;
+  const auto& until = lock.lockState()->routineLock->until;
   return !until || *until > momentOfMicros(store.clock().nowMicros());
 }
 
@@ -65,18 +66,18 @@ bool FocusDark::isPadScreen(const QWidget* context) {
 
 double FocusDark::tabBar(double bottomInset) { return std::max(bottomInset - 10, 24.0) + 62; }
 
-bool FocusDark::shows(const FocusControl& store, bool wide) {
-  if (wide || !store.lock().lockInUse()) return false;
+bool FocusDark::shows(const FocusControl& store, const LockBridge& lock, bool wide) {
+  if (wide || !lock.lockInUse()) return false;
   std::optional<FocusSession> session = store.ownSession();
   if (!session) session = store.mirroredSession();
   if (session) return session->mine;
-  const auto state = store.lock().zuvezi();
+  const auto state = lock.zuvezi();
   return state && state->routineLock.has_value();
 }
 
 bool FocusDark::padFocus(const QWidget* context) {
-  const FocusControl* store = StoreScope::find<FocusControl>(context);
-  return isPadScreen(context) && store && store->lock().lockInUse();
+  const LockBridge* lock = StoreScope::find<LockBridge>(context);
+  return isPadScreen(context) && lock && lock->lockInUse();
 }
 
 }  // namespace vamsu::app

@@ -7,6 +7,7 @@ class QWidget;
 namespace vamsu::app {
 
 class FocusControl;
+class LockBridge;
 
 // The process-wide signals the shell, the tab bar, the focus page and the
 // card frame share to move between the light and the dark focus faces.
@@ -31,10 +32,10 @@ class FocusDark : public QObject {
   // The dark running page replaces the focus card: never on a wide layout;
   // with the lock core in use, for a session of this device, or without any
   // session while a routine lock holds.
-  static bool shows(const FocusControl& store, bool wide);
+  static bool shows(const FocusControl& store, const LockBridge& lock, bool wide);
   // The user counts as touched in: a session runs here or elsewhere, or the
   // lock core holds a routine lock that has not ended.
-  static bool tappedIn(const FocusControl& store);
+  static bool tappedIn(const FocusControl& store, const LockBridge& lock);
   // The focus tab is drawn in a phone-sized frame: in a tablet screenshot
   // run when the window's shorter side is at least 700, else whenever this
   // computer's lock is in use.

@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/KitAccess.h"
@@ -234,7 +236,8 @@ void FocusCoursePills::setSelected(const std::optional<QString>& id, const std::
 void FocusCoursePills::fill() {
   FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
-  const std::vector<Course> courses = store->choice().focusCourses();
+  const std::vector<Course> courses =
+      StoreScope::read<StudyFigures>(this).focusCourses(StoreScope::read<FocusChoice>(this).chosenCourseId());
   delete dropdownPill_;
   dropdownPill_ = nullptr;
   delete wrap_;
@@ -299,7 +302,9 @@ void FocusCoursePills::openMenu() {
   const double z = ThemeX::zoom(this);
   menu_->setToolTip(tr4("Bezigheid kiezen", "Choose activity", "Choisir l’activité", "Aktivität wählen"));
   const AppColors& colors = ThemeX::c(this);
-  for (const Course& course : store->choice().focusCourses()) {
+  const std::vector<Course> courses =
+      StoreScope::read<StudyFigures>(this).focusCourses(StoreScope::read<FocusChoice>(this).chosenCourseId());
+  for (const Course& course : courses) {
     auto* action = new QWidgetAction(menu_);
     action->setText(labelOf(course));
     action->setCheckable(true);

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/ui/focusparts/FocusGeometry.h"
 #include "app/ui/focusparts/FocusGlyphs.h"
+#include "app/ui/base/StoreScope.h"
 #include "app/ui/focusparts/FocusTimerParts.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/KitAccess.h"
@@ -21,9 +25,9 @@ namespace vamsu::app {
 
 namespace {
 
-TreeState stateOf(const FocusControl& store, const Course& course, Moment now) {
-  const TreeOf trees(store.figures());
-  const std::optional<CourseGoal> goal = store.figures().course(course.id);
+TreeState stateOf(const StudyFigures& figures, const Course& course, Moment now) {
+  const TreeOf trees(figures);
+  const std::optional<CourseGoal> goal = figures.course(course.id);
   return goal ? trees.treeOf(*goal, trees.liveFor(course.id, now)) : TreeState{};
 }
 
@@ -58,25 +62,25 @@ CourseTree* FocusSlot::tree() const { return tree_; }
 FocusRing* FocusSlot::ring() const { return ring_; }
 FocusRing* FocusSlot::lockRing() const { return lockRing_; }
 
-std::optional<Course> FocusSlot::shown(const FocusControl& store, const std::optional<Course>& course) {
-  return course ? course : store.choice().defaultFocusCourse();
+std::optional<Course> FocusSlot::shown(const FocusChoice& choice, const std::optional<Course>& course) {
+  return course ? course : choice.defaultFocusCourse();
 }
 
-std::optional<double> FocusSlot::treeTop(const FocusControl& store, bool trees, const std::optional<Course>& course,
-                                         Moment now, QSizeF size) {
+std::optional<double> FocusSlot::treeTop(const FocusChoice& choice, const StudyFigures& figures, bool trees,
+                                         const std::optional<Course>& course, Moment now, QSizeF size) {
   if (!trees) return std::nullopt;
-  const std::optional<Course> c = shown(store, course);
+  const std::optional<Course> c = shown(choice, course);
   if (!c) return std::nullopt;
   const double ground = FocusCardLayout::groundIn(size);
   const double box = FocusSlotGeometry::treeBox(size).width();
-  return std::clamp(ground - CourseTree::heightOf(c->id, stateOf(store, *c, now), box), 0.0, ground);
+  return std::clamp(ground - CourseTree::heightOf(c->id, stateOf(figures, *c, now), box), 0.0, ground);
 }
 
 void FocusSlot::set(const Input& in) {
   if (!in.store) return;
-  const FocusControl& store = *in.store;
+  const StudyFigures& figures = StoreScope::read<StudyFigures>(this);
   const std::optional<FocusView> view = in.session ? std::optional(in.session->viewAt(in.now)) : std::nullopt;
-  const std::optional<Course> course = shown(store, in.course);
+  const std::optional<Course> course = shown(StoreScope::read<FocusChoice>(this), in.course);
   const bool table = in.session && in.session->table;
   const Kind kind = in.lockRing ? Kind::lock
                     : !in.trees  ? Kind::ring
@@ -121,7 +125,7 @@ void FocusSlot::set(const Input& in) {
   } else if (kind == Kind::tree) {
     CourseTree::Config config;
     config.code = course->id;
-    config.state = stateOf(store, *course, in.now);
+    config.state = stateOf(figures, *course, in.now);
     config.color = courseColor(course->color);
     config.reveal = in.reveal;
     config.dim = in.dim;
@@ -129,8 +133,8 @@ void FocusSlot::set(const Input& in) {
     config.animate = !(view && view->breakEnd);
     config.wind = true;
     config.firstMinute = [&] {
-      const std::optional<CourseGoal> goal = store.figures().course(course->id);
-      return goal ? TreeOf(store.figures()).firstMinuteOf(*goal, in.now) : std::nullopt;
+      const std::optional<CourseGoal> goal = figures.course(course->id);
+      return goal ? TreeOf(figures).firstMinuteOf(*goal, in.now) : std::nullopt;
     }();
     if (tree_ && tree_->config().code != config.code) delete tree_;
     if (!tree_) {
@@ -158,13 +162,16 @@ void FocusSlot::setTable(const Input& in) {
     if (auto* meal = table_->findChild<CourseTree*>()) {
       const double side = meal->config().size;
       CourseTree::Config config =
-          tree::Tafel::tree(*in.store, tree::Tafel::elapsed(*in.session, in.now), in.session, side, std::nullopt, false, false, in.reveal);
+          tree::Tafel::tree(StoreScope::read<FocusChoice>(this), StoreScope::read<LockBridge>(this),
+                            tree::Tafel::elapsed(*in.session, in.now), in.session, side, std::nullopt, false, false,
+                            in.reveal);
       if (!(config.state == meal->config().state) || config.reveal != meal->config().reveal) meal->setConfig(config);
     }
     return;
   }
   delete table_;
-  table_ = tree::Tafel::slot(*in.store, box, in.now, in.session, std::nullopt, false, in.reveal, this);
+  table_ = tree::Tafel::slot(StoreScope::read<FocusChoice>(this), StoreScope::read<LockBridge>(this), box, in.now,
+                             in.session, std::nullopt, false, in.reveal, this);
   table_->move(contentsRect().topLeft());
   table_->setObjectName(QStringLiteral("tafel-boom"));
   table_->show();

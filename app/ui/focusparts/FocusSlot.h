@@ -15,7 +15,9 @@ class CourseTree;
 
 namespace vamsu::app {
 
+class FocusChoice;
 class FocusControl;
+class StudyFigures;
 class FocusRing;
 using tree::CourseTree;
 
@@ -45,11 +47,11 @@ class FocusSlot : public KitWidget {
   void set(const Input& input);
 
   // The course shown for a course: it, else the store's default course.
-  static std::optional<Course> shown(const FocusControl& store, const std::optional<Course>& course);
+  static std::optional<Course> shown(const FocusChoice& choice, const std::optional<Course>& course);
   // The y of the tree's top in a visual area of that logical size; none
   // when trees are off or no course is shown.
-  static std::optional<double> treeTop(const FocusControl& store, bool trees, const std::optional<Course>& course,
-                                       Moment now, QSizeF size);
+  static std::optional<double> treeTop(const FocusChoice& choice, const StudyFigures& figures, bool trees,
+                                       const std::optional<Course>& course, Moment now, QSizeF size);
 
   CourseTree* tree() const;
   FocusRing* ring() const;

@@ -6,7 +6,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 
@@ -29,9 +30,8 @@ QString focusCountdownLabel(int minutes) {
 
 QString focusUntilLabel() { return tr4("Uittikken", "Touch out", "Badger pour sortir", "Wieder antippen"); }
 
-QString focusTimeChoiceLabel(const FocusControl& store) {
-  const FocusChoice& choice = store.choice();
-  return choice.focusCountsDown() ? focusCountdownLabel(choice.focusCountdownMinutes()) : focusUntilLabel();
+QString focusTimeChoiceLabel(const FocusLengths& lengths) {
+  return lengths.focusCountsDown() ? focusCountdownLabel(lengths.focusCountdownMinutes()) : focusUntilLabel();
 }
 
 QString focusDeviceName(const QString& device, bool capitalised) {
@@ -44,11 +44,11 @@ QString focusDeviceName(const QString& device, bool capitalised) {
   return QStringLiteral("Web");
 }
 
-bool focusLockInUse(const FocusControl& store) { return store.lock().lockInUse(); }
+bool focusLockInUse(const LockBridge& lock) { return lock.lockInUse(); }
 
-int focusShownMinutes(const FocusControl& store) {
-  if (focusLockInUse(store)) return store.choice().focusCountsDown() ? store.choice().focusCountdownMinutes() : 0;
-  return store.choice().blockMinutes();
+int focusShownMinutes(const LockBridge& lock, const FocusLengths& lengths) {
+  if (focusLockInUse(lock)) return lengths.focusCountsDown() ? lengths.focusCountdownMinutes() : 0;
+  return lengths.blockMinutes();
 }
 
 AppIcons focusDeviceIcon(const QString& device) {

@@ -8,7 +8,8 @@
 
 namespace vamsu::app {
 
-class FocusControl;
+class FocusLengths;
+class LockBridge;
 
 // The short texts, icons and widths every focus face shows, so that a text
 // reads the same on the card, the dark faces, the mini card and the touch
@@ -28,11 +29,11 @@ QString focusStoppedDigits(int minutes);
 // "Aftellen · 45 min".
 QString focusCountdownLabel(int minutes);
 // How the next session ends: after its countdown, or when the user touches out.
-QString focusTimeChoiceLabel(const FocusControl& store);
+QString focusTimeChoiceLabel(const FocusLengths& lengths);
 QString focusUntilLabel();
 // The figure of the rest face: with the lock core the countdown (0 without
 // one), else the block length.
-int focusShownMinutes(const FocusControl& store);
+int focusShownMinutes(const LockBridge& lock, const FocusLengths& lengths);
 // The laptop for a computer or the web, the phone for every other device.
 AppIcons focusDeviceIcon(const QString& device);
 
@@ -42,7 +43,7 @@ AppIcons focusDeviceIcon(const QString& device);
 // where the language writes it so).
 QString focusDeviceName(const QString& device, bool capitalised = true);
 // The lock core is in use on this device: a lock state with its "nfc" flag.
-bool focusLockInUse(const FocusControl& store);
+bool focusLockInUse(const LockBridge& lock);
 
 // The width a pill needs for a text in the button style: ceil(w + extra) + 1.
 double pillWidth(const TextMeasure& measure, const QString& text, double extra);

@@ -5,8 +5,10 @@
 #include <algorithm>
 
 #include "app/data/lockmodel/ZuveziTap.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/focus/FocusLockCalls.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focusparts/FocusTouch.h"
@@ -48,7 +50,7 @@ bool FocusTimerParts::held() const { return session && session->tapOnlyAt(now); 
 bool FocusTimerParts::countdownHeld() const { return session && session->countdownHeldAt(now); }
 
 bool FocusTimerParts::deviceCanTouch() const {
-  const auto state = store ? store->lock().zuvezi() : std::nullopt;
+  const auto state = lock ? lock->zuvezi() : std::nullopt;
   return !state || state->hasPoint;
 }
 
@@ -67,7 +69,7 @@ FocusSlot::Input FocusTimerParts::visual() const {
     return in;
   }
   const std::optional<FocusSession>& chooser = session ? session : fallbackSession;
-  if (store && chooser) in.course = store->choice().courseOf(chooser->courseId);
+  if (choice && chooser) in.course = choice->courseOf(chooser->courseId);
   const std::optional<FocusView> v = view();
   in.dim = v && v->inPause;
   return in;

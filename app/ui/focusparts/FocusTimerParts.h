@@ -15,8 +15,10 @@ class QWidget;
 
 namespace vamsu::app {
 
+class FocusChoice;
 class FocusControl;
 class KitLabel;
+class LockBridge;
 struct TextStyle;
 
 // The pieces of a focus card for one moment: made afresh on every store
@@ -26,6 +28,9 @@ struct TextStyle;
 struct FocusTimerParts {
   std::optional<QString> flashText;
   FocusControl* store = nullptr;
+  // The lock state and the course choice the parts read.
+  const LockBridge* lock = nullptr;
+  const FocusChoice* choice = nullptr;
   // The device's trees switch (`StoreSettings::trees`).
   bool trees = true;
   std::optional<FocusSession> session;

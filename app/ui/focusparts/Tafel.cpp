@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusChoice.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/focusparts/FocusGeometry.h"
@@ -45,24 +46,25 @@ QString Tafel::codeOf(const std::optional<QString>& code, const std::optional<Zu
   return chosen && !chosen->isEmpty() ? *chosen : QStringLiteral("tafel");
 }
 
-int Tafel::colorOf(const FocusControl& store, const std::optional<FocusSession>& session) {
+int Tafel::colorOf(const FocusChoice& choice, const std::optional<FocusSession>& session) {
   if (!session || !session->courseId) return 0;
-  const std::optional<Course> course = store.choice().courseOf(session->courseId);
+  const std::optional<Course> course = choice.courseOf(session->courseId);
   return course ? course->color : 0;
 }
 
-CourseTree::Config Tafel::tree(const FocusControl& store, Duration elapsed, const std::optional<FocusSession>& session,
+CourseTree::Config Tafel::tree(const FocusChoice& choice, const LockBridge& lock, Duration elapsed,
+                               const std::optional<FocusSession>& session,
                                double size, const std::optional<QString>& code, bool done, bool ground,
                                double reveal) {
   CourseTree::Config c;
-  c.code = codeOf(code, store.lock().zuvezi());
+  c.code = codeOf(code, lock.zuvezi());
   if (done) {
     c.state = state(kFull);
   } else {
     c.state = state(elapsed);
     c.firstMinute = firstMinute(elapsed);
   }
-  c.color = courseColor(colorOf(store, session));
+  c.color = courseColor(colorOf(choice, session));
   c.size = size;
   c.reveal = reveal;
   c.ground = ground;
@@ -97,14 +99,15 @@ class TafelGround final : public KitWidget {
 
 }  // namespace
 
-QWidget* Tafel::slot(const FocusControl& store, QSizeF box, Moment now, const std::optional<FocusSession>& session,
+QWidget* Tafel::slot(const FocusChoice& choice, const LockBridge& lock, QSizeF box, Moment now,
+                     const std::optional<FocusSession>& session,
                      const std::optional<QString>& code, bool done, double reveal, QWidget* parent) {
   const double groundY = FocusCardLayout::groundIn(box);
   const double c = std::min(box.width(), groundY / 0.94);
   const Duration inMeal = session ? elapsed(*session, now) : Duration::zero();
   auto* stack = new TafelGround(groundY, parent);
   stack->resize(box.toSize());
-  auto* view = new CourseTree(tree(store, inMeal, session, c, code, done, false, reveal), stack);
+  auto* view = new CourseTree(tree(choice, lock, inMeal, session, c, code, done, false, reveal), stack);
   view->setGeometry(QRectF((box.width() - c) / 2, groundY - 0.94 * c, c, c).toRect());
   return stack;
 }

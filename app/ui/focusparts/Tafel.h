@@ -15,7 +15,8 @@
 #include "app/ui/tree/CourseTree.h"
 
 namespace vamsu::app {
-class FocusControl;
+class FocusChoice;
+class LockBridge;
 }
 
 namespace vamsu::app::tree {
@@ -36,18 +37,19 @@ class Tafel {
   // "tafel" when that is none or empty.
   static QString codeOf(const std::optional<QString>& code, const std::optional<ZuveziState>& lock);
   // The colour number of the session's course; 0 without one.
-  static int colorOf(const FocusControl& store, const std::optional<FocusSession>& session);
+  static int colorOf(const FocusChoice& choice, const std::optional<FocusSession>& session);
   // The view's values for a meal `elapsed` into its session, or full when
   // `done`.
-  static CourseTree::Config tree(const FocusControl& store, Duration elapsed, const std::optional<FocusSession>& session,
-                                 double size, const std::optional<QString>& code = std::nullopt, bool done = false,
+  static CourseTree::Config tree(const FocusChoice& choice, const LockBridge& lock, Duration elapsed,
+                                 const std::optional<FocusSession>& session, double size, const std::optional<QString>& code = std::nullopt, bool done = false,
                                  bool ground = false, double reveal = 1);
   // "Aan tafel".
   static QString line();
 
   // The meal tree in a focus card's visual of `box`: its foot on a short
   // ground line at the card's ground.
-  static QWidget* slot(const FocusControl& store, QSizeF box, Moment now, const std::optional<FocusSession>& session,
+  static QWidget* slot(const FocusChoice& choice, const LockBridge& lock, QSizeF box, Moment now,
+                       const std::optional<FocusSession>& session,
                        const std::optional<QString>& code = std::nullopt, bool done = false, double reveal = 1,
                        QWidget* parent = nullptr);
 };

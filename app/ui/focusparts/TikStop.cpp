@@ -7,6 +7,7 @@
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/focus/FocusLockCalls.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/ui/focusparts/FocusTouch.h"
 #include "app/ui/base/StoreScope.h"
 
@@ -33,7 +34,7 @@ bool tikStopShows(const StopResult& r, bool nfc, bool wasLocked) {
 void tikStop(QWidget* context) {
   FocusControl* store = StoreScope::find<FocusControl>(context);
   if (!store) return;
-  const std::optional<ZuveziState> state = store->lock().zuvezi();
+  const std::optional<ZuveziState> state = StoreScope::read<LockBridge>(context).zuvezi();
   if (state && state->canBreak && state->soft) {
     if (FocusTouch* touch = FocusTouch::instance()) touch->show(context, madeUp(*store, QStringLiteral("kiezen")));
     return;

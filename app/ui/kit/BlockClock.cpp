@@ -71,8 +71,7 @@ void BlockClock::bind() {
   }
   bound_ = true;
   const auto update = [this] {
-    const FocusControl& s = StoreScope::read<FocusControl>(this);
-    showFace(faceOf(s.figures(), s.focusNow()));
+    showFace(faceOf(StoreScope::read<StudyFigures>(this), StoreScope::read<FocusControl>(this).focusNow()));
   };
   StoreScope::follow(this, {&FocusTicker::tickChanged, &FocusControl::focusChanged}, update);
   update();

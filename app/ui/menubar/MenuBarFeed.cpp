@@ -4,6 +4,9 @@
 #include <QEvent>
 
 #include "app/core/Bound.h"
+#include "app/data/store/focus/FocusChoice.h"
+#include "app/data/store/focus/FocusLengths.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focusparts/FocusTexts.h"
@@ -36,11 +39,14 @@ QString otherDeviceLabel(const QString& device) {
   return tr4("Op je ", "On your ", "Sur votre ", "Auf deinem ") + word;
 }
 
-MenuBarFeed::MenuBarFeed(FocusControl& focus, FocusTicker& ticker, ThemeSetting& look, MenuBarMenu* menu,
+MenuBarFeed::MenuBarFeed(FocusControl& focus, const FocusChoice& choice, const FocusLengths& lengths,
+                         FocusTicker& ticker, ThemeSetting& look, MenuBarMenu* menu,
                          std::function<void(const QString&)> edit, std::function<Brightness()> platform, Send send,
                          QObject* parent)
     : QObject(parent),
       focus_(focus),
+      choice_(choice),
+      lengths_(lengths),
       ticker_(ticker),
       look_(look),
       menu_(menu),
@@ -147,7 +153,7 @@ MenuBarShown MenuBarFeed::shown() const {
   out.start = start;
 
   // The panel.
-  const std::optional<Course> course = s ? focus_.choice().courseOf(s->courseId) : focus_.choice().defaultFocusCourse();
+  const std::optional<Course> course = s ? choice_.courseOf(s->courseId) : choice_.defaultFocusCourse();
   const AppColors& palette =
       look_.brightness(platform_ ? platform_() : Brightness::Light) == Brightness::Dark ? AppColors::dark()
                                                                                            : AppColors::light();
@@ -158,7 +164,7 @@ MenuBarShown MenuBarFeed::shown() const {
   } else if (stopped) {
     clock = focusStoppedDigits(stopped->minutes);
   } else {
-    clock = focusLengthDigits(focus_.choice().blockMinutes());
+    clock = focusLengthDigits(lengths_.blockMinutes());
   }
   const QString subject = course ? shownName(*course) : s && s->courseName ? *s->courseName : focusNoCourseLabel();
 

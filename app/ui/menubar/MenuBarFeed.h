@@ -15,6 +15,9 @@
 
 namespace vamsu::app {
 
+class FocusChoice;
+class FocusLengths;
+class FocusTicker;
 class MenuBarMenu;
 
 // What the menu bar item and the floating panel show ("toon" on
@@ -31,7 +34,8 @@ class MenuBarFeed : public QObject {
   // `edit` runs an edit word ("herstel", "knip", …) on the focused text
   // field; `platform` tells the system's brightness; `send` carries a
   // message to the executable (by default over its channel).
-  MenuBarFeed(FocusControl& focus, FocusTicker& ticker, ThemeSetting& look, MenuBarMenu* menu,
+  MenuBarFeed(FocusControl& focus, const FocusChoice& choice, const FocusLengths& lengths, FocusTicker& ticker,
+              ThemeSetting& look, MenuBarMenu* menu,
               std::function<void(const QString&)> edit, std::function<Brightness()> platform, Send send = {},
               QObject* parent = nullptr);
   ~MenuBarFeed() override;
@@ -54,6 +58,8 @@ class MenuBarFeed : public QObject {
   std::optional<QString> courseLabel(const std::optional<FocusSession>& session) const;
 
   FocusControl& focus_;
+  const FocusChoice& choice_;
+  const FocusLengths& lengths_;
   FocusTicker& ticker_;
   ThemeSetting& look_;
   MenuBarMenu* menu_;

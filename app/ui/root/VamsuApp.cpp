@@ -226,8 +226,8 @@ void VamsuApp::attachMenuBar() {
   menuBarMenu_ = new MenuBarMenu([] { return hasTextFocus(); }, {}, this);
   connect(qApp, &QApplication::focusChanged, menuBarMenu_, &MenuBarMenu::push);
   menuBarMenu_->attach();
-  menuBarFeed_ = new MenuBarFeed(store_->focus(), store_->ticker(), look(), menuBarMenu_, editFocusedText,
-                                 platformBrightness, {}, this);
+  menuBarFeed_ = new MenuBarFeed(store_->focus(), store_->choice(), store_->lengths(), store_->ticker(), look(),
+                                 menuBarMenu_, editFocusedText, platformBrightness, {}, this);
   menuBarFeed_->attach();
 }
 

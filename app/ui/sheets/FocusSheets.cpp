@@ -7,6 +7,7 @@
 
 #include "app/core/Bound.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/focusparts/KitWheel.h"
@@ -95,11 +96,11 @@ Future<Done> TimeWheelSheet::save() {
 }
 
 Future<Done> openFocusSessionTime(QWidget* context) {
-  FocusControl& store = StoreScope::read<FocusControl>(context);
-  if (store.tapSettingsHeld()) return done();
+  if (StoreScope::read<FocusControl>(context).tapSettingsHeld()) return done();
+  FocusLengths& lengths = StoreScope::read<FocusLengths>(context);
   return TimeWheelSheet::open(
-      context, tr4("Aftellen", "Countdown", "Minuteur", "Timer"), store.choice().focusCountdownMinutes(),
-      bound(&store, [&store](int minutes) { return store.choice().setFocusSessionMinutes(minutes); }, done()));
+      context, tr4("Aftellen", "Countdown", "Minuteur", "Timer"), lengths.focusCountdownMinutes(),
+      bound(&lengths, [&lengths](int minutes) { return lengths.setFocusSessionMinutes(minutes); }, done()));
 }
 
 std::vector<int> FocusLengthSheet::minuteOptions(int hours) {
@@ -110,8 +111,8 @@ std::vector<int> FocusLengthSheet::minuteOptions(int hours) {
 
 QString FocusLengthSheet::titleText() { return tr4("Tijd instellen", "Set time", "Régler la durée", "Zeit einstellen"); }
 
-FocusLengthSheet::FocusLengthSheet(FocusControl& store, QWidget* parent) : KitWidget(parent), store_(&store) {
-  const int startLength = store.choice().blockMinutes();
+FocusLengthSheet::FocusLengthSheet(FocusLengths& lengths, QWidget* parent) : KitWidget(parent), lengths_(&lengths) {
+  const int startLength = lengths.blockMinutes();
   const int s = startLength > 0 ? startLength : 50;
   hours_ = s / 60;
   minutes_ = 5 * ((s % 60) / 5);
@@ -172,7 +173,7 @@ FocusLengthSheet::FocusLengthSheet(FocusControl& store, QWidget* parent) : KitWi
 Future<Done> FocusLengthSheet::open(QWidget* context) {
   FocusSheetHost* h = FocusSheetHost::instance();
   if (!h) return done();
-  auto* sheet = new FocusLengthSheet(StoreScope::read<FocusControl>(context));
+  auto* sheet = new FocusLengthSheet(StoreScope::read<FocusLengths>(context));
   return h->show(context, {titleText(), TimeWheelSheet::chooseText(), {sheet},
                            bound(sheet, [sheet] { return sheet->save(); }, done())});
 }
@@ -199,7 +200,7 @@ void FocusLengthSheet::setHours(int hours) {
 
 Future<Done> FocusLengthSheet::save() {
   const int length = withTime_ ? std::max(hours_ * 60 + minutes_, 15) : 0;
-  store_->choice().setFocusLength(length);
+  lengths_->setFocusLength(length);
   if (FocusSheetHost* h = FocusSheetHost::instance()) h->close(this);
   return done();
 }

@@ -12,7 +12,7 @@
 
 namespace vamsu::app {
 
-class FocusControl;
+class FocusLengths;
 class KitWheel;
 class TimeWheel;
 
@@ -84,7 +84,7 @@ class FocusLengthSheet : public KitWidget {
 
  public:
   // Starts from the store's block length: 90 opens on 1 h 30, none on 0 h 50.
-  explicit FocusLengthSheet(FocusControl& store, QWidget* parent = nullptr);
+  explicit FocusLengthSheet(FocusLengths& lengths, QWidget* parent = nullptr);
 
   static Future<Done> open(QWidget* context);
   // The minutes offered for an hour count: 15..55 at 0 hours, else 0..55.
@@ -105,7 +105,7 @@ class FocusLengthSheet : public KitWidget {
   void setHours(int hours);
   void setWithTime(bool withTime);
 
-  FocusControl* store_;
+  FocusLengths* lengths_;
   bool withTime_ = true;
   int hours_ = 0;
   int minutes_ = 50;

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/base/StoreScope.h"
@@ -26,9 +28,10 @@ QString supportLine(const DeviceFacts& facts) {
          facts.os;
 }
 
-QString supportSummary(const DeviceFacts& facts, const FocusControl& store) {
+QString supportSummary(const DeviceFacts& facts, const FocusControl& store, const LockBridge& bridge,
+                       const FocusLengths& lengths) {
   QStringList lines{supportLine(facts) + QStringLiteral(" · ") + currentLocalizations().localeName()};
-  const std::optional<ZuveziState> lock = store.lock().zuvezi();
+  const std::optional<ZuveziState> lock = bridge.zuvezi();
   if (lock && lock->nfc) {
     lines << tr4("Tikpunten", "Touchpoints", "Balises", "Tipp-Punkte") + QStringLiteral(": ") +
                  QString::number(lock->points.value_or(0));
@@ -41,10 +44,10 @@ QString supportSummary(const DeviceFacts& facts, const FocusControl& store) {
     const bool focus = lock->active || store.ownSession() || store.mirroredSession();
     lines << tr4("Focus", "Focus", "Focus", "Fokus") + QStringLiteral(": ") + onOff(focus);
     QString touching = tr4("Tikken", "Touch in & out", "Badger", "Antippen") + QStringLiteral(": ") +
-                       tikkenRowLabel(store.choice().focusCountsDown()
-                                          ? std::optional<int>(store.choice().focusCountdownMinutes())
+                       tikkenRowLabel(lengths.focusCountsDown()
+                                          ? std::optional<int>(lengths.focusCountdownMinutes())
                                           : std::nullopt);
-    if (lock->planFixed && store.choice().focusCountsDown()) {
+    if (lock->planFixed && lengths.focusCountsDown()) {
       touching += QStringLiteral(" · ") + tr4("Vast tot de tijd om is", "Locked until time is up",
                                               "Verrouillé jusqu’à la fin", "Gesperrt, bis die Zeit um ist");
     }
@@ -112,7 +115,9 @@ void SupportLine::cancelHold() {
 void SupportLine::copy() {
   if (!facts_) return;
   // A selection click would be felt on a phone; a computer has none.
-  QGuiApplication::clipboard()->setText(supportSummary(*facts_, StoreScope::read<FocusControl>(this)));
+  QGuiApplication::clipboard()->setText(supportSummary(*facts_, StoreScope::read<FocusControl>(this),
+                                                       StoreScope::read<LockBridge>(this),
+                                                       StoreScope::read<FocusLengths>(this)));
 }
 
 }  // namespace vamsu::app

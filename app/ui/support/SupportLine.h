@@ -11,13 +11,16 @@
 namespace vamsu::app {
 
 class FocusControl;
+class FocusLengths;
 class KitLabel;
+class LockBridge;
 
 // "TIRLU 1.2 (34) · <os>".
 QString supportLine(const DeviceFacts& facts);
 // The lines customer support asks for: the support line with the language,
 // then, while the lock core is in use, the lock's state.
-QString supportSummary(const DeviceFacts& facts, const FocusControl& store);
+QString supportSummary(const DeviceFacts& facts, const FocusControl& store, const LockBridge& lock,
+                       const FocusLengths& lengths);
 
 // The small line under the settings naming the version, build and system;
 // a press held for the platform's press-and-hold time copies the support

@@ -284,7 +284,8 @@ TEST(SupportLineTest, TheSummaryNamesTheLockWhileItIsInUse) {
                                                      {"tikpunten", 2},
                                                      {"zonderTikpunt", true},
                                                      {"uittikkenMetTikpunt", true}}));
-  const QString summary = supportSummary(DeviceFacts{"1.2", "34", "Debian 12"}, screen.store().focus());
+  const QString summary = supportSummary(DeviceFacts{"1.2", "34", "Debian 12"}, screen.store().focus(),
+                                         screen.store().lockBridge(), screen.store().lengths());
   EXPECT_EQ(summary.split(QLatin1Char('\n')),
             (QStringList{QStringLiteral("TIRLU 1.2 (34) · Debian 12 · en"), QStringLiteral("Touchpoints: 2"),
                          QStringLiteral("Focus: Off"),

@@ -8,6 +8,7 @@
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
@@ -105,7 +106,7 @@ TEST_F(LightCard, WithoutTheLockCoreTheTimeChipSetsAndClearsTheBlockLength) {
   };
   placed();
   EXPECT_EQ(rest->timeControl()->width(), main->width());
-  store().focus().choice().setFocusLength(50);
+  store().lengths().setFocusLength(50);
   screen->settle();
   EXPECT_EQ(main->look().label, QStringLiteral("50 min"));
   ASSERT_FALSE(clear->isHidden());
@@ -113,7 +114,7 @@ TEST_F(LightCard, WithoutTheLockCoreTheTimeChipSetsAndClearsTheBlockLength) {
   EXPECT_EQ(rest->timeControl()->width(), main->width() + clear->width()) << "the clear button within the chip";
   clickOn(clear);
   screen->settle();
-  EXPECT_EQ(store().focus().choice().blockMinutes(), 0);
+  EXPECT_EQ(store().lengths().blockMinutes(), 0);
   EXPECT_EQ(main->look().label, QStringLiteral("Tijd instellen"));
   auto* start = rest->findChild<PrimaryButton*>(QStringLiteral("start"));
   ASSERT_TRUE(start) << "under the test marker the computer's lock is not in use";

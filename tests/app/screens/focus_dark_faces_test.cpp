@@ -9,6 +9,7 @@
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
@@ -284,14 +285,14 @@ TEST_F(DarkFaces, TwoQuickModeSwitchesShowTheLastChoiceUntilBothWritesAreDone) {
   };
   auto* face = screen.mount(new FocusRest(screen.place()));
   auto* toggle = face->findChild<FocusModeToggle*>();
-  ASSERT_FALSE(screen.store().focus().choice().focusCountsDown());
+  ASSERT_FALSE(screen.store().lengths().focusCountsDown());
   clickOn(toggle->pill());
   EXPECT_EQ(toggle->pill()->look().label, QStringLiteral("Aftellen"));
   clickOn(toggle->pill());
   EXPECT_EQ(toggle->pill()->look().label, QStringLiteral("Uittikken"));
   screen.settle();
   EXPECT_EQ(toggle->pill()->look().label, QStringLiteral("Uittikken"));
-  EXPECT_FALSE(screen.store().focus().choice().focusCountsDown());
+  EXPECT_FALSE(screen.store().lengths().focusCountsDown());
 }
 
 TEST_F(DarkFaces, AnEqualLengthWritesNothingAndLeavingTheTabSavesAnOpenPicker) {
@@ -328,7 +329,7 @@ TEST_F(DarkFaces, AnEqualLengthWritesNothingAndLeavingTheTabSavesAnOpenPicker) {
   screen.settle();
   EXPECT_FALSE(face->picking()) << "leaving the tab closes the picker";
   EXPECT_EQ(calls("instellen"), 1) << "and saves the chosen length";
-  EXPECT_EQ(screen.store().focus().choice().focusCountdownMinutes(), 50);
+  EXPECT_EQ(screen.store().lengths().focusCountdownMinutes(), 50);
 }
 
 TEST_F(DarkFaces, WithoutCountdownTheClockReadsZeroAndCannotBePressed) {

@@ -60,7 +60,7 @@ TEST(LandscapeGroup, WithTreesAndAButtonTheGroupKeepsOutOfTheButtonsColumn) {
 
 TEST_F(Landscape, TheLandscapePageNeverShowsHereAndATouchShowsItsControlsForFourSeconds) {
   lock({{"actief", true}, {"start", nowMs() - 60'000}, {"slot", true}});
-  ASSERT_TRUE(FocusLandscape::running(store().focus()));
+  ASSERT_TRUE(FocusLandscape::running(store().focus(), store().lockBridge()));
   EXPECT_FALSE(FocusLandscape::shows(screen.place(), store().focus()));
   platform::FixedMotion still(true);
   platform::ReducedMotion::install(&still);

@@ -92,7 +92,7 @@ TEST_F(RunningPieces, TheGlyphShowsTheRunningClockAndASessionOnADeletedCourseKee
   s.courseName = QStringLiteral("Oude cursus");
   store().devices().setOtherSessions({s});
   screen.settle();
-  const auto block = RunningBlock::of(store().focus());
+  const auto block = RunningBlock::of(store().focus(), store().choice());
   ASSERT_TRUE(block);
   EXPECT_EQ(block->caption, QStringLiteral("Oude cursus"));
   EXPECT_EQ(glyph->caption()->text(), QStringLiteral("5:00"));

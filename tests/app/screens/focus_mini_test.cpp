@@ -7,6 +7,7 @@
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
@@ -40,7 +41,7 @@ class MiniCard : public ::testing::Test {
 
 TEST_F(MiniCard, AfterATwentyFiveMinuteStopItShowsGestoptForFourSecondsThenTheBlockLength) {
   EXPECT_EQ(mini->title()->text(), QStringLiteral("Focus"));
-  store().focus().choice().setFocusLength(50);
+  store().lengths().setFocusLength(50);
   screen.settle();
   EXPECT_EQ(mini->figure()->text(), QStringLiteral("50:00"));
   clickOn(mini->start());

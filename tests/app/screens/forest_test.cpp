@@ -268,7 +268,8 @@ TEST(TafelSlot, TheMealTreeStandsOnTheCardsGround) {
   const Moment now = momentOfMicros(screen.store().clock().nowMicros());
   FocusSession meal;
   meal.start = earlier(now, std::chrono::minutes(45));
-  QWidget* slot = tree::Tafel::slot(screen.store().focus(), QSizeF(300, 200), now, meal, std::nullopt, false, 1, screen.place());
+  QWidget* slot = tree::Tafel::slot(screen.store().choice(), screen.store().lockBridge(), QSizeF(300, 200), now,
+                                    meal, std::nullopt, false, 1, screen.place());
   auto* view = slot->findChild<CourseTree*>();
   ASSERT_NE(view, nullptr);
   // Ground at 192; the tree's side is 192 / 0.94, its foot at 0.94 of it.

@@ -11,6 +11,8 @@
 #include <set>
 
 #include "app/data/focusmodel/Millis.h"
+#include "app/data/store/focus/FocusLengths.h"
+#include "app/data/store/parent/ParentMode.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/fields/FormParts.h"
@@ -96,12 +98,6 @@ Json macState(Json extra = Json::object()) {
   return state;
 }
 
-class NoCode : public app::LockBridge::ParentCodeView {
- public:
-  bool codeSet() const override { return set; }
-  bool set = false;
-};
-
 class LockSetup : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,7 +110,6 @@ class LockSetup : public ::testing::Test {
   void TearDown() override {
     closeAll();
     app::shell::setLinkOpener({});
-    store().lockBridge().setParentCodeView(nullptr);
     Messenger::setCurrent(nullptr);
     app::ZuveziState::resetPlatform();
   }
@@ -196,7 +191,6 @@ class LockSetup : public ::testing::Test {
   Messenger messenger;
   FakeLock fake{messenger};
   RecordingTouch touch;
-  NoCode code;
   std::vector<QUrl> opened;
 };
 
@@ -470,8 +464,8 @@ TEST_F(LockSetup, HeldSettingsCloseTheWheelAndDropItsValue) {
 
 TEST_F(LockSetup, AWheelValueIsWrittenOnlyWhenItDiffers) {
   state({{"plan", {{"einde", {{"soort", "af"}, {"minuten", 45}}}}}});
-  ASSERT_TRUE(store().focus().choice().focusCountsDown());
-  const int stored = store().focus().choice().focusCountdownMinutes();
+  ASSERT_TRUE(store().lengths().focusCountsDown());
+  const int stored = store().lengths().focusCountdownMinutes();
   auto* sheet = openTikken(screen, false);
   EXPECT_FALSE(find("tijdwiel"));
   click("standaardtijd");
@@ -604,8 +598,13 @@ TEST_F(LockSetup, SwitchingOnFromTheRowClosesBothSheetsAndTouchesIn) {
 }
 
 TEST_F(LockSetup, ParentModeLeavesOnlyTheShop) {
-  code.set = true;
-  store().lockBridge().setParentCodeView(&code);
+  // A parent code, as parent mode keeps it.
+  bool written = false;
+  screen.memory.write("oudermodus", Json{{"zout", "AAAAAAAAAAAAAAAAAAAAAA=="}, {"code", "00"}},
+                      [&written] { written = true; });
+  while (!written) QCoreApplication::processEvents();
+  store().parentMode().load();
+  ASSERT_TRUE(store().parentMode().codeSet());
   state({{"apparaat", false}});
   app::showSheet(screen.place(), [](QWidget* parent) { return new app::TikpuntenSheet(parent); });
   screen.settle();

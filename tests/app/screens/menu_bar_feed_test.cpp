@@ -26,7 +26,7 @@ class MenuBarFeedTest : public ::testing::Test {
     screen->start();
     sent.clear();
     feed = std::make_unique<MenuBarFeed>(
-        store().focus(), store().ticker(), ThemeSetting::current(), nullptr, nullptr, [] { return Brightness::Light; },
+        store().focus(), store().choice(), store().lengths(), store().ticker(), ThemeSetting::current(), nullptr, nullptr, [] { return Brightness::Light; },
         [this](const std::string& method, const Json& argument) {
           if (method == "toon") sent.push_back(argument);
         });

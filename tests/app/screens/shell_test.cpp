@@ -17,6 +17,7 @@
 #include "app/data/AppError.h"
 #include "app/data/device/MenuBarMenu.h"
 #include "app/data/device/MenuShell.h"
+#include "app/data/store/lockbridge/TagSwitch.h"
 #include "app/ui/root/ScreenMakers.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/kit/KitText.h"
@@ -735,7 +736,7 @@ TEST_P(ShellTest, TheNotificationsStepOpensOnceWhileThePermissionIsOpen) {
 }
 
 TEST_P(ShellTest, AnUnexpectedFailureOfTheTagSwitchAnswerKeepsTheOfferAndSaysSo) {
-  shell::TagSwitchOnce::record = [](LockBridge&, bool) {
+  shell::TagSwitchOnce::record = [](TagSwitch&, bool) {
     Future<Done> recorded;
     recorded.fail(std::make_exception_ptr(std::runtime_error("not a store error")));
     return recorded;
@@ -747,13 +748,13 @@ TEST_P(ShellTest, AnUnexpectedFailureOfTheTagSwitchAnswerKeepsTheOfferAndSaysSo)
   screen.store().lockBridge().setZuvezi(
       ZuveziState::fromMap(Json{{"nfc", true}, {"stappen", true}, {"apparaat", true}, {"zonderTikpunt", true}}));
   screen.settle();
-  ASSERT_TRUE(screen.store().lockBridge().tagSwitchOffer());
+  ASSERT_TRUE(screen.store().tagSwitch().tagSwitchOffer());
   Route* dialog = topRoute(screen);
   ASSERT_TRUE(dialog);
   tap(dialog->findChild<QWidget*>(QStringLiteral("overstap-ja")));
   screen.advance(500ms);
   EXPECT_FALSE(shell::TagSwitchOnce::asking);
-  EXPECT_TRUE(screen.store().lockBridge().tagSwitchOffer());
+  EXPECT_TRUE(screen.store().tagSwitch().tagSwitchOffer());
   SnackBar* bar = screen.root().snackBars().current();
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->text(), QStringLiteral("Er ging iets mis."));
@@ -923,15 +924,15 @@ TEST(FocusDarkSignals, DarkPageAndTouchedIn) {
   screen.study(focusStudy());
   screen.start();
   AppStore& store = screen.store();
-  EXPECT_FALSE(FocusDark::shows(store.focus(), false));
-  EXPECT_FALSE(FocusDark::tappedIn(store.focus()));
+  EXPECT_FALSE(FocusDark::shows(store.focus(), store.lockBridge(), false));
+  EXPECT_FALSE(FocusDark::tappedIn(store.focus(), store.lockBridge()));
   const std::int64_t now = store.clock().nowMicros() / 1000;
   store.lockBridge().setZuvezi(ZuveziState::fromMap(
       Json{{"nfc", true}, {"actief", true}, {"start", now - 60'000}, {"vakId", "c1"}, {"vak", "Lezen"}}));
   screen.settle();
-  EXPECT_TRUE(FocusDark::shows(store.focus(), false));
-  EXPECT_FALSE(FocusDark::shows(store.focus(), true));
-  EXPECT_TRUE(FocusDark::tappedIn(store.focus()));
+  EXPECT_TRUE(FocusDark::shows(store.focus(), store.lockBridge(), false));
+  EXPECT_FALSE(FocusDark::shows(store.focus(), store.lockBridge(), true));
+  EXPECT_TRUE(FocusDark::tappedIn(store.focus(), store.lockBridge()));
 }
 
 TEST(FocusDarkSignals, TabBarHeight) {

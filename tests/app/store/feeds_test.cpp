@@ -26,7 +26,8 @@ class FeedsTest : public LockMirror {
 TEST_F(FeedsTest, NeitherFeedSendsAnythingHere) {
   open(Json{{"grade_items", {{{"id", "t"}, {"course_id", "wis"}, {"name", "Toets"}, {"date", "2099-01-05"}}}}});
   RemindersSync reminders(*store, store->figures(), store->clock(), memory);
-  WidgetSync widget(*store, store->figures(), store->focus(), [] { return std::optional<std::int64_t>(90); });
+  WidgetSync widget(*store, store->figures(), store->choice(), store->focus(), store->lockBridge(),
+                    [] { return std::optional<std::int64_t>(90); });
   await(reminders.attach());
   widget.attach();
   EXPECT_FALSE(await(reminders.plan(true, true)));
@@ -45,11 +46,11 @@ TEST_F(FeedsTest, TheWidgetRoundsTheWeeklyGoalToHoursFromHalfAnHour) {
   };
   for (const Case& c : {Case{20, 20}, Case{90, 120}, Case{150, 180}, Case{0, nullptr}, Case{std::nullopt, nullptr}}) {
     SCOPED_TRACE(c.goal.value_or(-1));
-    const Json data = widgetData(*store, store->figures(), store->focus(), [&] { return c.goal; });
+    const Json data = widgetData(*store, store->figures(), store->choice(), store->focus(), store->lockBridge(), [&] { return c.goal; });
     EXPECT_EQ(data.contains("weekdoel") ? data["weekdoel"] : Json(nullptr), c.expected);
     EXPECT_EQ(data.contains("weekdoelWeek"), !c.expected.is_null());
   }
-  const Json data = widgetData(*store, store->figures(), store->focus(), nullptr);
+  const Json data = widgetData(*store, store->figures(), store->choice(), store->focus(), store->lockBridge(), nullptr);
   EXPECT_EQ(data["stand"], "focus");
   EXPECT_EQ(data["toetsen"], (Json::array({Json{{"naam", "Toets Wiskunde"}, {"datum", "2099-01-05"}, {"tijd", 600}}})));
   EXPECT_EQ(data["vakken"], (Json::array({Json{{"id", "wis"}, {"licht", 0xFF3A6CC2u}, {"donker", 0xFF84B2EEu}}})));

@@ -8,7 +8,10 @@
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
@@ -117,7 +120,7 @@ class FocusAppOnly : public ::testing::Test {
 
 TEST_F(FocusAppOnly, StartWritesTheSessionWithItsIdSourceAndBlock) {
   open();
-  await(store->focus().choice().setFocusLength(50));
+  await(store->lengths().setFocusLength(50));
   await(store->focus().startFocus(QStringLiteral("wis")));
 
   ASSERT_TRUE(store->focus().focusRunning());
@@ -179,7 +182,7 @@ TEST_F(FocusAppOnly, AMoveInTheFirstMinuteRelabelsAndLaterSplits) {
   await(store->focus().startFocus(QStringLiteral("bio")));
   EXPECT_EQ(store->focus().appOnlySession()->courseId, "bio");
   EXPECT_FALSE(store->focus().appOnlySession()->partStart) << "the whole session so far counts for the new course";
-  EXPECT_EQ(store->focus().choice().chosenCourseId(), "bio");
+  EXPECT_EQ(store->choice().chosenCourseId(), "bio");
 
   run(20min);
   await(store->focus().setFocusCourse(QStringLiteral("wis")));
@@ -207,7 +210,7 @@ TEST_F(FocusAppOnly, AStartWithATaskTakesTheTasksCourse) {
   EXPECT_EQ(store->focus().appOnlySession()->courseId, "bio");
   EXPECT_EQ(store->focus().appOnlySession()->taskId, "t1");
   EXPECT_EQ(store->focus().appOnlySession()->taskName, "Hoofdstuk 3");
-  EXPECT_EQ(store->focus().choice().focusPlanTask()->id, "t1");
+  EXPECT_EQ(store->choice().focusPlanTask()->id, "t1");
 }
 
 TEST_F(FocusAppOnly, PartsAreCutAtLocalMidnight) {
@@ -327,7 +330,7 @@ TEST_F(FocusAppOnly, AtTheCapTheSessionEndsWithItsRowsAndTellsTheHost) {
 
 TEST_F(FocusAppOnly, ABlockThatEndsTellsTheHost) {
   open();
-  await(store->focus().choice().setFocusLength(25));
+  await(store->lengths().setFocusLength(25));
   await(store->focus().startFocus());
   run(25min - 1s);
   EXPECT_TRUE(menuBar.empty());
@@ -419,7 +422,7 @@ TEST_F(FocusAppOnly, TheDefaultCourseFollowsItsOrderOfRules) {
     if (c.courses.empty()) tables["programs"] = Json::array();
     open(tables);
     if (c.chosen) await(store->focus().setFocusCourse(QString::fromLatin1(*c.chosen)));
-    const auto got = store->focus().choice().defaultFocusCourse();
+    const auto got = store->choice().defaultFocusCourse();
     EXPECT_EQ(got ? std::optional<std::string>(got->id.toStdString()) : std::nullopt,
               c.expected ? std::optional<std::string>(*c.expected) : std::nullopt)
         << c.name;
@@ -433,24 +436,24 @@ TEST_F(FocusAppOnly, LengthsAreClamped) {
   }
   open();
   for (const auto& [given, expected] : std::vector<std::pair<int, int>>{{5, 15}, {900, 780}, {0, 0}, {-3, 0}, {50, 50}}) {
-    await(store->focus().choice().setFocusLength(given));
-    EXPECT_EQ(store->focus().choice().blockMinutes(), expected) << given;
+    await(store->lengths().setFocusLength(given));
+    EXPECT_EQ(store->lengths().blockMinutes(), expected) << given;
     EXPECT_EQ(setting("bloklengte").value_or(Json(0)), expected) << given;
   }
 }
 
 TEST_F(FocusAppOnly, AOneOffLengthLeavesTheStandardAlone) {
   open();
-  await(store->focus().choice().setFocusMode(true, 30));
+  await(store->lengths().setFocusMode(true, 30));
   EXPECT_EQ(setting("aftellen"), Json(30));
-  await(store->focus().choice().setFocusSessionMinutes(20));
+  await(store->lengths().setFocusSessionMinutes(20));
   EXPECT_EQ(setting("aftellen"), Json(30));
-  EXPECT_EQ(store->focus().choice().countdownMinutes(), 30);
-  EXPECT_TRUE(store->focus().choice().oneOffAt());
-  EXPECT_EQ(store->focus().choice().blockMinutes(), 20);
+  EXPECT_EQ(store->lengths().countdownMinutes(), 30);
+  EXPECT_TRUE(store->lengths().oneOffAt());
+  EXPECT_EQ(store->lengths().blockMinutes(), 20);
   EXPECT_EQ((*setting("aftellenEenmalig"))["gebruikt"], false);
-  EXPECT_TRUE(store->focus().choice().focusCountsDown());
-  EXPECT_EQ(store->focus().choice().focusCountdownMinutes(), 20);
+  EXPECT_TRUE(store->lengths().focusCountsDown());
+  EXPECT_EQ(store->lengths().focusCountdownMinutes(), 20);
 }
 
 TEST_F(FocusAppOnly, ThePlanTaskCountsOnlyTodayAndUntilDone) {
@@ -459,11 +462,11 @@ TEST_F(FocusAppOnly, ThePlanTaskCountsOnlyTodayAndUntilDone) {
               Json{{"id", "t2"}, {"title", "Klaar"}, {"course_id", "wis"}, {"done", true}}}}});
   await(store->focus().startFocus(std::nullopt, (*store->tasks())[0]));
   await(store->focus().stopFocus());
-  EXPECT_EQ(store->focus().choice().focusPlanTask()->id, "t1");
+  EXPECT_EQ(store->choice().focusPlanTask()->id, "t1");
   run(24h);
-  EXPECT_FALSE(store->focus().choice().focusPlanTask()) << "yesterday's plan task";
+  EXPECT_FALSE(store->choice().focusPlanTask()) << "yesterday's plan task";
   await(store->focus().startFocus(std::nullopt, (*store->tasks())[1]));
-  EXPECT_FALSE(store->focus().choice().focusPlanTask()) << "a done task";
+  EXPECT_FALSE(store->choice().focusPlanTask()) << "a done task";
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "app/data/store/AppStore.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
+#include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
@@ -237,7 +240,7 @@ TEST_F(FocusLockRoad, AStartWhileAnotherDeviceIsFollowedIsRefused) {
 TEST_F(FocusLockRoad, ABlockLengthOfTheLockStateIsTaken) {
   fake.replies["staat"] = MethodResult(lockState({{"plan", {{"blok", 40}}}}));
   open();
-  EXPECT_EQ(store->focus().choice().blockMinutes(), 40);
+  EXPECT_EQ(store->lengths().blockMinutes(), 40);
   EXPECT_EQ(memory.read("bloklengte"), Json(40));
 }
 

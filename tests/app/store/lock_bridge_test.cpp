@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "app/data/store/parent/ParentMode.h"
 
 #include "tests/app/store/LockFixture.h"
 
@@ -128,8 +129,8 @@ TEST_F(LockMirror, RepliesThatArriveOutOfOrderLeaveTheStateOfTheLastReply) {
       r(MethodResult(Json()));
     }
   });
-  store->lockBridge().setDnd(true);
-  store->lockBridge().setDnd(false);
+  store->lockCalls().setDnd(true);
+  store->lockCalls().setDnd(false);
   settle();
   ASSERT_EQ(held.size(), 2u);
   held[1].second(MethodResult(lockState({{"nietStoren", false}})));
@@ -210,7 +211,7 @@ TEST_F(LockMirror, TouchingInWithoutAPointAndNoPointAtHandIsNotedOnce) {
 
   fake.replies["staat"] = MethodResult(lockState({{"zonderTikpunt", false}}));
   await(store->lockBridge().refreshZuvezi());
-  EXPECT_FALSE(store->lockBridge().tagSwitchTried()) << "touching in without a point went off";
+  EXPECT_FALSE(store->tagSwitch().tagSwitchTried()) << "touching in without a point went off";
 }
 
 TEST_F(LockMirror, AnAcceptedSwitchTurnsTouchingInFromTheAppOffOnceTheSettingsAreFree) {
@@ -218,29 +219,29 @@ TEST_F(LockMirror, AnAcceptedSwitchTurnsTouchingInFromTheAppOffOnceTheSettingsAr
   const Json withoutPoint = lockState({{"zonderTikpunt", true}, {"apparaat", true}});
   fake.replies["staat"] = MethodResult(withoutPoint);
   open();
-  ASSERT_TRUE(store->lockBridge().tagSwitchOffer());
+  ASSERT_TRUE(store->tagSwitch().tagSwitchOffer());
 
-  struct ParentCode : LockBridge::ParentCodeView {
-    bool codeSet() const override { return true; }
-  } code;
-  store->lockBridge().setParentCodeView(&code);
-  EXPECT_FALSE(store->lockBridge().tagSwitchOffer()) << "not with a parent code";
-  store->lockBridge().setParentCodeView(nullptr);
+  // A parent code, as parent mode keeps it.
+  put("oudermodus", Json{{"zout", "AAAAAAAAAAAAAAAAAAAAAA=="}, {"code", "00"}});
+  store->parentMode().load();
+  ASSERT_TRUE(store->parentMode().codeSet());
+  EXPECT_FALSE(store->tagSwitch().tagSwitchOffer()) << "not with a parent code";
+  await(store->parentMode().turnOff());
 
   // The lock core still says on: the switch waits for a later state.
   fake.replies["zonderTikpunt"] = MethodResult(withoutPoint);
-  await(store->lockBridge().answerTagSwitch(true));
+  await(store->tagSwitch().answerTagSwitch(true));
   ASSERT_EQ(count("zonderTikpunt"), 1);
   EXPECT_EQ(last("zonderTikpunt")->arguments, (Json{{"aan", false}}));
   EXPECT_FALSE(memory.read("zonderGeprobeerd"));
   EXPECT_EQ(memory.read("metTikpuntStraks"), Json(true));
-  EXPECT_FALSE(store->lockBridge().tagSwitchOffer());
+  EXPECT_FALSE(store->tagSwitch().tagSwitchOffer());
 
   fake.replies["zonderTikpunt"] = MethodResult(lockState({{"zonderTikpunt", false}, {"apparaat", true}}));
   await(store->lockBridge().refreshZuvezi());
   EXPECT_EQ(count("zonderTikpunt"), 2);
   EXPECT_FALSE(memory.read("metTikpuntStraks"));
-  EXPECT_FALSE(store->lockBridge().tagSwitchLater());
+  EXPECT_FALSE(store->tagSwitch().tagSwitchLater());
   EXPECT_FALSE(store->lockBridge().lockState()->withoutPoint);
 }
 

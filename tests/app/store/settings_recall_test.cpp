@@ -32,7 +32,7 @@ TEST_F(RecallTest, BlockAndCountdownLengthsAreHeldToTheirRanges) {
   } blocks[] = {{10, 15}, {0, 0}, {-5, 0}, {900, 780}, {45.7, 45}, {"45", 0}, {25, 25}};
   for (const Case& c : blocks) {
     setSetting("bloklengte", c.stored);
-    EXPECT_EQ(open(study()).focus().choice().blockMinutes(), c.block) << c.stored.dump();
+    EXPECT_EQ(open(study()).lengths().blockMinutes(), c.block) << c.stored.dump();
   }
   struct Countdown {
     Json stored;
@@ -40,7 +40,7 @@ TEST_F(RecallTest, BlockAndCountdownLengthsAreHeldToTheirRanges) {
   } countdowns[] = {{47, 45}, {0, 45}, {2, 5}, {1000, 775}, {true, 45}};
   for (const Countdown& c : countdowns) {
     setSetting("aftellen", c.stored);
-    EXPECT_EQ(open(study()).focus().choice().countdownMinutes(), c.minutes) << c.stored.dump();
+    EXPECT_EQ(open(study()).lengths().countdownMinutes(), c.minutes) << c.stored.dump();
   }
 }
 
@@ -53,17 +53,17 @@ TEST_F(RecallTest, AnOldChoiceOvertakenByAnotherCourseIsForgotten) {
   tables["study_sessions"] = Json::array(
       {Json{{"id", "s"}, {"course_id", "c2"}, {"started_at", isoMoment(millisAt(10) * 1000)}, {"minutes", 20}}});
   AppStore& s = open(tables);
-  EXPECT_FALSE(s.focus().choice().chosenCourseId());
+  EXPECT_FALSE(s.choice().chosenCourseId());
   EXPECT_FALSE(setting("focusvak"));
-  ASSERT_TRUE(s.focus().choice().lastChoice()) << "today's own choice stays known";
-  EXPECT_EQ(s.focus().choice().lastChoice()->courseId, "c1");
-  EXPECT_EQ(floorMillis(s.focus().choice().lastChoice()->at), millisAt(9));
+  ASSERT_TRUE(s.choice().lastChoice()) << "today's own choice stays known";
+  EXPECT_EQ(s.choice().lastChoice()->courseId, "c1");
+  EXPECT_EQ(floorMillis(s.choice().lastChoice()->at), millisAt(9));
 
   // Studied on the same course since: the choice stays, from now on kept.
   setSetting("focusvak", choice);
   tables["study_sessions"][0]["course_id"] = "c1";
   AppStore& t = open(tables);
-  EXPECT_EQ(t.focus().choice().chosenCourseId(), QString("c1"));
+  EXPECT_EQ(t.choice().chosenCourseId(), QString("c1"));
   Json kept = choice;
   kept["blijft"] = true;
   EXPECT_EQ(setting("focusvak"), kept);
@@ -71,8 +71,8 @@ TEST_F(RecallTest, AnOldChoiceOvertakenByAnotherCourseIsForgotten) {
   // A kept choice of yesterday: the course, but not today's choice.
   setSetting("focusvak", Json{{"id", "c2"}, {"dag", "2024-06-09"}, {"blijft", true}});
   AppStore& u = open(tables);
-  EXPECT_EQ(u.focus().choice().chosenCourseId(), QString("c2"));
-  EXPECT_FALSE(u.focus().choice().lastChoice());
+  EXPECT_EQ(u.choice().chosenCourseId(), QString("c2"));
+  EXPECT_FALSE(u.choice().lastChoice());
 }
 
 TEST_F(RecallTest, TheFocusSettingsComeBackOncePerStoreTheOthersOnEveryLoad) {
@@ -82,19 +82,19 @@ TEST_F(RecallTest, TheFocusSettingsComeBackOncePerStoreTheOthersOnEveryLoad) {
   setSetting("overgenomen", Json{{"dag", "2024-06-10"}, {"ids", {"a", 3, "b"}}});
   setSetting("aftellenEenmalig", Json{{"op", 1234}, {"gebruikt", true}});
   AppStore& s = open(study());
-  EXPECT_EQ(s.focus().choice().blockMinutes(), 30);
-  EXPECT_EQ(s.focus().choice().planTaskId(), QString("t1"));
+  EXPECT_EQ(s.lengths().blockMinutes(), 30);
+  EXPECT_EQ(s.choice().planTaskId(), QString("t1"));
   EXPECT_EQ(s.devices().adoptedIds(), (std::set<QString>{"a", "b"}));
-  ASSERT_TRUE(s.focus().choice().oneOffAt());
-  EXPECT_EQ(floorMillis(*s.focus().choice().oneOffAt()), 1234);
-  EXPECT_TRUE(s.focus().choice().oneOffUsed());
+  ASSERT_TRUE(s.lengths().oneOffAt());
+  EXPECT_EQ(floorMillis(*s.lengths().oneOffAt()), 1234);
+  EXPECT_TRUE(s.lengths().oneOffUsed());
 
   setSetting("bloklengte", 60);
   setSetting("vakpagina", Json{{"links", {"boom", 4}}, {"rechts", "geen lijst"}, {"smal", {"tijd"}}});
   setSetting("icloud", true);
   QSignalSpy told(&s.settings(), &StoreSettings::settingsChanged);
   ASSERT_TRUE(finish(s.loadAll()));
-  EXPECT_EQ(s.focus().choice().blockMinutes(), 30) << "recalled once";
+  EXPECT_EQ(s.lengths().blockMinutes(), 30) << "recalled once";
   EXPECT_EQ(s.settings().courseLayout(), (StoreSettings::CourseLayout{{"boom"}, {}, {"tijd"}}));
   EXPECT_TRUE(s.settings().cloudSync());
   EXPECT_EQ(told.count(), 1);

@@ -55,7 +55,7 @@ TEST_F(ViewsTest, ATestSixWeeksOffIsSuggestedOneDayLaterIsNot) {
                             {"grade_items", {test("t", "c2", c.date)}}});
     ASSERT_TRUE(s.figures().suggestedFocusCourse());
     EXPECT_EQ(s.figures().suggestedFocusCourse()->id, c.suggested) << c.date;
-    const QStringList offered = ids(s.focus().choice().focusCourses());
+    const QStringList offered = ids(s.figures().focusCourses(s.choice().chosenCourseId()));
     EXPECT_EQ(offered.front(), c.suggested);
     EXPECT_EQ(offered.size(), 2) << "every course once";
   }

@@ -7,7 +7,8 @@
 #include "app/data/device/FileMemory.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/focusmodel/FocusRules.h"
-#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/core/WaitList.h"
+#include "app/data/store/lockbridge/LockSide.h"
 #include "app/l10n/Formats.h"
 #include "platform/json/Json.h"
 
@@ -22,9 +23,17 @@ bool before(const FocusSession& a, const FocusSession& b) { return a.start < b.s
 
 }  // namespace
 
-OtherDevices::OtherDevices(Sessions& sessions, LockBridge& lock, const StoreSettings& settings, FileMemory& memory,
-                           Clock& clock)
-    : sessions_(sessions), lock_(lock), settings_(settings), memory_(memory), clock_(clock) {}
+OtherDevices::OtherDevices(Sessions& sessions, Shown& shown, LockSide& lock, const StoreSettings& settings,
+                           FileMemory& memory, Clock& clock)
+    : sessions_(sessions), shown_(shown), lock_(lock), settings_(settings), memory_(memory), clock_(clock) {
+  // Switching the cloud sync off is done once this side let go.
+  connect(&settings_, &StoreSettings::syncSwitchedOff, this, [this](WaitList* waits) { waits->add(syncEnded()); });
+}
+
+void OtherDevices::showOthers(const std::vector<FocusSession>& kept) {
+  if (disposed_) return;
+  shown_.show(kept.empty() || sessions_.ownSession() ? std::nullopt : std::optional<FocusSession>(kept.front()));
+}
 
 Moment OtherDevices::now() const { return momentOfMicros(clock_.nowMicros()); }
 
@@ -35,7 +44,7 @@ Future<Done> OtherDevices::setOtherSessions(const std::vector<FocusSession>& ses
   for (const FocusSession& s : sessions) {
     if (s.start > now || between(s.start, now) >= Duration(kOthersWithin)) continue;
     if (s.stopAt && *s.stopAt <= now) continue;
-    if (sessions_.endedInStudy(s) || focusAsleep(s, now)) continue;
+    if (shown_.endedInStudy(s) || focusAsleep(s, now)) continue;
     FocusSession copy = s;
     copy.mine = false;
     kept.push_back(std::move(copy));
@@ -75,13 +84,13 @@ Future<Done> OtherDevices::setOtherSessions(const std::vector<FocusSession>& ses
         adopting_ = call;
         return call.settled().then(this, [this, kept](const Done&) {
           adopting_.reset();
-          sessions_.showOthers(kept);
+          showOthers(kept);
           return Done{};
         });
       }
     }
   }
-  sessions_.showOthers(kept);
+  showOthers(kept);
   return done();
 }
 
@@ -121,7 +130,7 @@ void OtherDevices::othersRead() {
 void OtherDevices::othersStale() { othersFresh_ = false; }
 
 std::optional<FocusSession> OtherDevices::followLead() const {
-  if (settings_.cloudSync() && !sessions_.ownSession()) return sessions_.mirroredSession();
+  if (settings_.cloudSync() && !sessions_.ownSession()) return shown_.mirroredSession();
   return std::nullopt;
 }
 

@@ -20,7 +20,7 @@
 namespace vamsu::app {
 
 class FileMemory;
-class LockBridge;
+class LockSide;
 
 // The sessions of the user's other devices, as the live-focus sync hands
 // them over: at most one is shown here, the oldest running session wins,
@@ -28,30 +28,34 @@ class LockBridge;
 // follows a lock that runs elsewhere ("volg"), and a stop made elsewhere
 // ends the one here. Switching the cloud sync off empties the view and ends
 // following.
-class OtherDevices : public QObject, public StoreSettings::SyncOff, public LiveFocusSync::Others {
+class OtherDevices : public QObject, public LiveFocusSync::Others {
   Q_OBJECT
 
  public:
-  // What this side does to the sessions here (`FocusControl`).
+  // What this side does to this device's session (`OwnSession`).
   class Sessions {
    public:
     virtual ~Sessions() = default;
     virtual std::optional<FocusSession> ownSession() const = 0;
     virtual const std::optional<FocusSession>& appOnlySession() const = 0;
-    virtual std::optional<FocusSession> mirroredSession() const = 0;
     virtual void checkOwn() = 0;
     virtual void dropOwn() = 0;
     virtual StopResult endOwn(std::optional<Moment> at, bool hold, bool keep) = 0;
     virtual bool takenOver(const FocusSession& session) const = 0;
+  };
+  // Where another device's session is shown here (`MirrorSession`).
+  class Shown {
+   public:
+    virtual ~Shown() = default;
+    virtual std::optional<FocusSession> mirroredSession() const = 0;
     virtual bool endedInStudy(const FocusSession& session) const = 0;
-    // The sessions of others that are kept, oldest first: the first is
-    // shown unless one runs here.
-    virtual void showOthers(const std::vector<FocusSession>& kept) = 0;
+    virtual void show(std::optional<FocusSession> session) = 0;
   };
 
   static constexpr std::chrono::hours kOthersWithin{24};
 
-  OtherDevices(Sessions& sessions, LockBridge& lock, const StoreSettings& settings, FileMemory& memory,
+  // Follows the cloud switch of `settings`.
+  OtherDevices(Sessions& sessions, Shown& shown, LockSide& lock, const StoreSettings& settings, FileMemory& memory,
                Clock& clock);
 
   void setDeviceName(const QString& name) override;
@@ -71,7 +75,9 @@ class OtherDevices : public QObject, public StoreSettings::SyncOff, public LiveF
   // A take-over call in flight.
   bool adopting() const { return adopting_.has_value(); }
 
-  Future<Done> syncEnded() override;
+  // Nothing of another device shows here any more, and a lock that
+  // followed one of them is released.
+  Future<Done> syncEnded();
   // Takes today's taken-over ids up from the device settings, once per
   // store.
   void recall();
@@ -79,11 +85,15 @@ class OtherDevices : public QObject, public StoreSettings::SyncOff, public LiveF
 
  private:
   Future<Done> adopt(const FocusSession& session);
+  // The first of the sessions of others that are kept, oldest first, is
+  // shown unless one runs here.
+  void showOthers(const std::vector<FocusSession>& kept);
   void rememberAdopted(const QString& id);
   Moment now() const;
 
   Sessions& sessions_;
-  LockBridge& lock_;
+  Shown& shown_;
+  LockSide& lock_;
   const StoreSettings& settings_;
   FileMemory& memory_;
   Clock& clock_;

@@ -19,7 +19,7 @@
 // Read-only views of the loaded tables.
 namespace vamsu::app {
 
-using CourseMinutes = std::map<std::optional<QString>, std::int64_t>;
+using MinutesMap = CourseMinutes::Map;
 
 // The first moment of every Monday any course studied in, in order, as
 // the keys of a map. A local QDateTime finds its moment through the C
@@ -84,7 +84,7 @@ std::shared_ptr<const std::vector<StudyMinutes>> minutesOf(const std::vector<Stu
 // side. The days are found on one thread: the C library's local time takes
 // a lock, and threads side by side only wait for each other there.
 std::map<std::optional<QString>, std::map<QDate, std::int64_t>> daysOf(const std::vector<StudyMinutes>& rows,
-                                                                      CourseMinutes* totals = nullptr) {
+                                                                      MinutesMap* totals = nullptr) {
   std::vector<std::optional<QString>> courses;
   std::vector<std::uint32_t> courseOf(rows.size());
   std::vector<std::size_t> starts;  // per course its row count, then where its part starts
@@ -167,7 +167,8 @@ std::shared_ptr<const WeekFrame> weekFrameOf(
 
 }  // namespace
 
-StudyFigures::StudyFigures(const StudyTables& study, Clock& clock) : study_(study), clock_(clock) {}
+StudyFigures::StudyFigures(const StudyTables& study, Clock& clock, const Sessions& sessions)
+    : study_(study), clock_(clock), sessions_(sessions) {}
 
 StudyFigures::~StudyFigures() = default;
 
@@ -179,7 +180,9 @@ std::shared_ptr<StudyFigures::SessionDays> StudyFigures::prepare(const StoreList
   auto prepared = std::make_shared<SessionDays>();
   prepared->sessions = sessions;
   prepared->minutes = minutesOf(*sessions);
-  prepared->days = daysOf(*prepared->minutes, &prepared->allTime);
+  MinutesMap allTime;
+  prepared->days = daysOf(*prepared->minutes, &allTime);
+  prepared->allTime = CourseMinutes(std::move(allTime));
   return prepared;
 }
 
@@ -239,6 +242,27 @@ std::vector<GradeItem> StudyFigures::upcoming() const {
   return out;
 }
 
+std::vector<Course> StudyFigures::activeCourses() const {
+  const StoreList<Course> courses = study_.courses();
+  std::vector<Course> list(courses->begin(), courses->end());
+  std::stable_sort(list.begin(), list.end(), [](const Course& a, const Course& b) { return a.sort < b.sort; });
+  return list;
+}
+
+std::vector<Course> StudyFigures::focusCourses(const std::optional<QString>& chosenCourseId) const {
+  std::vector<Course> out;
+  std::set<QString> seen;
+  const auto offer = [&](const Course* c) {
+    if (c && seen.insert(c->id).second) out.push_back(*c);
+  };
+  if (const auto suggestion = suggestedFocusCourse()) offer(findCourse(suggestion->id));
+  if (chosenCourseId) offer(findCourse(*chosenCourseId));
+  for (const GradeItem& item : upcoming()) offer(findCourse(item.courseId));
+  const StoreList<Course> courses = study_.courses();
+  for (const Course& c : *courses) offer(&c);
+  return out;
+}
+
 const Course* StudyFigures::findCourse(const QString& id) const {
   for (const Course& c : *study_.courses()) {
     if (c.id == id) return &c;
@@ -266,11 +290,8 @@ std::optional<Course> StudyFigures::suggestedFocusCourse() const {
   if (busy.empty()) {
     for (const Course& c : *study_.courses()) busy.push_back(&c);
   }
-  const auto minutes = minutesThisWeek();
-  const auto of = [&](const Course* c) {
-    const auto it = minutes.find(c->id);
-    return it == minutes.end() ? std::int64_t{0} : it->second;
-  };
+  const CourseMinutes minutes = minutesThisWeek();
+  const auto of = [&](const Course* c) { return minutes[c->id]; };
   return **std::min_element(busy.begin(), busy.end(), [&](const Course* a, const Course* b) { return of(a) < of(b); });
 }
 
@@ -300,12 +321,16 @@ StudyFigures::SessionFigures& StudyFigures::sessionFigures() const {
     figures->allTime = std::move(sessionDays_->allTime);
   } else {
     // A list the worker did not sum (read in the call).
-    for (const StudySession& s : *study_.studySessions()) figures->allTime[s.courseId] += s.minutes;
+    MinutesMap allTime;
+    for (const StudySession& s : *study_.studySessions()) allTime[s.courseId] += s.minutes;
+    figures->allTime = CourseMinutes(std::move(allTime));
   }
   // This week's rows are few: only they are looked up.
+  MinutesMap thisWeek;
   for (const StudySession& s : *study_.studySessions()) {
-    if (sinceMonday(s)) figures->thisWeek[s.courseId] += s.minutes;
+    if (sinceMonday(s)) thisWeek[s.courseId] += s.minutes;
   }
+  figures->thisWeek = CourseMinutes(std::move(thisWeek));
   if (!sameList) {
     // Years of rows take the UI thread milliseconds to free.
     releaseInPool(std::move(sessionDays_));
@@ -314,17 +339,11 @@ StudyFigures::SessionFigures& StudyFigures::sessionFigures() const {
   return *sessionFigures_;
 }
 
-std::map<std::optional<QString>, std::int64_t> StudyFigures::minutesThisWeek() const {
-  return sessionFigures().thisWeek;
-}
+CourseMinutes StudyFigures::minutesThisWeek() const { return sessionFigures().thisWeek; }
 
-std::map<std::optional<QString>, std::int64_t> StudyFigures::minutesAllTime() const { return sessionFigures().allTime; }
+CourseMinutes StudyFigures::minutesAllTime() const { return sessionFigures().allTime; }
 
-std::int64_t StudyFigures::minutesFor(const QString& courseId) const {
-  const CourseMinutes& all = sessionFigures().allTime;
-  const auto it = all.find(courseId);
-  return it == all.end() ? 0 : it->second;
-}
+std::int64_t StudyFigures::minutesFor(const QString& courseId) const { return sessionFigures().allTime[courseId]; }
 
 std::map<QDateTime, std::int64_t> StudyFigures::weekMinutesOf(const QString& courseId) const {
   return weekMinutesOf(std::optional<QString>(courseId));
@@ -490,13 +509,9 @@ const std::vector<StudyMinutes>& StudyFigures::studyMinutes() const {
   return *figures.minutes;
 }
 
-std::optional<FocusSession> StudyFigures::ownSession() const {
-  return sessions_ ? sessions_->ownSession() : std::nullopt;
-}
+std::optional<FocusSession> StudyFigures::ownSession() const { return sessions_.ownSession(); }
 
-std::optional<FocusSession> StudyFigures::mirroredSession() const {
-  return sessions_ ? sessions_->mirroredSession() : std::nullopt;
-}
+std::optional<FocusSession> StudyFigures::mirroredSession() const { return sessions_.mirroredSession(); }
 
 std::optional<CourseGoal> StudyFigures::course(const QString& id) const {
   const Course* c = findCourse(id);

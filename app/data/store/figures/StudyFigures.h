@@ -12,14 +12,16 @@
 
 #include "app/data/focusmodel/FocusStore.h"
 #include "app/data/grades/Grading.h"
+#include "app/data/store/figures/CourseMinutes.h"
 #include "app/data/store/StudyTables.h"
 
 namespace vamsu::app {
 
 // The study's figures and views over the loaded tables: the active
-// programme and its periods, upcoming tests, the suggested focus course,
-// minutes per course and week, the weekly goal, a course's status and
-// result, the school year. Each view is computed from the lists as they are
+// programme and its periods, the courses in their order and as a focus
+// picker offers them, upcoming tests, the suggested focus course, minutes
+// per course and week, the weekly goal, a course's status and result, the
+// school year. Each view is computed from the lists as they are
 // and today's local date, so it is right after every reload and every
 // change of day; only the study minutes are kept between calls, for as long
 // as the sessions list and this week's Monday stay the same. The figures
@@ -29,7 +31,7 @@ namespace vamsu::app {
 // read, with the sessions of the focus side (`Sessions`).
 class StudyFigures : public FocusStore {
  public:
-  // What the focus figures read of the running sessions (`FocusControl`).
+  // What the focus figures read of the running sessions (`OwnSession`).
   class Sessions {
    public:
     virtual ~Sessions() = default;
@@ -43,10 +45,9 @@ class StudyFigures : public FocusStore {
   struct SessionDays;
   static std::shared_ptr<SessionDays> prepare(const StoreList<StudySession>& sessions);
 
-  StudyFigures(const StudyTables& study, Clock& clock);
+  StudyFigures(const StudyTables& study, Clock& clock, const Sessions& sessions);
   ~StudyFigures() override;
 
-  void setSessions(const Sessions* sessions) { sessions_ = sessions; }
   // The days `prepare` made for the sessions list the store now shows.
   void takePrepared(std::shared_ptr<SessionDays> days);
 
@@ -54,12 +55,18 @@ class StudyFigures : public FocusStore {
   std::optional<Program> program() const;
   std::vector<Period> programPeriods() const;
   std::vector<GradeItem> itemsOf(const QString& courseId) const;
+  // The courses by their order.
+  std::vector<Course> activeCourses() const;
+  // The courses a focus picker offers: the suggestion and the chosen course
+  // first, then those of the coming tests, then the rest.
+  std::vector<Course> focusCourses(const std::optional<QString>& chosenCourseId) const;
   std::vector<GradeItem> upcoming() const;
   std::optional<Course> suggestedFocusCourse() const;
   const Course* findCourse(const QString& id) const;
-  // Keyed by course id; none is general time.
-  std::map<std::optional<QString>, std::int64_t> minutesThisWeek() const;
-  std::map<std::optional<QString>, std::int64_t> minutesAllTime() const;
+  // Kept between calls for as long as the sessions list and this week's
+  // Monday stay the same.
+  CourseMinutes minutesThisWeek() const;
+  CourseMinutes minutesAllTime() const;
   std::map<QDateTime, std::int64_t> weekMinutesOf(const std::optional<QString>& courseId) const;
   static std::optional<std::int64_t> normMinutes(const Course& course);
   CourseStatus statusOf(const Course& course) const;
@@ -105,7 +112,7 @@ class StudyFigures : public FocusStore {
 
   const StudyTables& study_;
   Clock& clock_;
-  const Sessions* sessions_ = nullptr;
+  const Sessions& sessions_;
   mutable std::shared_ptr<SessionFigures> sessionFigures_;
   mutable std::shared_ptr<SessionDays> sessionDays_;
 };

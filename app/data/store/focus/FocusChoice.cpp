@@ -1,42 +1,27 @@
 #include "app/data/store/focus/FocusChoice.h"
 
 #include <algorithm>
-#include <cmath>
-#include <set>
 
 #include "app/core/RunModes.h"
 #include "app/data/device/FileMemory.h"
-#include "app/data/focusmodel/FocusRules.h"
 #include "app/data/focusmodel/Millis.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/StudyTables.h"
-#include "app/data/store/figures/StudyFigures.h"
-#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/focus/FocusLabels.h"
 #include "app/data/study/StudyTime.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "platform/json/Json.h"
 #include "platform/json/JsonMillis.h"
 
-// Which course a session takes, the task planned for today, the plan told
-// to the lock core, and the countdown and block lengths.
+// Which course a session takes, the task planned for today and the plan
+// told to the lock core.
 namespace vamsu::app {
-namespace {
 
-QString labelOf(const Course& course) {
-  return course.shortName && !course.shortName->isEmpty() ? *course.shortName : course.name;
-}
+FocusChoice::FocusChoice(const StudyTables& study, FileMemory& memory, Clock& clock)
+    : study_(study), memory_(memory), clock_(clock) {}
 
-// A countdown longer than this is set back to it while no session runs.
-constexpr int kLongestCountdown = 775;
-
-}  // namespace
-
-FocusChoice::FocusChoice(StudyTables& study, const StudyFigures& figures, LockBridge& lock, FileMemory& memory,
-                         Clock& clock)
-    : study_(study), figures_(figures), lock_(lock), memory_(memory), clock_(clock) {}
-
-FocusChoice::~FocusChoice() { dispose(); }
+FocusChoice::~FocusChoice() = default;
 
 Moment FocusChoice::now() const { return momentOfMicros(clock_.nowMicros()); }
 
@@ -46,12 +31,6 @@ std::optional<Course> FocusChoice::courseOf(const std::optional<QString>& id) co
     if (c.id == *id) return c;
   }
   return std::nullopt;
-}
-
-std::vector<Course> FocusChoice::activeCourses() const {
-  std::vector<Course> list(study_.courses()->begin(), study_.courses()->end());
-  std::stable_sort(list.begin(), list.end(), [](const Course& a, const Course& b) { return a.sort < b.sort; });
-  return list;
 }
 
 QStringList FocusChoice::focusNames(const QString& word) {
@@ -82,7 +61,10 @@ std::optional<Course> FocusChoice::defaultFocusCourse() const {
     if (auto c = courseOf(row.courseId)) return c;
   }
   if (auto named = namedFocus()) return named;
-  return activeCourses().front();
+  // The first of the courses in their order.
+  const StoreList<Course> courses = study_.courses();
+  return *std::min_element(courses->begin(), courses->end(),
+                           [](const Course& a, const Course& b) { return a.sort < b.sort; });
 }
 
 std::optional<Task> FocusChoice::focusPlanTask() const {
@@ -96,20 +78,6 @@ std::optional<Task> FocusChoice::focusPlanTask() const {
 std::optional<FocusChoice::Chosen> FocusChoice::ownChoice() const {
   if (lastChoice_ && localDateOf(lastChoice_->at) == localDateOf(now())) return lastChoice_;
   return std::nullopt;
-}
-
-std::vector<Course> FocusChoice::focusCourses() const {
-  std::vector<Course> out;
-  std::set<QString> seen;
-  const auto offer = [&](const Course* c) {
-    if (c && seen.insert(c->id).second) out.push_back(*c);
-  };
-  if (const auto suggestion = figures_.suggestedFocusCourse()) offer(figures_.findCourse(suggestion->id));
-  if (chosenCourseId_) offer(figures_.findCourse(*chosenCourseId_));
-  for (const GradeItem& item : figures_.upcoming()) offer(figures_.findCourse(item.courseId));
-  const StoreList<Course> courses = study_.courses();
-  for (const Course& c : *courses) offer(&c);
-  return out;
 }
 
 // ---- what the device settings keep ------------------------------------------
@@ -182,29 +150,6 @@ void FocusChoice::recall() {
       planTaskDay_ = day;
     }
   });
-  recall([&] {
-    const std::optional<Json> value = memory_.read("bloklengte");
-    const std::optional<double> n = value ? numberOf(*value) : std::nullopt;
-    if (!n || !std::isfinite(*n)) return;
-    const double whole = std::trunc(*n);
-    blockMinutes_ = whole <= 0 ? 0 : static_cast<int>(std::clamp(whole, 15.0, 780.0));
-  });
-  recall([&] {
-    const std::optional<Json> value = memory_.read("aftellen");
-    const std::optional<double> n = value ? numberOf(*value) : std::nullopt;
-    if (!n || !std::isfinite(*n) || *n <= 0) return;
-    countdownMinutes_ = focusCountdownClamp(static_cast<std::int64_t>(std::min(std::trunc(*n), 1e9)));
-  });
-  recall([&] {
-    const std::optional<Json> oneOff = memory_.read("aftellenEenmalig");
-    if (!oneOff || !oneOff->is_object()) return;
-    const auto op = oneOff->find("op");
-    const std::optional<std::int64_t> at = op == oneOff->end() ? std::nullopt : roundedMillis(*op);
-    if (!at) return;
-    oneOffAt_ = momentOfMillis(*at);
-    const auto used = oneOff->find("gebruikt");
-    oneOffUsed_ = used != oneOff->end() && used->is_boolean() && used->get<bool>();
-  });
   // The saved own session and its heartbeat come after the load.
 }
 
@@ -274,142 +219,12 @@ Future<Done> FocusChoice::pushPlan() {
   plan.course = PlannedCourse{};
   if (const auto c = focusPlanCourse()) {
     plan.course->id = plan.course->fallbackId = c->id;
-    plan.course->name = plan.course->fallbackName = labelOf(*c);
+    plan.course->name = plan.course->fallbackName = sessionCourseLabel(*c);
     plan.course->until = planCourseForever();
   }
   plan.task = IdName{};
   if (const auto t = focusPlanTask()) plan.task = IdName{t->id, t->title};
   return Zuvezi::plan(plan).then([](const Zuvezi::State&) { return Done{}; });
-}
-
-// ---- countdown and blocks --------------------------------------------------
-
-bool FocusChoice::focusCountsDown() const {
-  if (lock_.lockState() && lock_.lockState()->planHasEnd()) return true;
-  return !lock_.lockState() && blockMinutes_ > 0;
-}
-
-int FocusChoice::focusCountdownMinutes() const {
-  if (lock_.lockState() && lock_.lockState()->planHasEnd()) return focusCountdownClamp(lock_.lockState()->endMinutes);
-  if (!lock_.lockState() && blockMinutes_ > 0) return focusCountdownClamp(blockMinutes_);
-  return countdownMinutes_;
-}
-
-Future<Done> FocusChoice::setFocusMode(bool countdown, std::optional<int> minutes) {
-  if (held()) return settingsChain_;
-  settingsChain_ = settingsChain_
-                       .then(this, [this, countdown, minutes](const Done&) {
-                         return setFocusModeNow(countdown, minutes, false);
-                       })
-                       .recover([](std::exception_ptr) { return Done{}; });
-  return settingsChain_;
-}
-
-Future<Done> FocusChoice::setFocusSessionMinutes(int minutes) {
-  if (held()) return settingsChain_;
-  settingsChain_ = settingsChain_
-                       .then(this, [this, minutes](const Done&) {
-                         return setFocusModeNow(true, minutes, true);
-                       })
-                       .recover([](std::exception_ptr) { return Done{}; });
-  return settingsChain_;
-}
-
-void FocusChoice::writeOneOff() {
-  if (oneOffAt_) {
-    memory_.write("aftellenEenmalig", Json{{"op", microsOf(*oneOffAt_) / 1000}, {"gebruikt", oneOffUsed_}});
-  } else {
-    memory_.write("aftellenEenmalig", std::nullopt);
-  }
-}
-
-Future<Done> FocusChoice::setFocusModeNow(bool countdown, std::optional<int> minutes, bool once) {
-  const int length = minutes ? focusCountdownClamp(*minutes) : countdownMinutes_;
-  if (once) {
-    oneOffAt_ = now();
-  } else {
-    if (countdown && length != countdownMinutes_) {
-      countdownMinutes_ = length;
-      memory_.write("aftellen", Json(length));
-    }
-    oneOffAt_.reset();
-  }
-  oneOffUsed_ = false;
-  writeOneOff();
-  return setFocusLength(countdown ? length : 0).then(this, [this, countdown, length](const Done&) {
-    if (!lock_.lockState()) return done();
-    const EndRule end = countdown ? EndRule{QStringLiteral("af"), length} : EndRule{};
-    return Zuvezi::configure(end).then(this, [this](const Zuvezi::State& state) {
-      lock_.setZuvezi(state);
-      return Done{};
-    });
-  });
-}
-
-void FocusChoice::setBlock(int minutes) {
-  if (minutes == blockMinutes_) return;
-  blockMinutes_ = minutes;
-  memory_.write("bloklengte", Json(minutes));
-}
-
-Future<Done> FocusChoice::setFocusLength(int minutes) {
-  setBlock(minutes <= 0 ? 0 : std::clamp(minutes, 15, 780));
-  if (!disposed_) emit choiceChanged();
-  if (!lock_.lockInUse()) return done();
-  ZuveziPlan plan;
-  plan.block = blockMinutes_;
-  return Zuvezi::plan(plan).then(this, [this](const Zuvezi::State& state) {
-    lock_.setZuvezi(state);
-    return Done{};
-  });
-}
-
-}  // namespace vamsu::app
-
-namespace vamsu::app {
-
-// A one-off length counts for the first lock session that runs with it;
-// once that has ended, the standard length goes back to the lock core.
-void FocusChoice::watchOneOff(const ZuveziState& state) {
-  if (!oneOffAt_ || !lock_.lockInUse()) return;
-  if (state.active) {
-    if (!oneOffUsed_) {
-      oneOffUsed_ = true;
-      writeOneOff();
-    }
-    return;
-  }
-  if (oneOffUsed_ && !state.routineLock) {
-    oneOffAt_.reset();
-    oneOffUsed_ = false;
-    writeOneOff();
-    if (state.endKind == QStringLiteral("af")) setFocusMode(true);
-  }
-}
-
-void FocusChoice::lockStateTaken(const ZuveziState& state) {
-  watchOneOff(state);
-  if (lock_.lockInUse() && state.planBlock) setBlock(*state.planBlock);
-}
-
-void FocusChoice::lockStateRead() {
-  const std::optional<ZuveziState>& state = lock_.lockState();
-  if (lock_.lockInUse() && !state->active && !state->routineLock && state->planHasEnd() &&
-      state->endMinutes > kLongestCountdown) {
-    setFocusMode(true, kLongestCountdown);
-  }
-}
-
-void FocusChoice::lockSessionsRead(const std::vector<ZuveziSession>& sessions) {
-  if (!oneOffAt_ || oneOffUsed_) return;
-  for (const ZuveziSession& s : sessions) {
-    if (s.start >= *oneOffAt_) {
-      oneOffUsed_ = true;
-      writeOneOff();
-      if (lock_.lockState()) watchOneOff(*lock_.lockState());
-      break;
-    }
-  }
 }
 
 }  // namespace vamsu::app

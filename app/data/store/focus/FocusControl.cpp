@@ -1,47 +1,45 @@
 #include "app/data/store/focus/FocusControl.h"
 
-#include <QRandomGenerator>
-
-#include <algorithm>
-
 #include "app/core/RunModes.h"
-#include "app/data/focusmodel/FocusRules.h"
+#include "app/core/WaitList.h"
 #include "app/data/lockmodel/Zuvezi.h"
-#include "app/data/store/focus/BlockSignal.h"
+#include "app/data/store/focus/FocusChoice.h"
+#include "app/data/store/focus/FocusLabels.h"
+#include "app/data/store/focus/FocusLengths.h"
+#include "app/data/store/focus/FocusTicker.h"
+#include "app/data/store/focus/OwnSession.h"
+#include "app/data/store/lockbridge/LockSide.h"
 #include "app/l10n/AppLocalizations.h"
 
-// Starting, moving and stopping a focus session, on whichever side runs it;
-// the session shown from another device; what each second checks.
+// Starting, moving and stopping a focus session on whichever side runs it,
+// and the session as the screens see it.
 namespace vamsu::app {
-namespace {
 
-QString labelOf(const Course& course) {
-  return course.shortName && !course.shortName->isEmpty() ? *course.shortName : course.name;
-}
-
-// A course switch asked for another device's session is shown this long.
-constexpr std::chrono::seconds kSwitchFor{120};
-
-StopResult nothingStopped(const char* outcome = "uit") {
-  StopResult r;
-  r.outcome = QString::fromLatin1(outcome);
-  return r;
-}
-
-}  // namespace
-
-FocusControl::FocusControl(StudyTables& study, const StudyFigures& figures, LockBridge& lock, FocusChoice& choice,
-                           FocusTicker& ticker, Clock& clock, TimerSource& timers)
+FocusControl::FocusControl(StudyTables& study, LockSide& lock, FocusChoice& choice, FocusLengths& lengths,
+                           FocusTicker& ticker, OwnSession& own, MirrorSession& mirror, Clock& clock,
+                           TimerSource& timers)
     : study_(study),
-      figures_(figures),
       lock_(lock),
       choice_(choice),
+      lengths_(lengths),
       ticker_(ticker),
+      own_(own),
+      mirror_(mirror),
       clock_(clock),
       timers_(timers) {
-  // The lock state and the choice are part of what the focus side shows.
-  connect(&lock_, &LockBridge::lockChanged, this, &FocusControl::notifyFocus);
-  connect(&choice_, &FocusChoice::choiceChanged, this, &FocusControl::notifyFocus);
+  // The sessions, the lock state and the lengths are part of what the focus
+  // side shows; the ticker runs while a session is shown.
+  connect(&own_, &OwnSession::changed, this, &FocusControl::sessionsChanged);
+  connect(&mirror_, &MirrorSession::changed, this, &FocusControl::sessionsChanged);
+  lock_.followChanges(this, [this] { sessionsChanged(); });
+  connect(&lengths_, &FocusLengths::lengthsChanged, this, &FocusControl::notifyFocus);
+  lock_.followRefreshes(this, [this](bool stateRead, WaitList& waits) { waits.add(afterRefresh(stateRead)); });
+  // After this device's session's check, in this order.
+  connect(&ticker_, &FocusTicker::secondPassed, this, [this] {
+    if (disposed_) return;
+    checkLockEnd();
+    mirror_.check();
+  });
 }
 
 FocusControl::~FocusControl() { dispose(); }
@@ -50,32 +48,41 @@ void FocusControl::notifyFocus() {
   if (!disposed_) emit focusChanged();
 }
 
+void FocusControl::sessionsChanged() {
+  ticker_.sync(!disposed_ && focusSession().has_value());
+  notifyFocus();
+}
+
 Moment FocusControl::focusNow() const { return momentOfMicros(clock_.nowMicros()); }
 
 IdName FocusControl::coursePair(const std::optional<QString>& id) const {
-  if (const auto c = choice_.courseOf(id)) return IdName{c->id, labelOf(*c)};
+  if (const auto c = choice_.courseOf(id)) return IdName{c->id, sessionCourseLabel(*c)};
   return IdName{};
 }
 
 std::optional<QString> FocusControl::courseLabel(const std::optional<QString>& courseId,
-                                             const std::optional<QString>& stored) const {
-  if (const auto c = choice_.courseOf(courseId)) return labelOf(*c);
+                                                 const std::optional<QString>& stored) const {
+  if (const auto c = choice_.courseOf(courseId)) return sessionCourseLabel(*c);
   return stored;
 }
 
 // ---- getters ---------------------------------------------------------------
 
-std::optional<FocusSession> FocusControl::ownSession() const {
-  if (lock_.lockInUse()) return lock_.lockState()->session(true);
-  return ownSession_;
-}
+std::optional<FocusSession> FocusControl::ownSession() const { return own_.ownSession(); }
 
-std::optional<FocusSession> FocusControl::focusSession() const {
-  if (auto own = ownSession()) return own;
-  return mirrorSession_;
-}
+std::optional<FocusSession> FocusControl::mirroredSession() const { return mirror_.session(); }
 
-bool FocusControl::zuveziElsewhere() const { return !ownSession() && mirrorSession_.has_value(); }
+const std::optional<FocusSession>& FocusControl::appOnlySession() const { return own_.appOnlySession(); }
+
+std::optional<FocusSession> FocusControl::focusSession() const { return own_.focusSession(); }
+
+bool FocusControl::capped() const { return own_.capped(); }
+
+bool FocusControl::tapSettingsHeld() const { return own_.tapSettingsHeld(); }
+
+std::optional<Moment> FocusControl::ownFocusBeat() const { return own_.ownFocusBeat(); }
+
+bool FocusControl::zuveziElsewhere() const { return !ownSession() && mirror_.session().has_value(); }
 
 bool FocusControl::focusCanStart() const { return !zuveziElsewhere() || lock_.lockInUse(); }
 
@@ -106,9 +113,9 @@ std::optional<FocusControl::StoppedNote> FocusControl::focusStopped() const {
 }
 
 bool FocusControl::inFocus() const {
-  if (ownSession() || mirrorSession_) return true;
+  if (ownSession() || mirror_.session()) return true;
   if (underTest()) return false;
-  if (lock_.lockState()) return lock_.lockState()->active || lock_.lockState()->locked || lock_.lockState()->routineLock.has_value();
+  if (const auto& state = lock_.lockState()) return state->active || state->locked || state->routineLock.has_value();
   return true;
 }
 
@@ -117,10 +124,18 @@ std::optional<QString> FocusControl::focusTaskId() const {
   return std::nullopt;
 }
 
+bool FocusControl::focusFor(const std::optional<QString>& courseId, const std::optional<QString>& taskId) const {
+  const auto s = focusSession();
+  if (!s) return false;
+  if (taskId) return s->taskId == taskId;
+  if (courseId) return s->courseId == courseId;
+  return false;
+}
+
 // ---- the other device ------------------------------------------------------
 
 std::optional<QString> FocusControl::otherDevice() const {
-  if (mirrorSession_) return mirrorSession_->device;
+  if (const auto& mirrored = mirror_.session()) return mirrored->device;
   if (lock_.lockState() && lock_.lockState()->followDevice) return lock_.lockState()->followDevice;
   return std::nullopt;
 }
@@ -159,7 +174,7 @@ Future<Done> FocusControl::startFocus(std::optional<QString> courseId, std::opti
       if (wantedCourse && wantedCourse->id) choice_.choose(wantedCourse->id);
       if (task) choice_.setPlanTask(task);
       notifyFocus();
-      return moveSession(wantedCourse, wantedTask);
+      return own_.move(wantedCourse, wantedTask);
     }
 
     if (const auto other = otherDevice()) {
@@ -169,7 +184,7 @@ Future<Done> FocusControl::startFocus(std::optional<QString> courseId, std::opti
 
     if (!wantedCourse) {
       const auto fallback = choice_.defaultFocusCourse();
-      wantedCourse = fallback ? IdName{fallback->id, labelOf(*fallback)} : IdName{};
+      wantedCourse = fallback ? IdName{fallback->id, sessionCourseLabel(*fallback)} : IdName{};
     }
     choice_.setPlanTask(task);
     if (wantedCourse->id) choice_.choose(wantedCourse->id);
@@ -180,138 +195,14 @@ Future<Done> FocusControl::startFocus(std::optional<QString> courseId, std::opti
       const bool soft = appTap && lock_.lockState()->appTapOn();
       return Zuvezi::start(*wantedCourse, lock_.lockState()->locksFromApp(), soft, wantedTask.value_or(IdName{}))
           .then(this, [this](const StartResult& result) -> Future<Done> {
-            adopt(result.state);
+            lock_.setZuvezi(result.state);
             return pushPlan();
           });
     }
 
-    const Moment now = focusNow();
-    FocusSession s;
-    s.device = lock_.device();
-    s.id = s.device + QLatin1Char('-') + QString::number(static_cast<qulonglong>(microsOf(now)), 36) +
-           QLatin1Char('-') + QString::number(QRandomGenerator::global()->bounded(1u << 30), 36);
-    s.start = now;
-    s.block = choice_.blockMinutes() > 0 ? std::clamp(choice_.blockMinutes(), 15, 780) : 0;
-    s.pause = focusPauseFor(s.block);
-    s.mine = true;
-    s.source = QStringLiteral("app");
-    s.courseId = wantedCourse->id;
-    s.courseName = wantedCourse->name;
-    if (wantedTask) {
-      s.taskId = wantedTask->id;
-      s.taskName = wantedTask->name;
-    }
-    s.fixed = true;
-    lastPhase_.reset();
-    capped_ = false;
-    if (cappedTimer_) timers_.cancel(cappedTimer_);
-    cappedTimer_ = 0;
-    ownSession_ = s;
-    saveOwn();
-    checkOwn();
-    signalNext();
-    ticker_.sync();
-    notifyFocus();
+    own_.begin(*wantedCourse, wantedTask, lengths_.blockMinutes());
     return done();
   });
-}
-
-// ---- moving ----------------------------------------------------------------
-
-bool FocusControl::taskOfOtherCourse(const std::optional<QString>& taskId, const QString& courseId) const {
-  if (!taskId) return false;
-  for (const Task& t : *study_.tasks()) {
-    if (t.id == *taskId) return t.courseId && *t.courseId != courseId;
-  }
-  return false;
-}
-
-void FocusControl::replaceOwn(FocusSession session) {
-  ownSession_ = std::move(session);
-  saveOwn();
-  signalNext();
-  notifyFocus();
-}
-
-Future<Done> FocusControl::moveSession(std::optional<IdName> course, std::optional<IdName> task) {
-  const std::optional<FocusSession> running = ownSession();
-  if (course && !task) {
-    const QString newId = course->id.value_or(QString());
-    if (running && taskOfOtherCourse(running->taskId, newId)) task = IdName{};
-    if (taskOfOtherCourse(choice_.planTaskId(), newId)) choice_.setPlanTask(std::nullopt);
-  }
-
-  if (lock_.lockInUse()) {
-    const auto session = lock_.lockState()->session(true);
-    if (!session) return done();
-    const IdName pair = course ? *course : IdName{session->courseId, session->courseName};
-    return Zuvezi::setCourse(pair.id, pair.name, task).then(this, [this](const Zuvezi::State& state) {
-      adopt(state);
-      return pushPlan();
-    });
-  }
-
-  if (!ownSession_) return done();
-  const FocusSession s = *ownSession_;
-  const bool courseChanges = course && course->id != s.courseId;
-  const bool taskChanges = task && task->id != s.taskId;
-  if (!courseChanges && !taskChanges) return done();
-
-  const Moment now = focusNow();
-  const Moment partFrom = s.partStart.value_or(s.start);
-  const Moment split = courseChanges ? s.splitPoint(now) : std::max(now, partFrom);
-  FocusChanges changes;
-  changes.course = course;
-  changes.task = task;
-  if (between(s.start, split) >= Duration(kUndoWindow)) {
-    ticker_.recordPart(s, partFrom, split);
-    changes.partStart = split;
-  }
-  replaceOwn(s.copyWith(changes));
-  return done();
-}
-
-void FocusControl::focusTaskDone(const Task& task) {
-  if (const auto s = ownSession(); s && s->taskId == task.id) moveSession(std::nullopt, IdName{});
-  if (choice_.planTaskId() == task.id) {
-    choice_.setPlanTask(std::nullopt);
-    pushPlan();
-  }
-}
-
-Future<Done> FocusControl::courseEdited(const QString& courseId) {
-  return pushPlan().then(this, [this, courseId](const Done&) -> Future<Done> {
-    const auto s = ownSession();
-    const auto c = choice_.courseOf(courseId);
-    if (!s || !c || s->courseId != courseId || s->courseName == labelOf(*c)) return done();
-    if (lock_.lockInUse()) {
-      return Zuvezi::setCourse(courseId, labelOf(*c)).then(this, [this](const Zuvezi::State& state) {
-        adopt(state);
-        return Done{};
-      });
-    }
-    FocusChanges changes;
-    changes.course = IdName{courseId, labelOf(*c)};
-    replaceOwn(ownSession_->copyWith(changes));
-    return done();
-  });
-}
-
-Future<Done> FocusControl::healFocusCourse() {
-  const auto s = ownSession();
-  if (!s || choice_.courseOf(s->courseId)) return done();
-  const auto fallback = choice_.defaultFocusCourse();
-  if (!fallback) return done();
-  if (lock_.lockInUse()) {
-    return Zuvezi::setCourse(fallback->id, labelOf(*fallback)).then(this, [this](const Zuvezi::State& state) {
-      adopt(state);
-      return Done{};
-    });
-  }
-  FocusChanges changes;
-  changes.course = IdName{fallback->id, labelOf(*fallback)};
-  replaceOwn(ownSession_->copyWith(changes));
-  return done();
 }
 
 // ---- stop ------------------------------------------------------------------
@@ -319,19 +210,20 @@ Future<Done> FocusControl::healFocusCourse() {
 Future<StopResult> FocusControl::stopFocus() {
   return lock_.stateKnown().then(this, [this](const Done&) -> Future<StopResult> {
     if (disposed_) return Future<StopResult>::ready(nothingStopped());
-    const bool noState = !underTest() && !lock_.lockState() && !ownSession_;
+    const std::optional<FocusSession>& appOnly = own_.appOnlySession();
+    const bool noState = !underTest() && !lock_.lockState() && !appOnly;
     if (!lock_.lockInUse() && !noState) {
-      checkOwn();
-      if (!ownSession_) return Future<StopResult>::ready(nothingStopped());
-      const FocusSession s = *ownSession_;
-      if (between(s.start, focusNow()) >= Duration(kUndoWindow)) {
-        StopResult r = endOwn();
+      own_.checkOwn();
+      if (!appOnly) return Future<StopResult>::ready(nothingStopped());
+      const FocusSession s = *appOnly;
+      if (between(s.start, focusNow()) >= Duration(OwnSession::kUndoWindow)) {
+        StopResult r = own_.endOwn();
         if (r.outcome == QStringLiteral("gestopt")) {
           noteStopped(r.minutes, r.course ? courseLabel(s.courseId, s.courseName) : std::nullopt);
         }
         return Future<StopResult>::ready(r);
       }
-      endOwn(std::nullopt, false, false);
+      own_.endOwn(std::nullopt, false, false);
       noteStopped(0, std::nullopt);
       return Future<StopResult>::ready(nothingStopped("ongedaan"));
     }
@@ -347,34 +239,6 @@ Future<StopResult> FocusControl::stopFocus() {
     }
     return Future<StopResult>::ready(nothingStopped());
   });
-}
-
-StopResult FocusControl::endOwn(std::optional<Moment> at, bool hold, bool keep) {
-  if (!ownSession_) return nothingStopped();
-  const FocusSession s = *ownSession_;
-  if (keep && takenOver(s)) {
-    dropOwn();
-    return nothingStopped();
-  }
-  const Moment end = at.value_or(focusNow());
-  if (keep) ticker_.recordPart(s, s.partStart.value_or(s.start), end, hold);
-  dropOwn();
-  pushPlan();
-  if (!keep) return nothingStopped("ongedaan");
-  StopResult r;
-  r.course = s.partStart ? std::nullopt : s.courseName;
-  r.minutes = static_cast<int>(FocusSession::minutes(s.focusAt(end)));
-  r.outcome = QStringLiteral("gestopt");
-  return r;
-}
-
-void FocusControl::dropOwn() {
-  ownSession_.reset();
-  lastPhase_.reset();
-  saveOwn();
-  signalNext();
-  ticker_.sync();
-  notifyFocus();
 }
 
 void FocusControl::noteStopped(int minutes, std::optional<QString> course) {
@@ -396,66 +260,7 @@ void FocusControl::clearFocusStopped() {
   notifyFocus();
 }
 
-// ---- what the lock bridge and the other devices' side do here ---------------
-
-bool FocusControl::tapSettingsHeld() const {
-  if (lock_.lockState() && lock_.lockState()->routineLock) return true;
-  const auto s = focusSession();
-  return s && s->mine && s->heldAt(focusNow());
-}
-
-void FocusControl::lockSessionRuns() { mirrorSession_.reset(); }
-
-void FocusControl::lockStateAdopted() { ticker_.sync(); }
-
-Future<Done> FocusControl::afterRefresh(bool stateRead) {
-  if (stateRead) choice_.lockStateRead();
-  // The study upkeep, with the part that concerns a running session.
-  return study_.keepActivities()
-      .settled()
-      .then(this, [this](const Done&) { return healFocusCourse().settled(); })
-      .then(this, [this](const Done&) { return pushPlan().settled(); })
-      .then(this, [this](const Done&) -> Future<Done> {
-        if (!study_.studyReady()) return done();
-        return Zuvezi::sessions().then(this, [this](const std::vector<ZuveziSession>& sessions) -> Future<Done> {
-          choice_.lockSessionsRead(sessions);
-          return ticker_.storeLockSessions(sessions);
-        });
-      });
-}
-
-void FocusControl::showOthers(const std::vector<FocusSession>& kept) {
-  if (disposed_) return;
-  if (ownSession() || kept.empty()) {
-    mirrorSession_.reset();
-  } else {
-    mirrorSession_ = kept.front();
-  }
-  if (pendingSwitch_ && (!mirrorSession_ || mirrorSession_->id != pendingSwitch_->session ||
-                         mirrorSession_->courseId == pendingSwitch_->id)) {
-    pendingSwitch_.reset();
-  }
-  ticker_.sync();
-  notifyFocus();
-}
-
 // ---- choosing the course ------------------------------------------------------
-
-bool FocusControl::focusFor(const std::optional<QString>& courseId, const std::optional<QString>& taskId) const {
-  const auto s = focusSession();
-  if (!s) return false;
-  if (taskId) return s->taskId == taskId;
-  if (courseId) return s->courseId == courseId;
-  return false;
-}
-
-std::optional<FocusControl::PendingSwitch> FocusControl::focusSwitch() const {
-  if (pendingSwitch_ && mirrorSession_ && mirrorSession_->id == pendingSwitch_->session &&
-      between(pendingSwitch_->at, focusNow()) < Duration(kSwitchFor)) {
-    return pendingSwitch_;
-  }
-  return std::nullopt;
-}
 
 std::optional<QString> FocusControl::focusShownCourseId() const {
   if (const auto asked = focusSwitch()) return asked->id;
@@ -469,7 +274,7 @@ Future<Done> FocusControl::setFocusCourse(const QString& courseId) {
   choice_.choose(courseId);
   notifyFocus();
   if (!ownSession()) return pushPlan();
-  return moveSession(IdName{c->id, labelOf(*c)}, std::nullopt);
+  return own_.move(IdName{c->id, sessionCourseLabel(*c)}, std::nullopt);
 }
 
 Future<Done> FocusControl::setFocus(bool clear, const std::optional<QString>& courseId) {
@@ -481,66 +286,52 @@ Future<Done> FocusControl::setFocus(bool clear, const std::optional<QString>& co
 
 Future<Done> FocusControl::chooseFocusCourse(const QString& courseId) {
   if (!choice_.courseOf(courseId)) return done();
-  if (ownSession() || !mirrorSession_) return setFocusCourse(courseId);
-  if (mirrorSession_->courseId == courseId) {
-    pendingSwitch_.reset();
-  } else {
-    pendingSwitch_ = PendingSwitch{focusNow(), courseId, mirrorSession_->id};
-  }
-  notifyFocus();
+  if (ownSession() || !mirror_.session()) return setFocusCourse(courseId);
+  mirror_.askSwitch(courseId);
   return done();
 }
 
-// ---- the own session -------------------------------------------------------
+// ---- what the study side asks ---------------------------------------------------
 
-void FocusControl::checkOwn() {
-  if (!ownSession_ || disposed_) return;
-  const FocusSession s = *ownSession_;
+void FocusControl::focusTaskDone(const Task& task) { own_.taskDone(task); }
+
+Future<Done> FocusControl::courseEdited(const QString& courseId) {
+  return pushPlan().then(this, [this, courseId](const Done&) { return own_.relabel(courseId); });
+}
+
+Future<Done> FocusControl::pushPlan() { return choice_.pushPlan(); }
+
+void FocusControl::settleOldChoice() { choice_.settleOldChoice(); }
+
+// ---- the lock state --------------------------------------------------------------
+
+Future<Done> FocusControl::afterRefresh(bool stateRead) {
+  if (stateRead) lengths_.lockStateRead();
+  // The study upkeep, with the part that concerns a running session.
+  return study_.keepActivities()
+      .settled()
+      .then(this, [this](const Done&) { return own_.heal().settled(); })
+      .then(this, [this](const Done&) { return pushPlan().settled(); })
+      .then(this, [this](const Done&) -> Future<Done> {
+        if (!study_.studyReady()) return done();
+        return Zuvezi::sessions().then(this, [this](const std::vector<ZuveziSession>& sessions) -> Future<Done> {
+          lengths_.lockSessionsRead(sessions);
+          return ticker_.storeLockSessions(sessions);
+        });
+      });
+}
+
+void FocusControl::checkLockEnd() {
+  const std::optional<ZuveziState>& state = lock_.lockState();
+  if (!state || !state->active) return;
   const Moment now = focusNow();
-  if (awayLimitApplies()) {
-    if (const auto end = ticker_.awayEnd(s, now)) {
-      endOwn(*end, true);
-      return;
+  for (const auto& moment : {state->releaseAt, state->stopAt}) {
+    if (moment && *moment <= now && moment != lockEndSeen_) {
+      lockEndSeen_ = moment;
+      lock_.refreshZuvezi();
     }
   }
-  const Moment cap = s.capStop();
-  if (now < cap) {
-    const FocusPhase phase = s.phaseAt(now);
-    const std::pair<std::int64_t, bool> current{phase.index, phase.isFocus};
-    const auto previous = lastPhase_;
-    lastPhase_ = current;
-    if (previous && *previous != current) {
-      BlockSignal::finished();
-      signalNext();
-      notifyFocus();
-    }
-    return;
-  }
-  if (takenOver(s)) {
-    dropOwn();
-    return;
-  }
-  endOwn(cap);
-  capped_ = true;
-  if (cappedTimer_) timers_.cancel(cappedTimer_);
-  cappedTimer_ = timers_.start(kCappedFor, [this] {
-    cappedTimer_ = 0;
-    capped_ = false;
-    notifyFocus();
-  });
-  BlockSignal::finished();
 }
-
-bool FocusControl::awayLimitApplies() const { return lock_.device() == QStringLiteral("mac") && !lock_.lockInUse(); }
-
-std::optional<Moment> FocusControl::ownFocusBeat() const {
-  if (ownSession_ && awayLimitApplies()) return ticker_.beat();
-  return std::nullopt;
-}
-
-// The switch-notice hook has nothing to schedule on this platform: the
-// executable sounds the end of a block when it is told ("klaar").
-void FocusControl::signalNext() {}
 
 // ---- what the live-focus sync reads and asks ----------------------------------
 
@@ -548,7 +339,7 @@ std::optional<LiveFocusSync::Focus::Choice> FocusControl::todaysChoice() const {
   const auto chosen = choice_.ownChoice();
   if (!chosen) return std::nullopt;
   Choice out{chosen->at, chosen->courseId, std::nullopt};
-  if (const auto course = choice_.courseOf(chosen->courseId)) out.courseName = labelOf(*course);
+  if (const auto course = choice_.courseOf(chosen->courseId)) out.courseName = sessionCourseLabel(*course);
   return out;
 }
 
@@ -559,86 +350,19 @@ std::optional<SwitchRequest> FocusControl::switchAsked() const {
                        asked->session};
 }
 
+bool FocusControl::hasCourse(const QString& courseId) const { return choice_.courseOf(courseId).has_value(); }
+
 QMetaObject::Connection FocusControl::followFocus(QObject* receiver, std::function<void()> changed) {
   return connect(this, &FocusControl::focusChanged, receiver, std::move(changed));
 }
 
-// ---- what the ticker watches -------------------------------------------------
-
-bool FocusControl::ticking() const { return !disposed_ && focusSession().has_value(); }
-
-void FocusControl::everySecond() {
-  if (disposed_) return;
-  checkOwn();
-  checkZuveziEnd();
-  checkMirror();
-}
-
-// ---- other sessions and the lock -------------------------------------------
-
-bool FocusControl::endedInStudy(const FocusSession& session) const {
-  const Moment from = session.partStart.value_or(session.start);
-  const Moment after = later(from, std::chrono::seconds(20));
-  for (const StudySession& row : *study_.studySessions()) {
-    if (row.sessionId != session.id) continue;
-    if (row.source && *row.source != session.device) continue;
-    if (row.endedMs && momentOfMicros(*row.endedMs * 1000) > after) return true;
-  }
-  return false;
-}
-
-bool FocusControl::takenOver(const FocusSession& session) const {
-  for (const StudySession& row : *study_.studySessions()) {
-    if (row.sessionId == session.id && row.source && *row.source != session.device) return true;
-  }
-  return false;
-}
-
-void FocusControl::checkMirror() {
-  if (!mirrorSession_) return;
-  const Moment now = focusNow();
-  const FocusSession& m = *mirrorSession_;
-  const bool ended = m.stopAt ? *m.stopAt <= now : (endedInStudy(m) || focusAsleep(m, now));
-  if (!ended) return;
-  mirrorSession_.reset();
-  ticker_.sync();
-  notifyFocus();
-}
-
-void FocusControl::checkZuveziEnd() {
-  if (!lock_.lockState() || !lock_.lockState()->active) return;
-  const Moment now = focusNow();
-  for (const auto& moment : {lock_.lockState()->releaseAt, lock_.lockState()->stopAt}) {
-    if (moment && *moment <= now && moment != lockEndSeen_) {
-      lockEndSeen_ = moment;
-      lock_.refreshZuvezi();
-    }
-  }
-}
-
-// ---- taking a saved session up again ---------------------------------------
-
-void FocusControl::recallFocusSession() {
-  if (sessionRecalled_ || disposed_) return;
-  sessionRecalled_ = true;
-  const std::optional<FocusTicker::Saved> saved = ticker_.saved();
-  if (saved && takenOver(saved->session)) {
-    ticker_.forgetSaved();
-  } else if (saved && !ownSession_) {
-    ownSession_ = saved->session;
-    ticker_.resume(*saved);
-    checkOwn();
-    signalNext();
-  }
-  ticker_.sync();
-  notifyFocus();
-}
+// ---- the load ---------------------------------------------------------------------
 
 // After every load: the saved session once, then the lock state and the
 // rows that wait.
 void FocusControl::afterLoad() {
   if (disposed_) return;
-  recallFocusSession();
+  own_.recall();
   if (study_.loaded() && !study_.loadError()) {
     lock_.refreshZuvezi();
     ticker_.saveWaitingBlocks();
@@ -646,10 +370,8 @@ void FocusControl::afterLoad() {
 }
 
 void FocusControl::dispose() {
-  for (TimerId* timer : {&cappedTimer_, &stopNoteTimer_}) {
-    if (*timer) timers_.cancel(*timer);
-    *timer = 0;
-  }
+  if (stopNoteTimer_) timers_.cancel(stopNoteTimer_);
+  stopNoteTimer_ = 0;
   disposed_ = true;
 }
 

@@ -2,23 +2,15 @@
 
 #include "app/data/device/FileMemory.h"
 #include "app/data/lockmodel/Zuvezi.h"
-#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/focus/FocusLabels.h"
+#include "app/data/store/lockbridge/LockSide.h"
 #include "platform/json/Json.h"
 
 // The lock core's calls of a running session: each answer's state is taken
 // by the lock bridge.
 namespace vamsu::app {
-namespace {
 
-StopResult nothingStopped() {
-  StopResult r;
-  r.outcome = QStringLiteral("uit");
-  return r;
-}
-
-}  // namespace
-
-FocusLockCalls::FocusLockCalls(LockBridge& lock, Session& session, FileMemory& memory, Clock& clock)
+FocusLockCalls::FocusLockCalls(LockSide& lock, Session& session, FileMemory& memory, Clock& clock)
     : lock_(lock), session_(session), memory_(memory), clock_(clock) {}
 
 Future<StopResult> FocusLockCalls::refreshedAfter(const StopResult& result) {
@@ -103,6 +95,14 @@ Future<Done> FocusLockCalls::setRemovalBlock(bool on) {
 Future<Done> FocusLockCalls::setFocusFixed(bool fixed) {
   if (session_.tapSettingsHeld()) return done();
   return Zuvezi::configure(std::nullopt, fixed).then(this, [this](const Zuvezi::State& state) {
+    lock_.setZuvezi(state);
+    return Done{};
+  });
+}
+
+Future<Done> FocusLockCalls::setDnd(bool on) {
+  if (session_.tapSettingsHeld()) return done();
+  return Zuvezi::setDnd(on).then(this, [this](const Zuvezi::State& state) {
     lock_.setZuvezi(state);
     return Done{};
   });

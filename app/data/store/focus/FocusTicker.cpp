@@ -26,8 +26,9 @@ void FocusTicker::dispose() {
 
 // ---- the ticker ------------------------------------------------------------
 
-void FocusTicker::sync() {
-  const bool wanted = !disposed_ && watched_ && watched_->ticking();
+void FocusTicker::sync(bool shown) {
+  shown_ = shown;
+  const bool wanted = !disposed_ && shown_;
   if (wanted && !ticker_) {
     arm();
   } else if (!wanted && ticker_) {
@@ -42,13 +43,13 @@ void FocusTicker::arm() {
   ticker_ = timers_.start(untilAligned(clock_.nowMillis(), std::chrono::seconds(1)), [this] {
     ticker_ = 0;
     check();
-    sync();
+    sync(shown_);
   });
 }
 
 void FocusTicker::check() {
   if (disposed_) return;
-  if (watched_) watched_->everySecond();
+  emit secondPassed();
   ++tick_;
   emit tickChanged();
 }

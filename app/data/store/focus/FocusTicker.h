@@ -29,24 +29,14 @@ class StudyTables;
 // local midnights, queued in the device settings ("blokken") until stored,
 // stored once per part and only ever grown. Every "sessie" write and every
 // queue step run one after another. `tickChanged` comes once a second while
-// a session is shown.
+// a session is shown, after `secondPassed`, which what each second
+// checks listens to.
 //
 // Definitions: FocusTicker.cpp, FocusRows.cpp.
 class FocusTicker : public QObject {
   Q_OBJECT
 
  public:
-  // What the ticker watches: the focus session's side (`FocusControl`).
-  class Watched {
-   public:
-    virtual ~Watched() = default;
-    // A session is shown here, this device's or another's: the ticker runs.
-    virtual bool ticking() const = 0;
-    // Each second, before `tickChanged`: the cap, absence and the end of a
-    // block, pause or lock.
-    virtual void everySecond() = 0;
-  };
-
   // A session an earlier run kept, with its last heartbeat.
   struct Saved {
     FocusSession session;
@@ -60,11 +50,10 @@ class FocusTicker : public QObject {
   FocusTicker(StudyTables& study, const FocusChoice& choice, FileMemory& memory, Clock& clock, TimerSource& timers);
   ~FocusTicker() override;
 
-  void setWatched(Watched* watched) { watched_ = watched; }
-
   int tick() const { return tick_; }
-  // Starts or stops the ticker as the watched side asks.
-  void sync();
+  // Runs while a session is shown here, this device's or another's (the
+  // focus side tells it at every change).
+  void sync(bool shown);
 
   // -- the heartbeat --
   std::optional<Moment> beat() const { return beat_; }
@@ -98,7 +87,10 @@ class FocusTicker : public QObject {
   void dispose();
 
  signals:
-  // Once a second while a session is shown.
+  // Each second while a session is shown, first what each second checks
+  // (the cap, absence, the end of a block, pause or lock, a session shown
+  // from elsewhere that ended), then the tick.
+  void secondPassed();
   void tickChanged();
 
  private:
@@ -128,7 +120,7 @@ class FocusTicker : public QObject {
   FileMemory& memory_;
   Clock& clock_;
   TimerSource& timers_;
-  Watched* watched_ = nullptr;
+  bool shown_ = false;
   bool disposed_ = false;
 
   TimerId ticker_ = 0;

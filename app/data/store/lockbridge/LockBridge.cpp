@@ -1,18 +1,16 @@
 #include "app/data/store/lockbridge/LockBridge.h"
 
-#include "app/core/Bound.h"
 #include "app/core/RunModes.h"
-#include "app/data/device/FileMemory.h"
+#include "app/core/WaitList.h"
 #include "app/data/lockmodel/Zuvezi.h"
-#include "platform/json/Json.h"
 
 // The mirror of the lock core's state: read one refresh at a time, replaced
 // by every state a lock call answers, and the few fields that follow from
 // it.
 namespace vamsu::app {
 
-LockBridge::LockBridge(FileMemory& memory, Clock& clock, TimerSource& timers)
-    : memory_(memory), clock_(clock), timers_(timers) {}
+LockBridge::LockBridge(Clock& clock, TimerSource& timers, Mirrored& mirrored, DndAccess* dnd)
+    : clock_(clock), timers_(timers), mirrored_(mirrored), dnd_(dnd) {}
 
 LockBridge::~LockBridge() { dispose(); }
 
@@ -44,7 +42,7 @@ void LockBridge::setZuvezi(const std::optional<ZuveziState>& state) {
 void LockBridge::applyZuvezi(const ZuveziState& state) {
   lockState_ = state;
   armRoutineEnd(state);
-  focus_->lockStateTaken(state);
+  emit stateTaken(state);
   if (lockInUse()) {
     if (state.active && state.start && state.start != signalledStart_) {
       signalledStart_ = state.start;
@@ -52,11 +50,9 @@ void LockBridge::applyZuvezi(const ZuveziState& state) {
     }
     // This device's lock session replaces any session mirrored from
     // elsewhere.
-    if (state.active) focus_->lockSessionRuns();
+    if (state.active) mirrored_.lockSessionRuns();
     if (dnd_ && !underTest()) dnd_->observe(state);
   }
-  watchTagSwitch(state);
-  focus_->lockStateAdopted();
   tell();
 }
 
@@ -96,8 +92,28 @@ Future<Done> LockBridge::refreshOnce() {
       .recover([](std::exception_ptr) { return Zuvezi::State(); })
       .then(this, [this](const Zuvezi::State& state) {
         if (state) applyZuvezi(*state);
-        return focus_->afterRefresh(state.has_value());
+        // What follows from a read (the study rows of finished sessions, the
+        // plan, a length) belongs to the pass, so a caller that waits for
+        // the refresh sees it done.
+        WaitList waits;
+        emit refreshRead(state.has_value(), &waits);
+        return waits.settled();
       });
+}
+
+QMetaObject::Connection LockBridge::followTaken(QObject* receiver,
+                                                std::function<void(const ZuveziState&)> taken) const {
+  return connect(this, &LockBridge::stateTaken, receiver, std::move(taken));
+}
+
+QMetaObject::Connection LockBridge::followChanges(QObject* receiver, std::function<void()> changed) const {
+  return connect(this, &LockBridge::lockChanged, receiver, std::move(changed));
+}
+
+QMetaObject::Connection LockBridge::followRefreshes(QObject* receiver,
+                                                    std::function<void(bool, WaitList&)> read) const {
+  return connect(this, &LockBridge::refreshRead, receiver,
+                 [read = std::move(read)](bool stateRead, WaitList* waits) { read(stateRead, *waits); });
 }
 
 // ---- poll, lifecycle and the routine end -------------------------------------
@@ -109,12 +125,6 @@ using namespace std::chrono_literals;
 constexpr auto kPoll = 20s;
 // A routine lock further ahead than this is left to the poll.
 constexpr auto kRoutineHorizon = 24h;
-
-Future<Done> written(FileMemory& memory, const std::string& key, std::optional<Json> value) {
-  Future<Done> f;
-  memory.write(key, std::move(value), [f] { f.complete(Done{}); });
-  return f;
-}
 
 }  // namespace
 
@@ -161,7 +171,7 @@ void LockBridge::armRoutineEnd(const ZuveziState& state) {
 
 std::optional<ZuveziState> LockBridge::zuvezi() const {
   if (lockState_ && (lockState_->active || lockState_->nfc)) return lockState_;
-  const std::optional<FocusSession> mirrored = focus_->mirroredSession();
+  const std::optional<FocusSession> mirrored = mirrored_.mirroredSession();
   if (!mirrored || mirrored->device != QStringLiteral("iphone")) return lockState_;
   // A phone's session reads as a running lock on a computer whose lock
   // core is not in use.
@@ -189,95 +199,7 @@ std::optional<ZuveziState> LockBridge::zuvezi() const {
   return z;
 }
 
-// ---- the touchpoint switch -----------------------------------------------------
-
-void LockBridge::recall() {
-  const auto isTrue = [](const std::optional<Json>& value) {
-    return value && value->is_boolean() && value->get<bool>();
-  };
-  try {
-    if (isTrue(memory_.read("zonderGeprobeerd"))) tagSwitchTried_ = true;
-    if (isTrue(memory_.read("metTikpuntStraks"))) tagSwitchLater_ = true;
-  } catch (...) {
-  }
-  // A state read before the flags were known is checked against them now.
-  if (lockState_) watchTagSwitch(*lockState_);
-}
-
-void LockBridge::watchTagSwitch(const ZuveziState& state) {
-  if (!state.nfc || underTest()) return;
-  if (!state.withoutPoint || state.outNeedsPoint) {
-    if (tagSwitchTried_) {
-      tagSwitchTried_ = false;
-      memory_.write("zonderGeprobeerd", std::nullopt);
-    }
-    if (tagSwitchLater_) {
-      tagSwitchLater_ = false;
-      memory_.write("metTikpuntStraks", std::nullopt);
-    }
-    return;
-  }
-  if (!state.hasPoint && !tagSwitchTried_) {
-    tagSwitchTried_ = true;
-    memory_.write("zonderGeprobeerd", Json(true));
-  }
-  if (tagSwitchLater_) applyTagSwitch();
-}
-
-Future<Done> LockBridge::applyTagSwitch() {
-  if (!tagSwitchLater_ || tagSwitchBusy_ || focus_->tapSettingsHeld()) return done();
-  tagSwitchBusy_ = true;
-  Future<Done> out = Zuvezi::setAppTap(false).then(this, [this](const Zuvezi::State& state) -> Future<Done> {
-    if (!state || state->withoutPoint) {
-      // Tried again with a later state.
-      tagSwitchBusy_ = false;
-      return done();
-    }
-    tagSwitchLater_ = false;
-    return written(memory_, "metTikpuntStraks", std::nullopt).then(this, [this, state](const Done&) {
-      setZuvezi(state);
-      tagSwitchBusy_ = false;
-      return Done{};
-    });
-  });
-  out.listen(this, [this](const Done*, std::exception_ptr failure) {
-    if (failure) tagSwitchBusy_ = false;
-  });
-  return out;
-}
-
-bool LockBridge::tagSwitchOffer() const {
-  if (!tagSwitchTried_ || !lockState_ || !lockState_->nfc) return false;
-  const ZuveziState& s = *lockState_;
-  if (!s.hasPoint || !s.withoutPoint || s.outNeedsPoint) return false;
-  return !(parentCode_ && parentCode_->codeSet());
-}
-
-Future<Done> LockBridge::answerTagSwitch(bool accept) {
-  tagSwitchTried_ = false;
-  return written(memory_, "zonderGeprobeerd", std::nullopt)
-      .then(this, [this, accept](const Done&) -> Future<Done> {
-        if (!accept) return done();
-        tagSwitchLater_ = true;
-        return written(memory_, "metTikpuntStraks", Json(true)).then(this, [this](const Done&) {
-          return applyTagSwitch();
-        });
-      })
-      .then(this, [this](const Done&) {
-        tell();
-        return Done{};
-      });
-}
-
-// ---- small lock settings ----------------------------------------------------------
-
-Future<Done> LockBridge::setDnd(bool on) {
-  if (focus_->tapSettingsHeld()) return done();
-  return Zuvezi::setDnd(on).then(this, [this](const Zuvezi::State& state) {
-    setZuvezi(state);
-    return Done{};
-  });
-}
+// ---- do-not-disturb ----------------------------------------------------------------
 
 Future<bool> LockBridge::checkDnd() { return dnd_ ? dnd_->check() : Future<bool>::ready(false); }
 

@@ -9,7 +9,7 @@
 
 #include "app/core/Future.h"
 #include "app/data/focusmodel/Moment.h"
-#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/lockbridge/TagSwitch.h"
 #include "platform/json/JsonFwd.h"
 #include "platform/time/Clock.h"
 
@@ -24,7 +24,7 @@ class MailService;
 // confirmed address, a wait after wrong codes, and the strikes (emergency
 // stops, bypasses) mailed to the parent. Results of the mail requests are
 // none for success, "te vaak" (the service said 429) or "mislukt".
-class ParentMode : public QObject, public LockBridge::ParentCodeView {
+class ParentMode : public QObject, public TagSwitch::ParentCode {
   Q_OBJECT
 
  public:

@@ -1,5 +1,6 @@
 #include "app/data/store/settings/StoreSettings.h"
 
+#include "app/core/WaitList.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/StudyTables.h"
@@ -172,8 +173,10 @@ Future<Done> StoreSettings::setCloudSync(bool on) {
   // The login item never fails towards the store.
   return written.then([on](const Done&) { return Zuvezi::openAtLogin(on).settled(); })
       .then(this, [this, on](const Done&) -> Future<Done> {
-        if (on || !syncOff_) return done();
-        return syncOff_->syncEnded();
+        if (on) return done();
+        WaitList waits;
+        emit syncSwitchedOff(&waits);
+        return waits.settled();
       })
       .then(this, [this](const Done&) {
         tell();

@@ -15,6 +15,7 @@ class LocalBackend;
 class StudyTables;
 class StudyFigures;
 struct CloudState;
+class WaitList;
 
 // The switches this device keeps in its device settings: the trees, the
 // course page's layout, the assistant step, sharing the focus session
@@ -30,18 +31,7 @@ class StoreSettings : public QObject {
     bool operator==(const CourseLayout&) const = default;
   };
 
-  // What switching the cloud sync off asks of the other devices' side.
-  class SyncOff {
-   public:
-    virtual ~SyncOff() = default;
-    // Nothing of another device shows here any more, and a lock that
-    // followed one of them is released.
-    virtual Future<Done> syncEnded() = 0;
-  };
-
   StoreSettings(StudyTables& study, const StudyFigures& figures, LocalBackend& backend, FileMemory& memory);
-
-  void setSyncOff(SyncOff* syncOff) { syncOff_ = syncOff; }
 
   const CourseLayout& courseLayout() const { return courseLayout_; }
   void setCourseLayout(CourseLayout layout);
@@ -100,13 +90,16 @@ class StoreSettings : public QObject {
   // layout, the AI step, the cloud switch, where the study lives, or a
   // setting the load recalled.
   void settingsChanged();
+  // The cloud sync was switched off: what follows (the other devices' side
+  // lets go of them) is added to `waits`, and the switch is done once that
+  // is.
+  void syncSwitchedOff(vamsu::app::WaitList* waits);
 
  private:
   StudyTables& study_;
   const StudyFigures& figures_;
   LocalBackend& backend_;
   FileMemory& memory_;
-  SyncOff* syncOff_ = nullptr;
 
   CourseLayout courseLayout_;
   bool treesSetting_ = true;

@@ -8,7 +8,11 @@
 
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/lockmodel/ZuveziState.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/parent/ParentMode.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
 #include "app/ui/focusparts/FocusPills.h"
@@ -55,13 +59,13 @@ QString courseLabel(const std::optional<Course>& course) {
 }
 
 // The lock state names a device this one follows.
-bool following(const FocusControl& store) {
-  const auto state = store.lock().zuvezi();
+bool following(const LockBridge& lock) {
+  const auto state = lock.zuvezi();
   return state && state->followDevice.has_value();
 }
 
-std::optional<RoutineLock> routineOf(const FocusControl& store) {
-  const auto state = store.lock().zuvezi();
+std::optional<RoutineLock> routineOf(const LockBridge& lock) {
+  const auto state = lock.zuvezi();
   if (!state || !state->nfc) return std::nullopt;
   return state->routineLock;
 }
@@ -205,10 +209,12 @@ FocusCard::Rest::Rest(QWidget* parent) : PlacedFace(parent) {
 QWidget* FocusCard::Rest::timeControl() const { return endChip_->isHidden() ? timeChip_ : endChip_; }
 
 void FocusCard::Rest::fill(FocusControl& store) {
-  const bool lockCore = focusLockInUse(store);
+  const LockBridge& lock = StoreScope::read<LockBridge>(this);
+  FocusLengths& lengths = StoreScope::read<FocusLengths>(this);
+  const bool lockCore = focusLockInUse(lock);
   wide_ = ThemeX::wide(this);
-  const std::optional<RoutineLock> routine = routineOf(store);
-  const int minutes = focusShownMinutes(store);
+  const std::optional<RoutineLock> routine = routineOf(lock);
+  const int minutes = focusShownMinutes(lock, lengths);
   const double z = ThemeX::zoom(this);
 
   FocusRingLook look;
@@ -232,7 +238,7 @@ void FocusCard::Rest::fill(FocusControl& store) {
       routine_ = nullptr;
     }
     figureText_->setText(focusLengthDigits(minutes));
-    const bool pressable = !lockCore || store.choice().focusCountsDown();
+    const bool pressable = !lockCore || lengths.focusCountsDown();
     figure_->setOnTap(pressable ? std::function<void()>([this] { openTime(); }) : std::function<void()>());
     KitAccess::mark(figure_, pressable ? KitAccess::Role::Button : KitAccess::Role::Image,
                     blockPrefix() + fmtMinutes(minutes));
@@ -242,22 +248,22 @@ void FocusCard::Rest::fill(FocusControl& store) {
   endChip_->setVisible(lockCore);
   timeChip_->setVisible(!lockCore);
   if (lockCore) {
-    const bool counts = store.choice().focusCountsDown();
+    const bool counts = lengths.focusCountsDown();
     FocusPillLook end = chipLook();
-    end.label = focusTimeChoiceLabel(store);
+    end.label = focusTimeChoiceLabel(lengths);
     if (counts) end.trail = FocusIcon::of(AppIcons::chevronDown, 13, role(&AppColors::textSoft));
     endChip_->setLook(end);
     endChip_->setOnTap(counts ? std::function<void()>([this] { openTime(); }) : std::function<void()>());
     KitAccess::mark(endChip_, counts ? KitAccess::Role::Button : KitAccess::Role::Image, endPrefix() + end.label);
   } else {
-    const int block = store.choice().blockMinutes();
+    const int block = lengths.blockMinutes();
     const QString label = block > 0 ? fmtMinutes(block) : setTimeText();
     static_cast<TimeChip*>(timeChip_)->set(block, label);
     timeMain_->setOnTap([this] { openTime(); });
     KitAccess::mark(timeMain_, KitAccess::Role::Button, block > 0 ? timePrefix() + label : setTimeText());
-    QPointer<FocusControl> owner(&store);
+    QPointer<FocusLengths> owner(&lengths);
     timeClear_->setOnTap([owner] {
-      if (owner) owner->choice().setFocusLength(0);
+      if (owner) owner->setFocusLength(0);
     });
     timeClear_->setToolTip(noTimeText());
     KitAccess::mark(timeClear_, KitAccess::Role::Button, noTimeText());
@@ -265,7 +271,7 @@ void FocusCard::Rest::fill(FocusControl& store) {
 
   // The course choice, not under a routine lock.
   courses_->setVisible(!routine);
-  const std::optional<Course> course = store.choice().defaultFocusCourse();
+  const std::optional<Course> course = StoreScope::read<FocusChoice>(this).defaultFocusCourse();
   courses_->setSelected(course ? std::optional(course->id) : std::nullopt);
   QPointer<FocusControl> owner(&store);
   courses_->setOnPick([owner](const std::optional<QString>& id) {
@@ -274,7 +280,7 @@ void FocusCard::Rest::fill(FocusControl& store) {
 
   // The main button.
   const QString tapLabel =
-      routine || following(store) ? FocusTimerParts::touchOutText() : FocusTimerParts::touchInText();
+      routine || following(lock) ? FocusTimerParts::touchOutText() : FocusTimerParts::touchInText();
   if (!lockCore) {
     const QString label = macLockInUse() ? FocusTimerParts::touchInText() : startText();
     const QString kind = QStringLiteral("start ") + label;
@@ -333,9 +339,9 @@ void FocusCard::Rest::setButton(QWidget* button) {
 }
 
 void FocusCard::Rest::openTime() {
-  FocusControl* store = StoreScope::find<FocusControl>(this);
-  if (!store) return;
-  if (focusLockInUse(*store)) {
+  const LockBridge* lock = StoreScope::find<LockBridge>(this);
+  if (!lock) return;
+  if (focusLockInUse(*lock)) {
     openFocusSessionTime(this);
   } else {
     FocusLengthSheet::open(this);
@@ -343,11 +349,11 @@ void FocusCard::Rest::openTime() {
 }
 
 void FocusCard::Rest::tapIn() {
-  FocusControl* store = StoreScope::find<FocusControl>(this);
+  const LockBridge* lock = StoreScope::find<LockBridge>(this);
   FocusTouch* t = touch();
-  if (!store || !t) return;
-  const auto state = store->lock().zuvezi();
-  if (state && state->appTapOn() && !store->lock().parentCodeSet() && !following(*store)) {
+  if (!lock || !t) return;
+  const auto state = lock->zuvezi();
+  if (state && state->appTapOn() && !StoreScope::read<ParentMode>(this).codeSet() && !following(*lock)) {
     t->tapInWithoutTag(this);
   } else {
     t->tikInApp(this);
@@ -463,18 +469,19 @@ void FocusCard::Running::fill(FocusControl& store, const FocusSession& session, 
   wide_ = ThemeX::wide(this);
   const double z = ThemeX::zoom(this);
   const Moment now = store.focusNow();
-  const bool lockCore = focusLockInUse(store);
+  const LockBridge& lock = StoreScope::read<LockBridge>(this);
+  const bool lockCore = focusLockInUse(lock);
   const bool own = session.mine;
   foreign_ = !own;
   held_ = own && session.tapOnlyAt(now);
-  const auto state = store.lock().zuvezi();
+  const auto state = lock.zuvezi();
   const bool canTouch = !state || state->hasPoint;
   const bool routine = lockCore && own && state && state->routineLock.has_value();
   const bool follows = state && state->followDevice.has_value();
 
   // Course and task.
   const std::optional<QString> id = store.focusShownCourseId();
-  const std::optional<Course> course = store.choice().courseOf(id);
+  const std::optional<Course> course = StoreScope::read<FocusChoice>(this).courseOf(id);
   QString name = courseLabel(course);
   if (name.isEmpty() && id == session.courseId && session.courseName) name = *session.courseName;
   if (name.isEmpty()) name = focusNoCourseLabel();

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/focus/FocusTicker.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/focusparts/FocusDark.h"
 #include "app/ui/focusparts/FocusGeometry.h"
@@ -85,8 +88,8 @@ LandscapeGroup LandscapeGroup::of(QSizeF screen, QMarginsF insets, bool trees,
 
 // ---- the page ----------------------------------------------------------------
 
-bool FocusLandscape::running(const FocusControl& store) {
-  if (!store.lock().lockInUse()) return false;
+bool FocusLandscape::running(const FocusControl& store, const LockBridge& lock) {
+  if (!lock.lockInUse()) return false;
   std::optional<FocusSession> session = store.ownSession();
   if (!session) session = store.mirroredSession();
   return session && session->mine;
@@ -138,14 +141,14 @@ void FocusLandscape::fill() {
   const QSizeF screen(width() / z, height() / z);
   const QMargins insets = PhoneFrame::safeInsets(this);
   const std::optional<Course> course =
-      parts.session ? store->choice().courseOf(parts.session->courseId) : std::optional<Course>();
+      parts.session ? parts.choice->courseOf(parts.session->courseId) : std::optional<Course>();
   const Moment now = parts.now;
   const bool routine = parts.routineMode, table = parts.tableSession();
   const bool trees = parts.trees;
   const auto top = [this, course, now, routine, table, trees](QSizeF size) -> std::optional<double> {
-    const FocusControl* store = StoreScope::find<FocusControl>(this);
-    if (!store || routine || table) return std::nullopt;
-    return FocusSlot::treeTop(*store, trees, course, now, size);
+    const FocusChoice* choice = StoreScope::find<FocusChoice>(this);
+    if (!choice || routine || table) return std::nullopt;
+    return FocusSlot::treeTop(*choice, StoreScope::read<StudyFigures>(this), trees, course, now, size);
   };
   const std::optional<FocusTimerParts::Button> button = parts.button(96);
   group_ = LandscapeGroup::of(screen, QMarginsF(insets), trees, top, button.has_value());

@@ -18,6 +18,7 @@ class FocusQuietAction;
 class FocusRoundButton;
 class FocusSlot;
 class KitLabel;
+class LockBridge;
 
 // Where the landscape page's middle group stands: the clock and the card's
 // visual side by side, centred on the safe rectangle by the visual's drawn
@@ -64,7 +65,7 @@ class FocusLandscape : public KitWidget {
   ~FocusLandscape() override;
 
   // The lock core in use and this device's session.
-  static bool running(const FocusControl& store);
+  static bool running(const FocusControl& store, const LockBridge& lock);
   // `running` on a phone-type screen wider than high: never on this platform.
   static bool shows(const QWidget* context, const FocusControl& store);
   // Would release the stay-awake hold of phone-type screens: none is taken.

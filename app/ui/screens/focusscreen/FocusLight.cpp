@@ -10,6 +10,7 @@
 
 #include "app/core/RunModes.h"
 #include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/focus/FocusTicker.h"
 #include "app/l10n/AppLocalizations.h"
@@ -211,7 +212,7 @@ QSize RunningGlyph::sizeHint() const { return {58, std::max(58, 32 + 3 + label_-
 
 void RunningGlyph::fill() {
   const FocusControl* store = StoreScope::find<FocusControl>(this);
-  const std::optional<RunningBlock> block = store ? RunningBlock::of(*store) : std::nullopt;
+  const std::optional<RunningBlock> block = store ? RunningBlock::of(*store, StoreScope::read<FocusChoice>(this)) : std::nullopt;
   icon_->setVisible(!block);
   ring_->setVisible(block.has_value());
   const bool selected = selected_;

@@ -7,8 +7,12 @@
 
 #include "app/data/device/MenuShell.h"
 #include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
 #include "app/data/store/focus/FocusTicker.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
@@ -229,7 +233,8 @@ void FocusMini::fill() {
   if (!session) session = store->mirroredSession();
   runningFace_ = session.has_value();
   const std::optional<Course> course =
-      session ? store->choice().courseOf(store->focusShownCourseId()) : store->choice().defaultFocusCourse();
+      session ? StoreScope::read<FocusChoice>(this).courseOf(store->focusShownCourseId())
+              : StoreScope::read<FocusChoice>(this).defaultFocusCourse();
   QString label = course ? labelOf(*course) : QString();
   if (label.isEmpty() && session && session->courseId == store->focusShownCourseId() && session->courseName)
     label = *session->courseName;
@@ -258,7 +263,7 @@ void FocusMini::fill() {
     stop_->setVisible(false);
     title_->setText(stopped_ ? stoppedText() : titleText());
     figure_->setText(stopped_ ? focusStoppedDigits(stopped_->minutes)
-                              : focusLengthDigits(store->choice().blockMinutes()));
+                              : focusLengthDigits(StoreScope::read<FocusLengths>(this).blockMinutes()));
     courseLabel_->setText(label);
     QPointer<FocusControl> owner(store);
     start_->setOnTap(store->focusCanStart() ? std::function<void()>([owner] {
@@ -273,11 +278,11 @@ void FocusMini::fill() {
 }
 
 void FocusMini::openTime() {
-  FocusControl* store = StoreScope::find<FocusControl>(this);
-  if (!store) return;
-  if (!focusLockInUse(*store)) {
+  const LockBridge* lock = StoreScope::find<LockBridge>(this);
+  if (!lock) return;
+  if (!focusLockInUse(*lock)) {
     FocusLengthSheet::open(this);
-  } else if (store->choice().focusCountsDown()) {
+  } else if (StoreScope::read<FocusLengths>(this).focusCountsDown()) {
     openFocusSessionTime(this);
   }
 }
@@ -289,7 +294,9 @@ void FocusMini::openMenu(bool runningMenu) {
   menu_ = new QMenu(this);
   AppTheme::styleControl(menu_);
   const QString shown = store->focusShownCourseId().value_or(QString());
-  for (const Course& c : store->choice().focusCourses()) {
+  const std::vector<Course> courses =
+      StoreScope::read<StudyFigures>(this).focusCourses(StoreScope::read<FocusChoice>(this).chosenCourseId());
+  for (const Course& c : courses) {
     QAction* action = menu_->addAction(labelOf(c));
     QPixmap dot(16, 16);
     dot.fill(Qt::transparent);

@@ -11,6 +11,7 @@
 
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/focusparts/FocusCardFrame.h"
 #include "app/ui/focusparts/FocusDark.h"
@@ -131,8 +132,9 @@ FocusPageBody::FocusPageBody(QWidget* parent) : KitWidget(parent) {
 
 FocusPageBody::Face FocusPageBody::faceFor(const QWidget* context, const FocusControl& store, bool wide) {
   if (FocusLandscape::shows(context, store)) return Face::landscape;
-  if (FocusDark::shows(store, wide)) return Face::running;
-  if (!wide && store.lock().lockInUse() && !store.ownSession() && !store.mirroredSession()) return Face::rest;
+  const LockBridge& lock = StoreScope::read<LockBridge>(context);
+  if (FocusDark::shows(store, lock, wide)) return Face::running;
+  if (!wide && lock.lockInUse() && !store.ownSession() && !store.mirroredSession()) return Face::rest;
   return Face::card;
 }
 
@@ -242,7 +244,7 @@ void FocusPage::fill() {
     body_->show();
   }
   // Inside the frame the layout is narrow.
-  if (frame_) frame_->setDark(FocusDark::shows(*store, false));
+  if (frame_) frame_->setDark(FocusDark::shows(*store, StoreScope::read<LockBridge>(this), false));
   resizeEvent(nullptr);
 }
 

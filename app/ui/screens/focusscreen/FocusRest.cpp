@@ -7,7 +7,11 @@
 #include "app/core/Bound.h"
 #include "app/core/RunModes.h"
 #include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
+#include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/parent/ParentMode.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/focusparts/FocusCardFrame.h"
@@ -128,14 +132,14 @@ void FocusRest::resizeEvent(QResizeEvent* event) {
 
 bool FocusRest::counting() const {
   if (modeOverride_) return *modeOverride_;
-  const FocusControl* store = StoreScope::find<FocusControl>(this);
-  return store && store->choice().focusCountsDown();
+  const FocusLengths* lengths = StoreScope::find<FocusLengths>(this);
+  return lengths && lengths->focusCountsDown();
 }
 
 int FocusRest::shown() const {
   if (pendingMinutes_) return *pendingMinutes_;
-  const FocusControl* store = StoreScope::find<FocusControl>(this);
-  return store ? store->choice().focusCountdownMinutes() : 0;
+  const FocusLengths* lengths = StoreScope::find<FocusLengths>(this);
+  return lengths ? lengths->focusCountdownMinutes() : 0;
 }
 
 bool FocusRest::mayPick() const {
@@ -151,7 +155,7 @@ void FocusRest::fill() {
   const bool pick = mayPick();
   // An open picker that may no longer be open closes on the spot.
   if (picking_ && !pick) picking_ = false;
-  const std::optional<Course> course = store->choice().defaultFocusCourse();
+  const std::optional<Course> course = StoreScope::read<FocusChoice>(this).defaultFocusCourse();
 
   // The mode toggle keeps one width for both labels.
   const TextStyle button = ThemeX::ty(this).button();
@@ -245,7 +249,7 @@ void FocusRest::done() {
   if (!changed) return;
   FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
-  store->choice().setFocusSessionMinutes(m).listen(this, [this, m](const Done*, std::exception_ptr) {
+  StoreScope::read<FocusLengths>(this).setFocusSessionMinutes(m).listen(this, [this, m](const Done*, std::exception_ptr) {
     if (pendingMinutes_ != m) return;
     pendingMinutes_.reset();
     fill();
@@ -271,7 +275,7 @@ void FocusRest::switchMode() {
   picking_ = false;
   ++pendingSwitches_;
   fill();
-  store->choice().setFocusMode(next).listen(this, [this](const Done*, std::exception_ptr) {
+  StoreScope::read<FocusLengths>(this).setFocusMode(next).listen(this, [this](const Done*, std::exception_ptr) {
     if (--pendingSwitches_ == 0) {
       modeOverride_.reset();
       fill();
@@ -283,12 +287,12 @@ void FocusRest::tapIn() {
   FocusControl* store = StoreScope::find<FocusControl>(this);
   if (!store) return;
   // A touch starts with the mode and length just chosen.
-  store->choice().settingsWrites().listen(this, [this](const Done*, std::exception_ptr) {
-    FocusControl* s = StoreScope::find<FocusControl>(this);
+  StoreScope::read<FocusLengths>(this).settingsWrites().listen(this, [this](const Done*, std::exception_ptr) {
+    const LockBridge* lock = StoreScope::find<LockBridge>(this);
     FocusTouch* touch = FocusTouch::instance();
-    if (!s || !touch) return;
-    const std::optional<ZuveziState> state = s->lock().zuvezi();
-    if (state && state->appTapOn() && !s->lock().parentCodeSet()) {
+    if (!lock || !touch) return;
+    const std::optional<ZuveziState> state = lock->zuvezi();
+    if (state && state->appTapOn() && !StoreScope::read<ParentMode>(this).codeSet()) {
       touch->tapInWithoutTag(this);
     } else {
       touch->tikInApp(this);

@@ -1,7 +1,10 @@
 #include "app/ui/screens/focusscreen/FocusRunning.h"
 
 #include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
 #include "app/data/store/focus/FocusTicker.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/focusparts/FocusCardFrame.h"
@@ -56,9 +59,9 @@ void FocusRunning::fill() {
   const Moment now = parts.now;
   const bool trees = in.trees;
   frame_->setVisualTop([this, course, now, routine, table, trees](QSizeF size) -> std::optional<double> {
-    const FocusControl* store = StoreScope::find<FocusControl>(this);
-    if (!store || routine || table) return std::nullopt;
-    return FocusSlot::treeTop(*store, trees, course, now, size);
+    const FocusChoice* choice = StoreScope::find<FocusChoice>(this);
+    if (!choice || routine || table) return std::nullopt;
+    return FocusSlot::treeTop(*choice, StoreScope::read<StudyFigures>(this), trees, course, now, size);
   });
   parts.applyClock(clock_);
   frame_->setSub(parts.subText());
@@ -103,6 +106,7 @@ void FocusRunning::fillTrailing(const FocusTimerParts& parts) {
 
 void FocusRunning::fillPills(const FocusTimerParts& parts) {
   FocusControl& store = *parts.store;
+  const FocusLengths& lengths = StoreScope::read<FocusLengths>(this);
   // A face on its way out may see the session end: it shows no course.
   const FocusTimerParts::Pills kind =
       !parts.session && parts.pills() != FocusTimerParts::Pills::modeLabel ? FocusTimerParts::Pills::none
@@ -111,16 +115,16 @@ void FocusRunning::fillPills(const FocusTimerParts& parts) {
     case FocusTimerParts::Pills::modeLabel: {
       coursePills_ = nullptr;
       std::function<void()> onTap;
-      if (store.choice().focusCountsDown() && !store.tapSettingsHeld()) onTap = parts.onTime;
+      if (lengths.focusCountsDown() && !store.tapSettingsHeld()) onTap = parts.onTime;
       if (!mode_) {
-        mode_ = new FocusModeToggle(focusTimeChoiceLabel(store), onTap);
+        mode_ = new FocusModeToggle(focusTimeChoiceLabel(lengths), onTap);
         frame_->setPills(mode_);
       } else {
-        mode_->set(focusTimeChoiceLabel(store), onTap);
+        mode_->set(focusTimeChoiceLabel(lengths), onTap);
       }
       mode_->setObjectName(onTap ? QStringLiteral("tijd") : QString());
       if (onTap) {
-        KitAccess::mark(mode_, KitAccess::Role::Button, focusCountdownLabel(store.choice().focusCountdownMinutes()));
+        KitAccess::mark(mode_, KitAccess::Role::Button, focusCountdownLabel(lengths.focusCountdownMinutes()));
       }
       break;
     }
@@ -129,7 +133,7 @@ void FocusRunning::fillPills(const FocusTimerParts& parts) {
       // The dark page shows only this device's session: the course pills.
       mode_ = nullptr;
       const std::optional<QString> id =
-          store.choice().courseOf(parts.session->courseId) ? parts.session->courseId : std::optional<QString>();
+          parts.choice->courseOf(parts.session->courseId) ? parts.session->courseId : std::optional<QString>();
       QPointer<FocusControl> owner(&store);
       if (!coursePills_) {
         coursePills_ = new FocusCoursePills(

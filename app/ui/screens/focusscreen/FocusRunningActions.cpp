@@ -2,8 +2,10 @@
 
 #include "app/core/Bound.h"
 #include "app/data/lockmodel/ZuveziTap.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/focus/FocusLockCalls.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/ui/sheets/FocusSheets.h"
 #include "app/ui/focusparts/FocusTouch.h"
@@ -27,11 +29,14 @@ FocusTimerParts FocusRunningActions::partsOf(QWidget* context, FocusControl& sto
   FocusTimerParts parts;
   std::optional<FocusSession> session = store.ownSession();
   if (!session) session = store.mirroredSession();
-  const std::optional<ZuveziState> state = store.lock().zuvezi();
+  const LockBridge& bridge = StoreScope::read<LockBridge>(context);
+  const std::optional<ZuveziState> state = bridge.zuvezi();
   if (state && state->nfc) parts.routineLock = state->routineLock;
   if (session && !session->mine) session.reset();
   parts.routineMode = !session && parts.routineLock.has_value();
   parts.store = &store;
+  parts.lock = &bridge;
+  parts.choice = &StoreScope::read<FocusChoice>(context);
   parts.trees = StoreScope::read<StoreSettings>(context).trees();
   parts.session = std::move(session);
   parts.now = store.focusNow();

@@ -8,6 +8,7 @@
 
 namespace vamsu::app {
 
+class FocusChoice;
 class FocusControl;
 
 // The running block as the pieces outside the focus pages show it: its time
@@ -19,7 +20,7 @@ struct RunningBlock {
   std::optional<QString> caption;
   bool paused = false;
 
-  static std::optional<RunningBlock> of(const FocusControl& store);
+  static std::optional<RunningBlock> of(const FocusControl& store, const FocusChoice& choice);
   bool operator==(const RunningBlock&) const = default;
 };
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/dnd/DndLinkSheet.h"
 #include "app/ui/nav/StartScenes.h"
@@ -58,9 +58,9 @@ bool openPicker(QWidget* context, const QString& name) {
 
 void installLockScreens() {
   shell::SettingsLinks links = shell::settingsLinks();
-  links.tikkenLabel = [](const FocusControl& focus) {
-    const FocusChoice& choice = focus.choice();
-    return tikkenRowLabel(choice.focusCountsDown() ? std::optional<int>(choice.focusCountdownMinutes()) : std::nullopt);
+  links.tikkenLabel = [](const FocusLengths& lengths) {
+    return tikkenRowLabel(lengths.focusCountsDown() ? std::optional<int>(lengths.focusCountdownMinutes())
+                                                    : std::nullopt);
   };
   links.openTikken = [](QWidget* context) { openTikken(context, false); };
   links.appsLabel = [](const ZuveziState& state) { return appsRowLabel(nullptr, state); };

@@ -10,6 +10,7 @@
 #include "app/core/RunModes.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
 #include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
@@ -150,6 +151,7 @@ class TikkenSheet::Drawer : public KitWidget {
 TikkenSheet::TikkenSheet(bool openWheel, QWidget* parent) : KitWidget(parent), wheelOpen_(openWheel) {
   setObjectName(QStringLiteral("tikken"));
   focus_ = StoreScope::find<FocusControl>(parent);
+  lengths_ = StoreScope::find<FocusLengths>(parent);
   lock_ = StoreScope::find<LockBridge>(parent);
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -239,10 +241,10 @@ bool TikkenSheet::shown() const { return isVisible(); }
 
 bool TikkenSheet::countsDown() const {
   if (pendingCountdown_) return *pendingCountdown_;
-  return focus_ && focus_->choice().focusCountsDown();
+  return lengths_ && lengths_->focusCountsDown();
 }
 
-int TikkenSheet::storedMinutes() const { return focus_ ? focus_->choice().focusCountdownMinutes() : 45; }
+int TikkenSheet::storedMinutes() const { return lengths_ ? lengths_->focusCountdownMinutes() : 45; }
 
 void TikkenSheet::demoQuestion() {
   const auto sheet = startSheet();
@@ -337,7 +339,7 @@ void TikkenSheet::flushTime() {
     if (shown()) fill();
     return;
   }
-  focus_->choice().setFocusMode(true, value).then(this, [this, value](const Done&) {
+  lengths_->setFocusMode(true, value).then(this, [this, value](const Done&) {
     if (shown() && pendingMinutes_ == value && !wheelOpen_) {
       pendingMinutes_.reset();
       fill();
@@ -366,7 +368,7 @@ void TikkenSheet::mode(bool countdown) {
   pendingCountdown_ = countdown;
   ++inFlight_;
   fill();
-  focus_->choice().setFocusMode(countdown).listen(this, [this](const Done*, std::exception_ptr) {
+  lengths_->setFocusMode(countdown).listen(this, [this](const Done*, std::exception_ptr) {
     if (!shown()) return;
     if (--inFlight_ == 0) pendingCountdown_.reset();
     fill();

@@ -12,6 +12,7 @@ namespace vamsu::app {
 
 class CheckRow;
 class FocusControl;
+class FocusLengths;
 class LockBridge;
 class SettingRow;
 class TimeRow;
@@ -65,6 +66,7 @@ class TikkenSheet : public KitWidget {
   void relayout();
 
   FocusControl* focus_ = nullptr;
+  FocusLengths* lengths_ = nullptr;
   LockBridge* lock_ = nullptr;
   std::optional<bool> pendingCountdown_;
   int inFlight_ = 0;

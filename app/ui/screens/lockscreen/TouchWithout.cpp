@@ -9,6 +9,7 @@
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/parent/ParentMode.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
@@ -134,7 +135,7 @@ void AppTapRow::fill() {
   const auto state = lock.zuvezi();
   delete row_;
   row_ = nullptr;
-  if (!state || !state->nfc || lock.parentCodeSet()) {
+  if (!state || !state->nfc || StoreScope::read<ParentMode>(this).codeSet()) {
     holder_->setVisible(false);
     return;
   }

@@ -357,9 +357,8 @@ HoursSection::HoursSection(std::function<void()> onAdd, QWidget* parent)
 
 void HoursSection::fill() {
   const StudyFigures& store = StoreScope::read<StudyFigures>(this);
-  const FocusControl& focus = StoreScope::read<FocusControl>(this);
   const bool all = allTimeFlag;
-  const std::vector<Course> courses = focus.choice().activeCourses();
+  const std::vector<Course> courses = store.activeCourses();
   const auto minutes = all ? store.minutesAllTime() : store.minutesThisWeek();
   const auto of = [&minutes](const QString& id) {
     const auto it = minutes.find(std::optional<QString>(id));

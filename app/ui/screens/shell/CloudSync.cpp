@@ -10,6 +10,7 @@
 #include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/l10n/AppLocalizations.h"
@@ -215,10 +216,10 @@ CloudSyncSheet::CloudSyncSheet(QWidget* parent) : KitWidget(parent) {
 }
 
 void CloudSyncSheet::fill() {
-  const FocusControl* focus = StoreScope::find<FocusControl>(this);
-  if (!focus) return;
+  const LockBridge* bridge = StoreScope::find<LockBridge>(this);
+  if (!bridge) return;
   const StoreSettings& settings = StoreScope::read<StoreSettings>(this);
-  const std::optional<ZuveziState>& lock = focus->lock().lockState();
+  const std::optional<ZuveziState>& lock = bridge->lockState();
   const std::optional<QString> follow = lock ? lock->followDevice : std::nullopt;
   if (follow) {
     const QString name = deviceName(*follow);

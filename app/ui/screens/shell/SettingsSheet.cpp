@@ -1,5 +1,6 @@
 #include "app/ui/screens/shell/SettingsSheet.h"
 
+#include "app/data/store/focus/FocusLengths.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 
 #include <QDesktopServices>
@@ -391,12 +392,12 @@ void SettingsSheet::fill() {
     build();
     return;
   }
-  const FocusControl* found = StoreScope::find<FocusControl>(this);
+  const LockBridge* found = StoreScope::find<LockBridge>(this);
   if (locked_ || !found) return;
-  const FocusControl& focus = *found;
+  const LockBridge& lock = *found;
   const StoreSettings& settings = StoreScope::read<StoreSettings>(this);
-  const auto& state = focus.lock().lockState();
-  const bool lockInUse = focus.lock().lockInUse();
+  const auto& state = lock.lockState();
+  const bool lockInUse = lock.lockInUse();
   for (int n = 1; n <= 9; ++n) {
     QString value;
     KitColor color;
@@ -404,7 +405,7 @@ void SettingsSheet::fill() {
     switch (n) {
       case 1:
         shown = lockInUse;
-        if (shown && links().tikkenLabel) value = links().tikkenLabel(focus);
+        if (shown && links().tikkenLabel) value = links().tikkenLabel(StoreScope::read<FocusLengths>(this));
         break;
       case 2:
         shown = lockInUse;

@@ -11,7 +11,7 @@
 #include "app/ui/kit/KitWidget.h"
 
 namespace vamsu::app {
-class FocusControl;
+class FocusLengths;
 struct ZuveziState;
 }  // namespace vamsu::app
 
@@ -21,7 +21,7 @@ namespace vamsu::app::shell {
 // mode; each subsystem's own code installs its part. A row whose action is
 // missing opens nothing; without the parent-mode part no code is set.
 struct SettingsLinks {
-  std::function<QString(const FocusControl&)> tikkenLabel;
+  std::function<QString(const FocusLengths&)> tikkenLabel;
   std::function<void(QWidget* context)> openTikken;
   std::function<std::pair<QString, KitColor>(const ZuveziState&)> appsLabel;
   std::function<void(QWidget* context, std::function<void()> close)> openApps;

@@ -15,8 +15,10 @@
 #include "app/data/device/MenuShell.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/store/StudyTables.h"
+#include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/focus/FocusTicker.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/shape/TreeShape.h"
 #include "app/ui/course/CourseDetailScreen.h"
@@ -277,7 +279,8 @@ void Shell::arrange() {
   if (tabBar_) {
     tabBar_->setSelected(tab_);
     const FocusControl* focus = StoreScope::find<FocusControl>(this);
-    const bool dark = tab_ == kFocus && focus && FocusDark::shows(*focus, false);
+    const bool dark =
+        tab_ == kFocus && focus && FocusDark::shows(*focus, StoreScope::read<LockBridge>(this), false);
     tabBar_->setDark(dark);
   }
   if (auto* mac = qobject_cast<MacSidebar*>(side_)) mac->setSelected(tab_);
@@ -435,7 +438,7 @@ void Shell::startSwitches() {
     } else if (name == QStringLiteral("doel") || name == QStringLiteral("doel-wiel")) {
       const bool wheel = name == QStringLiteral("doel-wiel");
       later(1500, [wheel](Shell* s) {
-        if (auto course = goalCourseOf(StoreScope::read<FocusControl>(s).choice().activeCourses())) {
+        if (auto course = goalCourseOf(StoreScope::read<StudyFigures>(s).activeCourses())) {
           openActivitySheet(s->pages_->currentWidget(), ActivitySheetArgs{std::move(course), wheel});
         }
       });

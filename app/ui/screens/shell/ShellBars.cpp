@@ -14,6 +14,7 @@
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/focus/FocusTicker.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/tree/TreeOf.h"
 #include "app/l10n/AppLocalizations.h"
@@ -287,7 +288,7 @@ void SideTree::resizeEvent(QResizeEvent* event) {
 void SideTree::fill() {
   const FocusControl* focus = StoreScope::find<FocusControl>(this);
   if (!focus) return;
-  const StudyFigures& store = focus->figures();
+  const StudyFigures& store = StoreScope::read<StudyFigures>(this);
   const double side = std::min(width() - 8, height() - 24);
   std::optional<FocusSession> session = focus->ownSession();
   if (!session) session = focus->mirroredSession();
@@ -448,7 +449,7 @@ void TabBar::follow() {
     setGraphicsEffect(nullptr);
   }
   const FocusControl* focus = StoreScope::find<FocusControl>(this);
-  const bool lit = focus && FocusDark::tappedIn(*focus);
+  const bool lit = focus && FocusDark::tappedIn(*focus, StoreScope::read<LockBridge>(this));
   for (const auto& [id, press] : items_) {
     if (id != kFocus) continue;
     static_cast<BarItem*>(press->child())->setLit(lit);

@@ -10,6 +10,7 @@
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
+#include "app/data/store/lockbridge/TagSwitch.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
@@ -50,7 +51,7 @@ bool sessionRuns(const FocusControl& focus) { return focus.ownSession() || focus
 bool NotificationsOnce::asking = false;
 bool NotificationsOnce::done = false;
 bool TagSwitchOnce::asking = false;
-std::function<Future<Done>(LockBridge&, bool)> TagSwitchOnce::record;
+std::function<Future<Done>(TagSwitch&, bool)> TagSwitchOnce::record;
 
 void setOfferLinks(OfferLinks all) { links() = std::move(all); }
 const OfferLinks& offerLinks() { return links(); }
@@ -122,20 +123,20 @@ void NotificationsOnce::check(QWidget* context, const std::function<bool()>& can
 }
 
 void TagSwitchOnce::check(QWidget* context, const std::function<bool()>& canAsk) {
-  LockBridge& lock = StoreScope::read<LockBridge>(context);
+  TagSwitch& tagSwitch = StoreScope::read<TagSwitch>(context);
   StudyTables& tables = StoreScope::read<StudyTables>(context);
-  if (asking || !lock.tagSwitchOffer() || shotPath()) return;
+  if (asking || !tagSwitch.tagSwitchOffer() || shotPath()) return;
   asking = true;
-  afterFrame(context, [canAsk, &lock, &tables](QWidget* shown) {
-    if (!shown || touchMomentShowing() || !canAsk() || !lock.tagSwitchOffer()) {
+  afterFrame(context, [canAsk, &tagSwitch, &tables](QWidget* shown) {
+    if (!shown || touchMomentShowing() || !canAsk() || !tagSwitch.tagSwitchOffer()) {
       asking = false;
       return;
     }
     // The answer is recorded only while the shell is still there.
     auto answer = bound(
         shown,
-        [&lock, &tables](bool accept) {
-          (record ? record(lock, accept) : lock.answerTagSwitch(accept))
+        [&tagSwitch, &tables](bool accept) {
+          (record ? record(tagSwitch, accept) : tagSwitch.answerTagSwitch(accept))
               .listen([&tables](const Done*, std::exception_ptr failure) {
                 asking = false;
                 if (failure) tables.setError(failureText(failure));

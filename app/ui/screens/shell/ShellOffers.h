@@ -7,7 +7,7 @@
 class QWidget;
 
 namespace vamsu::app {
-class LockBridge;
+class TagSwitch;
 }
 
 namespace vamsu::app::shell {
@@ -44,7 +44,7 @@ struct TagSwitchOnce {
   static bool asking;
   // How an answer is recorded; tests put in one that fails as the real
   // store never does. Empty: the store's.
-  static std::function<Future<Done>(LockBridge& lock, bool accept)> record;
+  static std::function<Future<Done>(TagSwitch& tagSwitch, bool accept)> record;
   static void check(QWidget* context, const std::function<bool()>& canAsk);
 };
 

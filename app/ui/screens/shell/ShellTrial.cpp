@@ -12,6 +12,7 @@
 #include "app/data/lockmodel/StagedState.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/ui/base/StoreScope.h"
@@ -25,7 +26,7 @@ namespace {
 // first open task.
 std::pair<std::optional<Course>, std::optional<Task>> trialCourse(const QWidget* shell) {
   const StudyTables& tables = StoreScope::read<StudyTables>(shell);
-  std::optional<Course> course = StoreScope::read<FocusControl>(shell).choice().chosenFocusCourse();
+  std::optional<Course> course = StoreScope::read<FocusChoice>(shell).chosenFocusCourse();
   if (!course) {
     const auto minutes = StoreScope::read<StudyFigures>(shell).minutesAllTime();
     std::int64_t best = -1;

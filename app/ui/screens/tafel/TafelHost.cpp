@@ -8,6 +8,7 @@
 #include "app/data/lockmodel/ZuveziTap.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/focus/FocusLockCalls.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/ui/kit/TikMoment.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
@@ -26,8 +27,9 @@ namespace {
 
 class StoreTafel final : public TafelStore {
  public:
-  StoreTafel(FocusControl& store, FocusLockCalls& calls) : store_(store), calls_(calls) {}
-  std::optional<ZuveziState> lockState() const override { return store_.lock().zuvezi(); }
+  StoreTafel(FocusControl& store, const LockBridge& lock, FocusLockCalls& calls)
+      : store_(store), lock_(lock), calls_(calls) {}
+  std::optional<ZuveziState> lockState() const override { return lock_.zuvezi(); }
   std::optional<FocusSession> session() const override {
     if (auto own = store_.ownSession()) return own;
     return store_.mirroredSession();
@@ -39,6 +41,7 @@ class StoreTafel final : public TafelStore {
 
  private:
   FocusControl& store_;
+  const LockBridge& lock_;
   FocusLockCalls& calls_;
 };
 
@@ -66,8 +69,8 @@ TafelHost::Asker& asker() {
 
 }  // namespace
 
-std::unique_ptr<TafelStore> TafelStore::of(FocusControl& store, FocusLockCalls& calls) {
-  return std::make_unique<StoreTafel>(store, calls);
+std::unique_ptr<TafelStore> TafelStore::of(FocusControl& store, const LockBridge& lock, FocusLockCalls& calls) {
+  return std::make_unique<StoreTafel>(store, lock, calls);
 }
 
 // ---- The host ----------------------------------------------------------------
@@ -83,7 +86,7 @@ TafelHost::TafelHost(QWidget* child, QWidget* parent) : QWidget(parent), child_(
   if (FocusControl* store = StoreScope::find<FocusControl>(this)) {
     // Every change of the lock state looks again.
     StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { check(); });
-    store_ = TafelStore::of(*store, StoreScope::read<FocusLockCalls>(this));
+    store_ = TafelStore::of(*store, StoreScope::read<LockBridge>(this), StoreScope::read<FocusLockCalls>(this));
     clock_ = &store->clock();
     timers_ = &store->timers();
     check();

@@ -22,6 +22,7 @@ class Clock;
 namespace vamsu::app {
 class FocusControl;
 class FocusLockCalls;
+class LockBridge;
 }
 
 namespace vamsu::app::tree {
@@ -40,7 +41,7 @@ class TafelStore {
   virtual Future<Done> tableSeen() = 0;
 
   // The store's own.
-  static std::unique_ptr<TafelStore> of(FocusControl& store, FocusLockCalls& calls);
+  static std::unique_ptr<TafelStore> of(FocusControl& store, const LockBridge& lock, FocusLockCalls& calls);
 };
 
 // Around the home's page: watches the lock state for the meal question

@@ -5,8 +5,10 @@
 
 #include "app/core/Bound.h"
 #include "app/data/lockmodel/ZuveziTap.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/focus/FocusLockCalls.h"
+#include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/Pressable.h"
@@ -57,7 +59,7 @@ TafelVraagSheet::TafelVraagSheet(QWidget* parent) : KitWidget(parent) {
 
   if (FocusControl* store = StoreScope::find<FocusControl>(this)) {
     StoreScope::follow(this, {&FocusControl::focusChanged}, [this] { fill(); });
-    store_ = TafelStore::of(*store, StoreScope::read<FocusLockCalls>(this));
+    store_ = TafelStore::of(*store, StoreScope::read<LockBridge>(this), StoreScope::read<FocusLockCalls>(this));
     fill();
   }
 }
@@ -80,8 +82,8 @@ void TafelVraagSheet::fill() {
   config.firstMinute = Tafel::firstMinute(elapsed);
   config.animate = true;
   config.wind = true;
-  if (FocusControl* store = StoreScope::find<FocusControl>(this)) {
-    config.color = courseColor(Tafel::colorOf(*store, session));
+  if (const FocusChoice* choice = StoreScope::find<FocusChoice>(this)) {
+    config.color = courseColor(Tafel::colorOf(*choice, session));
   }
   tree_->setConfig(config);
   closeIfAnswered();

@@ -11,6 +11,7 @@
 
 #include "app/core/Bound.h"
 #include "app/data/store/StudyTables.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
@@ -234,8 +235,8 @@ KitLabel* MomentView::line(QWidget* parent, const QString& text, bool title, con
 
 QWidget* MomentView::courseRow(QWidget* parent, const std::optional<FocusSession>& session,
                                const std::optional<QString>& fallback, bool small) {
-  const FocusControl& store = StoreScope::read<FocusControl>(this);
-  const std::optional<Course> course = session ? store.choice().courseOf(session->courseId) : std::nullopt;
+  const FocusChoice& choice = StoreScope::read<FocusChoice>(this);
+  const std::optional<Course> course = session ? choice.courseOf(session->courseId) : std::nullopt;
   QString name = course ? course->name : session && session->courseName ? *session->courseName : fallback.value_or(QString());
   auto* row = new QWidget(parent);
   auto* lay = new QHBoxLayout(row);
@@ -272,7 +273,7 @@ bool MomentView::closeShown() const {
   // session of another device stays on the card until it is closed.
   const FocusControl& store = StoreScope::read<FocusControl>(this);
   const bool running = store.ownSession() || store.mirroredSession();
-  const bool endsItself = shell::Shell::live() > 0 && (!running || FocusDark::shows(store, false));
+  const bool endsItself = shell::Shell::live() > 0 && (!running || FocusDark::shows(store, StoreScope::read<LockBridge>(this), false));
   return !endsItself;
 }
 
@@ -449,7 +450,7 @@ void MomentView::build(const QString& key) {
       std::optional<QString> course = tap->course;
       if (!course && s_->held()) course = s_->held()->courseName;
       if (!course && s_->held()) {
-        if (const auto c = StoreScope::read<FocusControl>(this).choice().courseOf(s_->held()->courseId)) {
+        if (const auto c = StoreScope::read<FocusChoice>(this).courseOf(s_->held()->courseId)) {
           course = c->shortName.value_or(c->name);
         }
       }
@@ -690,6 +691,8 @@ void MomentView::fillTimer() {
   TikScreen* s = s_;
   FocusTimerParts parts;
   parts.store = &store;
+  parts.lock = &StoreScope::read<LockBridge>(this);
+  parts.choice = &StoreScope::read<FocusChoice>(this);
   parts.session = s_->session();
   parts.fallbackSession = s_->held();
   parts.now = store.focusNow();

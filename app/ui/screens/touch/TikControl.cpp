@@ -137,8 +137,9 @@ void TikControl::tikInApp(QWidget* context) {
 void TikControl::tapInWithoutTag(QWidget* context) {
   FocusControl* store = StoreScope::find<FocusControl>(context);
   if (!store) return;
-  store->startFocus(std::nullopt, std::nullopt, true).then(context, [this, context, store](const Done&) {
-    const std::optional<ZuveziState> state = store->lock().zuvezi();
+  const LockBridge& lock = StoreScope::read<LockBridge>(context);
+  store->startFocus(std::nullopt, std::nullopt, true).then(context, [this, context, &lock](const Done&) {
+    const std::optional<ZuveziState> state = lock.zuvezi();
     if (!state || !state->active) return Done{};
     show(context, madeUpTap(nowMs(context), QStringLiteral("aan"), 0, state->course, state->locked), false);
     return Done{};

@@ -12,7 +12,9 @@
 #include "app/data/lockmodel/ZuveziResults.h"
 #include "app/data/store/StudyTables.h"
 #include "app/data/store/figures/StudyFigures.h"
+#include "app/data/store/focus/FocusChoice.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
 #include "app/data/store/focus/FocusLockCalls.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
@@ -44,6 +46,10 @@ TikScreen::TikScreen(QWidget* parent, bool instant) : KitWidget(parent) {
   setObjectName(QStringLiteral("tik-moment"));
   AppTheme::apply(this, Brightness::Dark);
   store_ = &StoreScope::read<FocusControl>(this);
+  lock_ = &StoreScope::read<LockBridge>(this);
+  choice_ = &StoreScope::read<FocusChoice>(this);
+  lengths_ = &StoreScope::read<FocusLengths>(this);
+  figures_ = &StoreScope::read<StudyFigures>(this);
   timers_ = &StoreScope::timers(this);
   takenAt_ = store_->clock().nowMillis();
   const auto redraw = [this] { rebuild(); };
@@ -82,7 +88,7 @@ TikScreen::~TikScreen() {
 }
 
 bool TikScreen::cardLayout() const {
-  const std::optional<ZuveziState>& state = store_->lock().lockState();
+  const std::optional<ZuveziState>& state = lock_->lockState();
   return !ThemeX::wide(this) && state && state->nfc;
 }
 
@@ -231,7 +237,7 @@ std::optional<FocusSession> TikScreen::session() const {
   FocusSession s;
   s.id = QStringLiteral("tik");
   s.start = momentOfMicros(*touchInAt_ * 1000);
-  s.block = store_->choice().blockMinutes();
+  s.block = lengths_->blockMinutes();
   s.pause = focusPauseFor(s.block);
   s.device = QStringLiteral("iphone");
   s.source = QStringLiteral("tik");
@@ -247,7 +253,7 @@ bool TikScreen::settles() const {
   std::optional<FocusSession> running = store_->ownSession();
   if (!running) running = store_->mirroredSession();
   const bool view = (shown_ == Mode::timer && running) || shown_ == Mode::routine;
-  return view && shell::Shell::live() > 0 && FocusDark::shows(*store_, ThemeX::wide(this));
+  return view && shell::Shell::live() > 0 && FocusDark::shows(*store_, *lock_, ThemeX::wide(this));
 }
 
 void TikScreen::rebuild() {
@@ -255,7 +261,7 @@ void TikScreen::rebuild() {
   const std::optional<FocusSession> shownSession = session();
   mine_ = shownSession && shownSession->mine;
   // The routine lock and its grace after it has gone.
-  const std::optional<ZuveziState>& state = store_->lock().lockState();
+  const std::optional<ZuveziState>& state = lock_->lockState();
   if (state && state->nfc && state->routineLock) {
     routineLock_ = state->routineLock;
     if (graceTimer_) timers_->cancel(graceTimer_);
@@ -321,7 +327,7 @@ std::optional<Course> TikScreen::courseOf(const std::optional<FocusSession>& s) 
   const std::optional<FocusSession>& with = s ? s : held_;
   std::optional<Course> course;
   if (with) {
-    course = store_->choice().courseOf(with->courseId);
+    course = choice_->courseOf(with->courseId);
   } else if (tap_ && tap_->course) {
     for (const Course& c : *StoreScope::read<StudyTables>(this).courses()) {
       if (c.name == *tap_->course || c.shortName.value_or(c.name) == *tap_->course) {
@@ -330,16 +336,16 @@ std::optional<Course> TikScreen::courseOf(const std::optional<FocusSession>& s) 
       }
     }
   }
-  return FocusSlot::shown(*store_, course);
+  return FocusSlot::shown(*choice_, course);
 }
 
 int TikScreen::treeMs() const {
   if (!StoreScope::read<StoreSettings>(this).trees() || platform::ReducedMotion::current().animationsOff()) return 0;
   const std::optional<Course> course = courseOf(session());
   if (!course) return 0;
-  const std::optional<CourseGoal> goal = store_->figures().course(course->id);
+  const std::optional<CourseGoal> goal = figures_->course(course->id);
   if (!goal) return 0;
-  const TreeOf trees(store_->figures());
+  const TreeOf trees(*figures_);
   return CourseTree::growMs(trees.treeOf(*goal, trees.liveFor(course->id, store_->focusNow())));
 }
 
@@ -356,7 +362,7 @@ std::optional<QString> TikScreen::treeText() const {
   std::optional<Course> course;
   const auto& courses = *StoreScope::read<StudyTables>(this).courses();
   if (held_) {
-    course = store_->choice().courseOf(held_->courseId);
+    course = choice_->courseOf(held_->courseId);
   } else if (tap_->course) {
     for (const Course& c : courses) {
       if (c.shortName.value_or(c.name) == *tap_->course || c.name == *tap_->course) {
@@ -381,9 +387,9 @@ std::optional<QString> TikScreen::treeText() const {
     if (recorded) break;
   }
   const std::int64_t extra = recorded ? 0 : lastPartMinutes();
-  const std::optional<CourseGoal> goal = store_->figures().course(course->id);
+  const std::optional<CourseGoal> goal = figures_->course(course->id);
   if (!goal) return std::nullopt;
-  return treeNextLine(TreeOf(store_->figures()).treeNextOf(*goal, extra));
+  return treeNextLine(TreeOf(*figures_).treeNextOf(*goal, extra));
 }
 
 // -- actions --
@@ -394,7 +400,7 @@ void TikScreen::show(const QString& outcome, std::optional<QString> course, bool
 
 void TikScreen::stopPressed(bool force) {
   if (busy_) return;
-  const std::optional<ZuveziState> state = store_->lock().zuvezi();
+  const std::optional<ZuveziState> state = lock_->zuvezi();
   if (!force && state && state->canBreak && state->soft) {
     show(QStringLiteral("kiezen"));
     return;

@@ -18,8 +18,12 @@ class QGraphicsOpacityEffect;
 namespace vamsu::app {
 class FocusCardFrame;
 class FocusFrame;
+class FocusChoice;
 class FocusControl;
+class FocusLengths;
 class KitLabel;
+class LockBridge;
+class StudyFigures;
 }  // namespace vamsu::app
 
 namespace vamsu::app::touch {
@@ -122,6 +126,10 @@ class TikScreen : public KitWidget {
   int lastPartMinutes() const;
 
   FocusControl* store_ = nullptr;
+  const LockBridge* lock_ = nullptr;
+  const FocusChoice* choice_ = nullptr;
+  const FocusLengths* lengths_ = nullptr;
+  const StudyFigures* figures_ = nullptr;
   std::optional<ZuveziTap> tap_;
   Mode mode_ = Mode::timer;
   Mode shown_ = Mode::timer;

@@ -57,6 +57,8 @@ class CardParts : public ::testing::Test {
   FocusTimerParts parts(std::optional<FocusSession> s) const {
     FocusTimerParts p;
     p.store = &screen.store().focus();
+    p.lock = &screen.store().lockBridge();
+    p.choice = &screen.store().choice();
     p.session = std::move(s);
     p.now = now();
     p.onStop = [this] { ++stops; };

@@ -7,6 +7,7 @@
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
+#include "app/data/store/focus/FocusLengths.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/store/study/StudyEditor.h"
@@ -133,7 +134,7 @@ TEST(FocusLengthSheet, WithoutABlockLengthItOpensOnFiftyMinutesAndNoTimeSavesZer
   ScreenHarness screen;
   screen.start();
   RecordingSheets sheets(screen);
-  screen.store().focus().choice().setFocusLength(0);
+  screen.store().lengths().setFocusLength(0);
   screen.settle();
   FocusLengthSheet::open(screen.place());
   screen.settle();
@@ -151,7 +152,7 @@ TEST(FocusLengthSheet, WithoutABlockLengthItOpensOnFiftyMinutesAndNoTimeSavesZer
   EXPECT_FALSE(sheet->wheels()->isVisible());
   sheets.sheet->onSave();
   screen.settle();
-  EXPECT_EQ(screen.store().focus().choice().blockMinutes(), 0);
+  EXPECT_EQ(screen.store().lengths().blockMinutes(), 0);
   EXPECT_EQ(sheets.closed, 1);
 }
 
@@ -159,7 +160,7 @@ TEST(FocusLengthSheet, TheMinuteWheelKeepsItsValueWhenTheHoursCrossZero) {
   ScreenHarness screen;
   screen.start();
   RecordingSheets sheets(screen);
-  screen.store().focus().choice().setFocusLength(20);
+  screen.store().lengths().setFocusLength(20);
   screen.settle();
   FocusLengthSheet::open(screen.place());
   screen.settle();
@@ -177,7 +178,7 @@ TEST(FocusLengthSheet, TheMinuteWheelKeepsItsValueWhenTheHoursCrossZero) {
   EXPECT_EQ(sheet->minuteWheel()->selected(), 0);
   sheets.sheet->onSave();
   screen.settle();
-  EXPECT_EQ(screen.store().focus().choice().blockMinutes(), 15);
+  EXPECT_EQ(screen.store().lengths().blockMinutes(), 15);
   EXPECT_EQ(FocusLengthSheet::minuteOptions(0).size(), 9u);
   EXPECT_EQ(FocusLengthSheet::minuteOptions(3).size(), 12u);
 }
