@@ -1,6 +1,5 @@
 #include "app/data/study/StudyRow.h"
 
-#include <charconv>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -83,18 +82,6 @@ T takeRaw(const char* data, std::size_t& at) {
   return value;
 }
 
-template <typename Int>
-void appendInt(std::string& out, Int v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
-void newline(std::string& out, int indent, int depth) {
-  out.push_back('\n');
-  out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(depth), ' ');
-}
-
 // A value as `appendJson` writes the same value.
 void appendCell(std::string& out, const Cell& cell, int indent, int depth) {
   switch (cell.kind()) {
@@ -105,10 +92,10 @@ void appendCell(std::string& out, const Cell& cell, int indent, int depth) {
       out.append(cell.boolean() ? "true" : "false");
       return;
     case Cell::Kind::integer:
-      appendInt(out, cell.integer());
+      appendNumber(out, cell.integer());
       return;
     case Cell::Kind::whole:
-      appendInt(out, cell.whole());
+      appendNumber(out, cell.whole());
       return;
     case Cell::Kind::floating:
       out += doubleText(cell.floating());
@@ -317,22 +304,12 @@ Json StudyRow::json() const {
 void StudyRow::appendJson(std::string& out, int indent, int depth) const {
   // A value the reader would refuse is not written either.
   if (depth >= kMaxJsonDepth) throw JsonWriteError("A value nests too deep");
-  if (columns_ == 0) {
-    out.append("{}");
-    return;
-  }
-  out.push_back('{');
-  bool first = true;
+  ObjectLayout object(out, indent, depth);
   forEach([&](std::string_view key, const Cell& cell) {
-    if (!first) out.push_back(',');
-    first = false;
-    if (indent > 0) newline(out, indent, depth + 1);
-    appendString(out, key);
-    out.append(indent > 0 ? ": " : ":");
+    object.key(key);
     appendCell(out, cell, indent, depth + 1);
   });
-  if (indent > 0) newline(out, indent, depth);
-  out.push_back('}');
+  object.end();
 }
 
 bool StudyRow::operator==(const StudyRow& other) const {
@@ -442,10 +419,10 @@ std::string numberText(const Cell& number) {
   std::string out;
   switch (number.kind()) {
     case Cell::Kind::integer:
-      appendInt(out, number.integer());
+      appendNumber(out, number.integer());
       break;
     case Cell::Kind::whole:
-      appendInt(out, number.whole());
+      appendNumber(out, number.whole());
       break;
     case Cell::Kind::floating:
       out = doubleText(number.floating());
