@@ -196,9 +196,10 @@ BENCHMARK(BM_RoutineLockOverADaylightSavingWeek)->Unit(benchmark::kMillisecond)-
 // alone.
 void BM_ShieldOfFiftyApps(benchmark::State& state) {
   QTemporaryDir dir;
-  ZuveziCore core(dir.filePath("groep.json"), Clock::system(), BootClock::system());
+  ZuveziDefaults preferences(dir.filePath("groep.json"));
+  ZuveziPlanning planning(preferences, Clock::system(), BootClock::system(), MomentTimers::system());
+  ZuveziCore core(preferences, Clock::system(), BootClock::system(), planning);
   fillPreferences(core);
-  ZuveziPlanning planning(core, Clock::system(), MomentTimers::system());
   std::size_t reported = 0;
   planning.settings.onChange = [&](ManagedSettingsStore& store) { reported += store.name.rawValue.size(); };
   double shieldMs = 0;

@@ -36,8 +36,9 @@ void BM_SignalRunAgainstOneQuestion(benchmark::State& state) {
     return;
   }
   QTemporaryDir dir;
-  ZuveziCore core(dir.filePath("groep.json"), Clock::system(), BootClock::system());
-  ZuveziPlanning planning(core, Clock::system(), MomentTimers::system());
+  ZuveziDefaults preferences(dir.filePath("groep.json"));
+  ZuveziPlanning planning(preferences, Clock::system(), BootClock::system(), MomentTimers::system());
+  ZuveziCore core(preferences, Clock::system(), BootClock::system(), planning);
   FreedesktopNotifications centre(bus.connect(), BootClock::system(), Clock::system(), MomentTimers::system());
   planning.setNotifications(&centre);
   core.setPlanBlock(25, 5);

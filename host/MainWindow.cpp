@@ -104,7 +104,7 @@ void MainWindow::registerChannels(const QProcessEnvironment& env) {
   // shield and its timers back before anything else can ask about it, and
   // its locked apps are hidden at once. Its signals go to the desktop's
   // notification server.
-  lock::ZuveziCore& core = services_.lockCore ? *services_.lockCore : lock::ZuveziCore::shared();
+  lock::ZuveziCore& core = services_.lockCore ? *services_.lockCore : lock::sharedCore();
   lock::ZuveziPlanning& planning = services_.lockPlanning ? *services_.lockPlanning : lock::sharedPlanning();
   if (!services_.notifications) services_.notifications = &FreedesktopNotifications::system();
   planning.setNotifications(services_.notifications);

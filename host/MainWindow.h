@@ -58,8 +58,9 @@ struct HostServices {
   StatusTray* tray = nullptr;
   DesktopPin* pin = nullptr;
   UserAttention* attention = nullptr;
-  // The lock engine, its planning and the notification centre of its
-  // signals; the process's own and the desktop's when none.
+  // The lock engine and the planning it was made with, and the
+  // notification centre of its signals; the process's own and the
+  // desktop's when none.
   lock::ZuveziCore* lockCore = nullptr;
   lock::ZuveziPlanning* lockPlanning = nullptr;
   NotificationCenter* notifications = nullptr;

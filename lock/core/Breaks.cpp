@@ -55,13 +55,18 @@ std::optional<Outcome> Breaks::startBreak(std::int64_t minutes, Date now) {
   return Outcome::onBreak(until);
 }
 
-void Breaks::scheduleBreakEnd(Date now) {
-  const Snapshot stored = defaults_.snapshot();
+std::optional<std::pair<Date, Date>> Breaks::breakEndInterval(const Snapshot& stored, Date now) {
   const std::optional<Session> s = SessionStore::session(stored);
-  if (!s) return;
+  if (!s) return std::nullopt;
   const std::optional<Date> end = SessionStore::rules(stored).breakEndToPlan(*s, now);
-  if (!end) return;
-  planning_.arm(names::breakName, *end - Seconds(breakWindow), *end, now);
+  if (!end) return std::nullopt;
+  return std::pair{*end - Seconds(breakWindow), *end};
+}
+
+void Breaks::scheduleBreakEnd(Date now) {
+  if (const auto interval = breakEndInterval(defaults_.snapshot(), now)) {
+    planning_.arm(names::breakName, interval->first, interval->second, now);
+  }
 }
 
 void Breaks::resume(Date now) {

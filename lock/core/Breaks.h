@@ -2,15 +2,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "lock/core/Outcome.h"
+#include "lock/core/ZuveziDefaults.h"
 #include "lock/time/Date.h"
 
 namespace vamsu::lock {
 
 class PlanningLink;
 class SessionEnd;
-class ZuveziDefaults;
 
 // Breaks within a running session: taking one, ending it early, and the
 // activity "vamsu.pauze" that ends it. The breaks themselves are session
@@ -28,6 +29,9 @@ class Breaks {
   void resume(Date now);
   // Arms the end of the running break.
   void scheduleBreakEnd(Date now);
+  // The interval that carries the end of the break at now: the 16 minutes
+  // up to that end. None without a session or a break end to plan.
+  static std::optional<std::pair<Date, Date>> breakEndInterval(const ZuveziDefaults::Snapshot& stored, Date now);
 
  private:
   ZuveziDefaults& defaults_;

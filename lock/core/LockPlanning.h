@@ -24,18 +24,25 @@ struct Shielded {
   bool operator==(const Shielded&) const = default;
 };
 
+// Which weekly routine locks at a moment: the one question of the planning
+// that the trusted clock asks, since a routine lock is guarded like a session.
+class RoutineLockSource {
+ public:
+  virtual ~RoutineLockSource() = default;
+  // The weekly routine lock in force at a moment, if any.
+  virtual std::optional<RoutineLock> routineLock(Date now) = 0;
+};
+
 // What the lock core asks of its planning: the activity schedules, the
-// shield, the weekly routines and the local notifications. The lock planning
-// implements it and installs itself on the engine (`ZuveziCore::setPlanning`);
-// the engine's parts reach it through `PlanningLink`. Until it is installed
-// nothing is armed, shielded or noticed, and no routine ever locks.
+// shield, the weekly routines and the local notifications. The engine is
+// given its planning when it is made (`ZuveziCore`'s constructor) and its
+// parts reach it through `PlanningLink`; the lock planning implements it
+// over the lock preferences alone, so it needs nothing of the engine.
 //
 // The session operations call it on the UI thread; `routineLock` is also asked
 // by the trusted clock, which the notification planning reads off that thread.
-class LockPlanning {
+class LockPlanning : public RoutineLockSource {
  public:
-  virtual ~LockPlanning() = default;
-
   // Stops every running activity of the session ("vamsu." names), not
   // quietly, and forgets a failed planning.
   virtual void stopMonitoring() = 0;
@@ -58,8 +65,6 @@ class LockPlanning {
 
   virtual void pauseRoutines(Date now) = 0;
   virtual std::optional<Date> nextRoutineBegin(Date after) = 0;
-  // The weekly routine lock in force at a moment, if any.
-  virtual std::optional<RoutineLock> routineLock(Date now) = 0;
 
   // Removes the lock's pending and delivered notifications.
   virtual void cancelSignals() = 0;

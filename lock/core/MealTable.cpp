@@ -26,8 +26,9 @@ using Snapshot = ZuveziDefaults::Snapshot;
 MealTable::MealTable(ZuveziDefaults& defaults, SessionEnd& ending, PlanningLink& planning)
     : defaults_(defaults), ending_(ending), planning_(planning) {}
 
-std::optional<Date> MealTable::tableAskAt() const {
-  const Snapshot stored = defaults_.snapshot();
+std::optional<Date> MealTable::tableAskAt() const { return tableAskAt(defaults_.snapshot()); }
+
+std::optional<Date> MealTable::tableAskAt(const Snapshot& stored) {
   const std::optional<Date> begun = stored.get(keys::start);
   if (!stored.flag(keys::active) || !stored.flag(keys::sessionTable) || !begun) return std::nullopt;
   const std::int64_t m = stored.integer(keys::sessionEndMinutes);

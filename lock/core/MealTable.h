@@ -4,13 +4,13 @@
 #include <string>
 
 #include "lock/core/Outcome.h"
+#include "lock/core/ZuveziDefaults.h"
 #include "lock/time/Date.h"
 
 namespace vamsu::lock {
 
 class PlanningLink;
 class SessionEnd;
-class ZuveziDefaults;
 
 // A meal at the table: a session begun with a table code, which runs 130
 // minutes, grows by 30 at a time up to 240, asks 10 minutes before its end
@@ -28,6 +28,7 @@ class MealTable {
   std::optional<std::string> tableCode() const;
   // When to ask whether the user is still at the table.
   std::optional<Date> tableAskAt() const;
+  static std::optional<Date> tableAskAt(const ZuveziDefaults::Snapshot& stored);
 
  private:
   ZuveziDefaults& defaults_;

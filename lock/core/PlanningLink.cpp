@@ -1,5 +1,5 @@
-// The engine's road to the lock planning: each member reaches the installed
-// `LockPlanning`, and does nothing while none is installed.
+// The engine's road to the lock planning: each member reaches the planning
+// the engine was given, and does nothing without one.
 #include "lock/core/PlanningLink.h"
 
 #include <QFutureInterface>
@@ -24,18 +24,23 @@ std::int64_t wholeSeconds(double seconds) {
 
 }  // namespace
 
-PlanningLink::PlanningLink(ZuveziDefaults& defaults) : defaults_(defaults) {}
-
-void PlanningLink::arm(std::string_view name, Date from, Date until, Date now) {
-  if (!planning()) return;
+void armOneShot(ZuveziDefaults& defaults, LockPlanning& planning, std::string_view name, Date from, Date until,
+                Date now) {
   // The centre runs on the device clock.
-  const double skew = defaults_.get(keys::clockSkew).value_or(0);
+  const double skew = defaults.get(keys::clockSkew).value_or(0);
   const std::int64_t b = wholeSeconds(secondsSince1970(from) + skew);
   const std::int64_t e = wholeSeconds(secondsSince1970(until) + skew);
   const std::int64_t n = wholeSeconds(secondsSince1970(now) + skew);
   const DeviceActivitySchedule schedule =
       DeviceActivitySchedule::oneShot(b, e, n, WallClock::of(Calendar::current()));
-  if (!startMonitoring(name, schedule)) defaults_.set(keys::planFailed, true);
+  if (!planning.startMonitoring(name, schedule)) defaults.set(keys::planFailed, true);
+}
+
+PlanningLink::PlanningLink(ZuveziDefaults& defaults, LockPlanning* planning)
+    : defaults_(defaults), planning_(planning) {}
+
+void PlanningLink::arm(std::string_view name, Date from, Date until, Date now) {
+  if (LockPlanning* p = planning()) armOneShot(defaults_, *p, name, from, until, now);
 }
 
 void PlanningLink::stopMonitoring() {
@@ -79,7 +84,7 @@ std::optional<Date> PlanningLink::nextRoutineBegin(Date after) {
   return std::nullopt;
 }
 
-std::optional<RoutineLock> PlanningLink::routineLock(Date now) const {
+std::optional<RoutineLock> PlanningLink::routineLock(Date now) {
   if (LockPlanning* p = planning()) return p->routineLock(now);
   return std::nullopt;
 }

@@ -2,7 +2,6 @@
 
 #include <QFuture>
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,21 +16,24 @@ namespace vamsu::lock {
 
 class ZuveziDefaults;
 
+// Registers the activity for from..until (trusted time) with the planning's
+// centre, on the device clock shifted by the stored skew; a refusal sets
+// "zuvezi.planFout". Every one-shot activity, of the engine and of its
+// planning, is armed this way.
+void armOneShot(ZuveziDefaults& defaults, LockPlanning& planning, std::string_view name, Date from, Date until,
+                Date now);
+
 // The engine's one road to its planning. Every part of the engine that arms,
-// shields or notices goes through here; while no planning is installed each
-// member does nothing and answers as if nothing were planned, so no routine
-// locks either.
-//
-// The planning is installed once, before the engine is used; it may also be
-// asked from the notification planning's thread (`routineLock`, through the
-// trusted clock), hence the atomic.
-class PlanningLink {
+// shields or notices goes through here. The planning is given when the
+// engine is made and never changes, so the link may be asked from any thread
+// (the trusted clock asks `routineLock`); without one each member does
+// nothing and answers as if nothing were planned, so no routine locks either.
+class PlanningLink final : public RoutineLockSource {
  public:
-  explicit PlanningLink(ZuveziDefaults& defaults);
+  // The planning, if any, must outlive the link.
+  PlanningLink(ZuveziDefaults& defaults, LockPlanning* planning);
   PlanningLink(const PlanningLink&) = delete;
   PlanningLink& operator=(const PlanningLink&) = delete;
-
-  void install(LockPlanning* planning) { planning_.store(planning); }
 
   // The members of `LockPlanning`, each passed on.
   void stopMonitoring();
@@ -44,7 +46,7 @@ class PlanningLink {
   void settle(Date now, bool signal);
   void pauseRoutines(Date now);
   std::optional<Date> nextRoutineBegin(Date after);
-  std::optional<RoutineLock> routineLock(Date now) const;
+  std::optional<RoutineLock> routineLock(Date now) override;
   void cancelSignals();
   // Without a planning: a future that has already ended.
   QFuture<void> nextPlanning();
@@ -60,17 +62,14 @@ class PlanningLink {
 
   // Queues a planning run of the notifications; nobody waits for it.
   void startPlanning();
-  // Registers the activity for from..until (trusted time) with the centre,
-  // on the device clock shifted by the stored skew; a refusal sets
-  // "zuvezi.planFout". Every one-shot activity of the engine and of its
-  // planning is armed this way.
+  // Arms a one-shot activity (see `armOneShot`).
   void arm(std::string_view name, Date from, Date until, Date now);
 
  private:
-  LockPlanning* planning() const { return planning_.load(); }
+  LockPlanning* planning() const { return planning_; }
 
   ZuveziDefaults& defaults_;
-  std::atomic<LockPlanning*> planning_{nullptr};
+  LockPlanning* const planning_;
 };
 
 }  // namespace vamsu::lock

@@ -23,11 +23,13 @@ std::optional<std::string> overLimit(const FamilyActivitySelection& selection) {
 
 Selection::Selection(ZuveziDefaults& defaults, PlanningLink& planning) : defaults_(defaults), planning_(planning) {}
 
-FamilyActivitySelection Selection::selection() {
-  if (const std::optional<QByteArray> data = defaults_.get(keys::selection)) {
+FamilyActivitySelection Selection::selection() { return selection(defaults_); }
+
+FamilyActivitySelection Selection::selection(ZuveziDefaults& defaults) {
+  if (const std::optional<QByteArray> data = defaults.get(keys::selection)) {
     if (auto stored = FamilyActivitySelection::fromJson(*data); stored && !stored->empty()) return *stored;
   }
-  if (auto adopted = adoptPointSelections()) return *adopted;
+  if (auto adopted = adoptPointSelections(defaults)) return *adopted;
   return {};
 }
 
@@ -42,14 +44,16 @@ bool Selection::canShield() {
   return !s.empty() && !overLimit(s);
 }
 
-std::optional<FamilyActivitySelection> Selection::adoptPointSelections() {
-  const std::optional<PrefValue> merged = defaults_.value(keys::pointSelectionsMerged.name);
+std::optional<FamilyActivitySelection> Selection::adoptPointSelections() { return adoptPointSelections(defaults_); }
+
+std::optional<FamilyActivitySelection> Selection::adoptPointSelections(ZuveziDefaults& defaults) {
+  const std::optional<PrefValue> merged = defaults.value(keys::pointSelectionsMerged.name);
   const bool* done = merged ? merged->get<bool>() : nullptr;
   if (!done || *done) return std::nullopt;
 
   // Code by code in text order, so the same stored selections always merge
   // to the same one. A value that is not data makes the whole table unusable.
-  const PrefMap table = defaults_.map(keys::pointSelections);
+  const PrefMap table = defaults.map(keys::pointSelections);
   bool usable = true;
   for (const auto& [code, data] : table) usable = usable && data.is<QByteArray>();
 
@@ -71,7 +75,7 @@ std::optional<FamilyActivitySelection> Selection::adoptPointSelections() {
   ZuveziDefaults::Changes c;
   c.set(keys::pointSelectionsMerged, true);
   if (!joined.empty()) c.set(keys::selection, joined.toJson());
-  defaults_.commit(std::move(c));
+  defaults.commit(std::move(c));
   if (joined.empty()) return std::nullopt;
   return joined;
 }

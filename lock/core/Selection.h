@@ -22,6 +22,7 @@ class Selection {
 
   // The stored selection, or the older per-touchpoint ones merged, or none.
   FamilyActivitySelection selection();
+  static FamilyActivitySelection selection(ZuveziDefaults& defaults);
   // Returns false when the file could not be written.
   bool setSelection(const FamilyActivitySelection& selection);
   bool hasSelection();
@@ -29,6 +30,7 @@ class Selection {
   bool canShield();
   // Merges the older per-touchpoint selections into one, once.
   std::optional<FamilyActivitySelection> adoptPointSelections();
+  static std::optional<FamilyActivitySelection> adoptPointSelections(ZuveziDefaults& defaults);
   // Replaces the selection, or only adds to it while a lock holds. A refusal
   // ("teveelApps", "teveelSites") or "toevoegen" when stored items were kept.
   std::optional<std::string> choose(const FamilyActivitySelection& chosen, Date now);

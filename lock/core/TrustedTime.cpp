@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "lock/core/PlanningLink.h"
+#include "lock/core/LockPlanning.h"
 #include "lock/core/TrustedClock.h"
 #include "lock/core/ZuveziDefaults.h"
 #include "lock/core/ZuveziKeys.h"
@@ -12,8 +12,8 @@
 namespace vamsu::lock {
 
 TrustedTime::TrustedTime(ZuveziDefaults& defaults, const Clock& clock, const BootClock& boot,
-                         const PlanningLink& planning)
-    : defaults_(defaults), clock_(clock), boot_(boot), planning_(planning) {}
+                         RoutineLockSource& routines)
+    : defaults_(defaults), clock_(clock), boot_(boot), routines_(routines) {}
 
 Date TrustedTime::trustedNow() {
   const TrustedClock::Reading reading{dateFromMicros(clock_.nowMicros()), boot_.seconds(),
@@ -26,7 +26,7 @@ Date TrustedTime::trustedNow() {
   // wall clock is right by definition and the anchor follows it.
   const bool lockInForce =
       defaults_.flag(keys::active) ||
-      (!defaults_.list(keys::routines).empty() && planning_.routineLock(result.now).has_value());
+      (!defaults_.list(keys::routines).empty() && routines_.routineLock(result.now).has_value());
   if (!lockInForce) result = {reading.wall, TrustedClock::Anchor::of(reading), 0};
 
   if (!stored || *stored != result.anchor) {

@@ -6,7 +6,7 @@
 
 namespace vamsu::lock {
 
-class PlanningLink;
+class RoutineLockSource;
 class ZuveziDefaults;
 
 // The time every entry of the lock core works with. It keeps the anchor on
@@ -15,8 +15,8 @@ class ZuveziDefaults;
 // reads it off the UI thread.
 class TrustedTime {
  public:
-  // The clocks and the planning must outlive it.
-  TrustedTime(ZuveziDefaults& defaults, const Clock& clock, const BootClock& boot, const PlanningLink& planning);
+  // The clocks and the routines must outlive it.
+  TrustedTime(ZuveziDefaults& defaults, const Clock& clock, const BootClock& boot, RoutineLockSource& routines);
   TrustedTime(const TrustedTime&) = delete;
   TrustedTime& operator=(const TrustedTime&) = delete;
 
@@ -35,7 +35,7 @@ class TrustedTime {
   const BootClock& boot_;
   // Asked whether a weekly routine locks: a lock in force is what the
   // clock guards.
-  const PlanningLink& planning_;
+  RoutineLockSource& routines_;
 };
 
 }  // namespace vamsu::lock

@@ -6,18 +6,15 @@
 
 #include "lock/core/LockNames.h"
 #include "lock/core/PlanningLink.h"
-#include "lock/core/Selection.h"
 #include "lock/core/SessionEnd.h"
 #include "lock/core/SessionStore.h"
-#include "lock/core/Touchpoints.h"
 #include "lock/core/ZuveziDefaults.h"
 #include "lock/core/ZuveziKeys.h"
 
 namespace vamsu::lock {
 
-WeeklyRoutines::WeeklyRoutines(ZuveziDefaults& defaults, Touchpoints& touchpoints, Selection& selection,
-                               SessionEnd& ending, PlanningLink& planning)
-    : defaults_(defaults), touchpoints_(touchpoints), selection_(selection), ending_(ending), planning_(planning) {}
+WeeklyRoutines::WeeklyRoutines(ZuveziDefaults& defaults, SessionEnd& ending, PlanningLink& planning)
+    : defaults_(defaults), ending_(ending), planning_(planning) {}
 
 std::string_view WeeklyRoutines::refusalText(RoutineRefusal refusal) {
   switch (refusal) {
@@ -31,16 +28,11 @@ std::string_view WeeklyRoutines::refusalText(RoutineRefusal refusal) {
   return "ongeldig";
 }
 
-std::vector<Routine> WeeklyRoutines::routines() const {
-  const std::optional<PrefValue> stored = defaults_.value(keys::routines.name);
-  return Routine::list(stored ? &*stored : nullptr);
-}
+std::vector<Routine> WeeklyRoutines::routines() const { return routines(defaults_); }
 
-bool WeeklyRoutines::routinesCanLock() {
-  if (touchpoints_.known().empty() && !Touchpoints::cameraPaired()) return false;
-  const FamilyActivitySelection chosen = selection_.selection();
-  return !chosen.empty() && chosen.applicationTokens.size() <= shieldLimit &&
-         chosen.webDomainTokens.size() <= shieldLimit;
+std::vector<Routine> WeeklyRoutines::routines(const ZuveziDefaults& defaults) {
+  const std::optional<PrefValue> stored = defaults.value(keys::routines.name);
+  return Routine::list(stored ? &*stored : nullptr);
 }
 
 std::optional<WeeklyRoutines::RoutineRefusal> WeeklyRoutines::saveRoutines(const std::vector<Routine>& next, Date now) {
@@ -99,21 +91,6 @@ std::optional<WeeklyRoutines::RoutineRefusal> WeeklyRoutines::setRoutine(std::in
   if (index < 0 || index >= static_cast<std::int64_t>(list.size())) return RoutineRefusal::invalid;
   list[static_cast<std::size_t>(index)].on = on;
   return saveRoutines(list, now);
-}
-
-std::optional<std::string> WeeklyRoutines::routineTrouble(Date now) {
-  const std::vector<Routine> list = routines();
-  if (std::none_of(list.begin(), list.end(), [](const Routine& r) { return r.counts(); })) return std::nullopt;
-  if (touchpoints_.known().empty() && !Touchpoints::cameraPaired()) return "tikpunt";
-  const FamilyActivitySelection chosen = selection_.selection();
-  if (chosen.empty() || chosen.applicationTokens.size() > shieldLimit || chosen.webDomainTokens.size() > shieldLimit) {
-    return "apps";
-  }
-  if (defaults_.flag(keys::routinesScheduleFailed)) return "rooster";
-  if (!planning_.routineLock(now) || !planning_.routineLock(now + Seconds(30))) return std::nullopt;
-  const Shielded blocked = planning_.shielded();
-  if (blocked.apps + blocked.categories + blocked.sites == 0) return "slot";
-  return std::nullopt;
 }
 
 }  // namespace vamsu::lock

@@ -1,24 +1,21 @@
 #include "lock/core/ZuveziCore.h"
 
-#include <mutex>
-
-#include "platform/paths/AppPaths.h"
-
 namespace vamsu::lock {
 
-ZuveziCore& ZuveziCore::shared() {
-  static std::once_flag once;
-  static ZuveziCore* instance = nullptr;
-  std::call_once(once, [] { instance = new ZuveziCore(); });
-  return *instance;
-}
+ZuveziCore::ZuveziCore(ZuveziDefaults& preferences, const Clock& clock, const BootClock& boot, LockPlanning& planning)
+    : ZuveziCore(nullptr, &preferences, clock, boot, &planning) {}
 
-ZuveziCore::ZuveziCore()
-    : ZuveziCore(AppPaths::groupPreferencesFile(), Clock::system(), BootClock::system()) {}
+ZuveziCore::ZuveziCore(QString preferencesFile, const Clock& clock, const BootClock& boot, LockPlanning& planning)
+    : ZuveziCore(std::make_unique<ZuveziDefaults>(std::move(preferencesFile)), nullptr, clock, boot, &planning) {}
 
 ZuveziCore::ZuveziCore(QString preferencesFile, const Clock& clock, const BootClock& boot)
-    : defaults(std::move(preferencesFile)),
-      planning(defaults),
+    : ZuveziCore(std::make_unique<ZuveziDefaults>(std::move(preferencesFile)), nullptr, clock, boot, nullptr) {}
+
+ZuveziCore::ZuveziCore(std::unique_ptr<ZuveziDefaults> own, ZuveziDefaults* shared, const Clock& clock,
+                       const BootClock& boot, LockPlanning* given)
+    : ownDefaults_(std::move(own)),
+      defaults(ownDefaults_ ? *ownDefaults_ : *shared),
+      planning(defaults, given),
       trusted(defaults, clock, boot, planning),
       running(defaults),
       next(defaults),
@@ -30,7 +27,7 @@ ZuveziCore::ZuveziCore(QString preferencesFile, const Clock& clock, const BootCl
       meal(defaults, ending, planning),
       followed(defaults, trusted, selected, ending, planning),
       emergency(defaults, touchpoints, ending, planning),
-      weekly(defaults, touchpoints, selected, ending, planning),
+      weekly(defaults, ending, planning),
       app(defaults, touchpoints, selected, ending, breaks, life, planning),
       taps(defaults, next, touchpoints, selected, ending, life, followed, planning),
       lockState(defaults, touchpoints, selected, ending, meal, followed, planning) {}
@@ -38,8 +35,6 @@ ZuveziCore::ZuveziCore(QString preferencesFile, const Clock& clock, const BootCl
 bool ZuveziCore::cameraPaired() { return Touchpoints::cameraPaired(); }
 void ZuveziCore::setCameraPaired(PairedTest test) { Touchpoints::setCameraPaired(test); }
 std::string_view ZuveziCore::refusalText(RoutineRefusal refusal) { return WeeklyRoutines::refusalText(refusal); }
-
-void ZuveziCore::setPlanning(LockPlanning* installed) { planning.install(installed); }
 
 Date ZuveziCore::trustedNow() { return trusted.trustedNow(); }
 
@@ -160,6 +155,6 @@ std::optional<std::string> ZuveziCore::choose(const FamilyActivitySelection& cho
 
 QFuture<void> ZuveziCore::nextPlanning() { return planning.nextPlanning(); }
 void ZuveziCore::ensureScheduled(Date now) { planning.ensureScheduled(now); }
-std::optional<RoutineLock> ZuveziCore::routineLock(Date now) const { return planning.routineLock(now); }
+std::optional<RoutineLock> ZuveziCore::routineLock(Date now) { return planning.routineLock(now); }
 
 }  // namespace vamsu::lock

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,27 +40,33 @@
 
 namespace vamsu::lock {
 
-// The lock engine: one per process. It keeps no session in memory; a lock
-// session is only its keys in the lock preferences, reread by every
-// operation, so it outlives the process that started it.
+// The lock engine: one per process (`sharedCore`, with the process's
+// planning). It keeps no session in memory; a lock session is only its keys
+// in the lock preferences, reread by every operation, so it outlives the
+// process that started it.
 //
 // The engine is made of parts, each with the keys it owns and the narrow
 // references it works through, made in the order below: a part knows only
-// the parts above it, so none waits for a later one. This class makes them
-// and passes the lock channel's entries on to them; it keeps nothing of its
-// own.
+// the parts above it, so none waits for a later one. The planning comes
+// first: it is given to the engine when the engine is made and needs nothing
+// of it. This class makes the parts and passes the lock channel's entries on
+// to them; it keeps nothing of its own.
 //
 // Operations run on the UI thread. The preferences may also be read and
 // written from other threads (the notification planning does); each key is
 // read and written whole, and the last writer of a key wins.
 class ZuveziCore {
  public:
-  // The one engine of this process, made on first use, also when several
-  // threads ask at once. It is never destroyed.
-  static ZuveziCore& shared();
-
-  // An engine over the given preferences file and clocks; tests make their
-  // own. The clocks must outlive the engine.
+  // An engine over the lock preferences, planned by the given planning,
+  // which works on the same preferences. The preferences, the clocks and
+  // the planning must outlive the engine.
+  ZuveziCore(ZuveziDefaults& preferences, const Clock& clock, const BootClock& boot, LockPlanning& planning);
+  // An engine over a preferences file of its own; tests make their own,
+  // with a planning of theirs.
+  ZuveziCore(QString preferencesFile, const Clock& clock, const BootClock& boot, LockPlanning& planning);
+  // An engine without a planning: nothing is armed, shielded or noticed,
+  // and no weekly routine locks. For a process that only reads or changes
+  // the stored session.
   ZuveziCore(QString preferencesFile, const Clock& clock, const BootClock& boot);
   ZuveziCore(const ZuveziCore&) = delete;
   ZuveziCore& operator=(const ZuveziCore&) = delete;
@@ -78,11 +85,6 @@ class ZuveziCore {
   static bool cameraPaired();
   static void setCameraPaired(PairedTest test);
   static std::string_view refusalText(RoutineRefusal refusal);
-
-  // Installs the lock planning, once, before the engine is used; it must
-  // outlive the engine. Without it nothing is armed, shielded or noticed,
-  // and no weekly routine locks.
-  void setPlanning(LockPlanning* planning);
 
   // --- The lock channel's entries, each passed on to its part.
 
@@ -144,13 +146,20 @@ class ZuveziCore {
 
   QFuture<void> nextPlanning();
   void ensureScheduled(Date now);
-  std::optional<RoutineLock> routineLock(Date now) const;
+  std::optional<RoutineLock> routineLock(Date now);
 
+ private:
+  // The preferences when the engine opened them itself.
+  std::unique_ptr<ZuveziDefaults> ownDefaults_;
+
+ public:
   // --- The parts, in the order they are made.
 
-  // The app group's lock preferences: the whole lock state.
-  ZuveziDefaults defaults;
-  // The road to the lock planning, and the activities the engine arms.
+  // The app group's lock preferences: the whole lock state, shared with the
+  // planning.
+  ZuveziDefaults& defaults;
+  // The road to the lock planning given to the engine, and the activities
+  // the engine arms.
   PlanningLink planning;
   // The trusted now: "zuvezi.klok." anchor and skew.
   TrustedTime trusted;
@@ -184,7 +193,8 @@ class ZuveziCore {
   LockState lockState;
 
  private:
-  ZuveziCore();
+  ZuveziCore(std::unique_ptr<ZuveziDefaults> own, ZuveziDefaults* shared, const Clock& clock, const BootClock& boot,
+             LockPlanning* planning);
 };
 
 }  // namespace vamsu::lock

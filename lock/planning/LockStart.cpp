@@ -1,20 +1,33 @@
 #include "lock/planning/LockStart.h"
 
 #include "lock/core/ZuveziCore.h"
+#include "lock/planning/ActivityMonitor.h"
 #include "lock/planning/ZuveziPlanning.h"
+#include "platform/boot/BootClock.h"
+#include "platform/paths/AppPaths.h"
 #include "platform/time/Clock.h"
 #include "platform/time/MomentTimers.h"
 
 namespace vamsu::lock {
+namespace {
+
+ZuveziDefaults& sharedPreferences() {
+  static ZuveziDefaults* preferences = new ZuveziDefaults(AppPaths::groupPreferencesFile());
+  return *preferences;
+}
+
+}  // namespace
 
 void registerLockPlanning(ZuveziCore& core, ZuveziPlanning& planning, LockBlocker* blocker) {
-  planning.center.started = [&core, &planning](const DeviceActivityName& name) {
-    planning.intervalStarted(name);
-    planning.removalSafetyNet(core.trustedNow());
+  ActivityMonitor monitor(core.defaults, core.trusted, core.running, core.ending, core.followed, planning,
+                          planning.store);
+  planning.center.started = [monitor, &core](const DeviceActivityName& name) mutable {
+    monitor.intervalStarted(name);
+    monitor.removalSafetyNet(core.trustedNow());
   };
-  planning.center.ended = [&core, &planning](const DeviceActivityName& name) {
-    planning.intervalEnded(name);
-    planning.removalSafetyNet(core.trustedNow());
+  planning.center.ended = [monitor, &core](const DeviceActivityName& name) mutable {
+    monitor.intervalEnded(name);
+    monitor.removalSafetyNet(core.trustedNow());
   };
   planning.settings.onChange = [&planning, blocker](ManagedSettingsStore&) {
     if (!blocker) return;
@@ -30,14 +43,21 @@ void registerLockPlanning(ZuveziCore& core, ZuveziPlanning& planning, LockBlocke
     }
     blocker->apply(apps, domains);
   };
-  planning.reapplyShieldIfNeeded(core.trustedNow());
+  monitor.reapplyShieldIfNeeded(core.trustedNow());
   planning.ensureScheduled(core.trustedNow());
   core.applyLead(std::nullopt);
 }
 
 ZuveziPlanning& sharedPlanning() {
-  static ZuveziPlanning* planning = new ZuveziPlanning(ZuveziCore::shared(), Clock::system(), MomentTimers::system());
+  static ZuveziPlanning* planning =
+      new ZuveziPlanning(sharedPreferences(), Clock::system(), BootClock::system(), MomentTimers::system());
   return *planning;
+}
+
+ZuveziCore& sharedCore() {
+  static ZuveziCore* core =
+      new ZuveziCore(sharedPreferences(), Clock::system(), BootClock::system(), sharedPlanning());
+  return *core;
 }
 
 }  // namespace vamsu::lock

@@ -1,11 +1,15 @@
 // The routines' side of the planning: the routine lock in force, the pause
 // after a release, one repeating activity per counting routine, and the
 // routine keys of the lock state.
+#include <algorithm>
 #include <cmath>
 
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/Selection.h"
+#include "lock/core/WeeklyRoutines.h"
+#include "lock/core/ZuveziKeys.h"
 #include "lock/planning/ZuveziPlanning.h"
 #include "lock/rules/Calendar.h"
+#include "lock/rules/MergeShield.h"
 #include "lock/rules/WallClock.h"
 #include "platform/json/Json.h"
 
@@ -41,7 +45,7 @@ std::optional<std::int64_t> earliestBegin(const std::vector<Routine>& routines, 
 }  // namespace
 
 std::optional<RoutineLock> ZuveziPlanning::routineLock(Date now) {
-  const ZuveziDefaults::Snapshot stored = core_.defaults.snapshot();
+  const ZuveziDefaults::Snapshot stored = defaults_.snapshot();
   const std::optional<PrefValue> list = stored.value(keys::routines.name);
   const std::vector<Routine> routines = Routine::list(list ? &*list : nullptr);
   if (routines.empty()) return std::nullopt;
@@ -52,22 +56,44 @@ std::optional<RoutineLock> ZuveziPlanning::routineLock(Date now) {
   std::optional<RoutineLock> lock = Routine::lock(routines, stored.get(keys::routinesSaved),
                                                   stored.get(keys::routinesPause), paused, true, now,
                                                   Calendar::current());
-  if (!lock || !core_.weekly.routinesCanLock()) return std::nullopt;
+  if (!lock || !routinesCanLock()) return std::nullopt;
   return lock;
+}
+
+bool ZuveziPlanning::routinesCanLock() {
+  if (touchpoints_.known().empty() && !Touchpoints::cameraPaired()) return false;
+  const FamilyActivitySelection chosen = Selection::selection(defaults_);
+  return !chosen.empty() && chosen.applicationTokens.size() <= shieldLimit &&
+         chosen.webDomainTokens.size() <= shieldLimit;
+}
+
+std::optional<std::string> ZuveziPlanning::routineTrouble(Date now) {
+  const std::vector<Routine> list = WeeklyRoutines::routines(defaults_);
+  if (std::none_of(list.begin(), list.end(), [](const Routine& r) { return r.counts(); })) return std::nullopt;
+  if (touchpoints_.known().empty() && !Touchpoints::cameraPaired()) return "tikpunt";
+  const FamilyActivitySelection chosen = Selection::selection(defaults_);
+  if (chosen.empty() || chosen.applicationTokens.size() > shieldLimit || chosen.webDomainTokens.size() > shieldLimit) {
+    return "apps";
+  }
+  if (defaults_.flag(keys::routinesScheduleFailed)) return "rooster";
+  if (!routineLock(now) || !routineLock(now + Seconds(30))) return std::nullopt;
+  const Shielded blocked = shielded();
+  if (blocked.apps + blocked.categories + blocked.sites == 0) return "slot";
+  return std::nullopt;
 }
 
 void ZuveziPlanning::pauseRoutines(Date now) {
   PrefList counting;
-  for (const Routine& r : core_.weekly.routines()) {
+  for (const Routine& r : WeeklyRoutines::routines(defaults_)) {
     if (r.counts()) counting.emplace_back(r.stored());
   }
   ZuveziDefaults::Changes c;
   c.set(keys::routinesPause, now).set(keys::routinesPausedFrom, std::move(counting));
-  core_.defaults.commit(std::move(c));
+  defaults_.commit(std::move(c));
 }
 
 std::optional<Date> ZuveziPlanning::nextRoutineBegin(Date after) {
-  const std::optional<std::int64_t> b = earliestBegin(core_.weekly.routines(), floorSeconds(after));
+  const std::optional<std::int64_t> b = earliestBegin(WeeklyRoutines::routines(defaults_), floorSeconds(after));
   if (!b) return std::nullopt;
   return dateFromSeconds(static_cast<double>(*b));
 }
@@ -86,7 +112,7 @@ bool ZuveziPlanning::sameTimes(const DeviceActivitySchedule& a, const DeviceActi
 
 void ZuveziPlanning::syncRoutineSchedules(bool deep) {
   std::map<DeviceActivityName, DeviceActivitySchedule> wanted;
-  const std::vector<Routine> routines = core_.weekly.routines();
+  const std::vector<Routine> routines = WeeklyRoutines::routines(defaults_);
   for (std::size_t i = 0; i < routines.size(); ++i) {
     if (!routines[i].counts()) continue;
     wanted.emplace(DeviceActivityName{std::string(kRoutinePrefix) + std::to_string(i)}, routineSchedule(routines[i]));
@@ -111,16 +137,16 @@ void ZuveziPlanning::syncRoutineSchedules(bool deep) {
     if (!center.startMonitoring(name, schedule)) failed = true;
   }
   if (failed) {
-    core_.defaults.set(keys::routinesScheduleFailed, true);
-  } else if (core_.defaults.exists(keys::routinesScheduleFailed.name)) {
-    core_.defaults.remove(keys::routinesScheduleFailed.name);
+    defaults_.set(keys::routinesScheduleFailed, true);
+  } else if (defaults_.exists(keys::routinesScheduleFailed.name)) {
+    defaults_.remove(keys::routinesScheduleFailed.name);
   }
 }
 
 Json ZuveziPlanning::routineState(Date now) {
   Json map = Json::object();
-  if (core_.defaults.list(keys::routines).empty()) return map;
-  const std::vector<Routine> routines = core_.weekly.routines();
+  if (defaults_.list(keys::routines).empty()) return map;
+  const std::vector<Routine> routines = WeeklyRoutines::routines(defaults_);
   Json list = Json::array();
   for (const Routine& r : routines) {
     Json entry = {{"begin", r.begin}};
@@ -142,7 +168,7 @@ Json ZuveziPlanning::routineState(Date now) {
   if (const std::optional<std::int64_t> next = earliestBegin(routines, floorSeconds(now))) {
     map["routineVolgende"] = millis(static_cast<double>(*next));
   }
-  if (std::optional<std::string> trouble = core_.weekly.routineTrouble(now)) map["routineFout"] = std::move(*trouble);
+  if (std::optional<std::string> trouble = routineTrouble(now)) map["routineFout"] = std::move(*trouble);
   return map;
 }
 

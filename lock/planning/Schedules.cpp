@@ -1,10 +1,9 @@
-// The session's activities: what is registered with the centre, and what
-// their beginnings and ends mean for the session.
+// The session's activities: what is registered with the centre.
 #include <QDateTime>
 
-#include <charconv>
-
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/Breaks.h"
+#include "lock/core/LockNames.h"
+#include "lock/core/ZuveziKeys.h"
 #include "lock/planning/ZuveziPlanning.h"
 
 namespace vamsu::lock {
@@ -20,7 +19,7 @@ constexpr std::string_view kSessionPrefix = "vamsu.";
 }  // namespace
 
 void ZuveziPlanning::scheduleBlock(std::int64_t n, Date start, Date now) {
-  const ZuveziRules rules = core_.running.rules();
+  const ZuveziRules rules = running_.rules();
   if (rules.blockMinutes() <= 0) return;
   const Date blockStart =
       start + Seconds(static_cast<double>(n * (rules.blockMinutes() + rules.pauseMinutes()) * 60));
@@ -30,19 +29,25 @@ void ZuveziPlanning::scheduleBlock(std::int64_t n, Date start, Date now) {
   // reports its beginning at once.
   if (blockStart <= now) begin = earlier(blockStart, now - Seconds(60));
   const Date end = blockStart + Seconds(static_cast<double>(rules.blockMinutes() * 60));
-  core_.planning.arm(std::string(names::blockPrefix) + std::to_string(n), begin, end, now);
+  arm(std::string(names::blockPrefix) + std::to_string(n), begin, end, now);
 }
 
 void ZuveziPlanning::scheduleCap(Date start, Date now) {
   const Date cap = start + Seconds(kCapSeconds);
-  if (cap > now + Seconds(60)) core_.planning.arm(names::capName, cap - Seconds(kLeadSeconds), cap, now);
+  if (cap > now + Seconds(60)) arm(names::capName, cap - Seconds(kLeadSeconds), cap, now);
 }
 
 void ZuveziPlanning::scheduleEnd(Date now) {
-  const std::optional<Session> session = core_.running.session();
+  const std::optional<Session> session = running_.session();
   if (!session) return;
-  if (const std::optional<Date> at = core_.running.rules().endToPlan(*session, now)) {
-    core_.planning.arm(names::endName, *at - Seconds(kLeadSeconds), *at, now);
+  if (const std::optional<Date> at = running_.rules().endToPlan(*session, now)) {
+    arm(names::endName, *at - Seconds(kLeadSeconds), *at, now);
+  }
+}
+
+void ZuveziPlanning::armBreakEnd(Date now) {
+  if (const auto interval = Breaks::breakEndInterval(defaults_.snapshot(), now)) {
+    arm(names::breakName, interval->first, interval->second, now);
   }
 }
 
@@ -62,29 +67,29 @@ void ZuveziPlanning::stopMonitoring() {
     if (name.rawValue.starts_with(kSessionPrefix)) names.push_back(std::move(name));
   }
   if (!names.empty()) center.stopMonitoring(names, false);
-  core_.defaults.remove(keys::planFailed.name);
+  defaults_.remove(keys::planFailed.name);
 }
 
 void ZuveziPlanning::markPlanned() {
-  const double skew = core_.defaults.get(keys::clockSkew).value_or(0);
+  const double skew = defaults_.get(keys::clockSkew).value_or(0);
   const std::int64_t zone = QDateTime::fromMSecsSinceEpoch(wall_.nowMillis()).offsetFromUtc();
   ZuveziDefaults::Changes changes;
   changes.set(keys::clockPlanned, skew).set(keys::clockZone, zone);
-  core_.defaults.commit(std::move(changes));
+  defaults_.commit(std::move(changes));
 }
 
 std::int64_t ZuveziPlanning::currentBlock(Date start, Date now) const {
-  const Phase phase = core_.running.rules().phase(start, now);
+  const Phase phase = running_.rules().phase(start, now);
   return phase.isPause() ? phase.index + 1 : phase.index;
 }
 
 void ZuveziPlanning::ensureScheduled(Date now) {
-  if (!core_.defaults.flag(keys::active)) return;
-  const std::optional<Date> start = core_.running.start();
+  if (!defaults_.flag(keys::active)) return;
+  const std::optional<Date> start = running_.start();
   if (!start) return;
-  const ZuveziRules rules = core_.running.rules();
+  const ZuveziRules rules = running_.rules();
 
-  if (core_.defaults.flag(keys::planFailed) || core_.trusted.clockMoved()) {
+  if (defaults_.flag(keys::planFailed) || trusted_.clockMoved()) {
     markPlanned();
     stopMonitoring();
     if (rules.blockMinutes() > 0) {
@@ -94,7 +99,7 @@ void ZuveziPlanning::ensureScheduled(Date now) {
     }
     scheduleCap(*start, now);
     scheduleEnd(now);
-    core_.breaks.scheduleBreakEnd(now);
+    armBreakEnd(now);
     return;
   }
 
@@ -117,7 +122,7 @@ void ZuveziPlanning::ensureScheduled(Date now) {
     blocks = kStart < *start + Seconds(kCapSeconds);
   }
   cap = cap && *start + Seconds(kCapSeconds) > now + Seconds(60);
-  const std::optional<Session> session = core_.running.session();
+  const std::optional<Session> session = running_.session();
   end = end && session && rules.endToPlan(*session, now).has_value();
   breakEnd = breakEnd && session && rules.breakEndToPlan(*session, now).has_value();
   if (blocks) {
@@ -126,85 +131,7 @@ void ZuveziPlanning::ensureScheduled(Date now) {
   }
   if (cap) scheduleCap(*start, now);
   if (end) scheduleEnd(now);
-  if (breakEnd) core_.breaks.scheduleBreakEnd(now);
-}
-
-std::optional<std::int64_t> ZuveziPlanning::blockIndex(const DeviceActivityName& name) {
-  const std::string_view raw = name.rawValue;
-  if (!raw.starts_with(names::blockPrefix)) return std::nullopt;
-  std::string_view rest = raw.substr(names::blockPrefix.size());
-  bool negative = false;
-  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
-    negative = rest.front() == '-';
-    rest.remove_prefix(1);
-  }
-  if (rest.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-  if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
-  return negative ? -value : value;
-}
-
-void ZuveziPlanning::intervalStarted(const DeviceActivityName& name) {
-  if (name.rawValue == names::followName) return;
-  const Date now = core_.trusted.trustedNow();
-  core_.ending.recover(now);
-  const ZuveziRules rules = core_.running.rules();
-  const std::optional<Session> session = core_.running.session();
-  bool settled = false;
-  if (blockIndex(name) && rules.locksAtBlockStart(session, now)) {
-    settle(true, now);
-    settled = true;
-  } else if (name.rawValue == names::breakName && session &&
-             rules.intervalEnded(Interval::breakEnd(), *session, now).get<IntervalEnd::Relock>()) {
-    settle(true, now);
-    settled = true;
-  }
-  if (!settled && routinesStored()) settle(now, true);
-  if (core_.trusted.clockMoved()) ensureScheduled(now);
-}
-
-void ZuveziPlanning::intervalEnded(const DeviceActivityName& name) {
-  const Date now = core_.trusted.trustedNow();
-  if (name.rawValue == names::followName) {
-    core_.followed.followEnded(now);
-    return;
-  }
-  core_.ending.recover(now);
-  const std::optional<Session> session = core_.running.session();
-  const std::optional<Interval> which = interval(name.rawValue);
-  if (session && which) {
-    const ZuveziRules rules = core_.running.rules();
-    const IntervalEnd outcome = rules.intervalEnded(*which, *session, now);
-    if (const auto* finish = outcome.get<IntervalEnd::Finish>()) {
-      core_.ending.finish(finish->at, false, true);
-    } else if (const auto* done = outcome.get<IntervalEnd::BlockDone>()) {
-      if (done->unlock) settle(false, now);
-      scheduleBlock(done->plan, session->start + Seconds(rules.breakSeconds(*session, now)), now);
-    } else if (outcome.get<IntervalEnd::Release>()) {
-      settle(false, now);
-    } else if (outcome.get<IntervalEnd::Relock>()) {
-      settle(true, now);
-    }
-  }
-  if (routinesStored()) settle(now, true);
-  if (core_.trusted.clockMoved()) ensureScheduled(now);
-}
-
-void ZuveziPlanning::removalSafetyNet(Date now) {
-  core_.ending.recover(now);
-  if (!core_.running.session() || !core_.defaults.flag(keys::blockRemoval)) store.application.denyAppRemoval.reset();
-}
-
-void ZuveziPlanning::reapplyShieldIfNeeded(Date now) {
-  core_.ending.recover(now);
-  ensureScheduled(now);
-  if (core_.running.rules().shieldWanted(core_.running.session(), std::nullopt, now)) settle(true, now);
-  if (routinesStored()) {
-    if (!names::inExtension) syncRoutineSchedules(true);
-    settle(now, false);
-  }
-  removalSafetyNet(now);
+  if (breakEnd) armBreakEnd(now);
 }
 
 }  // namespace vamsu::lock

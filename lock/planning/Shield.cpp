@@ -2,7 +2,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/Selection.h"
+#include "lock/core/ZuveziKeys.h"
 #include "lock/planning/ZuveziPlanning.h"
 
 namespace vamsu::lock {
@@ -23,12 +24,12 @@ std::optional<std::string> storedId(const std::optional<QByteArray>& data) {
 }  // namespace
 
 std::optional<ApplicationToken> ZuveziPlanning::selfToken() const {
-  if (auto id = storedId(core_.defaults.get(keys::ownApp))) return ApplicationToken{std::move(*id)};
+  if (auto id = storedId(defaults_.get(keys::ownApp))) return ApplicationToken{std::move(*id)};
   return std::nullopt;
 }
 
 std::optional<ActivityCategoryToken> ZuveziPlanning::selfCategory() const {
-  if (auto id = storedId(core_.defaults.get(keys::ownCategory))) return ActivityCategoryToken{std::move(*id)};
+  if (auto id = storedId(defaults_.get(keys::ownCategory))) return ActivityCategoryToken{std::move(*id)};
   return std::nullopt;
 }
 
@@ -64,8 +65,8 @@ void ZuveziPlanning::shield(bool session, bool routine) {
     old->dateAndTime.requireAutomaticDateAndTime.reset();
   }
   if (session || routine) {
-    FamilyActivitySelection selection = core_.selected.selection();
-    if (session && core_.defaults.flag(keys::blockRemoval)) {
+    FamilyActivitySelection selection = Selection::selection(defaults_);
+    if (session && defaults_.flag(keys::blockRemoval)) {
       store.application.denyAppRemoval = true;
     } else {
       store.application.denyAppRemoval.reset();
@@ -78,7 +79,7 @@ void ZuveziPlanning::shield(bool session, bool routine) {
   }
   clearShield(store);
   store.application.denyAppRemoval.reset();
-  const std::optional<Session> running = core_.defaults.flag(keys::active) ? core_.running.session() : std::nullopt;
+  const std::optional<Session> running = defaults_.flag(keys::active) ? running_.session() : std::nullopt;
   if (running && running->locked()) {
     // A locked session whose apps are free for now.
     store.dateAndTime.requireAutomaticDateAndTime = true;

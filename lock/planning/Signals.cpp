@@ -9,7 +9,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "lock/core/ZuveziCore.h"
+#include "lock/core/MealTable.h"
+#include "lock/core/ZuveziKeys.h"
 #include "lock/planning/Meldingen.h"
 #include "lock/planning/ZuveziPlanning.h"
 #include "lock/rules/L10n.h"
@@ -100,26 +101,26 @@ void ZuveziPlanning::plan() {
   NotificationCenter* center = notifications_.load();
   if (!center) return;
   removePending(*center, lockSignalIds());
-  const std::optional<Date> start = core_.running.start();
-  if (!Meldingen::allowed(*center) || !core_.defaults.flag(keys::active) || !start) return;
+  const std::optional<Date> start = running_.start();
+  if (!Meldingen::allowed(*center) || !defaults_.flag(keys::active) || !start) return;
 
-  const ZuveziRules rules = core_.running.rules();
-  const std::optional<std::string> course = core_.defaults.get(keys::courseName);
+  const ZuveziRules rules = running_.rules();
+  const std::optional<std::string> course = defaults_.get(keys::courseName);
   const Date cap = *start + Seconds(kDay);
-  const std::optional<Session> session = core_.running.session();
+  const std::optional<Session> session = running_.session();
   const double allBreaks = session ? rules.breakSeconds(*session, distantFuture()) : 0;
   std::optional<Date> stopAt;
   if (session && rules.end().isStop()) {
     stopAt = session->start + Seconds(allBreaks + static_cast<double>(rules.end().minutes() * 60));
   }
   const Date until = stopAt ? earlier(*stopAt, cap) : cap;
-  const Date now = core_.trusted.trustedNow();
+  const Date now = trusted_.trustedNow();
   // Time on breaks shifts every later switch.
   const Date origin = session ? session->start + Seconds(allBreaks) : *start;
   const std::vector<Switch> switches = rules.switches(origin, now, until, kMostSwitches);
   const std::optional<Date> endAt = session ? rules.endToPlan(*session, now) : std::nullopt;
   const std::optional<Date> breakEnd = session ? rules.breakEndToPlan(*session, now) : std::nullopt;
-  const std::optional<Date> asked = core_.meal.tableAskAt();
+  const std::optional<Date> asked = MealTable::tableAskAt(defaults_.snapshot());
   const bool tableAsk = asked && *asked > now;
   const double askAfter = tableAsk ? fireAfter(now, *asked) : 0;
 
@@ -133,13 +134,13 @@ void ZuveziPlanning::plan() {
   if (breakEnd) {
     add(*center, {kBreakId, L10n::text("signalBreakOver", "Pauze voorbij, weer op slot"), {}, fireAfter(now, *breakEnd)});
   }
-  const auto unchanged = [this, start] { return core_.defaults.flag(keys::active) && core_.running.start() == start; };
+  const auto unchanged = [this, start] { return defaults_.flag(keys::active) && running_.start() == start; };
   for (std::size_t i = 0; i < switches.size(); ++i) {
     if (!unchanged()) break;
     add(*center, {signalIds()[i], rules.title(switches[i], course), {}, fireAfter(now, switches[i].at)});
   }
   if (endAt) {
-    if (const std::optional<Session> s = core_.running.session()) {
+    if (const std::optional<Session> s = running_.session()) {
       std::optional<std::string> title;
       if (s->table) {
         title = L10n::text("signalTableDone", "Smakelijk gegeten");
@@ -147,7 +148,7 @@ void ZuveziPlanning::plan() {
         const Date focusFrom = s->start + Seconds(rules.breakSeconds(*s, *endAt));
         const auto minutes = static_cast<std::int64_t>(std::round(rules.focusSeconds(focusFrom, *endAt) / 60));
         title = L10n::f("signalFocusDone", "Focus klaar · %ld min", {minutes});
-      } else if (!core_.planning.routineLock(*endAt)) {
+      } else if (!routineLock(*endAt)) {
         title = L10n::text("signalAppsFree", "Apps weer vrij");
       }
       if (title) add(*center, {kEndId, *title, {}, fireAfter(now, *endAt)});

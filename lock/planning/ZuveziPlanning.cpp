@@ -4,9 +4,11 @@
 
 #include <QThreadPool>
 
-#include "lock/core/ZuveziCore.h"
-#include "platform/json/Json.h"
+#include "lock/core/LockNames.h"
+#include "lock/core/PlanningLink.h"
+#include "lock/core/ZuveziKeys.h"
 #include "lock/rules/WallClock.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::lock {
 
@@ -14,7 +16,8 @@ namespace {
 ManagedSettingsStore::Name storeName(std::string_view name) { return {std::string(name)}; }
 }  // namespace
 
-ZuveziPlanning::ZuveziPlanning(ZuveziCore& core, const Clock& wall, MomentTimers& timers)
+ZuveziPlanning::ZuveziPlanning(ZuveziDefaults& preferences, const Clock& wall, const BootClock& boot,
+                               MomentTimers& timers)
     : store(settings.make(storeName(names::storeName))),
       oldStores{},
       followStore([this]() -> ManagedSettingsStore& {
@@ -24,19 +27,22 @@ ZuveziPlanning::ZuveziPlanning(ZuveziCore& core, const Clock& wall, MomentTimers
         return settings.make(storeName(names::followStoreName));
       }()),
       center(wall, timers),
-      core_(core),
+      defaults_(preferences),
+      running_(preferences),
+      touchpoints_(preferences),
+      trusted_(preferences, wall, boot, *this),
       wall_(wall),
       runs_(std::make_unique<QThreadPool>()) {
   runs_->setMaxThreadCount(1);
-  core_.setPlanning(this);
 }
 
-ZuveziPlanning::~ZuveziPlanning() {
-  waitForRuns();
-  core_.setPlanning(nullptr);
-}
+ZuveziPlanning::~ZuveziPlanning() { waitForRuns(); }
 
-bool ZuveziPlanning::routinesStored() const { return !core_.defaults.list(keys::routines).empty(); }
+bool ZuveziPlanning::routinesStored() const { return !defaults_.list(keys::routines).empty(); }
+
+void ZuveziPlanning::arm(std::string_view name, Date from, Date until, Date now) {
+  armOneShot(defaults_, *this, name, from, until, now);
+}
 
 void ZuveziPlanning::stopActivity(std::string_view name) {
   center.stopMonitoring({DeviceActivityName{std::string(name)}}, false);
@@ -47,8 +53,8 @@ void ZuveziPlanning::settle(bool session, Date now) { shield(session, routineLoc
 void ZuveziPlanning::settle(Date now, bool signal) {
   const std::optional<RoutineLock> soon = routineLock(now + Seconds(30));
   const std::optional<RoutineLock> current = signal ? soon : routineLock(now);
-  const std::optional<Session> session = core_.running.session();
-  const ZuveziRules rules = core_.running.rules();
+  const std::optional<Session> session = running_.session();
+  const ZuveziRules rules = running_.rules();
   const std::optional<bool> decision = rules.shieldToSet(session, current, soon, now);
   if (!decision) return;
   if (*decision) {

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "lock/core/LockPlanning.h"
+#include "lock/core/SessionStore.h"
+#include "lock/core/Touchpoints.h"
+#include "lock/core/TrustedTime.h"
+#include "lock/core/ZuveziDefaults.h"
 #include "lock/screentime/DeviceActivity.h"
 #include "lock/screentime/FamilyActivitySelection.h"
 #include "lock/screentime/ManagedSettingsStore.h"
@@ -18,6 +22,7 @@
 class QThreadPool;
 
 namespace vamsu {
+class BootClock;
 class Clock;
 class MomentTimers;
 class NotificationCenter;
@@ -25,22 +30,28 @@ class NotificationCenter;
 
 namespace vamsu::lock {
 
-class ZuveziCore;
 struct Routine;
 
 // The lock's time side and its shield. A running session is carried by a few
 // one-shot activities in the centre: its blocks (two at a time), the 24-hour
-// cap, the end its rule sets and the end of a break. When one begins or ends
-// the session rules decide, from the stored session and the trusted time,
-// whether to lock, free, end or re-lock. Nothing here is stored beyond a few
-// preference keys: every start of the process plans again from the session.
+// cap, the end its rule sets and the end of a break. What their beginnings and
+// ends mean for the session is the `ActivityMonitor`'s to say. Nothing here
+// is stored beyond a few preference keys: every start of the process plans
+// again from the session.
+//
+// The planning is made before its engine and is given to it. It reads the
+// lock state from the preferences alone, through views of its own (the
+// running session, the touchpoints, the trusted time), so it needs nothing
+// of the engine.
 //
 // Moments are trusted time; the centre runs on the device clock, so they are
 // shifted by the stored skew on the way in. Runs on the UI thread.
 class ZuveziPlanning final : public LockPlanning {
  public:
-  // Installs itself on the engine; both must outlive each other's use.
-  ZuveziPlanning(ZuveziCore& core, const Clock& wall, MomentTimers& timers);
+  // A planning over the lock preferences, on the wall and boot clocks its
+  // engine runs on; the centre's timers are `timers`. All must outlive the
+  // planning, which must outlive its engine.
+  ZuveziPlanning(ZuveziDefaults& preferences, const Clock& wall, const BootClock& boot, MomentTimers& timers);
   ~ZuveziPlanning() override;
   ZuveziPlanning(const ZuveziPlanning&) = delete;
   ZuveziPlanning& operator=(const ZuveziPlanning&) = delete;
@@ -82,13 +93,13 @@ class ZuveziPlanning final : public LockPlanning {
   // Waits for the runs asked for so far, answering the centre meanwhile.
   void waitForRuns();
 
-  // --- The centre's callbacks and the start of the process.
+  // --- The routines.
 
-  void intervalStarted(const DeviceActivityName& name);
-  void intervalEnded(const DeviceActivityName& name);
-  // Keeps the app-removal flag cleared unless a session asks for it.
-  void removalSafetyNet(Date now);
-  void reapplyShieldIfNeeded(Date now);
+  // Why the routines cannot lock: "tikpunt", "apps", "rooster" or "slot".
+  std::optional<std::string> routineTrouble(Date now);
+  // Whether a touchpoint is there and the selection can be shielded, the
+  // two conditions under which a routine may lock at all.
+  bool routinesCanLock();
 
   // --- The shield.
 
@@ -103,9 +114,6 @@ class ZuveziPlanning final : public LockPlanning {
   // Whether two schedules repeat alike at the same times of day; a missing
   // second counts as 0.
   static bool sameTimes(const DeviceActivitySchedule& a, const DeviceActivitySchedule& b);
-
-  // The block number of a "vamsu.blok." name.
-  static std::optional<std::int64_t> blockIndex(const DeviceActivityName& name);
 
   // The engine's stores (the session's own, seven older ones, the followed
   // lock's) and its activity centre: one set per engine.
@@ -123,11 +131,20 @@ class ZuveziPlanning final : public LockPlanning {
   ManagedSettingsStore& named(std::string_view name);
   // The four shield fields to none.
   static void clearShield(ManagedSettingsStore& store);
+  void arm(std::string_view name, Date from, Date until, Date now);
+  // The end of the running break, as the engine arms it.
+  void armBreakEnd(Date now);
 
   // One planning run of the signals, on the runs' thread.
   void plan();
 
-  ZuveziCore& core_;
+  // The lock preferences, shared with the engine, and the planning's own
+  // views of them: the trusted time asks this planning whether a routine
+  // locks, as the engine's does.
+  ZuveziDefaults& defaults_;
+  const SessionStore running_;
+  Touchpoints touchpoints_;
+  TrustedTime trusted_;
   const Clock& wall_;
   std::atomic<NotificationCenter*> notifications_{nullptr};
   // One thread: the runs go in the order asked, never two at a time.

@@ -111,8 +111,9 @@ class CameraTouchOnTheWindow : public ::testing::Test {
   const QString group = configFile(AppPaths::groupPreferencesFile);
   const QString standardFile = configFile(AppPaths::standardPreferencesFile);
   testing::FakeNotificationCenter center;
-  lock::ZuveziCore core{group, Clock::system(), BootClock::system()};
-  lock::ZuveziPlanning planning{core, Clock::system(), MomentTimers::system()};
+  lock::ZuveziDefaults preferences{group};
+  lock::ZuveziPlanning planning{preferences, Clock::system(), BootClock::system(), MomentTimers::system()};
+  lock::ZuveziCore core{preferences, Clock::system(), BootClock::system(), planning};
   LeapingClock clock;
   Messenger messenger;
   PreferenceStore standard{standardFile};

@@ -66,8 +66,9 @@ class LockFacadeOnTheWindow : public ::testing::Test {
     return config.filePath("TIRLU/groep.json");
   }();
   testing::FakeNotificationCenter center;
-  lock::ZuveziCore core{group, Clock::system(), BootClock::system()};
-  lock::ZuveziPlanning planning{core, Clock::system(), MomentTimers::system()};
+  lock::ZuveziDefaults preferences{group};
+  lock::ZuveziPlanning planning{preferences, Clock::system(), BootClock::system(), MomentTimers::system()};
+  lock::ZuveziCore core{preferences, Clock::system(), BootClock::system(), planning};
   Messenger messenger;
   PreferenceStore prefs{prefsDir.filePath("voorkeuren.json")};
   std::unique_ptr<SecretStore> secrets = SecretStore::create();

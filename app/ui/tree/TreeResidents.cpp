@@ -1,5 +1,6 @@
-// The foot of an old tree, the animals and lights that live in it, and the
-// seed of the growth film.
+// The animals and lights that live in an old tree.
+#include "app/ui/tree/TreeResidents.h"
+
 #include <QImage>
 #include <QLineF>
 #include <QPaintEngine>
@@ -15,7 +16,6 @@
 
 #include "app/data/tree/scene/Curves.h"
 #include "app/data/tree/scene/Tones.h"
-#include "app/ui/paint/DirectFill.h"
 #include "app/ui/paint/SmallShapes.h"
 #include "app/ui/tree/TreeColors.h"
 #include "app/ui/tree/TreeFrame.h"
@@ -24,13 +24,6 @@ namespace vamsu::app::tree {
 
 namespace {
 
-double luminanceOf(const QColor& c) { return rgbaOf(c).luminance(); }
-
-double lengthOf(QPointF d) { return std::sqrt(d.x() * d.x() + d.y() * d.y()); }
-
-constexpr double kDegrees = 180 / kPi;
-
-const QColor kMoss = QColor::fromRgba(0xFF86A267);
 const QColor kGreyFurLight = QColor::fromRgba(0xFFA8A097);
 const QColor kGreyFurDark = QColor::fromRgba(0xFF6E665E);
 const QColor kRedFurLight = QColor::fromRgba(0xFFC08A62);
@@ -41,21 +34,6 @@ const QColor kIris = QColor::fromRgba(0xFFFFE08A);
 const QColor kPupil = QColor::fromRgba(0xFF141416);
 const QColor kFireflyDark = QColor::fromRgba(0xFFF4EBA0);
 const QColor kFireflyLight = QColor::fromRgba(0xFFE8A23A);
-
-// The point on `points` (from the foot up) at height y, between the first
-// point at or above it and the one before.
-QPointF edgeAt(const std::vector<QPointF>& points, double y) {
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    if (points[i].y() <= y) {
-      const QPointF a = points[i - 1];
-      const QPointF b = points[i];
-      if (a.y() == b.y()) return a;
-      const double t = (y - a.y()) / (b.y() - a.y());
-      return a + (b - a) * t;
-    }
-  }
-  return points.back();
-}
 
 // Where the ellipse in `box` and the same ellipse moved down by `drop`
 // overlap, as one outline of straight pieces within a tenth of a device
@@ -88,167 +66,87 @@ QPainterPath lensOf(const QRectF& box, double drop, double scale) {
 
 }  // namespace
 
-QColor TreeFrame::furOf() const {
-  const Hsl leaf = Hsl::of(rgbaOf(p.tones[0]));
-  const Hsl accent = Hsl::of(rgbaOf(p.accent));
+TreeResidents::TreeResidents(const TreeFrame& frame, std::optional<HoleOf> hole, QPainterPath trunk)
+    : f_(frame), canvas_(frame.canvas), hole_(std::move(hole)), trunk_(std::move(trunk)) {}
+
+void TreeResidents::drawOwlAndSquirrel() {
+  // Residents move only while the tree animates; else they keep the pose of
+  // clock 0.
+  const double residentClock = f_.p.moving ? f_.clock : 0.0;
+  if (const double amount = owlShare(); amount > 0) owl(hole_->rect, amount, residentClock);
+  if (const double amount = squirrelShare(); amount > 0) {
+    squirrel(f_.shape.squirrelLimb, f_.p.moving ? std::optional<double>(f_.clock) : std::nullopt, amount, trunk_);
+  }
+}
+
+void TreeResidents::drawNestAndFireflies() {
+  const double residentClock = f_.p.moving ? f_.clock : 0.0;
+  if (const double amount = nestShare(); amount > 0) {
+    const int fork = f_.shape.nestFork;
+    double fly = 0;
+    if (f_.p.flyFrom && !f_.film && f_.p.moving) fly = clamp01((f_.clock - *f_.p.flyFrom - 0.15) / 1.1);
+    const Bone& bone = (*f_.bones)[fork];
+    const double facing = std::cos(bone.dir() + f_.sway[fork]) >= 0 ? 1.0 : -1.0;
+    nest(f_.px(fork, 1), amount, fly, residentClock, facing);
+  }
+  if (const double amount = fireflyShare(); amount > 0) {
+    const Extent e = f_.shape.extentAt(f_.g, f_.A);
+    fireflies(e.height, e.halfWidth, amount, residentClock);
+  }
+}
+
+double TreeResidents::owlShare() const {
+  if (!(f_.A > 0) || f_.L < 3.5 || f_.p.lockScreen || !hole_ || !f_.sky.night) return 0;
+  const double nf = *f_.sky.night;
+  return f_.appear(13.0 / 18) * smooth(std::min(nf, 1 - nf) / 0.04);
+}
+
+double TreeResidents::squirrelShare() const {
+  if (!(f_.A > 0) || f_.L < 3.5 || f_.p.lockScreen || f_.film || !f_.sky.day) return 0;
+  return f_.appear(4.0 / 9);
+}
+
+double TreeResidents::nestShare() const {
+  const int fork = f_.shape.nestFork;
+  if (!(f_.A > 0) || f_.L < 3.5 || fork < 0 || static_cast<std::size_t>(fork) >= f_.r.size() || !(f_.r[fork] > 0.6)) {
+    return 0;
+  }
+  return f_.appear(1.0 / 6);
+}
+
+double TreeResidents::fireflyShare() const {
+  if (!(f_.A > 0) || f_.L < 3.5 || f_.p.lockScreen) return 0;
+  const double light = f_.sky.night ? 1.0 : smooth((f_.sky.day.value_or(0) - 0.84) / 0.12);
+  return f_.appear(1.0) * light;
+}
+
+QColor TreeResidents::furOf() const {
+  const Hsl leaf = Hsl::of(rgbaOf(f_.p.tones[0]));
+  const Hsl accent = Hsl::of(rgbaOf(f_.p.accent));
   double d = std::abs(leaf.hue - accent.hue);
   if (d > 180) d = 360 - d;
   if (leaf.saturation < 0.15) d = 180;
-  const bool lightWood = luminanceOf(p.wood) > 0.5;
+  const bool lightWood = luminanceOf(f_.p.wood) > 0.5;
   const QColor grey = lightWood ? kGreyFurLight : kGreyFurDark;
   const QColor red = lightWood ? kRedFurLight : kRedFurDark;
   return mix(grey, red, smooth((d - 30) / 30));
 }
 
-std::optional<HoleOf> TreeFrame::foot(const std::vector<QPointF>& right, const std::vector<QPointF>& left) {
-  const double wTrunk = lengthOf(right[0] - left[0]);
-  const double y0 = origin.y() + 0.5;
-  const QColor woodColour = p.wood;
-  canvas.setPen(Qt::NoPen);
-  canvas.setBrush(woodColour);
-  for (const GroundLine& root : shape.roots) {
-    const double l = smooth((A - root.showAge) / 0.4);
-    if (l <= 0) continue;
-    const double spread = root.side;
-    const std::vector<QPointF>& sideOf = spread > 0 ? right : left;
-    const double h = wTrunk * root.b;
-    const QPointF E = edgeAt(sideOf, origin.y() - h * l);
-    QPainterPath flare;
-    flare.moveTo(origin.x(), E.y());
-    flare.lineTo(E);
-    flare.quadTo(QPointF(E.x() + spread * (root.a * s * l * 0.12 + 0.4 * std::abs(sideOf[0].x() - E.x())),
-                         origin.y() - 0.08 * h * l),
-                 QPointF(sideOf[0].x() + spread * root.a * s * l, y0));
-    flare.lineTo(origin.x(), y0);
-    flare.closeSubpath();
-    canvas.drawPath(flare);
-  }
-  for (const GroundLine& crawl : shape.crawl) {
-    const double mm = smooth((A - crawl.showAge) / 0.35);
-    if (mm <= 0) continue;
-    const double spread = crawl.side;
-    const std::vector<QPointF>& sideOf = spread > 0 ? right : left;
-    const double x0 = sideOf[0].x() - spread * wTrunk * 0.1;
-    QPainterPath line;
-    line.moveTo(x0, y0);
-    for (int kk = 0; kk <= 24; ++kk) {
-      const double F = kk / 24.0;
-      const double x = x0 + F * spread * crawl.a * s * mm;
-      const double y = origin.y() - (wTrunk * crawl.b) * mm * std::pow(1 - F, 0.35) *
-                                        (0.5 * std::cos(2 * kPi * F) + 0.5) * (0.12 * std::sin(9 * F + spread) + 1);
-      line.lineTo(x, y);
-    }
-    line.lineTo(x0 + spread * crawl.a * s * mm, y0);
-    line.closeSubpath();
-    canvas.drawPath(line);
-  }
-  const bool lightWood = luminanceOf(woodColour) > 0.5;
-  const double mossShare = smooth((A - 0.55) / 0.35);
-  const bool moss = mossShare > 0 && wTrunk >= 8;
-  if (moss) {
-    canvas.save();
-    canvas.setClipRect(QRectF(QPointF(origin.x() - 3 * wTrunk, origin.y() - 2 * wTrunk),
-                              QPointF(origin.x() + 3 * wTrunk, origin.y())),
-                       Qt::IntersectClip);
-    canvas.setBrush(withAlpha(mix(woodColour, kMoss, lightWood ? 0.55 : 0.45), 0.9 * mossShare));
-    static constexpr std::array<std::array<double, 3>, 4> kTufts = {
-        {{-0.46, 0.22, 0.13}, {-0.2, 0.14, 0.07}, {0.3, 0.18, 0.1}, {0.56, 0.13, 0.06}}};
-    for (const auto& t : kTufts) {
-      canvas.drawEllipse(QPointF(origin.x() + t[0] * wTrunk, origin.y()), t[1] * wTrunk, t[2] * wTrunk);
-    }
-    canvas.restore();
-  }
-  std::optional<HoleOf> hollow;
-  const double kHole = smooth((A - 0.45) / 0.2722);
-  if (kHole > 0) {
-    const int j = std::clamp(static_cast<int>(std::lround(shape.hollow.height * 16)), 0, 16);
-    const QPointF c = (right[j] + left[j]) / 2;
-    const double d = lengthOf(right[j] - left[j]);
-    if (d >= 9) {
-      const QPointF centre = c + (right[j] - c) * shape.hollow.offset;
-      const double width = 0.54 * d * std::pow(kHole, 0.6);
-      const double height = 0.4 * d * kHole * std::pow(kHole, 0.8);
-      hollow = HoleOf{QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height), 0.045 * d * kHole};
-    }
-  }
-  const double bark = smooth((A - 0.2) / 0.5);
-  if (bark > 0 && wTrunk >= 14) {
-    QPen pen(bg(std::min(1.5 * p.shade.alphaF(), 1.0) * bark), std::max(0.026 * wTrunk, 0.9));
-    pen.setCapStyle(Qt::RoundCap);
-    canvas.setPen(pen);
-    canvas.setBrush(Qt::NoBrush);
-    struct Line {
-      double across;
-      int first, last;
-    };
-    static constexpr std::array<Line, 5> kLines = {
-        {{-0.6, 0, 13}, {-0.22, 1, 15}, {0.14, 0, 11}, {0.5, 2, 14}, {0.78, 0, 7}}};
-    const double grow = hollow ? 0.06 * wTrunk + hollow->rim : 0.0;
-    const QRectF avoid = hollow ? hollow->rect.adjusted(-grow, -grow, grow, grow) : QRectF();
-    // Where the painter allows direct fills, a line is the union of its
-    // round-capped pieces, filled at once (QPainter's stroke of these long
-    // paths hands its spans to other threads, which costs more than them).
-    const bool direct = DirectScope::of(canvas) != nullptr;
-    std::vector<QLineF> pieces;
-    for (const Line& line : kLines) {
-      const int first = moss ? std::max(line.first, 2) : line.first;
-      const int last = std::min(line.last, 16);
-      QPainterPath path;
-      pieces.clear();
-      std::optional<QPointF> down;
-      for (int i = first; i <= last; ++i) {
-        const double F = line.across - 0.5 * i / 16;
-        const QPointF centre = (right[i] + left[i]) / 2;
-        const QPointF point = centre + (right[i] - centre) * F;
-        if (std::abs(F) > 0.82 || (hollow && avoid.contains(point))) {
-          down.reset();
-          continue;
-        }
-        if (down) {
-          path.lineTo(point);
-          pieces.emplace_back(*down, point);
-        } else {
-          path.moveTo(point);
-        }
-        down = point;
-      }
-      if (direct) {
-        fillStrokes(canvas, pieces.data(), static_cast<int>(pieces.size()), pen.widthF(), pen.color());
-      } else {
-        canvas.drawPath(path);
-      }
-    }
-    canvas.setPen(Qt::NoPen);
-  }
-  return hollow;
-}
-
-void TreeFrame::hole(const HoleOf& h) {
-  const bool darkWood = luminanceOf(p.wood) < 0.3;
-  const double grow = 0.6 * h.rim;
-  const QRectF rim = h.rect.adjusted(-grow, -grow, grow, grow).translated(0, 0.5 * h.rim);
-  canvas.setPen(Qt::NoPen);
-  canvas.setBrush(mix(p.wood, opaqueBg(), darkWood ? 0.42 : 0.25));
-  fillEllipse(canvas, rim.center(), rim.width() / 2, rim.height() / 2);
-  canvas.setBrush(darkWood ? mix(p.wood, QColor(Qt::black), 0.6) : mix(opaqueBg(), QColor(Qt::black), 0.35));
-  fillEllipse(canvas, h.rect.center(), h.rect.width() / 2, h.rect.height() / 2);
-}
-
-void TreeFrame::owl(const QRectF& R, double amount, double clockValue) {
+void TreeResidents::owl(const QRectF& R, double amount, double clockValue) {
   const double H = R.height();
   const double W = R.width();
-  canvas.save();
-  canvas.setClipPath(lensOf(R, 0.16 * H, deviceScale(canvas)), Qt::IntersectClip);
-  const QColor body = withAlpha(mix(p.ink, p.accent, 0.35), amount);
+  canvas_.save();
+  canvas_.setClipPath(lensOf(R, 0.16 * H, deviceScale(canvas_)), Qt::IntersectClip);
+  const QColor body = withAlpha(mix(f_.p.ink, f_.p.accent, 0.35), amount);
   const QPointF c = R.center() + QPointF(0, 0.2 * H);
-  canvas.setPen(Qt::NoPen);
-  canvas.setBrush(body);
-  canvas.drawEllipse(c + QPointF(0, 0.18 * H), 0.45 * H, 0.46 * W);
+  canvas_.setPen(Qt::NoPen);
+  canvas_.setBrush(body);
+  canvas_.drawEllipse(c + QPointF(0, 0.18 * H), 0.45 * H, 0.46 * W);
   for (double side : {1.0, -1.0}) {
     const QPointF tuft[3] = {QPointF(c.x() + 0.12 * W * side, c.y() - 0.18 * H),
                              QPointF(c.x() + 0.36 * W * side, c.y() - 0.42 * H),
                              QPointF(c.x() + 0.4 * W * side, c.y() - 0.1 * H)};
-    canvas.drawPolygon(tuft, 3);
+    canvas_.drawPolygon(tuft, 3);
   }
   const double wink =
       clockValue > 0 ? std::sin(kPi * clamp01((std::fmod(clockValue, 9.1) - 8.5) / 0.35)) : 0.0;
@@ -256,33 +154,33 @@ void TreeFrame::owl(const QRectF& R, double amount, double clockValue) {
   for (double side : {-1.0, 1.0}) {
     const QPointF centre(c.x() + side * 0.19 * W, c.y() - 0.04 * H);
     const double k = side > 0 ? wink : 0.0;
-    canvas.setBrush(eye);
-    canvas.drawEllipse(centre, 0.2 * W, 0.2 * W);
-    canvas.setBrush(withAlpha(kIris, amount));
-    canvas.drawEllipse(centre, 0.14 * W, (1 - 0.9 * k) * 0.14 * W);
+    canvas_.setBrush(eye);
+    canvas_.drawEllipse(centre, 0.2 * W, 0.2 * W);
+    canvas_.setBrush(withAlpha(kIris, amount));
+    canvas_.drawEllipse(centre, 0.14 * W, (1 - 0.9 * k) * 0.14 * W);
     if (k < 0.6) {
-      canvas.setBrush(withAlpha(kPupil, amount));
-      canvas.drawEllipse(centre, (1 - k) * 0.08 * W, (1 - k) * 0.08 * W);
+      canvas_.setBrush(withAlpha(kPupil, amount));
+      canvas_.drawEllipse(centre, (1 - k) * 0.08 * W, (1 - k) * 0.08 * W);
     }
   }
-  canvas.setBrush(withAlpha(mix(p.accent, p.wood, 0.3), amount));
+  canvas_.setBrush(withAlpha(mix(f_.p.accent, f_.p.wood, 0.3), amount));
   const QPointF beak[3] = {QPointF(c.x() - 0.05 * W, c.y() + 0.06 * H), QPointF(c.x() + 0.05 * W, c.y() + 0.06 * H),
                            QPointF(c.x(), c.y() + 0.17 * H)};
-  canvas.drawPolygon(beak, 3);
-  canvas.restore();
+  canvas_.drawPolygon(beak, 3);
+  canvas_.restore();
 }
 
-void TreeFrame::squirrel(int limb, std::optional<double> clockValue, double amount, const QPainterPath& trunk) {
-  if (limb <= 0 || static_cast<std::size_t>(limb) >= r.size()) return;
-  if (r[limb] < 0.8 || r[0] < 0.8) return;
-  const double F = 1.1 * L;
-  const Bone& limbBone = (*bones)[limb];
-  const double B = std::cos(limbBone.dir() + sway[limb]) >= 0 ? 1.0 : -1.0;
+void TreeResidents::squirrel(int limb, std::optional<double> clockValue, double amount, const QPainterPath& trunk) {
+  if (limb <= 0 || static_cast<std::size_t>(limb) >= f_.r.size()) return;
+  if (f_.r[limb] < 0.8 || f_.r[0] < 0.8) return;
+  const double F = 1.1 * f_.L;
+  const Bone& limbBone = (*f_.bones)[limb];
+  const double B = std::cos(limbBone.dir() + f_.sway[limb]) >= 0 ? 1.0 : -1.0;
   double run = 0.8, face = 1, gait = 0, wag = 0, emerge = 1, fade = 1;
   if (clockValue) {
     const double c = *clockValue;
     const double cycle = std::floor(c / 45);
-    double rr = std::fmod(std::sin(12.9898 * cycle + 1000 * shape.leafLen) * 43758.5453, 1.0);
+    double rr = std::fmod(std::sin(12.9898 * cycle + 1000 * f_.shape.leafLen) * 43758.5453, 1.0);
     if (rr < 0) rr += 1;
     const double t = c - (45 * cycle + 15 * rr);
     if (t < 0 || t >= 9.8) return;
@@ -300,11 +198,11 @@ void TreeFrame::squirrel(int limb, std::optional<double> clockValue, double amou
   }
   const double opacity = fade * amount;
   if (opacity <= 0) return;
-  const Branch& limbBranch = shape.branches[limb];
-  const double limbAt = shape.attach(limb, g);
+  const Branch& limbBranch = f_.shape.branches[limb];
+  const double limbAt = f_.shape.attach(limb, f_.g);
   const auto onWood = [&](int branch, double t, double sideOf) {
-    const QPointF point = px(branch, t);
-    const QPointF d = px(branch, std::min(t + 0.02, 1.0)) - px(branch, std::max(t - 0.02, 0.0));
+    const QPointF point = f_.px(branch, t);
+    const QPointF d = f_.px(branch, std::min(t + 0.02, 1.0)) - f_.px(branch, std::max(t - 0.02, 0.0));
     const double len = lengthOf(d);
     if (len <= 0) return point;
     QPointF n(-d.y() / len, d.x() / len);
@@ -313,9 +211,10 @@ void TreeFrame::squirrel(int limb, std::optional<double> clockValue, double amou
     } else if (n.x() * sideOf < 0) {
       n = -n;
     }
-    const Branch& b = shape.branches[branch];
-    const double width = (b.width + (b.tipWidth - b.width) * t) * std::pow(r[branch], 1.3) * s * stout(b.depth, t, A);
-    return point + n * (width / 2 - 0.12 * L);
+    const Branch& b = f_.shape.branches[branch];
+    const double width =
+        (b.width + (b.tipWidth - b.width) * t) * std::pow(f_.r[branch], 1.3) * f_.s * stout(b.depth, t, f_.A);
+    return point + n * (width / 2 - 0.12 * f_.L);
   };
   (void)limbBranch;
   const auto way = [&](double x) {
@@ -352,18 +251,18 @@ void TreeFrame::squirrel(int limb, std::optional<double> clockValue, double amou
   };
   const auto blend = [face](double a, double b) { return a + (b - a) * face; };
 
-  canvas.save();
-  canvas.setClipRect(QRectF(QPointF(P.x() - 6 * F, P.y() - 6 * F), QPointF(P.x() + 6 * F, origin.y())),
-                     Qt::IntersectClip);
+  canvas_.save();
+  canvas_.setClipRect(QRectF(QPointF(P.x() - 6 * F, P.y() - 6 * F), QPointF(P.x() + 6 * F, f_.origin.y())),
+                      Qt::IntersectClip);
   if (emerge < 1) {
     QPainterPath around;
     const double grow = 4 * F;
     around.addRect(trunk.boundingRect().adjusted(-grow, -grow, grow, grow));
-    canvas.setClipPath(around.subtracted(trunk), Qt::IntersectClip);
+    canvas_.setClipPath(around.subtracted(trunk), Qt::IntersectClip);
   }
   const QColor fur = furOf();
   const QColor furDrawn = faded(fur, opacity);
-  canvas.setPen(Qt::NoPen);
+  canvas_.setPen(Qt::NoPen);
 
   // Tail.
   static constexpr std::array<std::array<double, 4>, 6> kTail = {{{-0.34, 0.28, -0.16, 0.16},
@@ -408,84 +307,84 @@ void TreeFrame::squirrel(int limb, std::optional<double> clockValue, double amou
   }
   tail.lineTo(toLocal(sideA[0]));
   tail.closeSubpath();
-  canvas.setBrush(faded(mix(fur, p.wood, 0.12), opacity));
-  canvas.drawPath(tail);
+  canvas_.setBrush(faded(mix(fur, f_.p.wood, 0.12), opacity));
+  canvas_.drawPath(tail);
 
-  canvas.setBrush(furDrawn);
-  canvas.drawPolygon(oval(blend(0, 0.02), blend(0.26, 0.40), blend(0.36, 0.30), blend(0.17, 0.19), blend(0.06, 1.35)));
-  canvas.drawPolygon(oval(blend(-0.20, -0.08), blend(0.24, 0.20), 0.19, blend(0.17, 0.18)));
+  canvas_.setBrush(furDrawn);
+  canvas_.drawPolygon(oval(blend(0, 0.02), blend(0.26, 0.40), blend(0.36, 0.30), blend(0.17, 0.19), blend(0.06, 1.35)));
+  canvas_.drawPolygon(oval(blend(-0.20, -0.08), blend(0.24, 0.20), 0.19, blend(0.17, 0.18)));
   const double hx = blend(0.42, 0.16);
   const double hy = blend(0.36, 0.76);
-  canvas.drawPolygon(oval(hx, hy, 0.16, 0.135, blend(0.15, -0.10)));
-  canvas.drawPolygon(oval(hx + 0.13, hy - 0.035, 0.08, 0.065));
+  canvas_.drawPolygon(oval(hx, hy, 0.16, 0.135, blend(0.15, -0.10)));
+  canvas_.drawPolygon(oval(hx + 0.13, hy - 0.035, 0.08, 0.065));
   const QPointF ear[3] = {local(hx - 0.09, hy + 0.08), local(hx - 0.1, hy + 0.27), local(hx, hy + 0.11)};
-  canvas.drawPolygon(ear, 3);
+  canvas_.drawPolygon(ear, 3);
   if (face > 0) {
-    canvas.setBrush(faded(mix(fur, kBelly, 0.4), opacity * face));
-    canvas.drawPolygon(oval(0.13, 0.42, 0.08, 0.17, 0.25));
+    canvas_.setBrush(faded(mix(fur, kBelly, 0.4), opacity * face));
+    canvas_.drawPolygon(oval(0.13, 0.42, 0.08, 0.17, 0.25));
   }
   QPen leg(furDrawn, std::max(0.085 * F, 0.8));
   leg.setCapStyle(Qt::RoundCap);
-  canvas.setPen(leg);
+  canvas_.setPen(leg);
   const double qg = std::sin(2 * kPi * gait);
-  canvas.drawLine(local(blend(0.26, 0.16), blend(0.16, 0.50)), local(blend(0.32 + 0.12 * qg, 0.26), blend(0, 0.48)));
-  canvas.drawLine(local(blend(-0.24, -0.02), blend(0.14, 0.08)), local(blend(-0.12 - 0.14 * qg, 0.14), 0));
-  canvas.setPen(Qt::NoPen);
-  canvas.setBrush(bg(opacity));
+  canvas_.drawLine(local(blend(0.26, 0.16), blend(0.16, 0.50)), local(blend(0.32 + 0.12 * qg, 0.26), blend(0, 0.48)));
+  canvas_.drawLine(local(blend(-0.24, -0.02), blend(0.14, 0.08)), local(blend(-0.12 - 0.14 * qg, 0.14), 0));
+  canvas_.setPen(Qt::NoPen);
+  canvas_.setBrush(f_.bg(opacity));
   const double eye = std::max(0.035 * F, 0.5);
-  fillEllipse(canvas, local(hx + 0.07, hy + 0.03), eye, eye);
-  canvas.restore();
+  fillEllipse(canvas_, local(hx + 0.07, hy + 0.03), eye, eye);
+  canvas_.restore();
 }
 
-void TreeFrame::nest(QPointF tipPoint, double amount, double fly, double clockValue, double facing) {
-  const double a = 0.6 * L * (0.6 + 0.4 * amount);
+void TreeResidents::nest(QPointF tipPoint, double amount, double fly, double clockValue, double facing) {
+  const double a = 0.6 * f_.L * (0.6 + 0.4 * amount);
   const double mm = facing * a;
-  const QColor nestColour = mix(mix(p.soft, p.accent, 0.22), p.wood, 0.12);
-  const QColor twig = mix(nestColour, opaqueBg(), 0.35);
-  const QColor bird = mix(furOf(), p.ink, 0.35);
+  const QColor nestColour = mix(mix(f_.p.soft, f_.p.accent, 0.22), f_.p.wood, 0.12);
+  const QColor twig = mix(nestColour, f_.opaqueBg(), 0.35);
+  const QColor bird = mix(furOf(), f_.p.ink, 0.35);
   const QColor breast = mix(bird, kBreast, 0.45);
-  const QColor tailColour = mix(bird, p.wood, 0.12);
-  const QColor wing = mix(bird, opaqueBg(), 0.25);
-  const QColor beak = mix(p.accent, p.wood, 0.35);
+  const QColor tailColour = mix(bird, f_.p.wood, 0.12);
+  const QColor wing = mix(bird, f_.opaqueBg(), 0.25);
+  const QColor beak = mix(f_.p.accent, f_.p.wood, 0.35);
   const auto at = [amount](const QColor& c) { return faded(c, amount); };
   const QPointF P = tipPoint + QPointF(0.9 * mm * std::sin(2 * kPi * fly) * std::sin(kPi * fly),
                                        -0.36 * a - 3.2 * a * std::sin(kPi * fly));
   const double turnHead =
       clockValue > 0 ? std::sin(kPi * clamp01((std::fmod(clockValue, 7.3) - 6.5) / 0.6)) : 0.0;
-  canvas.setPen(Qt::NoPen);
-  canvas.setBrush(at(tailColour));
+  canvas_.setPen(Qt::NoPen);
+  canvas_.setBrush(at(tailColour));
   const QPointF tail[4] = {P + QPointF(-0.35 * mm, -0.12 * a), P + QPointF(-1.2 * mm, -0.62 * a),
                            P + QPointF(-1.08 * mm, -0.38 * a), P + QPointF(-0.3 * mm, 0.12 * a)};
-  canvas.drawPolygon(tail, 4);
-  canvas.save();
-  canvas.translate(P);
-  canvas.rotate(-0.22 * facing * kDegrees);
-  canvas.setBrush(at(bird));
-  fillEllipse(canvas, QPointF(0, 0), 0.43 * a, 0.65 * a);
-  canvas.setBrush(at(breast));
-  fillEllipse(canvas, QPointF(0.28 * mm, 0.1 * a), 0.28 * a, 0.31 * a);
-  canvas.setBrush(at(wing));
-  fillEllipse(canvas, QPointF(-0.12 * a * facing, -0.06 * a), 0.2 * a, 0.35 * a);
-  canvas.restore();
+  canvas_.drawPolygon(tail, 4);
+  canvas_.save();
+  canvas_.translate(P);
+  canvas_.rotate(-0.22 * facing * kDegrees);
+  canvas_.setBrush(at(bird));
+  fillEllipse(canvas_, QPointF(0, 0), 0.43 * a, 0.65 * a);
+  canvas_.setBrush(at(breast));
+  fillEllipse(canvas_, QPointF(0.28 * mm, 0.1 * a), 0.28 * a, 0.31 * a);
+  canvas_.setBrush(at(wing));
+  fillEllipse(canvas_, QPointF(-0.12 * a * facing, -0.06 * a), 0.2 * a, 0.35 * a);
+  canvas_.restore();
   const QPointF h = P + QPointF((0.5 + 0.1 * turnHead) * mm, -(0.5 - 0.16 * turnHead) * a);
-  canvas.setBrush(at(bird));
-  fillEllipse(canvas, h, 0.28 * a, 0.28 * a);
-  canvas.setBrush(at(breast));
-  fillEllipse(canvas, h + QPointF(0.1 * mm, 0.1 * a), 0.15 * a, 0.15 * a);
-  canvas.setBrush(at(beak));
+  canvas_.setBrush(at(bird));
+  fillEllipse(canvas_, h, 0.28 * a, 0.28 * a);
+  canvas_.setBrush(at(breast));
+  fillEllipse(canvas_, h + QPointF(0.1 * mm, 0.1 * a), 0.15 * a, 0.15 * a);
+  canvas_.setBrush(at(beak));
   const QPointF beakPoints[3] = {h + QPointF(0.24 * mm, -0.07 * a), h + QPointF(0.46 * mm, 0),
                                  h + QPointF(0.24 * mm, 0.07 * a)};
-  canvas.drawPolygon(beakPoints, 3);
-  canvas.setBrush(bg(amount));
+  canvas_.drawPolygon(beakPoints, 3);
+  canvas_.setBrush(f_.bg(amount));
   const double eye = std::max(0.06 * a, 0.5);
-  fillEllipse(canvas, h + QPointF(0.1 * mm, -0.05 * a), eye, eye);
+  fillEllipse(canvas_, h + QPointF(0.1 * mm, -0.05 * a), eye, eye);
   if (fly > 0 && fly < 1) {
-    canvas.setBrush(at(mix(bird, opaqueBg(), 0.15)));
+    canvas_.setBrush(at(mix(bird, f_.opaqueBg(), 0.15)));
     for (double side : {1.0, -1.0}) {
       const QPointF flap[3] = {P + QPointF(-0.25 * a, -0.1 * a),
                                P + QPointF(-0.1 * mm + 0.2 * a * side, -(0.9 * std::sin(9 * kPi * fly) * side + 0.4) * a),
                                P + QPointF(0.3 * a, -0.05 * a)};
-      canvas.drawPolygon(flap, 3);
+      canvas_.drawPolygon(flap, 3);
     }
   }
   const QPointF qn = tipPoint;
@@ -494,25 +393,25 @@ void TreeFrame::nest(QPointF tipPoint, double amount, double fly, double clockVa
   cup.cubicTo(qn + QPointF(-a, 0.55 * a), qn + QPointF(a, 0.55 * a), qn + QPointF(1.05 * a, -0.22 * a));
   cup.quadTo(qn + QPointF(0, -0.06 * a), qn + QPointF(-1.05 * a, -0.22 * a));
   cup.closeSubpath();
-  canvas.setBrush(at(nestColour));
-  canvas.drawPath(cup);
+  canvas_.setBrush(at(nestColour));
+  canvas_.drawPath(cup);
   QPen twigPen(at(twig), std::max(0.08 * a, 0.6));
   twigPen.setCapStyle(Qt::RoundCap);
-  canvas.setPen(twigPen);
+  canvas_.setPen(twigPen);
   static constexpr std::array<std::array<double, 4>, 4> kTwigs = {
       {{-1.2, -0.3, -0.25, 0.05}, {-0.45, 0.02, 0.55, -0.12}, {0.3, 0.1, 1.15, -0.32}, {-0.7, 0.28, 0.5, 0.32}}};
-  for (const auto& t : kTwigs) canvas.drawLine(qn + QPointF(t[0], t[1]) * a, qn + QPointF(t[2], t[3]) * a);
-  canvas.setPen(Qt::NoPen);
+  for (const auto& t : kTwigs) canvas_.drawLine(qn + QPointF(t[0], t[1]) * a, qn + QPointF(t[2], t[3]) * a);
+  canvas_.setPen(Qt::NoPen);
 }
 
-void TreeFrame::fireflies(double height, double halfWidth, double amount, double c) {
-  const bool dark = luminanceOf(opaqueBg()) < 0.3;
+void TreeResidents::fireflies(double height, double halfWidth, double amount, double c) {
+  const bool dark = luminanceOf(f_.opaqueBg()) < 0.3;
   const QColor colour = dark ? kFireflyDark : kFireflyLight;
-  const double f = std::max(0.006 * s, 1.0);
+  const double f = std::max(0.006 * f_.s, 1.0);
   const double glowRadius = (dark ? 3 : 4) * f;
   const double sigma = (dark ? 2.4 : 3.2) * f;
   const double glowAlpha = (dark ? 0.22 : 0.4) * amount;
-  canvas.setPen(Qt::NoPen);
+  canvas_.setPen(Qt::NoPen);
   // The blurred glow: a disc of radius R convolved with a Gaussian of sigma,
   // drawn as a radial gradient out to R + 3 sigma. The fall-off is the
   // Gaussian's outside the disc and full inside it.
@@ -530,37 +429,37 @@ void TreeFrame::fireflies(double height, double halfWidth, double amount, double
   // the firefly: on a raster device the gradient is painted once per size
   // and palette into a sprite that every firefly draws at its own place.
   const QImage* sprite = glowSprite(stops, outer);
-  const double opacity = canvas.opacity();
+  const double opacity = canvas_.opacity();
   for (int i = 0; i < 6; ++i) {
-    const double x = origin.x() + halfWidth * 0.85 * std::sin((0.017 * i + 0.11) * c + 2.1 * i) *
-                                      (0.45 * std::cos(0.07 * c + i) + 0.55) * s;
+    const double x = f_.origin.x() + halfWidth * 0.85 * std::sin((0.017 * i + 0.11) * c + 2.1 * i) *
+                                      (0.45 * std::cos(0.07 * c + i) + 0.55) * f_.s;
     const double h = std::min(0.97 * height,
                               (0.25 * std::sin((0.013 * i + 0.09) * c + 1.3 * i) + 0.6 + 0.08 * std::sin(4.7 * i)) * height);
-    const double y = origin.y() - h * s;
+    const double y = f_.origin.y() - h * f_.s;
     const double pulse = 0.45 * std::sin((0.27 * i + 1.1) * c + 1.9 * i) + 0.55;
-    canvas.setOpacity(opacity * pulse);
+    canvas_.setOpacity(opacity * pulse);
     if (sprite) {
       const double half = sprite->width() / sprite->devicePixelRatio() / 2;
-      canvas.drawImage(QRectF(x - half, y - half, 2 * half, 2 * half), *sprite);
+      canvas_.drawImage(QRectF(x - half, y - half, 2 * half, 2 * half), *sprite);
     } else {
       QRadialGradient glow(QPointF(x, y), outer);
       glow.setStops(stops);
-      canvas.setBrush(glow);
-      canvas.drawEllipse(QPointF(x, y), outer, outer);
+      canvas_.setBrush(glow);
+      canvas_.drawEllipse(QPointF(x, y), outer, outer);
     }
-    canvas.setOpacity(opacity);
-    canvas.setBrush(withAlpha(colour, (0.5 * pulse + 0.5) * amount));
-    canvas.drawEllipse(QPointF(x, y), f, f);
+    canvas_.setOpacity(opacity);
+    canvas_.setBrush(withAlpha(colour, (0.5 * pulse + 0.5) * amount));
+    canvas_.drawEllipse(QPointF(x, y), f, f);
   }
 }
 
-const QImage* TreeFrame::glowSprite(const QGradientStops& stops, double outer) {
-  if (!canvas.paintEngine() || canvas.paintEngine()->type() != QPaintEngine::Raster) return nullptr;
-  const QTransform device = canvas.deviceTransform();
+const QImage* TreeResidents::glowSprite(const QGradientStops& stops, double outer) {
+  if (!canvas_.paintEngine() || canvas_.paintEngine()->type() != QPaintEngine::Raster) return nullptr;
+  const QTransform device = canvas_.deviceTransform();
   if (device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0) return nullptr;
   // Drawn at fractional places with bilinear filtering: a smooth glow keeps
   // its values there.
-  canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  canvas_.setRenderHint(QPainter::SmoothPixmapTransform, true);
   const double dpr = device.m11();
   struct Sprite {
     QGradientStops stops;
@@ -595,60 +494,6 @@ const QImage* TreeFrame::glowSprite(const QGradientStops& stops, double outer) {
   cache.insert(cache.begin(), std::move(sprite));
   if (cache.size() > 8) cache.pop_back();
   return &cache.front().image;
-}
-
-void TreeFrame::seed(std::optional<QPointF> tipPoint, double visibility, double tipAngleValue, double lift) {
-  const Life& life = *film;
-  const double S = shape.leafLen * s * 0.36 * (0.84 + 0.16 * smooth(life.seed())) *
-                   (1 - 0.35 * plan->young * (1 - life.seedIn()));
-  double vis = visibility;
-  if (!tipPoint && life.t() > plan->sprout) vis *= 1 - smooth((life.t() - plan->sprout) / 0.25);
-  if (vis <= 0) return;
-  const QColor colour = mix(mix(p.ink, p.accent, 0.5), p.soft, 0.3);
-  double o = 0;
-  if (tipPoint) {
-    o = smooth(lengthOf(*tipPoint - origin) / (1.6 * S));
-    if (plan->young > 0) o += (life.pulled() - o) * plan->young;
-  }
-  canvas.save();
-  canvas.setClipRect(QRectF(QPointF(origin.x() - 8 * S, origin.y() - 40 * S), QPointF(origin.x() + 8 * S, origin.y())),
-                     Qt::IntersectClip);
-  canvas.setPen(Qt::NoPen);
-  const double e = (1 - smooth((o - 0.15) / 0.7)) * vis;
-  if (e > 0) {
-    canvas.save();
-    canvas.translate(origin.x(), origin.y() + 0.25 * 0.64 * S * o - lift);
-    canvas.rotate(-0.42 * kDegrees);
-    canvas.setBrush(faded(colour, e));
-    canvas.drawEllipse(QPointF(0, 0), 0.32 * S, 0.5 * S);
-    const double t = smooth(life.seed()) * e;
-    if (t > 0.02) {
-      const double crack = life.crack();
-      QPen pen(bg(std::min(t * p.shade.alphaF() * (1 + 1.6 * crack), 1.0)), std::max((0.05 + 0.09 * crack) * S, 0.7));
-      pen.setCapStyle(Qt::RoundCap);
-      canvas.setPen(pen);
-      canvas.drawLine(QPointF(-S * (0.3 + 0.06 * crack), -0.06 * 0.64 * S),
-                      QPointF(S * (0.3 + 0.06 * crack), -0.06 * 0.64 * S));
-      canvas.setPen(Qt::NoPen);
-    }
-    canvas.restore();
-  }
-  if (tipPoint) {
-    const double husk = life.husk();
-    const double amount = vis * smooth(o / 0.35) * (1 - husk);
-    if (amount > 0) {
-      const double S2 = 0.46 * S;
-      const QPointF centre = *tipPoint - QPointF(std::cos(tipAngleValue), -std::sin(tipAngleValue)) * (0.18 * S2) +
-                             QPointF(0.6 * S2 * husk, 1.4 * S2 * husk * husk);
-      canvas.save();
-      canvas.translate(centre);
-      canvas.rotate((-tipAngleValue + 0.9 * husk) * kDegrees);
-      canvas.setBrush(faded(colour, amount));
-      canvas.drawEllipse(QPointF(0, 0), 0.31 * S2, 0.5 * S2);
-      canvas.restore();
-    }
-  }
-  canvas.restore();
 }
 
 }  // namespace vamsu::app::tree

@@ -85,7 +85,6 @@ QImage frame(bool card, int grey) {
 class CameraWindow : public ::testing::Test {
  protected:
   CameraWindow() {
-    core.setPlanning(&planning);
     camera = std::make_unique<MacTikCamera>(MacTikCamera::Services{
         standard, core, [this] { return std::make_unique<FakeSource>(log, seconds); },
         CameraServices{standard, seconds, time,
@@ -159,7 +158,7 @@ class CameraWindow : public ::testing::Test {
   FakeSeconds seconds{time};
   vamsu::testing::FakeBootClock boot;
   lock::testing::RecordingPlanning planning;
-  lock::ZuveziCore core{folder.filePath("groep.json"), time, boot};
+  lock::ZuveziCore core{folder.filePath("groep.json"), time, boot, planning};
   CameraLog log;
   std::unique_ptr<MacTikCamera> camera;
   std::vector<QString> results;

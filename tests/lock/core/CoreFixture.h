@@ -67,13 +67,11 @@ class CoreFixture : public ::testing::Test {
  protected:
   static constexpr std::int64_t kStartMicros = 1'700'000'000'000'000;  // 2023-11-14 22:13:20 UTC
 
-  CoreFixture() { core.setPlanning(&planning); }
-
   QTemporaryDir dir;
   vamsu::testing::FakeTime wall{kStartMicros};
   vamsu::testing::FakeBootClock boot{"boot-1", 1000.0};
   RecordingPlanning planning;
-  ZuveziCore core{dir.filePath("groep.json"), wall, boot};
+  ZuveziCore core{dir.filePath("groep.json"), wall, boot, planning};
 
   void setWallSeconds(double seconds) {
     wall.setMicros(static_cast<std::int64_t>(seconds * 1e6));

@@ -26,6 +26,7 @@
 
 #include "lock/core/ZuveziCore.h"
 #include "lock/core/ZuveziKeys.h"
+#include "lock/planning/LockStart.h"
 #include "platform/json/Json.h"
 #include "platform/paths/AppPaths.h"
 #include "tests/support/FakeBootClock.h"
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s schrijf|lees, or begin|sessie WAND MONO OPSTART\n", argv[0]);
     return 2;
   }
-  ZuveziCore& core = ZuveziCore::shared();
+  ZuveziCore& core = sharedCore();
   Json out = Json::object();
   if (std::strcmp(argv[1], "schrijf") == 0) {
     write(core);

@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 4) return 2;
-  ZuveziCore core(args[2], Clock::system(), BootClock::system());
-  ZuveziPlanning planning(core, Clock::system(), MomentTimers::system());
+  ZuveziDefaults preferences(args[2]);
+  ZuveziPlanning planning(preferences, Clock::system(), BootClock::system(), MomentTimers::system());
+  ZuveziCore core(preferences, Clock::system(), BootClock::system(), planning);
   FreedesktopNotifications centre(QDBusConnection::connectToBus(args[1], "signals"), BootClock::system(),
                                    Clock::system(), MomentTimers::system());
   planning.setNotifications(&centre);

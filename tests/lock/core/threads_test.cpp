@@ -14,6 +14,7 @@
 #include "tests/lock/core/CoreFixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "lock/core/ZuveziKeys.h"
+#include "lock/planning/LockStart.h"
 
 namespace vamsu::lock {
 namespace {
@@ -30,7 +31,7 @@ TEST(ZuveziCoreThreadsTest, ThreadsAskingAtOnceGetTheSameEngine) {
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       go.arrive_and_wait();
-      seen[i] = &ZuveziCore::shared();
+      seen[i] = &sharedCore();
     });
   }
   for (auto& t : threads) t.join();

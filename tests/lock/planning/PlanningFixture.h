@@ -60,12 +60,14 @@ class PlanningFixture : public ::testing::Test {
   ~PlanningFixture() override { close(); }
 
   void open() {
-    core = std::make_unique<ZuveziCore>(dir.filePath("groep.json"), wall, boot);
-    planning = std::make_unique<ZuveziPlanning>(*core, wall, wall);
+    preferences = std::make_unique<ZuveziDefaults>(dir.filePath("groep.json"));
+    planning = std::make_unique<ZuveziPlanning>(*preferences, wall, boot, wall);
+    core = std::make_unique<ZuveziCore>(*preferences, wall, boot, *planning);
   }
   void close() {
-    planning.reset();
     core.reset();
+    planning.reset();
+    preferences.reset();
   }
   // A new process over the same file: nothing of the old one's activities
   // or stores survives.
@@ -128,8 +130,9 @@ class PlanningFixture : public ::testing::Test {
   QTemporaryDir dir;
   vamsu::testing::FakeTime wall;
   SteadyBoot boot{wall};
-  std::unique_ptr<ZuveziCore> core;
+  std::unique_ptr<ZuveziDefaults> preferences;
   std::unique_ptr<ZuveziPlanning> planning;
+  std::unique_ptr<ZuveziCore> core;
 };
 
 }  // namespace vamsu::lock::testing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lock/planning/ActivityMonitor.h"
 #include "lock/rules/Calendar.h"
 #include "lock/rules/WallClock.h"
 #include "tests/lock/planning/PlanningFixture.h"
@@ -109,7 +110,7 @@ TEST_F(PlanningTest, NamesStandForTheirIntervals) {
     std::optional<std::int64_t> block;
   } cases[] = {{"vamsu.blok.7", 7},  {"vamsu.blok.-2", -2}, {"vamsu.blok.+3", 3}, {"vamsu.blok.", std::nullopt},
                {"vamsu.blok.x", std::nullopt}, {"vamsu.blok.1x", std::nullopt}, {"routine.1", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(ZuveziPlanning::blockIndex({c.name}), c.block) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(ActivityMonitor::blockIndex({c.name}), c.block) << c.name;
 }
 
 TEST_F(PlanningTest, TheShieldKeepsToItsLimitsAndReportsEveryAssignment) {

@@ -86,18 +86,18 @@ TEST_F(RoutinesTest, TroubleNamesWhatKeepsTheRoutinesFromLocking) {
   ASSERT_EQ(core->saveRoutines({daily(8, 10)}, local(2025, 6, 10, 7, 0)), std::nullopt);
   const Date inside = local(2025, 6, 10, 9, 0);
   EXPECT_TRUE(core->routineLock(inside));
-  EXPECT_EQ(core->weekly.routineTrouble(inside), "slot") << "in force, and nothing shielded yet";
+  EXPECT_EQ(planning->routineTrouble(inside), "slot") << "in force, and nothing shielded yet";
   planning->settle(inside, false);
   EXPECT_FALSE(core->planning.routineState(inside).contains("routineFout"));
 
   core->defaults.set(keys::routinesScheduleFailed, true);
-  EXPECT_EQ(core->weekly.routineTrouble(inside), "rooster");
+  EXPECT_EQ(planning->routineTrouble(inside), "rooster");
   FamilyActivitySelection many;
   for (int i = 0; i < 51; ++i) many.webDomainTokens.insert({"site" + std::to_string(i) + ".example"});
   ASSERT_TRUE(core->selected.setSelection(many));
-  EXPECT_EQ(core->weekly.routineTrouble(inside), "apps");
+  EXPECT_EQ(planning->routineTrouble(inside), "apps");
   core->defaults.remove(keys::known.name);
-  EXPECT_EQ(core->weekly.routineTrouble(inside), "tikpunt");
+  EXPECT_EQ(planning->routineTrouble(inside), "tikpunt");
   EXPECT_FALSE(core->routineLock(inside));
   const Json state = core->planning.routineState(inside);
   EXPECT_EQ(state.value("routineFout", ""), "tikpunt");

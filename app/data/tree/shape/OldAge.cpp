@@ -1,3 +1,5 @@
+#include "app/data/tree/shape/OldAge.h"
+
 #include "app/data/tree/shape/TreeRandom.h"
 #include "app/data/tree/shape/TreeShape.h"
 
@@ -30,13 +32,14 @@ Leaf elderLeaf(int branch, double along, double angle, double size, double birth
 
 }  // namespace
 
-void TreeShape::growOld(TreeRandom& random) {
+void OldAge::grow(TreeRandom& random) {
+  const std::shared_ptr<const std::vector<Bone>> youngBones = shape_.bonesAt(0);
   const double swaySign = random.nextBool() ? 1.0 : -1.0;
   const double sway = swaySign * random.r(0.08, 0.13);
 
   std::vector<Bone> aged;
-  aged.reserve(branches.size());
-  for (const Branch& y : branches) {
+  aged.reserve(shape_.branches.size());
+  for (const Branch& y : shape_.branches) {
     const Point d = y.to - y.from;
     const double a = std::atan2(d.y, d.x);
     const double len = std::sqrt(d.x * d.x + d.y * d.y);
@@ -99,20 +102,22 @@ void TreeShape::growOld(TreeRandom& random) {
 
   // 84 % as tall as the young tree, at most 1.4 times as wide and within
   // 0.5 − leafLen of the axis, never stretched more sideways than upward.
-  const double sy = (topOf(*youngBones_) * 0.84) / topOf(aged);
-  const double sx = minOf(sy, minOf(0.5 - leafLen, wide(*youngBones_) * 1.4) / wide(aged));
+  const double sy = (TreeShape::topOf(*youngBones) * 0.84) / TreeShape::topOf(aged);
+  const double sx = minOf(sy, minOf(0.5 - shape_.leafLen, wide(*youngBones) * 1.4) / wide(aged));
   for (Bone& b : aged) {
     b.from = {b.from.x * sx, b.from.y * sy};
     b.via = {b.via.x * sx, b.via.y * sy};
     b.to = {b.to.x * sx, b.to.y * sy};
     b.bow *= sx;
   }
-  old = std::move(aged);
-  turns.resize(branches.size());
-  for (std::size_t i = 0; i < branches.size(); ++i) turns[i] = turn(old[i].dir() - branches[i].dir());
+  shape_.old = std::move(aged);
+  shape_.turns.resize(shape_.branches.size());
+  for (std::size_t i = 0; i < shape_.branches.size(); ++i) {
+    shape_.turns[i] = turn(shape_.old[i].dir() - shape_.branches[i].dir());
+  }
 
-  for (std::size_t i = 0; i < branches.size(); ++i) {
-    const Branch& b = branches[i];
+  for (std::size_t i = 0; i < shape_.branches.size(); ++i) {
+    const Branch& b = shape_.branches[i];
     if (b.depth < 1) continue;
     const int index = static_cast<int>(i);
     const double level = (b.depth - 1) / 2.0;
@@ -127,7 +132,7 @@ void TreeShape::growOld(TreeRandom& random) {
       const double birth = clampTo(random.r(0, 0.34) + base, 0, 0.88);
       random.nextInt(3);
       const double phase = random.r(0, 6.28);
-      elder.push_back(elderLeaf(index, along, angle, size, birth, phase, extra ? 0.6 : 0.0));
+      shape_.elder.push_back(elderLeaf(index, along, angle, size, birth, phase, extra ? 0.6 : 0.0));
     }
     if (b.twig) {
       for (int j = 0; j < 5; ++j) {
@@ -137,14 +142,14 @@ void TreeShape::growOld(TreeRandom& random) {
         const double birth = clampTo(random.r(0, 0.25) + (level * 0.4 + 0.3), 0, 0.9);
         random.nextInt(3);
         const double phase = random.r(0, 6.28);
-        elder.push_back(elderLeaf(index, along, angle, size, birth, phase, 0.4));
+        shape_.elder.push_back(elderLeaf(index, along, angle, size, birth, phase, 0.4));
       }
     }
   }
 
   std::vector<int> sides;
-  for (std::size_t i = 0; i < branches.size(); ++i) {
-    if (branches[i].depth == 1 && branches[i].at < 1) sides.push_back(static_cast<int>(i));
+  for (std::size_t i = 0; i < shape_.branches.size(); ++i) {
+    if (shape_.branches[i].depth == 1 && shape_.branches[i].at < 1) sides.push_back(static_cast<int>(i));
   }
   shuffle(sides, random);
 
@@ -155,17 +160,17 @@ void TreeShape::growOld(TreeRandom& random) {
     k.along = random.r(0.28, 0.42);
     k.side = 1;
     k.showAge = random.r(0.15, 0.35);
-    knots.push_back(k);
+    shape_.knots.push_back(k);
     k.along = random.r(0.55, 0.7);
     k.side = -1;
     k.showAge = random.r(0.45, 0.7);
-    knots.push_back(k);
+    shape_.knots.push_back(k);
     for (std::size_t i = 0; i < sides.size() && i < 2; ++i) {
       k.branch = sides[i];
       k.along = random.r(0.25, 0.5);
       k.side = random.nextInt(2) != 0 ? -1 : 1;
       k.showAge = random.r(0.3, 0.75);
-      knots.push_back(k);
+      shape_.knots.push_back(k);
     }
   }
   const double g = random.nextBool() ? 1.0 : -1.0;
@@ -177,11 +182,11 @@ void TreeShape::growOld(TreeRandom& random) {
     l.showAge = random.r(lo3, hi3);
     return l;
   };
-  roots.push_back(line(-1, 0.04, 0.07, 0.7, 0.9, 0.1, 0.3));
-  roots.push_back(line(1, 0.04, 0.07, 0.7, 0.9, 0.1, 0.3));
-  roots.push_back(line(g, 0.09, 0.12, 0.2, 0.28, 0.35, 0.55));
-  crawl.push_back(line(-g, 0.17, 0.22, 0.2, 0.26, 0.45, 0.6));
-  crawl.push_back(line(g, 0.2, 0.25, 0.16, 0.2, 0.55, 0.7));
+  shape_.roots.push_back(line(-1, 0.04, 0.07, 0.7, 0.9, 0.1, 0.3));
+  shape_.roots.push_back(line(1, 0.04, 0.07, 0.7, 0.9, 0.1, 0.3));
+  shape_.roots.push_back(line(g, 0.09, 0.12, 0.2, 0.28, 0.35, 0.55));
+  shape_.crawl.push_back(line(-g, 0.17, 0.22, 0.2, 0.26, 0.45, 0.6));
+  shape_.crawl.push_back(line(g, 0.2, 0.25, 0.16, 0.2, 0.55, 0.7));
   {
     Stub s;
     s.branch = 0;
@@ -189,32 +194,32 @@ void TreeShape::growOld(TreeRandom& random) {
     s.side = -g;
     s.length = random.r(0.045, 0.06);
     s.showAge = random.r(0.45, 0.55);
-    stubs.push_back(s);
+    shape_.stubs.push_back(s);
     if (!sides.empty()) {
       s.branch = sides.back();
       s.along = random.r(0.35, 0.55);
       s.side = random.nextBool() ? 1 : -1;
       s.length = random.r(0.035, 0.05);
       s.showAge = random.r(0.65, 0.8);
-      stubs.push_back(s);
+      shape_.stubs.push_back(s);
     }
   }
-  hollow.height = random.r(0.36, 0.42);
-  hollow.offset = -g * random.r(0.08, 0.16);
+  shape_.hollow.height = random.r(0.36, 0.42);
+  shape_.hollow.offset = -g * random.r(0.08, 0.16);
 }
 
-void TreeShape::thinElder() {
-  const Pose p0 = pose(1.0, 0.6);
-  const Pose p1 = pose(1.0, 1.0);
-  const double k = leafWidth();
+void OldAge::thin() {
+  const Pose p0 = shape_.pose(1.0, 0.6);
+  const Pose p1 = shape_.pose(1.0, 1.0);
+  const double k = shape_.leafWidth();
 
   struct Pair {
     Footprint a;
     Footprint b;
   };
   std::vector<Pair> registered;
-  LeafGrid grid0(leafLen);
-  LeafGrid grid1(leafLen);
+  LeafGrid grid0(shape_.leafLen);
+  LeafGrid grid1(shape_.leafLen);
   auto enter = [&](const Footprint& a, const Footprint& b) {
     const int number = static_cast<int>(registered.size());
     registered.push_back({a, b});
@@ -238,28 +243,28 @@ void TreeShape::thinElder() {
     return false;
   };
 
-  for (const Leaf& leaf : leaves) {
+  for (const Leaf& leaf : shape_.leaves) {
     if (leaf.fades) continue;
-    const auto a = leafIn(leaf, p0, 1.0, 0.6);
-    const auto b = leafIn(leaf, p1, 1.0, 1.0);
+    const auto a = shape_.leafIn(leaf, p0, 1.0, 0.6);
+    const auto b = shape_.leafIn(leaf, p1, 1.0, 1.0);
     if (a && b) enter(*a, *b);
   }
 
-  std::vector<Leaf> candidates = std::move(elder);
-  elder.clear();
+  std::vector<Leaf> candidates = std::move(shape_.elder);
+  shape_.elder.clear();
   sortList(candidates, [](const Leaf& x, const Leaf& y) {
     const int c = compareDoubles(x.birth, y.birth);
     return c != 0 ? c : compareDoubles(x.phase, y.phase);
   });
   for (const Leaf& leaf : candidates) {
-    if (branches[leaf.branch].cut) continue;
-    const auto a = leafIn(leaf, p0, 1.0, 0.6, true);
-    const auto b = leafIn(leaf, p1, 1.0, 1.0, true);
+    if (shape_.branches[leaf.branch].cut) continue;
+    const auto a = shape_.leafIn(leaf, p0, 1.0, 0.6, true);
+    const auto b = shape_.leafIn(leaf, p1, 1.0, 1.0, true);
     if (crowdedIn(grid0, *a, true) || crowdedIn(grid1, *b, false)) continue;
     enter(*a, *b);
-    elder.push_back(leaf);
+    shape_.elder.push_back(leaf);
   }
-  sortList(elder, [](const Leaf& x, const Leaf& y) {
+  sortList(shape_.elder, [](const Leaf& x, const Leaf& y) {
     int c = compareDoubles(x.light, y.light);
     if (c == 0) c = compareDoubles(x.birth, y.birth);
     return c != 0 ? c : compareDoubles(x.phase, y.phase);

@@ -18,7 +18,6 @@ class QObject;
 namespace vamsu::app::tree {
 
 class LifePlan;
-class TreeRandom;
 
 // A measured pose: the summed squared leaf lengths and how far the tree
 // reaches (half width at most 0.5, height at most 1, neither below 0.02).
@@ -158,10 +157,11 @@ class TreeShape {
  private:
   explicit TreeShape(const QString& key);
 
-  // Construction steps.
-  void growOld(TreeRandom& random);
-  void thinElder();
-  void settleYoungBones();
+  // Values read once from the grown records: the young bones, the trunk's
+  // length and each branch's reach from the normalised young skeleton;
+  // the first twig's birth and the ends near the nest once all is grown.
+  void settleYoung();
+  void settleChoices();
 
   std::shared_ptr<const std::vector<Bone>> youngBones_;
   double stemLength_ = 0.0;

@@ -12,6 +12,7 @@
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/tree/CourseTree.h"
 #include "app/ui/tree/TreeFrame.h"
+#include "app/ui/tree/TreeResidents.h"
 #include "app/ui/tree/TreeMotion.h"
 #include "app/ui/tree/TreePainter.h"
 #include "tests/support/FakeTime.h"
@@ -96,9 +97,10 @@ TEST(CourseTreeStatics, PngIsASquareOnTransparentCornersWithoutResidents) {
     QPainter canvas(&canvasImage);
     TreeFrame frame(painter.params(), canvas, QPointF(126, 252 - 0.06 * 252), painter.sceneOf(252));
     frame.setUp();
-    EXPECT_EQ(frame.owlShare(), 0) << hour;
-    EXPECT_EQ(frame.squirrelShare(), 0) << hour;
-    EXPECT_EQ(frame.fireflyShare(), 0) << hour;
+    const TreeResidents residents(frame, std::nullopt, {});
+    EXPECT_EQ(residents.owlShare(), 0) << hour;
+    EXPECT_EQ(residents.squirrelShare(), 0) << hour;
+    EXPECT_EQ(residents.fireflyShare(), 0) << hour;
   }
 }
 

@@ -13,7 +13,12 @@
 #include "app/data/tree/shape/TreeShape.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/tree/LandPainter.h"
+#include "app/ui/tree/LeafStamp.h"
+#include "app/ui/tree/TreeFoliage.h"
 #include "app/ui/tree/TreeFrame.h"
+#include "app/ui/tree/TreeFruit.h"
+#include "app/ui/tree/TreeResidents.h"
+#include "app/ui/tree/TreeWood.h"
 #include "app/ui/paint/DirectFill.h"
 #include "app/ui/tree/TreePainter.h"
 
@@ -193,7 +198,7 @@ TEST(TreePainter, OwlByNightSquirrelByDayNoSquirrelInAFilm) {
   p.grow = 0.98;
   FrameAt film(p, 600);
   ASSERT_TRUE(film.frame.film.has_value());
-  EXPECT_EQ(film.frame.squirrelShare(), 0);
+  EXPECT_EQ(TreeResidents(film.frame, std::nullopt, {}).squirrelShare(), 0);
   EXPECT_EQ(countColour(record(TreePainter(p), 600), QColor::fromRgba(0xFF9A5E38)), 0);
 }
 
@@ -201,23 +206,25 @@ TEST(TreePainter, OwlIsInvisibleExactlyAtSunsetAndSunrise) {
   TreePainter::Params p = treeParams(grown(1));
   p.sky = night();
   FrameAt f(p, 600);
-  f.frame.wood();
-  ASSERT_TRUE(f.frame.holeRect.has_value());
+  TreeWood wood(f.frame);
+  wood.draw();
+  ASSERT_TRUE(wood.hole().has_value());
+  const TreeResidents residents(f.frame, wood.hole(), wood.trunk());
   f.frame.sky = {std::nullopt, 0.0};
-  EXPECT_EQ(f.frame.owlShare(), 0);
+  EXPECT_EQ(residents.owlShare(), 0);
   f.frame.sky = {std::nullopt, 1.0};
-  EXPECT_EQ(f.frame.owlShare(), 0);
+  EXPECT_EQ(residents.owlShare(), 0);
   f.frame.sky = {std::nullopt, 0.02};
-  EXPECT_NEAR(f.frame.owlShare(), smooth(0.5), 1e-12);
+  EXPECT_NEAR(residents.owlShare(), smooth(0.5), 1e-12);
   f.frame.sky = {std::nullopt, 0.5};
-  EXPECT_EQ(f.frame.owlShare(), 1);
+  EXPECT_EQ(residents.owlShare(), 1);
   f.frame.sky = {1.0, std::nullopt};
-  EXPECT_EQ(f.frame.owlShare(), 0);
+  EXPECT_EQ(residents.owlShare(), 0);
   // Fireflies come in over the last part of the day.
   f.frame.sky = {0.84, std::nullopt};
-  EXPECT_EQ(f.frame.fireflyShare(), 0);
+  EXPECT_EQ(residents.fireflyShare(), 0);
   f.frame.sky = {0.96, std::nullopt};
-  EXPECT_EQ(f.frame.fireflyShare(), 1);
+  EXPECT_EQ(residents.fireflyShare(), 1);
 }
 
 TEST(TreePainter, FootPartsNeedTheirTrunkWidth) {
@@ -239,8 +246,9 @@ TEST(TreePainter, FootPartsNeedTheirTrunkWidth) {
     for (const Drawn& d : items) {
       if (d.kind == Drawn::Stroke && near(d.colour(), barkColour)) ++bark;
     }
-    f.frame.wood();
-    const bool hole = f.frame.holeRect.has_value();
+    TreeWood wood(f.frame);
+    wood.draw();
+    const bool hole = wood.hole().has_value();
     if (std::abs(ground - 14) > 0.05) {
       EXPECT_EQ(bark > 0, ground >= 14) << side << " " << ground;
       (ground >= 14 ? withBark : withoutBark) += 1;
@@ -300,7 +308,7 @@ TEST(TreePainter, MidribFromThirteenPixels) {
     TreeFrame frame(p, canvas, QPointF(200, 376), TreePainter(p).sceneOf(400));
     frame.setUp();
     frame.L = L;
-    frame.drawLeaf(QPointF(100, 100), 0.3, c.pixels / L, Qt::green, c.open);
+    LeafStamp(frame).draw(QPointF(100, 100), 0.3, c.pixels / L, Qt::green, c.open);
     canvas.end();
     int strokes = 0;
     for (const Drawn& d : device.items()) strokes += d.kind == Drawn::Stroke ? 1 : 0;
@@ -310,19 +318,19 @@ TEST(TreePainter, MidribFromThirteenPixels) {
 
 TEST(TreePainter, FruitOnePerWeekTheLastPartial) {
   const TreeShape& shape = shapeOf();
-  const auto spots = TreeFrame::fruitSpots(shape, shown(1), 2.4, 0);
+  const auto spots = TreeFruit::fruitSpots(shape, shown(1), 2.4, 0);
   ASSERT_EQ(spots.size(), 3u);
   EXPECT_EQ(spots[0].second, 1);
   EXPECT_EQ(spots[1].second, 1);
   EXPECT_NEAR(spots[2].second, 0.4, 1e-12);
   // From age 1/6 no fruit hangs near the nest.
-  const auto old = TreeFrame::fruitSpots(shape, shown(1), 12, 1.0 / 6);
+  const auto old = TreeFruit::fruitSpots(shape, shown(1), 12, 1.0 / 6);
   for (const auto& [end, amount] : old) {
     EXPECT_EQ(std::count(shape.nearNest().begin(), shape.nearNest().end(), end), 0);
   }
   ASSERT_FALSE(shape.nearNest().empty());
   // A young sapling's ends are not all grown half: those are passed over.
-  const auto sapling = TreeFrame::fruitSpots(shape, 0.3, 12, 0);
+  const auto sapling = TreeFruit::fruitSpots(shape, 0.3, 12, 0);
   for (const auto& [end, amount] : sapling) EXPECT_GE(shape.grown(end, 0.3), 0.5);
 
   // Drawn: two ripe berries of one radius and a smaller third.
@@ -345,9 +353,11 @@ TEST(TreePainter, BlossomsOnEveryThirdFullyShownLeafWhileTheWeekIsMet) {
   state.weekMet = true;
   TreePainter::Params p = treeParams(state);
   FrameAt f(p, 400);
+  LeafStamp stamp(f.frame);
+  const TreeFoliage foliage(f.frame, stamp);
   int full = 0;
   for (std::size_t i = 0; i < shapeOf().leaves.size(); ++i) {
-    if (f.frame.shownOf(static_cast<int>(i)).first >= 1) ++full;
+    if (foliage.shownOf(static_cast<int>(i)).first >= 1) ++full;
   }
   ASSERT_GT(full, 10);
   EXPECT_EQ(countColour(record(TreePainter(p), 400), p.blossom), (full + 2) / 3);
@@ -358,24 +368,26 @@ TEST(TreePainter, BlossomsOnEveryThirdFullyShownLeafWhileTheWeekIsMet) {
   old.weekMet = true;
   TreePainter::Params o = treeParams(old);
   FrameAt g(o, 400);
+  LeafStamp oldStamp(g.frame);
+  const TreeFoliage oldFoliage(g.frame, oldStamp);
   int kept = 0;
   int counted = 0;
   for (std::size_t i = 0; i < shapeOf().leaves.size(); ++i) {
-    if (g.frame.shownOf(static_cast<int>(i)).first < 1) continue;
+    if (oldFoliage.shownOf(static_cast<int>(i)).first < 1) continue;
     if (counted++ % 3 == 0 && !shapeOf().leaves[i].fades) ++kept;
   }
   EXPECT_EQ(countColour(record(TreePainter(o), 400), o.blossom), kept);
 }
 
 TEST(TreePainter, FreshLeavesAreCapped) {
-  EXPECT_TRUE(TreeFrame::freshShares({1, 2, 3}, 0).empty());
+  EXPECT_TRUE(TreeFoliage::freshShares({1, 2, 3}, 0).empty());
   // fresh 10 over sizes summing to 20: the cap is 7.
-  const auto shares = TreeFrame::freshShares(std::vector<double>(10, 2.0), 10);
+  const auto shares = TreeFoliage::freshShares(std::vector<double>(10, 2.0), 10);
   EXPECT_EQ(shares, (std::vector<double>{1, 1, 1, 1}));
-  const auto fours = TreeFrame::freshShares({4, 4, 4, 4, 4}, 10);
+  const auto fours = TreeFoliage::freshShares({4, 4, 4, 4, 4}, 10);
   EXPECT_EQ(fours, (std::vector<double>{1, 1}));
   // Small totals still light three units.
-  const auto small = TreeFrame::freshShares({1, 1, 1, 1}, 2.5);
+  const auto small = TreeFoliage::freshShares({1, 1, 1, 1}, 2.5);
   EXPECT_EQ(small, (std::vector<double>{1, 1, 0.5}));
 }
 
