@@ -5,7 +5,9 @@
 // counts from the first message logged, not from the start: the log's
 // "boot" time is the monotonic clock, read here too.) Beside the first frame,
 // the figures show when App's first page and App's first screen with the
-// study's data were drawn.
+// study's data were drawn, and the CPU time the process had used by then.
+// With STARTUP_BENCH_BASE naming an earlier build's executable, the two are
+// started in turn on the ten-year study and their CPU times compared.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -47,9 +51,21 @@ struct Run {
   std::optional<double> firstFrame;  // the window's first frame on screen
   std::optional<double> appFrame;    // App's first page drawn
   std::optional<double> firstScreen; // App's first screen with the study's data
+  double cpuMs = 0;                  // user and system time used by that screen
   double rssMb = 0;                  // resident memory a second after that screen
   double peakMb = 0;                 // the most it held until then
 };
+
+// The user and system time the process has used, in milliseconds
+// (/proc/<pid>/stat: fields 14 and 15, after the name in parentheses).
+double cpuMs(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray text = stat.readAll();
+  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 13) return 0;
+  return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 // A field of the process's status in megabytes ("VmRSS", "VmHWM").
 double statusMb(qint64 pid, const char* field) {
@@ -68,7 +84,7 @@ double statusMb(qint64 pid, const char* field) {
 QString binary() { return qEnvironmentVariable("STARTUP_BENCH_TIRLU", QStringLiteral(TIRLU_BINARY)); }
 
 // Seconds since the process was started, from the log's own time stamps.
-Run launch(bool tenYears) {
+Run launch(bool tenYears, const QString& executable = binary()) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("QT_LOGGING_RULES", "qt.widgets.painting=true");
@@ -84,7 +100,7 @@ Run launch(bool tenYears) {
   QElapsedTimer clock;
   clock.start();
   const double started = static_cast<double>(clock.msecsSinceReference()) / 1000;
-  process.start(binary(), {});
+  process.start(executable, {});
   process.waitForStarted();
 
   static const QRegularExpression line(R"(^\s*([0-9.]+) (.*)$)");
@@ -105,6 +121,7 @@ Run launch(bool tenYears) {
       if (!run.appFrame && what.contains("vamsu::app::Home")) run.appFrame = at;
       if (!run.firstScreen && (what.contains("\"setupScreen\"") || what.contains("\"shellPlace\""))) {
         run.firstScreen = at;
+        run.cpuMs = cpuMs(process.processId());
       }
     }
   }
@@ -125,7 +142,7 @@ std::map<bool, double> firstFrameMs;
 
 void BM_FirstFrame(benchmark::State& state) {
   const bool tenYears = state.range(0) != 0;
-  double frame = 0, app = 0, screen = 0, rss = 0, peak = 0;
+  double frame = 0, app = 0, screen = 0, cpu = 0, rss = 0, peak = 0;
   for (auto _ : state) {
     const Run run = launch(tenYears);
     if (!run.firstFrame || !run.appFrame || !run.firstScreen) {
@@ -136,18 +153,57 @@ void BM_FirstFrame(benchmark::State& state) {
     frame += *run.firstFrame * 1000;
     app += *run.appFrame * 1000;
     screen += *run.firstScreen * 1000;
+    cpu += run.cpuMs;
     rss += run.rssMb;
     peak += run.peakMb;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["app_page_ms"] = app / n;
   state.counters["first_screen_ms"] = screen / n;
+  state.counters["cpu_ms"] = cpu / n;
   state.counters["rss_mb"] = rss / n;
   state.counters["peak_mb"] = peak / n;
   firstFrameMs[tenYears] = frame / n;
   state.SetLabel(tenYears ? "ten-year study" : "empty data folder");
 }
 BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The ten-year study's first data screen, this build against the one named
+// in STARTUP_BENCH_BASE, started in turn (the order swapped every pair, so
+// neither gains from what the other left in the page cache): the CPU time
+// each used by that screen, the ratio of their sums, and in how many pairs
+// this build used no more.
+void BM_TenYearsAgainstBase(benchmark::State& state) {
+  const QString base = qEnvironmentVariable("STARTUP_BENCH_BASE");
+  if (base.isEmpty()) {
+    state.SkipWithError("STARTUP_BENCH_BASE names no earlier build");
+    return;
+  }
+  double ours = 0, theirs = 0;
+  int pairs = 0, notHigher = 0;
+  for (auto _ : state) {
+    const bool baseFirst = pairs % 2 == 0;
+    const Run first = launch(true, baseFirst ? base : binary());
+    const Run second = launch(true, baseFirst ? binary() : base);
+    const Run& mine = baseFirst ? second : first;
+    const Run& earlier = baseFirst ? first : second;
+    if (!mine.firstScreen || !earlier.firstScreen) {
+      state.SkipWithError("an executable drew no first screen");
+      return;
+    }
+    state.SetIterationTime((mine.cpuMs + earlier.cpuMs) / 1000);
+    ours += mine.cpuMs;
+    theirs += earlier.cpuMs;
+    notHigher += mine.cpuMs <= earlier.cpuMs ? 1 : 0;
+    ++pairs;
+  }
+  state.counters["cpu_ms"] = ours / pairs;
+  state.counters["base_cpu_ms"] = theirs / pairs;
+  state.counters["cpu_ratio"] = theirs > 0 ? ours / theirs : 0;
+  state.counters["pairs_not_higher"] = notHigher;
+  state.SetLabel("ten-year study against STARTUP_BENCH_BASE");
+}
+BENCHMARK(BM_TenYearsAgainstBase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -1,12 +1,15 @@
 #include "app/core/AppPool.h"
 
 #include <QCoreApplication>
+#include <QFuture>
+#include <QPromise>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@ namespace {
 std::atomic<bool> stopped = false;
 // Tasks handed to the pool and not yet ended.
 std::atomic<int> outstanding = 0;
+std::atomic<Door*> door = nullptr;
 
 // Once per thread, before its first task: a little less weight than the UI
 // thread, and a heap that asks for large pages before it is filled.
@@ -29,21 +33,15 @@ void prepareThread() {
   adviseThreadHeap();
 }
 
-// The task as the pool runs it. When the last task ends while no other is
-// waiting, the heaps' free memory goes back to the system: a read of a long
-// study, its lists and its trees let go of tens of megabytes, spread over
-// every thread's heap, which would otherwise stay with the process for as
-// long as it runs. It goes in a turn of its own, after the task has handed
-// its answer over.
-std::function<void()> counted(std::function<void()> task) {
-  outstanding.fetch_add(1, std::memory_order_relaxed);
-  return [task = std::move(task)] {
-    prepareThread();
-    task();
-    if (outstanding.fetch_sub(1, std::memory_order_acq_rel) == 1 && !stopping()) {
-      threads().start([] { giveBackFreeMemory(); }, -1);
-    }
-  };
+// When the last task ends while no other is waiting, the heaps' free memory
+// goes back to the system: a read of a long study, its lists and its trees
+// let go of tens of megabytes, spread over every thread's heap, which would
+// otherwise stay with the process for as long as it runs. It goes in a turn
+// of its own, after the task has handed its answer over.
+void ended() {
+  if (outstanding.fetch_sub(1, std::memory_order_acq_rel) == 1 && !stopping()) {
+    threads().start([] { giveBackFreeMemory(); }, -1);
+  }
 }
 
 QThreadPool* make() {
@@ -54,6 +52,29 @@ QThreadPool* make() {
   pool->setExpiryTimeout(-1);
   qAddPostRoutine(&shutdown);
   return pool;
+}
+
+// The task as a pool thread runs it, through the door set as it is handed
+// over.
+std::function<void()> wrapped(std::function<void()> task) {
+  outstanding.fetch_add(1, std::memory_order_relaxed);
+  Door* const at = door.load(std::memory_order_acquire);
+  if (at) at->handed();
+  return [at, task = std::move(task)] {
+    prepareThread();
+    if (!at) {
+      task();
+    } else {
+      struct Leave {
+        Door* at;
+        ~Leave() { at->left(); }
+      };
+      at->enter();
+      const Leave leave{at};
+      task();
+    }
+    ended();
+  };
 }
 
 }  // namespace
@@ -70,13 +91,30 @@ std::size_t size() {
   return cores;
 }
 
-void start(std::function<void()> task) { threads().start(counted(std::move(task))); }
+void start(std::function<void()> task) { threads().start(wrapped(std::move(task))); }
 
-void startInBackground(std::function<void()> task) { threads().start(counted(std::move(task)), -1); }
+void startInBackground(std::function<void()> task) { threads().start(wrapped(std::move(task)), -1); }
 
-QFuture<void> run(std::function<void()> task) { return QtConcurrent::run(&threads(), counted(std::move(task))); }
+QFuture<void> run(std::function<void()> task) {
+  // Finished inside the task, so that the pool's door sees the future
+  // finished (and its watchers told) once the task left.
+  auto promise = std::make_shared<QPromise<void>>();
+  QFuture<void> future = promise->future();
+  promise->start();
+  start([promise, task = std::move(task)] {
+    try {
+      task();
+    } catch (...) {
+      promise->setException(std::current_exception());
+    }
+    promise->finish();
+  });
+  return future;
+}
 
 bool stopping() { return stopped.load(std::memory_order_relaxed); }
+
+void setDoor(Door* at) { door.store(at, std::memory_order_release); }
 
 void shutdown() {
   stopped = true;

@@ -43,5 +43,20 @@ bool stopping();
 // object goes away, and by tests.
 void shutdown();
 
+// For tests only: a door every task handed over while it is set passes, so
+// that a test lets the pool's work in one task at a time and stops it after
+// any number of them, however fast this machine is. None is set in the app.
+class Door {
+ public:
+  virtual ~Door() = default;
+  // On the thread that hands the task over.
+  virtual void handed() = 0;
+  // On the pool's thread, before the task runs and after it ended.
+  virtual void enter() = 0;
+  virtual void left() = 0;
+};
+// The door must outlive every task handed over while it is set.
+void setDoor(Door* door);
+
 }  // namespace AppPool
 }  // namespace vamsu::app

@@ -71,6 +71,10 @@ class MacSlot final : public lock::LockBlocker, public SlotPickers, public Blank
   // Locked websites are set blank in the browser in front through `tabs`,
   // which must outlive this object; until then none are.
   void blankSitesWith(browser::BrowserTabs& tabs);
+  // Whether a pass over the browser in front is under way, until its end is
+  // back on this thread: a test on the lock's own clock lets each pass end
+  // before the next sweep.
+  bool browserBusy() const { return blanking_ && blanking_->browserBusy(); }
 
   // What the lock holds now; the website blanking reads these too.
   bool on() const override { return on_; }

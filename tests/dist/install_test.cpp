@@ -16,13 +16,13 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "app/ui/paint/LogoPainter.h"
 #include "platform/browser/HostManifests.h"
 #include "platform/json/Json.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu {
 namespace {
@@ -38,18 +38,15 @@ struct Ran {
 };
 
 // Runs a program to its end; its output and errors together.
+// Runs `program` to its end, however long that takes here.
 Ran run(const QString& program, const QStringList& arguments,
-        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 120'000) {
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
   process.setProcessEnvironment(env);
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(program, arguments);
-  if (!process.waitForStarted()) return {-1, program + QStringLiteral(" did not start")};
-  if (!process.waitForFinished(timeoutMs)) {
-    process.kill();
-    process.waitForFinished();
-    return {-1, program + QStringLiteral(" did not end")};
-  }
+  if (!process.waitForStarted(-1)) return {-1, program + QStringLiteral(" did not start")};
+  process.waitForFinished(-1);
   const QString output = QString::fromUtf8(process.readAll());
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, output};
 }
@@ -140,11 +137,14 @@ class User {
     QProcess tirlu;
     tirlu.setProcessEnvironment(environment());
     tirlu.start(program, {});
-    const bool written =
-        QTest::qWaitFor([&] { return QFileInfo(chromium).size() > 0 && QFileInfo(firefox).size() > 0; }, 30'000);
+    // However long the start takes here, while it runs.
+    testing::waitUntil([&] {
+      return (QFileInfo(chromium).size() > 0 && QFileInfo(firefox).size() > 0) || tirlu.state() == QProcess::NotRunning;
+    });
+    const bool written = QFileInfo(chromium).size() > 0 && QFileInfo(firefox).size() > 0;
     tirlu.terminate();
     if (!tirlu.waitForFinished(10'000)) tirlu.kill();
-    tirlu.waitForFinished();
+    tirlu.waitForFinished(-1);
     if (!written) {
       ADD_FAILURE() << program.toStdString() << " wrote no manifests: " << tirlu.readAll().toStdString();
       return {};

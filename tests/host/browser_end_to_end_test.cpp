@@ -6,7 +6,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -17,7 +16,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -33,22 +31,23 @@
 #include "platform/browser/HostWire.h"
 #include "platform/browser/NativeHostLink.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "platform/time/Clock.h"
-#include "platform/time/TimerSource.h"
+#include "tests/support/FakeTime.h"
 #include "tests/support/FakeWindowControl.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::host {
 namespace {
 
 using testing::LocalHttpServer;
 
-// How long a browser may take to start and load the extension: Firefox
-// makes its whole profile on a first start.
-constexpr int kStartMs = 90'000;
+// The time the link gives the extension to answer: the test is about what
+// reaches the browser, not how soon a busy machine lets it answer.
+constexpr std::chrono::minutes kAnswerTimeHere{10};
 
+// However long the browser takes to answer.
 QJsonDocument waitForJson(QNetworkReply* reply) {
-  if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000)) ADD_FAILURE() << "no answer from the browser";
+  testing::waitUntil([&] { return reply->isFinished(); });
   const QByteArray body = reply->readAll();
   reply->deleteLater();
   return QJsonDocument::fromJson(body);
@@ -90,11 +89,12 @@ class BidiTabs final : public TabReader {
     QObject::connect(&socket_, &QWebSocket::textMessageReceived,
                      [this](const QString& text) { answers_.push_back(QJsonDocument::fromJson(text.toUtf8()).object()); });
     socket_.open(url);
-    if (!QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 10'000)) {
-      ADD_FAILURE() << "WebDriver BiDi did not open";
-    }
+    testing::waitUntil([&] {
+      return socket_.state() == QAbstractSocket::ConnectedState || socket_.state() == QAbstractSocket::UnconnectedState;
+    });
+    if (socket_.state() != QAbstractSocket::ConnectedState) ADD_FAILURE() << "WebDriver BiDi did not open";
     // The session begins once the browser has started up.
-    call(QStringLiteral("session.new"), QJsonObject{{"capabilities", QJsonObject{}}}, kStartMs);
+    call(QStringLiteral("session.new"), QJsonObject{{"capabilities", QJsonObject{}}});
   }
   QString open(const QUrl& url) override {
     const QString context =
@@ -117,22 +117,22 @@ class BidiTabs final : public TabReader {
   }
 
  private:
-  QJsonObject call(const QString& method, const QJsonObject& params, int waitMs = 10'000) {
+  // However long the browser takes; nothing once the connection closed.
+  QJsonObject call(const QString& method, const QJsonObject& params) {
     const int id = ++lastId_;
     socket_.sendTextMessage(QString::fromUtf8(
         QJsonDocument(QJsonObject{{"id", id}, {"method", method}, {"params", params}}).toJson(QJsonDocument::Compact)));
     QJsonObject result;
-    const bool answered = QTest::qWaitFor(
-        [&] {
-          for (const QJsonObject& answer : answers_) {
-            if (answer[QStringLiteral("id")].toInt() == id) {
-              result = answer[QStringLiteral("result")].toObject();
-              return true;
-            }
-          }
-          return false;
-        },
-        waitMs);
+    bool answered = false;
+    testing::waitUntil([&] {
+      for (const QJsonObject& answer : answers_) {
+        if (answer[QStringLiteral("id")].toInt() == id) {
+          result = answer[QStringLiteral("result")].toObject();
+          answered = true;
+        }
+      }
+      return answered || socket_.state() != QAbstractSocket::ConnectedState;
+    });
     if (!answered) ADD_FAILURE() << "no answer to " << method.toStdString();
     return result;
   }
@@ -142,8 +142,10 @@ class BidiTabs final : public TabReader {
   int lastId_ = 0;
 };
 
-// The lock as it runs in the app: its sweep every 0.3 s on the real clock,
-// on a desktop whose app in front is the browser under test.
+// The lock as it runs in the app, on a desktop whose app in front is the
+// browser under test, with its sweep every 0.3 s of a clock the test moves:
+// each pass a sweep starts ends, however long the browser takes, before the
+// clock moves on.
 struct SweepingLock {
   SweepingLock(const std::string& browserId, browser::BrowserTabs& tabs) {
     desktop.apps = {{browserId, QString::fromStdString(browserId), false}};
@@ -153,10 +155,16 @@ struct SweepingLock {
   }
   ~SweepingLock() { slot.apply({}, {}); }
 
+  void sweep() {
+    time.advance(MacSlot::kSweep);
+    testing::waitUntil([&] { return !slot.browserBusy(); });
+  }
+
+  testing::FakeTime time;
   testing::FakeWindowControl desktop;
   QTemporaryDir dir;
   PreferenceStore prefs{dir.filePath(QStringLiteral("standaard.json"))};
-  MacSlot slot{desktop, TimerSource::system(), Clock::system(), prefs, "nl.vamsu.tirlu"};
+  MacSlot slot{desktop, time, time, prefs, "nl.vamsu.tirlu"};
 };
 
 class BrowserEndToEnd : public ::testing::Test {
@@ -168,18 +176,18 @@ class BrowserEndToEnd : public ::testing::Test {
     ASSERT_NE(web_.port(), 0);
     QDir(dir_.path()).mkpath(QStringLiteral("run"));
     link_ = std::make_unique<browser::NativeHostLink>(
-        browser::linkFolder(dir_.filePath(QStringLiteral("run")).toUtf8().constData(), ::getuid()));
+        browser::linkFolder(dir_.filePath(QStringLiteral("run")).toUtf8().constData(), ::getuid()), kAnswerTimeHere);
     ASSERT_TRUE(link_->listening());
   }
   void TearDown() override {
     if (browser_.state() != QProcess::NotRunning) {
       browser_.terminate();
       if (!browser_.waitForFinished(10'000)) browser_.kill();
-      browser_.waitForFinished();
+      browser_.waitForFinished(-1);
     }
     // The browser's last processes still write into the profile until they
     // have closed the host's input.
-    (void)QTest::qWaitFor([&] { return link_ == nullptr || link_->connected().empty(); }, 5000);
+    testing::waitUntil([&] { return link_ == nullptr || link_->connected().empty(); });
   }
 
   QProcessEnvironment environment() const {
@@ -199,28 +207,31 @@ class BrowserEndToEnd : public ::testing::Test {
   }
 
   // With "locked.test" locked, a tab on a page under it goes blank within
-  // 1.5 s with one notice naming the site; a tab on another site stays.
+  // 1.5 s of the lock's clock with one notice naming the site; a tab on
+  // another site stays.
   void checkBlanking(TabReader& tabs, const std::string& browserId) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !link_->connected().empty(); }, kStartMs))
-        << "the browser's host never reached the link";
+    testing::waitUntil([&] { return !link_->connected().empty() || browser_.state() == QProcess::NotRunning; });
+    ASSERT_FALSE(link_->connected().empty()) << "the browser's host never reached the link";
     SweepingLock lock(browserId, *link_);
 
-    // A site that is not locked stays, pass after pass. It goes first, so the
-    // browser's first load of a page is not what the time limit measures.
+    // A site that is not locked stays, pass after pass: for 2 s of the lock's
+    // clock.
     const QUrl openSite = site(QStringLiteral("open.test"), QStringLiteral("/"));
     const QString open = tabs.open(openSite);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs.urlOf(open) == openSite.toString(); }, 10'000));
-    QTest::qWait(2000);
+    testing::waitUntil([&] { return tabs.urlOf(open) == openSite.toString(); });
+    for (int sweep = 0; sweep < 7; ++sweep) lock.sweep();
     EXPECT_EQ(tabs.urlOf(open), openSite.toString());
     EXPECT_EQ(lock.slot.notice(), nullptr);
 
-    const QString locked = tabs.open(site(QStringLiteral("www.sub.locked.test"), QStringLiteral("/x")));
+    // Once the browser shows the locked page (its load is the browser's
+    // time, not the lock's), the lock blanks it within five sweeps.
+    const QUrl lockedSite = site(QStringLiteral("www.sub.locked.test"), QStringLiteral("/x"));
+    const QString locked = tabs.open(lockedSite);
     ASSERT_FALSE(locked.isEmpty());
-    QElapsedTimer since;
-    since.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tabs.urlOf(locked) == QStringLiteral("about:blank"); }, 10'000));
-    EXPECT_LE(since.elapsed(), 1500);
-    ASSERT_NE(lock.slot.notice(), nullptr);
+    testing::waitUntil([&] { return tabs.urlOf(locked) == lockedSite.toString(); });
+    for (int sweep = 0; sweep < 5 && !lock.slot.notice(); ++sweep) lock.sweep();
+    ASSERT_NE(lock.slot.notice(), nullptr) << "not blanked within 1.5 s of the lock's clock";
+    testing::waitUntil([&] { return tabs.urlOf(locked) == QStringLiteral("about:blank"); });
     EXPECT_EQ(lock.slot.notice()->title(), LockNotice::titleFor(QStringLiteral("locked.test")));
     ASSERT_TRUE(lock.slot.lastNotice());
     EXPECT_EQ(lock.slot.lastNotice()->id, "locked.test");
@@ -245,13 +256,14 @@ class BrowserEndToEnd : public ::testing::Test {
   static browser::HostManifests::UserPlaces placesOf(const QString& home) {
     return {home, home + QStringLiteral("/.config"), browser::HostManifests::UserPlaces::ofThisUser().searchPath};
   }
-  // Runs a browser's first start to its own end.
+  // Runs a browser's first start to its own end, however long it takes here
+  // (Firefox makes its whole profile).
   static void firstStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(program, arguments);
-    ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(first.waitForFinished(kStartMs)) << "the first start did not end";
+    ASSERT_TRUE(first.waitForStarted(-1));
+    ASSERT_TRUE(first.waitForFinished(-1)) << "the first start did not end";
   }
   // TIRLU's start for that user: the manifest of each browser it has, and
   // until the extension ran, the browser is named in the lock settings.
@@ -299,9 +311,10 @@ TEST_F(BrowserEndToEnd, ChromiumBlanksALockedSiteInFront) {
   browser_.start(chromium, headless + QStringList{QStringLiteral("--load-extension=") + QStringLiteral(TIRLU_EXTENSION_DIR),
                                                   QStringLiteral("--host-resolver-rules=MAP *.test 127.0.0.1"),
                                                   QStringLiteral("--remote-debugging-port=0"), QStringLiteral("about:blank")});
-  ASSERT_TRUE(browser_.waitForStarted());
+  ASSERT_TRUE(browser_.waitForStarted(-1));
   QFile portFile(profile + QStringLiteral("/DevToolsActivePort"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return portFile.exists() && portFile.size() > 0; }, kStartMs));
+  // However long the browser takes to start and load the extension.
+  testing::waitUntil([&] { return (portFile.exists() && portFile.size() > 0) || browser_.state() == QProcess::NotRunning; });
   ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
   DevToolsTabs tabs(portFile.readLine().trimmed().toInt());
   checkBlanking(tabs, "chromium");
@@ -349,9 +362,11 @@ TEST_F(BrowserEndToEnd, FirefoxEsrBlanksALockedSiteInFront) {
   browser_.setProcessEnvironment(env);
   browser_.start(firefox, {QStringLiteral("--headless"), QStringLiteral("--remote-debugging-port=0"),
                            QStringLiteral("about:blank")});
-  ASSERT_TRUE(browser_.waitForStarted());
+  ASSERT_TRUE(browser_.waitForStarted(-1));
   QFile portFile(profile + QStringLiteral("/WebDriverBiDiServer.json"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return portFile.exists() && portFile.size() > 0; }, kStartMs));
+  // However long the browser takes: Firefox makes its whole profile on a
+  // first start.
+  testing::waitUntil([&] { return (portFile.exists() && portFile.size() > 0) || browser_.state() == QProcess::NotRunning; });
   ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
   const QJsonObject server = QJsonDocument::fromJson(portFile.readAll()).object();
   BidiTabs tabs(QUrl(QStringLiteral("ws://%1:%2/session")

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +27,7 @@
 #include "platform/browser/HostWire.h"
 #include "platform/browser/NativeHostLink.h"
 #include "platform/json/Json.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::browser {
 namespace {
@@ -46,7 +46,7 @@ class PlayedExtension {
     env.insert(QStringLiteral("XDG_STATE_HOME"), runtimeDir + QStringLiteral("/state"));
     host_.setProcessEnvironment(env);
     host_.start(QStringLiteral(TIRLU_BROWSER_HOST), {QStringLiteral("chrome-extension://test/")});
-    host_.waitForStarted();
+    host_.waitForStarted(-1);
   }
   ~PlayedExtension() {
     host_.closeWriteChannel();
@@ -54,16 +54,16 @@ class PlayedExtension {
     host_.waitForFinished();
   }
 
-  // The next message the host relays from TIRLU.
-  std::optional<Json> request(int waitMs = 3000) {
-    QElapsedTimer waited;
-    waited.start();
+  // The next message the host relays from TIRLU, however long that takes;
+  // none once the host ended.
+  std::optional<Json> request() {
     for (;;) {
       if (auto message = reader_.next()) return Json::parse(*message);
-      if (waited.elapsed() > waitMs) return std::nullopt;
-      if (host_.waitForReadyRead(50)) {
+      if (host_.waitForReadyRead(-1)) {
         const QByteArray bytes = host_.readAllStandardOutput();
         reader_.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+      } else if (host_.state() == QProcess::NotRunning) {
+        return std::nullopt;
       }
     }
   }
@@ -72,21 +72,29 @@ class PlayedExtension {
   void send(const std::string& message) {
     const std::string bytes = frame(message);
     host_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    while (host_.bytesToWrite() > 0 && host_.waitForBytesWritten(1000)) {
+    while (host_.bytesToWrite() > 0 && host_.waitForBytesWritten(-1)) {
     }
   }
   bool running() const { return host_.state() == QProcess::Running; }
   void closeInput() { host_.closeWriteChannel(); }
-  bool endsWithin(int ms) { return host_.waitForFinished(ms); }
+  bool ends() { return host_.waitForFinished(-1); }
 
  private:
   QProcess host_;
   FrameReader reader_;
 };
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-  return QTest::qWaitFor(done, ms);
+// However long the host and the link's thread take.
+bool waitFor(const std::function<bool()>& done) {
+  bool came = false;
+  testing::waitUntil([&] { return came = done(); });
+  return came;
 }
+
+// The time the tests that wait for an answer give the extension: they are
+// about what is relayed, not about how soon, and a busy machine may take
+// longer than the link's own second.
+constexpr std::chrono::minutes kAnswerTimeHere{10};
 
 class BrowserLink : public ::testing::Test {
  protected:
@@ -97,7 +105,7 @@ class BrowserLink : public ::testing::Test {
 };
 
 TEST_F(BrowserLink, RelaysTheTwoRequestsToTheBrowserOfTheProgramAsked) {
-  NativeHostLink link(folder());
+  NativeHostLink link(folder(), kAnswerTimeHere);
   ASSERT_TRUE(link.listening());
   PlayedExtension extension(runtime());
   ASSERT_TRUE(waitFor([&] { return link.connected() == std::vector{thisProgram()}; }));
@@ -142,14 +150,15 @@ TEST_F(BrowserLink, AnotherBrowserOrNoAnswerEndsInNothing) {
   PlayedExtension extension(runtime());
   ASSERT_TRUE(waitFor([&] { return !link.connected().empty(); }));
 
-  // The browser in front is another one: its host is not asked at all.
+  // The browser in front is another one: its host is not asked at all, so
+  // the next request this host sees is the link's first.
   EXPECT_FALSE(link.front({"firefox-esr"}));
-  EXPECT_FALSE(extension.request(300));
 
   // An answer to another request, or none at all, is no answer.
   auto front = std::async(std::launch::async, [&] { return link.front({thisProgram()}); });
   const auto asked = extension.request();
   ASSERT_TRUE(asked);
+  EXPECT_EQ((*asked)["id"], 1) << "a request went to the host of a browser not in front";
   extension.answer({{"id", (*asked)["id"].get<std::uint64_t>() + 1000}, {"url", "https://x.org/"}, {"tab", 1}});
   EXPECT_FALSE(front.get());
   // A window without a tab answers with the id alone.
@@ -165,11 +174,11 @@ TEST_F(BrowserLink, TheHostFindsTirluWhenItStartsLaterAndAgainAfterARestart) {
   for (int run = 0; run < 2; ++run) {
     NativeHostLink link(folder());
     ASSERT_TRUE(link.listening());
-    EXPECT_TRUE(waitFor([&] { return !link.connected().empty(); }, 3000)) << "run " << run;
+    EXPECT_TRUE(waitFor([&] { return !link.connected().empty(); })) << "run " << run;
   }
   // The browser closing the port ends the host.
   extension.closeInput();
-  EXPECT_TRUE(extension.endsWithin(3000));
+  EXPECT_TRUE(extension.ends());
 }
 
 TEST_F(BrowserLink, ASecondTirluLeavesTheLinkToTheFirst) {
@@ -202,7 +211,8 @@ TEST_F(BrowserLink, APeerBreakingTheFramingIsDroppedAndOthersStay) {
 
 // What the browser sends is not the host's to judge: junk of a megabyte, of
 // any shape (text, nesting, or longer than the host relays to TIRLU), costs
-// no blanking pass. The next request is answered within its time.
+// no blanking pass: the next request is still relayed and answered (how long
+// the pass took is printed for the log).
 TEST_F(BrowserLink, JunkFromTheBrowserNeverCostsAPass) {
   std::string bytes(kMaxMessage, '\0');
   std::mt19937 random(7);
@@ -218,7 +228,7 @@ TEST_F(BrowserLink, JunkFromTheBrowserNeverCostsAPass) {
   };
   for (const auto& j : junk) {
     SCOPED_TRACE(j.name);
-    NativeHostLink link(folder());
+    NativeHostLink link(folder(), kAnswerTimeHere);
     ASSERT_TRUE(link.listening());
     PlayedExtension extension(runtime());
     ASSERT_TRUE(waitFor([&] { return link.connected() == std::vector{thisProgram()}; }));
@@ -265,7 +275,7 @@ TEST_F(BrowserLink, APeerOfAnotherUserIsRefused) {
     if (::send(fd, hello, sizeof hello - 1, MSG_NOSIGNAL) < 0) ::_exit(0);
     // The link closes the connection: reading ends with nothing.
     pollfd watched{fd, POLLIN, 0};
-    if (::poll(&watched, 1, 3000) != 1) ::_exit(5);
+    if (::poll(&watched, 1, -1) != 1) ::_exit(5);
     char byte;
     ::_exit(::read(fd, &byte, 1) <= 0 ? 0 : 6);
   }

@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 #include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/lockmodel/ZuveziTaps.h"
@@ -30,6 +30,7 @@
 #include "tests/support/FakeNotificationCenter.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TouchpointFrames.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::host {
 namespace {
@@ -121,24 +122,41 @@ class CameraTouchOnTheWindow : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
+// Calls `look` before every event of this thread, while it lives.
+class EventWatch final : public QObject {
+ public:
+  explicit EventWatch(std::function<void()> look) : look_(std::move(look)) { qApp->installEventFilter(this); }
+  ~EventWatch() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent*) override {
+    look_();
+    return false;
+  }
+
+ private:
+  std::function<void()> look_;
+};
+
 TEST_F(CameraTouchOnTheWindow, AFirstTouchPairsTheTouchpointProvesItRealAndStartsTheLock) {
   QSignalSpy taps(&app::Zuvezi::taps(), &app::ZuveziTaps::tapped);
   app::Future<app::Zuvezi::State> touched = app::Zuvezi::tapInApp();
 
   // What the window says, each change once. Once its search has begun, the
   // clock leaps over the twelve seconds it searches in vain before it learns.
+  // The title is read before every event the application hands out: each
+  // step of the camera's loop comes as an event of its own, so however many
+  // wait at once on a busy machine, none is missed.
   QStringList said;
-  QElapsedTimer waited;
-  waited.start();
-  while (!touched.isDone() && waited.elapsed() < 40'000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EventWatch watch([&] {
     const MacTikCameraWindow* shown = window->touchCamera().window();
-    if (!shown) continue;
+    if (!shown) return;
     const QString title = shown->title()->text();
-    if (title.isEmpty() || (!said.isEmpty() && said.back() == title)) continue;
+    if (title.isEmpty() || (!said.isEmpty() && said.back() == title)) return;
     said << title;
     if (said.size() == 1) clock.leapt = TikCameraLoop::kLearnAfter;
-  }
+  });
+  testing::waitUntil([&] { return touched.isDone(); });
   ASSERT_TRUE(touched.isDone()) << said.join(u" | ").toStdString();
 
   // It learnt the wall, then the card, searched, flashed and succeeded.

@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 #include "platform/desktop/DesktopFileManager.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::host {
 namespace {
@@ -26,16 +26,16 @@ MethodResult call(Messenger& messenger, const char* channel, const std::string& 
   std::optional<MethodResult> answer;
   MethodChannel(channel, &messenger)
       .invokeMethod(method, std::move(argument), [&](const MethodResult& r) { answer = r; });
-  const QDeadlineTimer deadline(5000);
-  while (!answer && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // However long the file system and the bus take.
+  testing::waitUntil([&] { return answer.has_value(); });
   return answer.value_or(MethodResult(MissingHandler{}));
 }
 
 template <typename Done>
-bool waitFor(Done done, int ms = 5000) {
-  const QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
+bool waitFor(Done done) {
+  bool came = false;
+  testing::waitUntil([&] { return came = done(); });
+  return came;
 }
 
 // A file manager on the bus, as the desktop's would answer.

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +18,7 @@
 #include "tests/support/FakeRecordStore.h"
 #include "tests/support/FakeSleepClock.h"
 #include "tests/support/FakeTime.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::host {
 namespace {
@@ -116,8 +116,7 @@ class PanelInWindow : public ::testing::Test {
     bool answered = false;
     MethodChannel(channels::kMenuBar, &messenger)
         .invokeMethod(method, std::move(argument), [&](const MethodResult&) { answered = true; });
-    const QDeadlineTimer deadline(3000);
-    while (!answered && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    testing::waitUntil([&] { return answered; });
   }
 
   testing::FakeTime time;

@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -24,17 +23,25 @@
 #include "tests/support/FakeSleepClock.h"
 #include "tests/support/FakeTime.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::host {
 namespace {
 
 using namespace std::chrono_literals;
 
+// However long the worker and the channel take.
 template <typename Done>
-bool waitFor(Done done, int ms = 5000) {
-  const QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
+bool waitFor(Done done) {
+  bool came = false;
+  testing::waitUntil([&] { return came = done(); });
+  return came;
+}
+
+// What the clock set off on this thread has run: a call on the channel is
+// queued here, and what it sets off after it.
+void settleHere() {
+  for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
 }
 
 MethodResult call(Messenger& messenger, const std::string& method, Json arguments = Json()) {
@@ -244,7 +251,7 @@ class HangingStore final : public RecordStore {
   }
   void waitEntered(int n) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, 5s, [&] { return entered_ >= n; });
+    changed_.wait(lock, [&] { return entered_ >= n; });
   }
 
  private:
@@ -330,7 +337,7 @@ TEST(CloudEndToEnd, ARecordWrittenByAnotherProcessReachesTheRunningHost) {
   device.setProcessEnvironment(deviceEnv);
   device.start(QCoreApplication::applicationFilePath(),
                {"--gtest_filter=CloudEndToEnd.OtherDevice"});
-  ASSERT_TRUE(device.waitForFinished(30000));
+  ASSERT_TRUE(device.waitForFinished(-1));
   ASSERT_EQ(device.exitCode(), 0) << device.readAllStandardOutput().toStdString();
 
   EXPECT_EQ(call(messenger, "wolk", Json("focus-iphone.json")),
@@ -351,13 +358,13 @@ TEST(ComeBack, TerugWhenTheMachineWakesAndWhenTheAppBecomesActive) {
       ChannelEnd::App);
   ComeBackSignal signal(messenger, sleep, time);
   time.advance(10s);
-  waitFor([] { return false; }, 50);
+  settleHere();
   EXPECT_EQ(terug, 0);
   sleep.sleep(3600s);
   time.advance(5s);
   EXPECT_TRUE(waitFor([&] { return terug == 1; }));
   time.advance(10s);
-  waitFor([] { return false; }, 50);
+  settleHere();
   EXPECT_EQ(terug, 1);
 
   // The application becoming active, twice.

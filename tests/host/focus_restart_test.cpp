@@ -5,14 +5,12 @@
 // last heartbeat and stores its rows, cut at midnight, exactly once.
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -20,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "tests/support/Waiting.h"
 
 namespace {
 
@@ -39,15 +39,12 @@ qint64 amsterdamMillis(int y, int m, int d, int h, int min, int s) {
   return QDateTime(QDate(y, m, d), QTime(h, min, s), QTimeZone("Europe/Amsterdam")).toMSecsSinceEpoch();
 }
 
-// Polls until `done` holds or `ms` has passed.
-bool waitFor(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QThread::msleep(50);
-  }
-  return true;
+// Until `done` holds, however long the processes take; false once `process`
+// (when given) ended first.
+bool waitFor(const std::function<bool()>& done, const QProcess* process = nullptr) {
+  bool came = false;
+  vamsu::testing::waitUntil([&] { return (came = done()) || (process && process->state() == QProcess::NotRunning); });
+  return came;
 }
 
 struct Row {
@@ -92,15 +89,12 @@ class FocusRestart : public ::testing::Test {
     QProcess driver;
     driver.setProcessEnvironment(env());
     driver.start(FOCUS_DRIVER, {"wi"});
-    EXPECT_TRUE(driver.waitForStarted());
+    EXPECT_TRUE(driver.waitForStarted(-1));
     QByteArray out;
-    const bool started = waitFor(
-        [&] {
-          driver.waitForReadyRead(50);
-          out += driver.readAllStandardOutput();
-          return out.contains('\n') || driver.state() != QProcess::Running;
-        },
-        30000);
+    const bool started = waitFor([&] {
+      out += driver.readAllStandardOutput();
+      return out.contains('\n') || driver.state() != QProcess::Running;
+    });
     EXPECT_TRUE(started && out.startsWith("gestart ")) << out.constData() << driver.readAllStandardError().constData();
     const QString id = QString::fromUtf8(out.mid(8).trimmed());
     // The session and a heartbeat are in the device settings before the kill.
@@ -110,7 +104,7 @@ class FocusRestart : public ::testing::Test {
           return device["sessie"].toObject()["id"].toString() == id &&
                  device["hartslag"].toObject()["id"].toString() == id;
         },
-        10000));
+        &driver));
     driver.kill();
     driver.waitForFinished();
     EXPECT_EQ(driver.exitStatus(), QProcess::CrashExit);
@@ -141,13 +135,13 @@ class FocusRestart : public ::testing::Test {
     if (waitSeconds > 0) e.insert("VAMSU_WACHT", QString::number(waitSeconds));
     tirlu->setProcessEnvironment(e);
     tirlu->start(TIRLU_BINARY, {});
-    EXPECT_TRUE(tirlu->waitForStarted());
+    EXPECT_TRUE(tirlu->waitForStarted(-1));
     return tirlu;
   }
 
   void runTirlu(int waitSeconds) {
     std::unique_ptr<QProcess> tirlu(launchTirlu(waitSeconds));
-    EXPECT_TRUE(tirlu->waitForFinished((waitSeconds + 60) * 1000));
+    EXPECT_TRUE(tirlu->waitForFinished(-1));
     EXPECT_EQ(tirlu->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tirlu->exitCode(), 0) << tirlu->readAllStandardError().constData();
   }
@@ -222,7 +216,7 @@ TEST_F(FocusRestart, RowsQueuedByAKilledExecutableAreStoredByTheNextOneOnce) {
         return device["blokken"].toArray().size() == 2 && !device.contains("sessie") &&
                !device.contains("hartslag");
       },
-      30000));
+      tirlu.get()));
   tirlu->kill();
   tirlu->waitForFinished();
   EXPECT_TRUE(rowsOf(id).empty()) << "storing waits after an end by absence";

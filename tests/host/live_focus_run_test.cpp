@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,14 +42,13 @@ TEST(LiveFocusRun, ThePhonesRecordIsReadAndThisComputersIsWritten) {
   QProcess app;
   app.setProcessEnvironment(env);
   app.start(TIRLU_BINARY, {});
-  ASSERT_TRUE(app.waitForStarted());
+  ASSERT_TRUE(app.waitForStarted(-1));
 
-  QElapsedTimer waited;
-  waited.start();
+  // However long the executable takes, while it runs.
   QByteArray out;
   bool logged = false;
   std::optional<vamsu::CloudRecord> own;
-  while (waited.elapsed() < 10000 && !(logged && own)) {
+  while (app.state() == QProcess::Running && !(logged && own)) {
     app.waitForReadyRead(100);
     out += app.readAllStandardOutput();
     for (const QByteArray& line : out.split('\n')) {

@@ -4,13 +4,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::testing {
 namespace {
@@ -32,7 +32,7 @@ TEST(LocalHttpServerTest, RecordsEachRequestAndAnswersFromTheScript) {
   });
   QNetworkAccessManager network;
   auto reply = post(network, server.url(QStringLiteral("/app/ops?x=a%20b")), R"({"a":1})");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+  waitUntil([&] { return reply->isFinished(); });
   EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 429);
   EXPECT_EQ(reply->rawHeader("Retry-After"), "120");
   EXPECT_EQ(reply->readAll(), R"(slow down {"a":1})");
@@ -46,7 +46,7 @@ TEST(LocalHttpServerTest, RecordsEachRequestAndAnswersFromTheScript) {
   EXPECT_EQ(seen.body, R"({"a":1})");
 
   auto missing = std::unique_ptr<QNetworkReply>(network.get(QNetworkRequest(server.url(QStringLiteral("/nope")))));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return missing->isFinished(); }, 5000));
+  waitUntil([&] { return missing->isFinished(); });
   EXPECT_EQ(missing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
   EXPECT_EQ(server.requestsFor(QStringLiteral("/nope")).size(), 1u);
 }
@@ -61,15 +61,18 @@ TEST(LocalHttpServerTest, HoldsTheWholeAnswerOrItsBodyUntilReleased) {
   bool headSeen = false;
   QObject::connect(body.get(), &QNetworkReply::metaDataChanged, [&] { headSeen = true; });
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.held() == 2; }, 5000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return headSeen; }, 5000));
-  QTest::qWait(200);
+  waitUntil([&] { return server.held() == 2 && headSeen; });
+  // An answer the server sends after them has come: what it had sent of
+  // them has come too.
+  server.on(QStringLiteral("/ping"), LocalHttpServer::Reply{200, {}, "pong", Hold::None});
+  auto ping = std::unique_ptr<QNetworkReply>(network.get(QNetworkRequest(server.url(QStringLiteral("/ping")))));
+  waitUntil([&] { return ping->isFinished(); });
   EXPECT_FALSE(whole->isFinished());
   EXPECT_FALSE(body->isFinished());
   EXPECT_EQ(body->rawHeader("X-Head"), "1");
 
   server.release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return whole->isFinished() && body->isFinished(); }, 5000));
+  waitUntil([&] { return whole->isFinished() && body->isFinished(); });
   EXPECT_EQ(whole->readAll(), "late");
   EXPECT_EQ(body->readAll(), "later");
   EXPECT_EQ(server.held(), 0);

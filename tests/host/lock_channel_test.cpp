@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFutureInterface>
 #include <QProcess>
@@ -27,6 +26,7 @@
 #include "tests/lock/core/CoreFixture.h"
 #include "tests/support/FakeNotificationCenter.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::host {
 namespace {
@@ -110,17 +110,14 @@ class LockChannel : public lock::testing::CoreFixture {
     front.open(messenger, &camera, &pickers);
   }
 
-  // One call, answered within a few seconds of the event loop.
+  // One call, answered however long the channel takes.
   MethodResult call(const std::string& method, Json arguments = Json::object()) {
     std::optional<MethodResult> reply;
     messenger.invoke(channels::kLock, method, std::move(arguments), [&](const MethodResult& r) {
       reply = r;
       order.push_back("antwoord");
     });
-    QElapsedTimer waited;
-    waited.start();
-    while (!reply && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_TRUE(reply.has_value()) << method << " was not answered";
+    testing::waitUntil([&] { return reply.has_value(); });
     return reply.value_or(MethodResult(MissingHandler{}));
   }
   Json value(const std::string& method, Json arguments = Json::object()) {
@@ -680,9 +677,7 @@ TEST_F(LockChannel, AQuestionAnsweredIsNotPutAgainUntilTheStatusChanges) {
   next.open(restarted, &camera, &pickers);
   std::optional<MethodResult> reply;
   restarted.invoke(channels::kLock, "meldingen", Json::object(), [&](const MethodResult& r) { reply = r; });
-  QElapsedTimer waited;
-  waited.start();
-  while (!reply && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  testing::waitUntil([&] { return reply.has_value(); });
   ASSERT_TRUE(reply && reply->ok());
   EXPECT_EQ(reply->value(), "nee");
 
@@ -716,7 +711,7 @@ TEST_F(LockChannel, TheLoginItemIsAnAutostartEntry) {
   const auto valid = [&](const QString& path) {
     QProcess validate;
     validate.start(validator, {path});
-    EXPECT_TRUE(validate.waitForFinished());
+    EXPECT_TRUE(validate.waitForFinished(-1));
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
   };
   valid(login.entry());

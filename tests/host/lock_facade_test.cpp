@@ -121,11 +121,12 @@ TEST_F(LockFacadeOnTheWindow, EveryMemberIsAnsweredInAFormAppReads) {
   // and nothing is answered yet.
   const std::set<std::string> waitForTheUser{"tapInApp", "probe", "pickApps"};
   for (const auto& m : testing::allMembers()) {
-    const testing::Got got = m.run(true);
     if (waitForTheUser.count(m.name)) {
+      const testing::Got got = m.runThenAsk();
       EXPECT_EQ(got, testing::Got::Pending) << m.name << ": " << testing::nameOf(got);
       continue;
     }
+    const testing::Got got = m.run(true);
     EXPECT_TRUE(got == testing::Got::Value || got == testing::Got::Default) << m.name << ": " << testing::nameOf(got);
   }
   qInstallMessageHandler(before);

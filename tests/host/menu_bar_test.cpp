@@ -1,6 +1,5 @@
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -21,6 +20,7 @@
 #include "tests/support/FakeRecordStore.h"
 #include "tests/support/FakeSleepClock.h"
 #include "tests/support/FakeTime.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::host {
 namespace {
@@ -67,10 +67,10 @@ class MenuBarTest : public ::testing::Test {
     settle([&] { return answer.has_value(); });
     return answer.value_or(MethodResult(MissingHandler{}));
   }
+  // However long the window system takes.
   template <typename Done>
   void settle(Done done) {
-    const QDeadlineTimer deadline(3000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    testing::waitUntil(done);
   }
   void flush() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -2,7 +2,6 @@
 // channel, across starts of the app on one device: the app's offer, the
 // channel's answer and what the device keeps between runs.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +34,7 @@
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScreenHarness.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::host {
 namespace {
@@ -47,17 +47,19 @@ Json focusStudy() {
               {"courses", {Json{{"id", "c1"}, {"name", "Lezen"}, {"sort", 1}, {"color", 2}}}}};
 }
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-  const QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
+// However long the channel and the centre take.
+bool waitFor(const std::function<bool()>& done) {
+  bool came = false;
+  testing::waitUntil([&] { return came = done(); });
+  return came;
 }
 
-// Lets the channel's answers come. The harness's own settling waits for the
+// Lets the channel's answers come: each is queued on this thread, and what
+// it sets off is queued after it. The harness's own settling waits for the
 // thread pool, where the lock channel waits for the notification centre on
 // this thread: it is not used once the app talks to the channel.
-void pump(int ms = 150) {
-  waitFor([] { return false; }, ms);
+void pump() {
+  for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
 }
 
 // One device: its standard preferences and lock engine outlive every start

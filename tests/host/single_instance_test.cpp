@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "host/SingleInstance.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::host {
 namespace {
@@ -20,7 +21,8 @@ TEST(SingleInstance, TheLockHolderRunsAndALaterLaunchAsksItForward) {
 
   SingleInstance second(data.path(), nullptr, locks.path());
   EXPECT_FALSE(second.becomePrimary());
-  EXPECT_TRUE(reopened.wait(5000));
+  // However long the running one takes to read the request here.
+  vamsu::testing::waitUntil([&] { return !reopened.isEmpty(); });
 
   SingleInstance elsewhere(data.filePath("other"), nullptr, locks.path());
   EXPECT_TRUE(elsewhere.becomePrimary()) << "another data folder has its own";

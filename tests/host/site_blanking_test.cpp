@@ -2,7 +2,6 @@
 // which tab is blanked, which notice shows, and when nothing is asked at all.
 
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/support/FakeTime.h"
 #include "tests/support/FakeWindowControl.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::host {
 namespace {
@@ -88,7 +88,7 @@ class SiteBlankingTest : public ::testing::Test {
   // One sweep's call, waited for until its end is back on this thread.
   void sweep() {
     blanking_.checkBrowser();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !blanking_.browserBusy(); }, 5000));
+    testing::waitUntil([&] { return !blanking_.browserBusy(); });
   }
 
   testing::FakeTime time_;
@@ -173,8 +173,9 @@ TEST_F(SiteBlankingTest, NothingIsAskedWithoutASiteOrABrowserOfTheTableInFront) 
     slot_.front = front;
     blanking_.checkBrowser();
   }
+  // A pass stays busy until its end is back on this thread, which has not
+  // handled an event since: none started.
   EXPECT_FALSE(blanking_.browserBusy());
-  QTest::qWait(50);
   EXPECT_TRUE(tabs_.takeRequests().empty());
   EXPECT_TRUE(slot_.notices.empty());
 }
@@ -199,14 +200,14 @@ TEST_F(SiteBlankingTest, OnePassAtATimeAndItKeepsTheSitesItStartedWith) {
   tabs_.show("https://example.org/");
   tabs_.hold(true);
   blanking_.checkBrowser();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !tabs_.takeRequests().empty(); }, 5000));
+  testing::waitUntil([&] { return !tabs_.takeRequests().empty(); });
   EXPECT_TRUE(blanking_.browserBusy());
   // Sweeps while the browser is slow start nothing; the lists change.
   blanking_.checkBrowser();
   blanking_.checkBrowser();
   slot_.sites = {"other.org"};
   tabs_.hold(false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !blanking_.browserBusy(); }, 5000));
+  testing::waitUntil([&] { return !blanking_.browserBusy(); });
   EXPECT_EQ(tabs_.takeRequests(), std::vector<std::string>{"blank 7"});
   EXPECT_EQ(slot_.notices, std::vector<QString>{"example.org"});
 }
@@ -218,7 +219,7 @@ TEST_F(SiteBlankingTest, ALockThatWentOffMeanwhileBlanksButShowsNothing) {
   blanking_.checkBrowser();
   slot_.lockOn = false;
   tabs_.hold(false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !blanking_.browserBusy(); }, 5000));
+  testing::waitUntil([&] { return !blanking_.browserBusy(); });
   EXPECT_EQ(tabs_.takeRequests(), (std::vector<std::string>{"front chromium", "blank 7"}));
   EXPECT_TRUE(slot_.notices.empty());
   EXPECT_FALSE(slot_.last);
@@ -240,10 +241,10 @@ TEST(SiteBlankingInTheLock, EverySecondSweepAsksTheBrowserInFront) {
 
   slot.apply({}, {"example.org"});
   time.advance(MacSlot::kSweep);
-  QTest::qWait(50);
   EXPECT_TRUE(tabs.takeRequests().empty()) << "not on the first tick";
   time.advance(MacSlot::kSweep);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return slot.notice() != nullptr; }, 5000));
+  testing::waitUntil([&] { return slot.notice() != nullptr; });
+  // One pass for the two ticks: a pass of the first would have asked too.
   EXPECT_EQ(tabs.takeRequests(), (std::vector<std::string>{"front chromium", "blank 7"}));
   EXPECT_EQ(slot.notice()->title(), LockNotice::titleFor("example.org"));
   ASSERT_TRUE(slot.lastNotice());

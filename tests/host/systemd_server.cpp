@@ -5,6 +5,7 @@
 //          "weg <name>"                       it goes (UnitRemoved)
 //   stdout "klaar"                            serving
 //          "Subscribe", "Freeze <name>", "Thaw <name>"  each call, flushed
+//          "gedaan"                           a line of stdin was carried out
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
     const QStringList words = QString::fromUtf8(line).trimmed().split(u' ', Qt::SkipEmptyParts);
     if (words.size() >= 2 && words[0] == u"eenheid") manager.add(words[1], words.value(2));
     if (words.size() >= 2 && words[0] == u"weg") manager.remove(words[1]);
+    say(QStringLiteral("gedaan"));
   });
   say(QStringLiteral("klaar"));
   return QCoreApplication::exec();

@@ -5,7 +5,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -29,6 +28,7 @@
 #include "tests/support/FakeRecordStore.h"
 #include "tests/support/FakeSleepClock.h"
 #include "tests/support/FakeTime.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/X11Session.h"
 
 namespace vamsu::host {
@@ -47,18 +47,20 @@ TEST(X11Desktop, PanelAndStatusItemOnARealDesktop) {
   inside.setProcessEnvironment(env);
   inside.setProcessChannelMode(QProcess::MergedChannels);
   inside.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11Inside.*"});
-  ASSERT_TRUE(inside.waitForFinished(120000));
+  // However long the run takes on a busy machine.
+  ASSERT_TRUE(inside.waitForFinished(-1));
   const QString out = QString::fromUtf8(inside.readAll());
   EXPECT_EQ(inside.exitCode(), 0) << out.toStdString();
   EXPECT_TRUE(out.contains("[  PASSED  ] 2 tests")) << out.toStdString();
   EXPECT_FALSE(out.contains("SKIPPED")) << out.toStdString();
 }
 
+// However long the window manager and the bus take.
 template <typename Done>
-bool waitFor(Done done, int ms = 10000) {
-  const QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
+bool waitFor(Done done) {
+  bool came = false;
+  testing::waitUntil([&] { return came = done(); });
+  return came;
 }
 
 xcb_connection_t* x11() {
@@ -89,6 +91,28 @@ xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(x11())).data
 xcb_window_t activeWindow() {
   const auto v = property(root(), "_NET_ACTIVE_WINDOW");
   return v.empty() ? 0 : v[0];
+}
+
+// The window manager handles what reaches it in order: once it answered a
+// request sent now (the frame a window would get), it has done whatever it
+// was going to do with what this process asked of it before.
+void waitForTheWindowManager() {
+  xcb_connection_t* c = x11();
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t probe = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, 0, nullptr);
+  xcb_client_message_event_t request{};
+  request.response_type = XCB_CLIENT_MESSAGE;
+  request.format = 32;
+  request.window = probe;
+  request.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+  xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&request));
+  xcb_flush(c);
+  waitFor([&] { return !property(probe, "_NET_FRAME_EXTENTS").empty(); });
+  xcb_destroy_window(c, probe);
+  xcb_flush(c);
 }
 
 class X11Inside : public ::testing::Test {
@@ -144,7 +168,7 @@ TEST_F(X11Inside, ThePanelStaysOnTopOnEveryDesktopWithoutTakingTheFocus) {
   }));
   const auto states = property(panelId, "_NET_WM_STATE");
   EXPECT_NE(std::find(states.begin(), states.end(), atom("_NET_WM_STATE_ABOVE")), states.end());
-  waitFor([] { return false; }, 300);
+  waitForTheWindowManager();
   EXPECT_EQ(activeWindow(), work.winId()) << "the user's window keeps the focus";
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_EQ(panel->frameGeometry().topLeft(),

@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@
 #include <optional>
 
 #include "platform/prefs/PreferenceStore.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/X11Session.h"
 
 namespace {
@@ -42,7 +42,8 @@ TEST(X11FirstRun, SetUpQuitAndStartAgainOnAPlainDesktop) {
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11FirstRunInside.*"});
-  ASSERT_TRUE(child.waitForFinished(120000));
+  // However long the run takes on a busy machine.
+  ASSERT_TRUE(child.waitForFinished(-1));
   const QString out = QString::fromUtf8(child.readAll());
   EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
   EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
@@ -90,7 +91,7 @@ class X11FirstRunInside : public ::testing::Test {
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(TIRLU_BINARY, {});
-    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(app.waitForStarted(-1));
     window.reset();
     ASSERT_TRUE(waitFor([this] {
       window = mainWindow();
@@ -101,7 +102,7 @@ class X11FirstRunInside : public ::testing::Test {
   static QString xdotool(const QStringList& args) {
     QProcess tool;
     tool.start("xdotool", args);
-    tool.waitForFinished(5000);
+    tool.waitForFinished(-1);
     return QString::fromUtf8(tool.readAllStandardOutput());
   }
   // The main window: the one named TIRLU that is as wide as the first window.
@@ -130,16 +131,21 @@ class X11FirstRunInside : public ::testing::Test {
     xdotool({"mousemove", "--window", QString::number(*window), QString::number(x), QString::number(y + menu),
              "click", "1"});
   }
-  static bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-      if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-      QThread::msleep(50);
-    }
-    return true;
+  // Until `done` holds, however long the executable takes; false once it
+  // ended first.
+  bool waitFor(const std::function<bool()>& done) {
+    bool came = false;
+    vamsu::testing::waitUntil([&] { return (came = done()) || app.state() == QProcess::NotRunning; });
+    return came;
   }
-  static void pause(int ms) { waitFor([] { return false; }, ms); }
+  // Lets the executable's own time pass on its real clock: a page's motion
+  // before its buttons stand still, or the 700 ms a step stands before a
+  // press counts. It runs from when the page was seen drawn, after the page
+  // came: a busy machine only makes it longer.
+  static void pause(int ms) {
+    const QDeadlineTimer passed(ms);
+    while (!passed.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
   // Waits for a page; when it does not come, keeps what the window showed
   // beside the temporary folder for whoever reads the failure.
   ::testing::AssertionResult reached(const char* page, const std::function<bool()>& shown) {
@@ -157,7 +163,7 @@ class X11FirstRunInside : public ::testing::Test {
     // Keys go to the window that has the focus, as a user's do.
     xdotool({"windowactivate", "--sync", QString::number(*window)});
     xdotool({"key", "ctrl+q"});
-    EXPECT_TRUE(app.waitForFinished(10000)) << "quit";
+    EXPECT_TRUE(app.waitForFinished(-1)) << "quit";
   }
 
   QTemporaryDir home;

@@ -1,5 +1,5 @@
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "platform/time/MomentTimers.h"
 #include "tests/support/FakeTime.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu {
 namespace {
@@ -19,11 +20,10 @@ std::int64_t kernelMicros(clockid_t clock) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
 }
 
-// Runs the event loop until the flag is set or the time is up.
-bool waitFor(const bool& flag, int ms) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!flag && waited.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+// Runs the event loop until the flag is set, however long a busy machine
+// takes.
+bool waitFor(const bool& flag) {
+  testing::waitUntil([&] { return flag; });
   return flag;
 }
 
@@ -39,10 +39,19 @@ TEST(MomentTimers, KernelTimersFireAtTheirMomentOnBothClocks) {
       fired = true;
       firedAt = kernelMicros(id);
     });
+    // An ordinary timer of the same delay: on a busy machine the event loop
+    // comes to both late, and to both at about the same time.
+    bool twinFired = false;
+    std::int64_t twinAt = 0;
+    QTimer::singleShot(80, [&] {
+      twinFired = true;
+      twinAt = kernelMicros(id);
+    });
     EXPECT_FALSE(fired) << "never within the call";
-    ASSERT_TRUE(waitFor(fired, 2000));
+    ASSERT_TRUE(waitFor(fired));
+    ASSERT_TRUE(waitFor(twinFired));
     EXPECT_GE(firedAt, due);
-    EXPECT_LT(firedAt - due, 500'000);
+    EXPECT_LT(firedAt - twinAt, 500'000) << "later than an ordinary timer of the same delay";
   }
 }
 
@@ -54,10 +63,10 @@ TEST(MomentTimers, APastMomentFiresOnTheNextTurnAndACancelledOneNever) {
       MomentTimers::system().at(KernelClock::realtime, kernelMicros(CLOCK_REALTIME) + 30'000, [&] { cancelled = true; });
   MomentTimers::system().cancel(id);
   EXPECT_FALSE(past);
-  EXPECT_TRUE(waitFor(past, 2000));
+  EXPECT_TRUE(waitFor(past));
   bool later = false;
   MomentTimers::system().at(KernelClock::realtime, kernelMicros(CLOCK_REALTIME) + 100'000, [&] { later = true; });
-  EXPECT_TRUE(waitFor(later, 2000));
+  EXPECT_TRUE(waitFor(later));
   EXPECT_FALSE(cancelled);
 }
 

@@ -16,6 +16,7 @@
 #include "tests/support/FakeSettingsPortal.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Waiting.h"
 
 // The desktop's text scale: through the Settings portal on a bus of the
 // test's own, else through GNOME's own settings, kept in a settings file of
@@ -27,22 +28,18 @@ namespace {
 using testing::FakeSettingsPortal;
 using testing::PrivateBus;
 
-// Guards against a hang only: every wait below ends on the work itself.
-constexpr int kGuardMs = 20000;
-
+// Every wait below ends on the work itself, however long a busy machine
+// takes over it; one that never ends is ended by the test's own time limit.
 bool changes(TextScale& scale) {
   QSignalSpy spy(&scale, &TextScale::changed);
-  return spy.wait(kGuardMs);
+  testing::waitUntil([&] { return !spy.isEmpty(); });
+  return true;
 }
 
 // Runs the event loop until the portal has answered one more question.
 void untilAsked(FakeSettingsPortal& portal) {
-  QEventLoop loop;
   const int before = portal.asked();
-  portal.onAsked = [&loop] { loop.quit(); };
-  QTimer::singleShot(kGuardMs, &loop, &QEventLoop::quit);
-  if (portal.asked() == before) loop.exec();
-  portal.onAsked = nullptr;
+  testing::waitUntil([&] { return portal.asked() != before; });
 }
 
 TEST(TextScaleRules, TheDesktopsFactorIsHeldWithinWhatThePagesAreLaidOutFor) {
@@ -91,7 +88,7 @@ class TextScaleOnTheBus : public ::testing::Test {
     QProcess set;
     set.start(DesktopTextScale::standardGsettings(),
               {"set", "org.gnome.desktop.interface", "text-scaling-factor", QString::number(factor)});
-    return set.waitForFinished(kGuardMs) && set.exitCode() == 0;
+    return set.waitForFinished(-1) && set.exitCode() == 0;
   }
 
   PrivateBus bus;

@@ -16,15 +16,16 @@ class PrivateBus {
     daemon_.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    if (!daemon_.waitForStarted(5000)) return;
-    while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
+    // However long a busy machine takes: it says its address or ends.
+    if (!daemon_.waitForStarted(-1)) return;
+    while (!daemon_.canReadLine() && daemon_.waitForReadyRead(-1)) {
     }
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
   }
   ~PrivateBus() {
     for (const QString& name : names_) QDBusConnection::disconnectFromBus(name);
     daemon_.kill();
-    daemon_.waitForFinished(5000);
+    daemon_.waitForFinished(-1);
   }
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;

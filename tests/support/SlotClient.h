@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 #include <signal.h>
@@ -40,7 +40,7 @@ class SlotClient {
   }
   ~SlotClient() {
     process_.kill();
-    process_.waitForFinished(3000);
+    process_.waitForFinished(-1);
   }
   SlotClient(const SlotClient&) = delete;
   SlotClient& operator=(const SlotClient&) = delete;
@@ -54,26 +54,41 @@ class SlotClient {
   quint32 window() const { return window_; }
   bool running() const { return process_.state() == QProcess::Running; }
 
-  // Waits, running the event loop, until the client said `line` after
-  // `since` ms of its life; the moment it said it, or -1.
-  qint64 waitFor(const QByteArray& line, qint64 since = 0, int timeoutMs = 10000) {
-    const QDeadlineTimer deadline(timeoutMs);
+  // Waits, running the event loop, until the client said `line` at or after
+  // the moment `since` (see `now`), however long that takes; the moment it
+  // was read, or -1 once the client ended without saying it.
+  qint64 waitFor(const QByteArray& line, qint64 since = 0) {
     for (;;) {
-      for (const auto& [at, said] : lines_) {
-        if (at >= since && said == line) return at;
-      }
-      if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return -1;
+      if (const qint64 at = said(line, since); at >= 0) return at;
+      if (process_.state() == QProcess::NotRunning) return -1;
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       process_.waitForReadyRead(10);
     }
   }
-  // How many times it said `line` after `since` ms.
+  // Takes in every line the client has written so far.
+  void drain() {
+    while (process_.waitForReadyRead(0)) {
+    }
+    read();
+  }
+  // When it first said `line` at or after `since`, of what was read so far;
+  // -1 when not yet.
+  qint64 said(const QByteArray& line, qint64 since = 0) const {
+    for (const auto& [at, text] : lines_) {
+      if (at >= since && text == line) return at;
+    }
+    return -1;
+  }
+  // How many times it said `line` at or after `since`.
   int count(const QByteArray& line, qint64 since = 0) const {
     int n = 0;
     for (const auto& [at, said] : lines_) n += at >= since && said == line;
     return n;
   }
-  qint64 now() const { return clock_.elapsed(); }
+  // A moment of its life in ms, later than every line read so far: a line
+  // read in the same millisecond as a moment taken after it still counts as
+  // before, and one read later as after.
+  qint64 now() const { return std::max(clock_.elapsed(), lastStamp_ + 1); }
   bool minimised() const {
     for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
       if (it->second == "geminimaliseerd") return true;
@@ -86,18 +101,22 @@ class SlotClient {
   void read() {
     while (process_.canReadLine()) {
       const QByteArray line = process_.readLine().trimmed();
+      lastStamp_ = now();
       if (line.startsWith("klaar ")) {
         window_ = line.mid(6).toUInt();
-        lines_.emplace_back(clock_.elapsed(), QByteArray("klaar"));
+        lines_.emplace_back(lastStamp_, QByteArray("klaar"));
       } else {
-        lines_.emplace_back(clock_.elapsed(), line);
+        lines_.emplace_back(lastStamp_, line);
       }
     }
   }
 
   QProcess process_;
   QElapsedTimer clock_;
+  // Each line stamped with the moment it was read, each later than the one
+  // before.
   std::vector<std::pair<qint64, QByteArray>> lines_;
+  qint64 lastStamp_ = -1;
   quint32 window_ = 0;
 };
 

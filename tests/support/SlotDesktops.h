@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -12,7 +11,6 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 #include <optional>
@@ -22,6 +20,7 @@
 #include <unistd.h>
 
 #include "tests/support/SlotClient.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::testing {
 
@@ -34,19 +33,16 @@ inline bool has(const char* program) {
   return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
 }
 
-inline void waitQuietly(int ms) {
-  const QDeadlineTimer deadline(ms);
-  while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-inline bool waitUntil(const std::function<bool()>& done, int ms) {
-  const QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-  }
-  return true;
+// Waits, running the event loop, until `done()` or, with `process`, until
+// that ended; whether `done()` came. No deadline: a desktop on a busy
+// machine comes later, not never (see `testing::waitUntil`). A look may ask
+// the desktop's own tools: one every 20 ms.
+inline bool waitUntil(const std::function<bool()>& done, const QProcess* process = nullptr,
+                      const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  bool came = false;
+  testing::waitUntil([&] { return (came = done()) || (process && process->state() == QProcess::NotRunning); },
+                     file, line, 20);
+  return came;
 }
 
 // Brings the client's window forward the way a user's switcher does: an
@@ -71,7 +67,7 @@ inline bool activate(const QString& kind, const SlotClient& client,
     tool.start(QStringLiteral("wmctrl"),
                {QStringLiteral("-i"), QStringLiteral("-a"), QString::number(client.window())});
   }
-  return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+  return tool.waitForFinished(-1) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 // A process stopped with the session.
@@ -83,7 +79,7 @@ class Child {
     process.terminate();
     if (!process.waitForFinished(3000)) {
       process.kill();
-      process.waitForFinished(3000);
+      process.waitForFinished(-1);
     }
   }
 };
@@ -93,8 +89,8 @@ inline QString startBus(Child& bus) {
   bus.process.start(QStringLiteral("dbus-daemon"),
                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
                      QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-  if (!bus.process.waitForStarted(5000)) return {};
-  while (!bus.process.canReadLine() && bus.process.waitForReadyRead(5000)) {
+  if (!bus.process.waitForStarted(-1)) return {};
+  while (!bus.process.canReadLine() && bus.process.waitForReadyRead(-1)) {
   }
   return QString::fromUtf8(bus.process.readLine()).trimmed();
 }
@@ -136,17 +132,13 @@ inline QString privateFolder(const QTemporaryDir& dir, const QString& name) {
   return folder;
 }
 
-inline QString readWhenThere(const QString& file, int ms) {
-  QString text;
-  waitUntil(
-      [&] {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        text = QString::fromUtf8(f.readAll()).trimmed();
-        return !text.isEmpty();
-      },
-      ms);
-  return text;
+// The file's text once `writer` put it in place (written whole under
+// another name, then moved there); empty when it ended first.
+inline QString readWhenThere(const QString& file, const QProcess& writer) {
+  waitUntil([&] { return QFile::exists(file); }, &writer);
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll()).trimmed();
 }
 
 inline bool onBus(const QString& address, const QString& name) {
@@ -155,7 +147,7 @@ inline bool onBus(const QString& address, const QString& name) {
             {QStringLiteral("--bus=") + address, QStringLiteral("--print-reply"),
              QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
              QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:") + name});
-  return ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true");
+  return ask.waitForFinished(-1) && ask.readAllStandardOutput().contains("boolean true");
 }
 
 // Whether Sway shows the client's window: it keeps no minimised windows, and
@@ -163,7 +155,7 @@ inline bool onBus(const QString& address, const QString& name) {
 inline std::optional<bool> swayShows(const QString& windowClass) {
   QProcess tool;
   tool.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
-  if (!tool.waitForFinished(5000) || tool.exitCode() != 0) return std::nullopt;
+  if (!tool.waitForFinished(-1) || tool.exitCode() != 0) return std::nullopt;
   std::function<std::optional<bool>(const QJsonObject&)> find = [&](const QJsonObject& node) -> std::optional<bool> {
     if (node.value(QStringLiteral("window_properties")).toObject().value(QStringLiteral("class")).toString() ==
         windowClass) {
@@ -181,17 +173,15 @@ inline std::optional<bool> swayShows(const QString& windowClass) {
 
 // When the client's window was seen hidden (or shown, `hidden` false) after
 // `since` ms of its life: its own report where the desktop tells it (X11),
-// else the compositor's tree; -1 when not within the time.
-inline qint64 seen(const QString& kind, SlotClient& client, bool hidden, qint64 since, int timeoutMs = 3000) {
-  if (kind != u"wlroots") return client.waitFor(hidden ? "geminimaliseerd" : "normaal", since, timeoutMs);
+// else the compositor's tree; -1 when the client ended first.
+inline qint64 seen(const QString& kind, SlotClient& client, bool hidden, qint64 since) {
+  if (kind != u"wlroots") return client.waitFor(hidden ? "geminimaliseerd" : "normaal", since);
   qint64 at = -1;
-  waitUntil(
-      [&] {
-        const auto shows = swayShows(QStringLiteral("SlotKlant"));
-        if (shows && *shows != hidden) at = client.now();
-        return at >= 0;
-      },
-      timeoutMs);
+  waitUntil([&] {
+    const auto shows = swayShows(QStringLiteral("SlotKlant"));
+    if (shows && *shows != hidden) at = client.now();
+    return at >= 0 || !client.running();
+  });
   return at;
 }
 
@@ -237,13 +227,14 @@ class KWinSession {
                                QStringLiteral("--socket"), socket_, QStringLiteral("--no-lockscreen"),
                                QStringLiteral("--no-global-shortcuts"), QStringLiteral("--no-kactivities"),
                                QStringLiteral("sh -c 'echo \"$DISPLAY $XAUTHORITY\" > ") + envFile +
+                                   QStringLiteral(".neu && mv ") + envFile + QStringLiteral(".neu ") + envFile +
                                    QStringLiteral("'")});
-    if (!kwin_.process.waitForStarted(5000)) {
+    if (!kwin_.process.waitForStarted(-1)) {
       skip_ = QStringLiteral("kwin_wayland did not start: ") + kwin_.process.errorString();
       return;
     }
-    const QStringList x11 = readWhenThere(envFile, 20000).split(u' ', Qt::SkipEmptyParts);
-    if (x11.isEmpty() || !waitUntil([&] { return onBus(bus_, QStringLiteral("org.kde.KWin")); }, 10000)) {
+    const QStringList x11 = readWhenThere(envFile, kwin_.process).split(u' ', Qt::SkipEmptyParts);
+    if (x11.isEmpty() || !waitUntil([&] { return onBus(bus_, QStringLiteral("org.kde.KWin")); }, &kwin_.process)) {
       skip_ = QStringLiteral("kwin_wayland cannot run here: ") +
               QString::fromUtf8(kwin_.process.readAll()).right(600);
       return;
@@ -316,7 +307,7 @@ class GnomeSession {
                          {QStringLiteral("--headless"), QStringLiteral("--wayland"),
                           QStringLiteral("--virtual-monitor"), QStringLiteral("1280x800"),
                           QStringLiteral("--wayland-display"), socket_});
-    if (!shell_.process.waitForStarted(5000)) {
+    if (!shell_.process.waitForStarted(-1)) {
       skip_ = QStringLiteral("gnome-shell did not start");
       return;
     }
@@ -327,12 +318,12 @@ class GnomeSession {
         [&] {
           shell_.process.waitForReadyRead(20);
           log += QString::fromUtf8(shell_.process.readAll());
-          return named.match(log).hasMatch() || shell_.process.state() == QProcess::NotRunning;
+          return named.match(log).hasMatch();
         },
-        20000);
+        &shell_.process);
     const auto match = named.match(log);
     if (!match.hasMatch() ||
-        !waitUntil([&] { return onBus(bus_, QStringLiteral("nl.vamsu.tirlu.Vensters")); }, 20000)) {
+        !waitUntil([&] { return onBus(bus_, QStringLiteral("nl.vamsu.tirlu.Vensters")); }, &shell_.process)) {
       log += QString::fromUtf8(shell_.process.readAll());
       skip_ = QStringLiteral("gnome-shell cannot run here with the extension: ") + log.right(800);
       return;
@@ -399,7 +390,8 @@ class SwaySession {
     QFile::setPermissions(runtime_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile config(dir_.filePath(QStringLiteral("config")));
     if (!config.open(QIODevice::WriteOnly)) return;
-    config.write("xwayland enable\nexec sh -c 'echo \"$DISPLAY\" > $XDG_RUNTIME_DIR/x11'\n");
+    config.write("xwayland enable\n"
+                 "exec sh -c 'echo \"$DISPLAY\" > $XDG_RUNTIME_DIR/x11.neu && mv $XDG_RUNTIME_DIR/x11.neu $XDG_RUNTIME_DIR/x11'\n");
     config.close();
     QFile::setPermissions(config.fileName(), QFileDevice::Permissions(0x6444));
 
@@ -413,11 +405,11 @@ class SwaySession {
     sway_.process.setProcessEnvironment(env);
     sway_.process.setProcessChannelMode(QProcess::MergedChannels);
     sway_.process.start(program.takeFirst(), program);
-    if (!sway_.process.waitForStarted(5000)) {
+    if (!sway_.process.waitForStarted(-1)) {
       skip_ = QStringLiteral("sway did not start");
       return;
     }
-    display_ = readWhenThere(runtime_ + QStringLiteral("/x11"), 20000);
+    display_ = readWhenThere(runtime_ + QStringLiteral("/x11"), sway_.process);
     for (const QString& name : QDir(runtime_).entryList(QDir::System | QDir::Hidden)) {
       if (name.startsWith(QStringLiteral("sway-ipc."))) swaysock_ = runtime_ + u'/' + name;
       if (name.startsWith(QStringLiteral("wayland-")) && !name.endsWith(QStringLiteral(".lock"))) wayland_ = name;

@@ -5,7 +5,10 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
-#include <QThread>
+
+#include <cstdlib>
+
+#include <xcb/xcb.h>
 
 namespace vamsu::testing {
 
@@ -28,8 +31,9 @@ class X11Session {
     xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                         QStringLiteral("-screen"), QStringLiteral("0"), screen,
                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!xvfb_.waitForStarted(5000)) return;
-    while (!xvfb_.canReadLine() && xvfb_.waitForReadyRead(10000)) {
+    // However long a busy machine takes: each says what it was asked or ends.
+    if (!xvfb_.waitForStarted(-1)) return;
+    while (!xvfb_.canReadLine() && xvfb_.waitForReadyRead(-1)) {
     }
     const QString number = QString::fromUtf8(xvfb_.readLine()).trimmed();
     if (number.isEmpty()) return;
@@ -38,8 +42,8 @@ class X11Session {
     bus_.start(QStringLiteral("dbus-daemon"),
                {QStringLiteral("--session"), QStringLiteral("--nofork"),
                 QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    if (!bus_.waitForStarted(5000)) return;
-    while (!bus_.canReadLine() && bus_.waitForReadyRead(5000)) {
+    if (!bus_.waitForStarted(-1)) return;
+    while (!bus_.canReadLine() && bus_.waitForReadyRead(-1)) {
     }
     busAddress_ = QString::fromUtf8(bus_.readLine()).trimmed();
 
@@ -49,9 +53,10 @@ class X11Session {
     wmEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
     wm_.setProcessEnvironment(wmEnv);
     wm_.start(QStringLiteral("openbox"), {});
-    wm_.waitForStarted(5000);
-    // Let the window manager take the screen before a program maps windows.
-    QThread::msleep(1000);
+    if (!wm_.waitForStarted(-1)) return;
+    // The window manager takes the screen before a program maps windows: it
+    // says so on the root window, as every EWMH window manager does.
+    managed_ = waitForManager();
   }
 
   ~X11Session() {
@@ -60,13 +65,13 @@ class X11Session {
         p->terminate();
         if (!p->waitForFinished(3000)) {
           p->kill();
-          p->waitForFinished(3000);
+          p->waitForFinished(-1);
         }
       }
     }
   }
 
-  bool running() const { return !display_.isEmpty() && !busAddress_.isEmpty(); }
+  bool running() const { return !display_.isEmpty() && !busAddress_.isEmpty() && managed_; }
 
   // The environment of a program on this desktop.
   QProcessEnvironment environment() const {
@@ -79,9 +84,41 @@ class X11Session {
   }
 
  private:
+  // Until the root window names the window manager's check window, and that
+  // window names itself back; false when the window manager ended first.
+  bool waitForManager() {
+    xcb_connection_t* c = xcb_connect(display_.toLocal8Bit().constData(), nullptr);
+    bool named = false;
+    if (c && !xcb_connection_has_error(c)) {
+      const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+      static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+      auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kCheck - 1, kCheck), nullptr);
+      const xcb_atom_t check = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+      std::free(atom);
+      const auto windowIn = [&](xcb_window_t window) -> xcb_window_t {
+        auto* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t found = XCB_WINDOW_NONE;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4) {
+          found = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        }
+        std::free(reply);
+        return found;
+      };
+      while (wm_.state() == QProcess::Running && !named) {
+        const xcb_window_t wm = windowIn(root);
+        named = wm != XCB_WINDOW_NONE && windowIn(wm) == wm;
+        if (!named) wm_.waitForFinished(20);
+      }
+    }
+    if (c) xcb_disconnect(c);
+    return named;
+  }
+
   QTemporaryDir home_;
   QProcess xvfb_, bus_, wm_;
   QString display_, busAddress_;
+  bool managed_ = false;
 };
 
 }  // namespace vamsu::testing

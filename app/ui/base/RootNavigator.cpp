@@ -5,11 +5,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "app/ui/base/PhoneFrame.h"
+#include "app/ui/base/OverlayBar.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -44,6 +47,59 @@ class RouteBox : public QWidget {
 
  private:
   Route* route_;
+};
+
+// The least height a widget can be laid out in at a width without
+// squeezing anything below the height its text needs: its layout's
+// minimum there (its texts' heights at that width), or its own minimum.
+int leastHeight(QWidget* content, int width) {
+  int least = 0;
+  if (QLayout* layout = content->layout()) {
+    least = layout->hasHeightForWidth() ? layout->totalMinimumHeightForWidth(width) : layout->totalMinimumSize().height();
+  } else {
+    least = content->minimumSizeHint().height();
+  }
+  return std::max({least, content->minimumHeight(), 0});
+}
+
+// The route's content inside its box: given the box's height, and more
+// where its parts need more at its width; then the content scrolls as a
+// whole, so no text is squeezed and every button stays within reach.
+class RouteScroll : public QScrollArea {
+ public:
+  explicit RouteScroll(QWidget* box) : QScrollArea(box) {
+    setObjectName(QStringLiteral("routeScroll"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    overlayScrollBar(this);
+  }
+
+  void setContent(QWidget* content) {
+    content->setAutoFillBackground(false);
+    setWidget(content);
+    arrange();
+  }
+
+  // Lays the content out at the viewport's width.
+  void arrange() {
+    QWidget* content = widget();
+    if (!content || arranging_) return;
+    arranging_ = true;
+    const QSize room = maximumViewportSize();
+    content->resize(room.width(), std::max(room.height(), leastHeight(content, room.width())));
+    arranging_ = false;
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    arrange();
+  }
+
+ private:
+  bool arranging_ = false;
 };
 
 // The height the content asks for at a width. It is laid out at that width
@@ -88,9 +144,11 @@ Route* Route::of(const QWidget* widget) {
 
 void Route::setContent(QWidget* content) {
   content_ = content;
-  content->setParent(box_);
+  scroll_ = new RouteScroll(box_);
   content->installEventFilter(this);
+  static_cast<RouteScroll*>(scroll_)->setContent(content);
   place();
+  scroll_->show();
   content->show();
 }
 
@@ -111,9 +169,10 @@ void Route::place() {
     const int height = std::min(heightFor(content_, width), std::max(0, area.height() - insets.top()));
     box_->setGeometry((area.width() - width) / 2, area.height() - height + dragBy_, width, height);
   }
-  // Content taller than the room gets the room; a sheet frame scrolls its
-  // body then.
-  content_->setGeometry(box_->rect());
+  // Content taller than the room gets the room, and more where its parts
+  // need more: a sheet frame scrolls its body, anything else scrolls whole.
+  scroll_->setGeometry(box_->rect());
+  static_cast<RouteScroll*>(scroll_)->arrange();
 }
 
 void Route::pop(std::any value) {

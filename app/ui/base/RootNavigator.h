@@ -68,6 +68,7 @@ class Route : public QWidget {
   bool dismissible_;
   int widest_;
   QWidget* box_;
+  QWidget* scroll_ = nullptr;  // scrolls the content when it needs more than the box
   QWidget* content_ = nullptr;
   Future<std::any> result_;
   QPointer<QWidget> focusBefore_;

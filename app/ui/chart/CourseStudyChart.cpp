@@ -79,7 +79,14 @@ void CourseStudyChart::setPeriod(std::optional<ChartPeriod> period) {
 
 int CourseStudyChart::heightForWidth(int) const {
   if (!series_.any) return 0;
-  return static_cast<int>(std::lround(chartHeight())) + kGap + static_cast<int>(std::ceil(labelStyle(this).lineHeight()));
+  return static_cast<int>(std::lround(chartHeight())) + kGap + labelHeight();
+}
+
+int CourseStudyChart::labelHeight() const {
+  // The line, and the room letters that reach below it need, whatever the
+  // labels say: the chart's height does not follow their texts.
+  const TextStyle style = labelStyle(this);
+  return static_cast<int>(std::ceil(KitText::layout(QStringLiteral("0 gjpqy"), style, 1000, 1).height));
 }
 
 QSize CourseStudyChart::sizeHint() const { return QSize(300, heightForWidth(300)); }
@@ -108,6 +115,7 @@ void CourseStudyChart::fill() {
                             [this](const ChartView& view) {
                               view_ = view;
                               showLabels();
+                              placeCharts();
                             },
                             this);
   } else {
@@ -143,9 +151,13 @@ void CourseStudyChart::placeCharts() {
   const int h = static_cast<int>(std::lround(chartHeight()));
   if (chart_) chart_->setGeometry(0, 0, width(), h);
   if (leaving_) leaving_->setGeometry(0, 0, width(), h);
-  const int labelH = static_cast<int>(std::ceil(labelStyle(this).lineHeight()));
-  range_->setGeometry(0, h + kGap, width() / 2, labelH);
-  scale_->setGeometry(width() / 2, h + kGap, width() - width() / 2, labelH);
+  const int labelH = labelHeight();
+  // The range takes the room its text needs, the scale the rest, while
+  // both fit; else each half the width.
+  const int rangeWidth = range_->sizeHint().width(), scaleWidth = scale_->sizeHint().width();
+  const int split = rangeWidth + kGap + scaleWidth <= width() ? rangeWidth + kGap : width() / 2;
+  range_->setGeometry(0, h + kGap, split, labelH);
+  scale_->setGeometry(split, h + kGap, width() - split, labelH);
   if (chart_) chart_->raise();
 }
 

@@ -46,6 +46,7 @@ class CourseStudyChart : public KitWidget {
   void showLabels();
   void placeCharts();
   double chartHeight() const { return courseId_ ? 124 : 148; }
+  int labelHeight() const;
 
   std::optional<QString> courseId_;
   std::optional<ChartPeriod> period_;

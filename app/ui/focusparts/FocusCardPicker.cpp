@@ -18,6 +18,7 @@ FocusCardPicker::FocusCardPicker(std::function<void()> onCancel, std::function<v
   FocusPillLook cancel;
   cancel.label = tr4("Annuleer", "Cancel", "Annuler", "Abbrechen");
   cancel.padding = 12;
+  cancel.fitDown = true;
   cancel.fill = role(&AppColors::track);
   cancel.labelColor = role(&AppColors::text);
   cancel_ = new FocusPill(cancel, std::move(onCancel), this);
@@ -26,6 +27,7 @@ FocusCardPicker::FocusCardPicker(std::function<void()> onCancel, std::function<v
   FocusPillLook strong;
   strong.label = doneLabel.value_or(tr4("Klaar", "Done", "OK", "Fertig"));
   strong.padding = 12;
+  strong.fitDown = true;
   strong.fill = role(&AppColors::button);
   strong.labelColor = role(&AppColors::onButton);
   done_ = new FocusPill(strong, std::move(onDone), this);

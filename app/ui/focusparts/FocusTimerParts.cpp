@@ -167,14 +167,17 @@ TextStyle FocusTimerParts::clockStyle(const QWidget* context, bool inPause) {
 KitLabel* FocusTimerParts::makeClock(QWidget* parent) {
   auto* clock = new KitLabel(QString(), [](const QWidget* w) { return clockStyle(w, false); }, 1, parent);
   clock->setAlignment(Qt::AlignHCenter);
+  // The card's clock is scaled down to fit its box.
+  clock->setFitDown(true);
   return clock;
 }
 
 void FocusTimerParts::applyClock(KitLabel* clock) const {
   if (routineMode) {
     clock->setStyle([](const QWidget* w) {
+      // In the clock's box, at most the clock's text scale.
       TextStyle s = ThemeX::ty(w).pageTitle().withWeight(600);
-      return s.withScale(s.scale * ThemeX::zoom(w));
+      return s.withScale(std::min(s.scale, 1.2) * ThemeX::zoom(w));
     });
   } else {
     const auto v = view();

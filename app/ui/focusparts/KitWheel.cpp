@@ -42,10 +42,16 @@ int KitWheel::index(int item) const {
   return ((item % spec_.count) + spec_.count) % spec_.count;
 }
 
+TextStyle KitWheel::rowStyle() const { return spec_.style ? spec_.style(this) : ThemeX::ty(this).body(); }
+
+double KitWheel::rowHeight() const {
+  // A style that keeps its size (the time wheel's figures) keeps the extent.
+  return spec_.extent * std::max(1.0, rowStyle().scale) * ThemeX::zoom(this);
+}
+
 QSize KitWheel::sizeHint() const {
   const double z = ThemeX::zoom(this);
-  return {static_cast<int>(std::ceil(spec_.width * z)),
-          static_cast<int>(std::ceil(spec_.extent * spec_.visibleRows * z))};
+  return {static_cast<int>(std::ceil(spec_.width * z)), static_cast<int>(std::ceil(rowHeight() * spec_.visibleRows))};
 }
 
 void KitWheel::setItems(int count, std::function<QString(int)> text) {
@@ -141,8 +147,7 @@ void KitWheel::mousePressEvent(QMouseEvent* event) {
 
 void KitWheel::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_) return;
-  const double row = spec_.extent * ThemeX::zoom(this);
-  setPosition(dragStartPosition_ - (event->position().y() - dragStartY_) / row);
+  setPosition(dragStartPosition_ - (event->position().y() - dragStartY_) / rowHeight());
 }
 
 void KitWheel::mouseReleaseEvent(QMouseEvent* event) {
@@ -170,9 +175,9 @@ void KitWheel::wheelEvent(QWheelEvent* event) {
 void KitWheel::paintEvent(QPaintEvent*) {
   if (spec_.count <= 0) return;
   const double z = ThemeX::zoom(this);
-  const double row = spec_.extent * z;
+  const double row = rowHeight();
   const double centre = height() / 2.0;
-  TextStyle style = spec_.style ? spec_.style(this) : ThemeX::ty(this).body();
+  TextStyle style = rowStyle();
   style = style.withScale(style.scale * z);
   const QColor color = style.color.value_or(ThemeX::c(this).text);
   QPainter p(this);

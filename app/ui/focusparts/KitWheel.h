@@ -21,7 +21,7 @@ class KitWheel : public KitWidget {
   struct Spec {
     int count = 0;
     bool loop = false;
-    double extent = 40;    // logical height of one item
+    double extent = 40;    // logical height of one item at text scale 1
     int visibleRows = 5;
     double width = 60;     // logical width of the column
     std::function<QString(int index)> text;
@@ -55,6 +55,12 @@ class KitWheel : public KitWidget {
   void setItems(int count, std::function<QString(int index)> text);
   // The logical width of the column (the time wheel measures its digits).
   void setColumnWidth(double width);
+
+  // The style its rows are drawn in, and the height of one row as drawn:
+  // the item's extent, as much taller as the text scale makes its text, so
+  // the rows never lie over each other.
+  TextStyle rowStyle() const;
+  double rowHeight() const;
 
   QSize sizeHint() const override;
 

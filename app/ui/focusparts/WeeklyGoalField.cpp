@@ -96,12 +96,8 @@ WeeklyGoalField::WeeklyGoalField(std::optional<double> goal, Changed onChanged, 
     wheel_->onSelected([this](int i) {
       if (onChanged_) onChanged_(i == 0 ? std::nullopt : std::optional<double>(i));
     });
-    auto* box = new QWidget(this);
-    box->setFixedHeight(160);
-    auto* centre = new QHBoxLayout(box);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(wheel_, 0, Qt::AlignCenter);
-    column->addWidget(box);
+    // The wheel's box is as high as the wheel, which grows with the text.
+    column->addWidget(wheel_, 0, Qt::AlignHCenter);
     // A fraction or more than 80 becomes the whole hour the wheel shows.
     if (goal && *goal > 0 && *goal != shown) {
       QMetaObject::invokeMethod(

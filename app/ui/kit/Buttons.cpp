@@ -121,6 +121,8 @@ PrimaryButton::Label PrimaryButton::labelAt(double width) const {
 }
 
 int PrimaryButton::heightForWidth(int width) const {
+  // A layout asks at the width it has, also for a button kept narrower.
+  width = std::min(width, maximumWidth());
   const Label label = labelAt(width);
   const double text = std::max(label.style.lineHeight(), label.block.height);
   return px(std::max(ThemeX::m(this).of(40, 48), text + 16));

@@ -141,63 +141,101 @@ Ink inkBeyond(const QString& line, const TextStyle& style) {
   return ink;
 }
 
+// The lines of a text that wraps at a width, between words only; kept for
+// the text, font and width, since a layout asks a label for its height at
+// the same width again and again.
+struct Broken {
+  Measured text;
+  double width;
+  int maxLines;
+  bool operator==(const Broken&) const = default;
+};
+
+size_t qHash(const Broken& b, size_t seed = 0) { return qHashMulti(seed, b.text, b.width, b.maxLines); }
+
+QStringList brokenLines(const QString& text, const TextStyle& style, double available, int maxLines) {
+  static QHash<Broken, QStringList> kept;
+  Broken key{{text, style.family, style.weight, style.scaledSize(), style.letterSpacing, style.tabular},
+             available,
+             maxLines};
+  if (const auto it = kept.constFind(key); it != kept.constEnd()) return *it;
+  if (kept.size() > 4096) kept.clear();
+  QStringList lines;
+  const QFont font = style.font();
+  const QFontMetricsF fm(font);
+  // The space French sets before "?", "!", ":", ";" and "»" (and after
+  // "«") holds its sign to the word: the line never starts with the sign.
+  QString shaped = text;
+  for (qsizetype i = 0; i < shaped.size(); ++i) {
+    if (shaped.at(i) != QLatin1Char(' ')) continue;
+    const bool before = i + 1 < shaped.size() && QStringView(u"?!:;\u00bb").contains(shaped.at(i + 1));
+    const bool after = i > 0 && shaped.at(i - 1) == QChar(0x00ab);
+    if (before || after) shaped[i] = QChar(0x00a0);
+  }
+  QTextLayout layout(shaped, font);
+  QTextOption option;
+  // Between words only: a word is never split over two lines.
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(available);
+    const bool last = maxLines > 0 && lines.size() + 1 == maxLines;
+    const int end = line.textStart() + line.textLength();
+    if (last && end < text.size()) {
+      lines << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, available);
+      break;
+    }
+    QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
+    // A word wider than the line is cut at its end, never broken.
+    if (naturalWidth(shown, style) > available + 0.01) shown = fm.elidedText(shown, Qt::ElideRight, available);
+    lines << shown;
+  }
+  layout.endLayout();
+  if (lines.isEmpty()) lines << QString();
+  kept.insert(std::move(key), lines);
+  return lines;
+}
+
 }  // namespace
 
 Block layout(const QString& whole, const TextStyle& style, double width, int maxLines) {
   const QString text = shownPart(whole, maxLines);
   Block block;
-  const QFont font = style.font();
-  const QFontMetricsF fm(font);
   const double available = std::max(0.0, width);
   if (maxLines == 1) {
-    QString line = text;
-    if (naturalWidth(line, style) > available + 0.01) {
-      line = fm.elidedText(text, Qt::ElideRight, available);
+    // A line that fits needs no font made: its width is known.
+    const double natural = naturalWidth(text, style);
+    if (natural > available + 0.01) {
+      const QString line = QFontMetricsF(style.font()).elidedText(text, Qt::ElideRight, available);
+      block.lines << line;
+      block.width = naturalWidth(line, style);
+    } else {
+      block.lines << text;
+      block.width = natural;
     }
-    block.lines << line;
+    const Ink ink = inkBeyond(block.lines.first(), style);
+    block.inkAbove = ink.above;
+    block.inkBelow = ink.below;
   } else {
-    // The space French sets before "?", "!", ":", ";" and "»" (and after
-    // "«") holds its sign to the word: the line never starts with the sign.
-    QString shaped = text;
-    for (qsizetype i = 0; i < shaped.size(); ++i) {
-      if (shaped.at(i) != QLatin1Char(' ')) continue;
-      const bool before = i + 1 < shaped.size() && QStringView(u"?!:;\u00bb").contains(shaped.at(i + 1));
-      const bool after = i > 0 && shaped.at(i - 1) == QChar(0x00ab);
-      if (before || after) shaped[i] = QChar(0x00a0);
-    }
-    QTextLayout layout(shaped, font);
-    QTextOption option;
-    // Between words only: a word is never split over two lines.
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-      QTextLine line = layout.createLine();
-      if (!line.isValid()) break;
-      line.setLineWidth(available);
-      const bool last = maxLines > 0 && block.lines.size() + 1 == maxLines;
-      const int end = line.textStart() + line.textLength();
-      if (last && end < text.size()) {
-        block.lines << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, available);
-        break;
-      }
-      QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
-      // A word wider than the line is cut at its end, never broken.
-      if (naturalWidth(shown, style) > available + 0.01) shown = fm.elidedText(shown, Qt::ElideRight, available);
-      block.lines << shown;
-    }
-    layout.endLayout();
-    if (block.lines.isEmpty()) block.lines << QString();
+    block.lines = brokenLines(text, style, available, maxLines);
+    for (const QString& line : block.lines) block.width = std::max(block.width, naturalWidth(line, style));
+    block.inkAbove = inkBeyond(block.lines.first(), style).above;
+    block.inkBelow = inkBeyond(block.lines.last(), style).below;
   }
-  for (const QString& line : block.lines) block.width = std::max(block.width, naturalWidth(line, style));
-  block.inkAbove = inkBeyond(block.lines.first(), style).above;
-  block.inkBelow = inkBeyond(block.lines.last(), style).below;
   block.height = block.lines.size() * style.lineHeight() + block.inkAbove + block.inkBelow;
   return block;
 }
 
 double widestWord(const QString& whole, const TextStyle& style) {
   const QString text = shownPart(whole, 4);
+  // Asked at every measure of a label that wraps; kept like the widths.
+  static QHash<Measured, double> widests;
+  Measured key{text, style.family, style.weight, style.scaledSize(), style.letterSpacing, style.tabular};
+  if (const auto it = widests.constFind(key); it != widests.constEnd()) return *it;
+  if (widests.size() > 4096) widests.clear();
   double widest = 0;
   QTextBoundaryFinder words(QTextBoundaryFinder::Line, text);
   qsizetype from = 0;
@@ -206,25 +244,40 @@ double widestWord(const QString& whole, const TextStyle& style) {
     widest = std::max(widest, naturalWidth(text.mid(from, to - from).trimmed(), style));
     from = to;
   }
+  widests.insert(std::move(key), widest);
   return widest;
 }
 
-TextStyle fitWords(const TextStyle& style, const QString& text, double width) {
+namespace {
+
+// `style`, made smaller until `measure` of it fits `width`, down to the
+// floor. Letters do not shrink quite in proportion (spacing, hinting): the
+// share is tried and made a little smaller until the text fits. The floor
+// keeps the text readable; a text still too wide there is cut by the
+// layout.
+template <typename Measure>
+TextStyle shrunk(const TextStyle& style, double width, const Measure& measure) {
   if (width <= 0) return style;
-  const double widest = widestWord(text, style);
-  if (widest <= width + 0.01) return style;
+  const double wide = measure(style);
+  if (wide <= width + 0.01) return style;
   TextStyle smaller = style;
-  // Letters do not shrink quite in proportion (spacing, hinting): the
-  // share is tried and made a little smaller until the word fits. The floor
-  // keeps the text readable; a word still too wide there is cut by the
-  // layout.
-  double share = std::floor(width / widest * 100) / 100;
-  for (int tries = 0; tries < 8 && share > 0.5; ++tries, share -= 0.01) {
+  double share = std::floor(width / wide * 100) / 100;
+  for (int tries = 0; tries < 8 && share > kFitFloor; ++tries, share -= 0.01) {
     smaller.scale = style.scale * share;
-    if (widestWord(text, smaller) <= width + 0.01) return smaller;
+    if (measure(smaller) <= width + 0.01) return smaller;
   }
-  smaller.scale = style.scale * std::max(0.5, share);
+  smaller.scale = style.scale * std::max(kFitFloor, share);
   return smaller;
+}
+
+}  // namespace
+
+TextStyle fitWords(const TextStyle& style, const QString& text, double width) {
+  return shrunk(style, width, [&text](const TextStyle& s) { return widestWord(text, s); });
+}
+
+TextStyle fitLine(const TextStyle& style, const QString& text, double width) {
+  return shrunk(style, width, [&text](const TextStyle& s) { return naturalWidth(text, s); });
 }
 
 void draw(QPainter& p, QPointF topLeft, double width, const Block& block, const TextStyle& style,
@@ -312,49 +365,83 @@ TextStyle KitLabel::style() const {
   return s;
 }
 
-TextStyle KitLabel::styleAt(double width) const {
-  const TextStyle s = style();
-  if (!hasHeightForWidth() || maxLines() == 1) return s;
+void KitLabel::setFitDown(bool fitDown) {
+  if (fitDown == fitDown_) return;
+  fitDown_ = fitDown;
+  update();
+}
+
+TextStyle KitLabel::styleAt(double width) const { return fitted(style(), maxLines(), width); }
+
+// Each public call reads the style and the line limit once (both walk up
+// the label's parents) and hands them down.
+TextStyle KitLabel::fitted(const TextStyle& s, int lines, double width) const {
+  if (!hasHeightForWidth() || lines == 1) return fitDown_ ? KitText::fitLine(s, text_, width) : s;
   return KitText::fitWords(s, text_, width);
 }
 
-QStringList KitLabel::shownLines() const {
-  return KitText::layout(text_, styleAt(width()), width(), maxLines()).lines;
+QRectF KitLabel::textRect() const {
+  const int lines = maxLines();
+  const TextStyle s = fitted(style(), lines, width());
+  const KitText::Block block = KitText::layout(text_, s, width(), lines);
+  const double top = lines == 1 && !hasHeightForWidth() ? (height() - block.height) / 2 : 0;
+  double x = 0;
+  if (align_ & Qt::AlignRight) x = width() - block.width;
+  else if (align_ & Qt::AlignHCenter) x = (width() - block.width) / 2;
+  return {x, top, block.width, block.height};
 }
 
-int KitLabel::lineHeight() const {
-  const TextStyle s = testAttribute(Qt::WA_Resized) ? styleAt(width()) : style();
+QStringList KitLabel::shownLines() const {
+  const int lines = maxLines();
+  return KitText::layout(text_, fitted(style(), lines, width()), width(), lines).lines;
+}
+
+int KitLabel::lineHeight(const TextStyle& base, int lines) const {
+  // A label set smaller to fit keeps the height of its whole size, so its
+  // row does not move when the window narrows.
+  const TextStyle s = testAttribute(Qt::WA_Resized) && !fitDown_ ? fitted(base, lines, width()) : base;
   return static_cast<int>(std::ceil(KitText::layout(text_, s, KitText::naturalWidth(text_, s) + 1, 1).height));
 }
 
-int KitLabel::hintedHeight() const {
-  if (!hasHeightForWidth() || !testAttribute(Qt::WA_Resized)) return lineHeight();
-  return std::max(lineHeight(), heightForWidth(width()));
+int KitLabel::heightAt(const TextStyle& base, int lines, int width) const {
+  // A layout asks at the width it has, also for a label kept narrower.
+  width = std::min(width, maximumWidth());
+  return static_cast<int>(std::ceil(KitText::layout(text_, fitted(base, lines, width), width, lines).height));
 }
+
+int KitLabel::hintedHeight(const TextStyle& base, int lines) const {
+  if (!hasHeightForWidth() || !testAttribute(Qt::WA_Resized)) return lineHeight(base, lines);
+  return std::max(lineHeight(base, lines), heightAt(base, lines, width()));
+}
+
+int KitLabel::textWidth() const { return textWidth(style()); }
+
+int KitLabel::textWidth(const TextStyle& s) const { return static_cast<int>(std::ceil(KitText::naturalWidth(text_, s))); }
 
 QSize KitLabel::sizeHint() const {
-  return QSize(static_cast<int>(std::ceil(KitText::naturalWidth(text_, style()))), hintedHeight());
+  const TextStyle s = style();
+  return QSize(static_cast<int>(std::ceil(KitText::naturalWidth(text_, s))), hintedHeight(s, maxLines()));
 }
 
-QSize KitLabel::minimumSizeHint() const { return QSize(0, hintedHeight()); }
+QSize KitLabel::minimumSizeHint() const { return QSize(0, hintedHeight(style(), maxLines())); }
 
-int KitLabel::heightForWidth(int width) const {
-  return static_cast<int>(std::ceil(KitText::layout(text_, styleAt(width), width, maxLines()).height));
-}
+int KitLabel::heightForWidth(int width) const { return heightAt(style(), maxLines(), width); }
 
 void KitLabel::resizeEvent(QResizeEvent* event) {
   KitWidget::resizeEvent(event);
   if (!hasHeightForWidth()) return;
   // Another width may need another number of lines; a container that cut
   // the label short is asked again.
-  const int needed = heightForWidth(event->size().width());
-  const bool moreLines = event->oldSize().width() < 0 || needed != heightForWidth(event->oldSize().width());
+  const TextStyle s = style();
+  const int lines = maxLines();
+  const int needed = heightAt(s, lines, event->size().width());
+  const bool moreLines = event->oldSize().width() < 0 || needed != heightAt(s, lines, event->oldSize().width());
   if (moreLines || event->size().height() < needed) updateGeometry();
 }
 
 void KitLabel::paintEvent(QPaintEvent*) {
-  const TextStyle s = styleAt(width());
   const int lines = maxLines();
+  const TextStyle s = fitted(style(), lines, width());
   const KitText::Block block = KitText::layout(text_, s, width(), lines);
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);

@@ -48,6 +48,12 @@ double widestWord(const QString& text, const TextStyle& style);
 // to half its size: a text that wraps scales a long word down before it
 // would have to cut it.
 TextStyle fitWords(const TextStyle& style, const QString& text, double width);
+// `style`, made smaller where `text` on one line would not fit `width`,
+// down to the same floor: a one-line text that is scaled down to fit is set
+// smaller before it is cut.
+TextStyle fitLine(const TextStyle& style, const QString& text, double width);
+// The smallest share of its size a text is set at to fit.
+inline constexpr double kFitFloor = 0.5;
 // The lines a row title may take at a text scale: 2 above 1.3, else 1.
 int titleLines(double textScale);
 // The width of the text on one line.
@@ -79,14 +85,29 @@ class KitLabel : public KitWidget {
   void setMaxLines(std::function<int(const QWidget*)> maxLines);
   int maxLines() const;
   void setAlignment(Qt::Alignment align);
+  Qt::Alignment alignment() const { return align_; }
   // The label keeps its size when the page's text is scaled.
   void setUnscaled(bool unscaled);
+  // A one-line label that is scaled down to fit: where its text is wider
+  // than the label, its letters are set smaller (down to half) before the
+  // line is cut. It keeps the height of its whole size.
+  void setFitDown(bool fitDown);
+  bool fitDown() const { return fitDown_; }
   TextStyle style() const;
   // The style it draws in at a width: a label that wraps makes its letters
   // smaller when one of its words would not fit the width.
   TextStyle styleAt(double width) const;
   // The lines shown at the current width.
   QStringList shownLines() const;
+  // The width of its whole text on one line, as its hint says.
+  int textWidth() const;
+  // The same questions for a caller that already holds the label's style
+  // and line limit (a row that measures its pieces), as reading them walks
+  // up the label's parents each time.
+  int textWidth(const TextStyle& style) const;
+  int heightForWidth(int width, const TextStyle& style, int lines) const { return heightAt(style, lines, width); }
+  // Where its lines are drawn, in its own coordinates.
+  QRectF textRect() const;
 
   // A label that wraps reports, in its hints too, the height of all its
   // lines at the width it was given, and asks its container for that height
@@ -103,9 +124,11 @@ class KitLabel : public KitWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  int lineHeight() const;
+  TextStyle fitted(const TextStyle& style, int lines, double width) const;
+  int lineHeight(const TextStyle& style, int lines) const;
+  int heightAt(const TextStyle& style, int lines, int width) const;
   // The height the hints report: all lines at the label's width.
-  int hintedHeight() const;
+  int hintedHeight(const TextStyle& style, int lines) const;
 
   QString text_;
   Style style_;
@@ -113,6 +136,7 @@ class KitLabel : public KitWidget {
   std::function<int(const QWidget*)> maxLinesFn_;
   Qt::Alignment align_ = Qt::AlignLeft;
   bool unscaled_ = false;
+  bool fitDown_ = false;
 };
 
 // One line of text in one style made of parts in different palette

@@ -16,6 +16,7 @@
 #include "app/ui/kit/AppIcon.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/base/OverlayBar.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Rows.h"
 #include "app/ui/base/PhoneFrame.h"
@@ -211,7 +212,7 @@ PageFrame::PageFrame(Header header, QWidget* parent) : KitWidget(parent), spec_(
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
-  AppTheme::styleControl(scroll_->verticalScrollBar());
+  overlayScrollBar(scroll_);
   outer->addWidget(scroll_);
   content_ = new PageContent;
   content_->setObjectName(QStringLiteral("pageContent"));

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <map>
+
 #include "app/ui/kit/KitWidget.h"
 
 namespace vamsu::app {
@@ -35,6 +37,7 @@ class PairRow : public KitWidget {
  protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void themeChanged() override;
 
  private:
   // Places the pieces for a width (when `place`) and answers the height.
@@ -46,6 +49,8 @@ class PairRow : public KitWidget {
   int under_;
   int minHeight_;
   double share_;
+  // The heights answered at the widths asked in this layout pass.
+  mutable std::map<int, int> heights_;
 };
 
 }  // namespace vamsu::app

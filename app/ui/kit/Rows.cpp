@@ -223,32 +223,133 @@ RowHover* rowTap(QWidget* content, std::function<void()> onTap, QWidget* parent,
   return new RowHover(press, enabled, 12, parent, std::move(hover));
 }
 
+namespace {
+
+// A settings row's line: the title, then the value on the right, then the
+// chevron. The title takes its room first (two lines where the text scale
+// allows them), down to what leaves the value its widest word; the value
+// takes the rest, wrapping into two lines where it must. A title that is
+// whole only across the row has the row, and the value stands under it.
+class SettingLine : public KitWidget {
+ public:
+  SettingLine(KitLabel* title, KitLabel* value, QWidget* chevron)
+      : title_(title), value_(value), chevron_(chevron) {
+    title_->setParent(this);
+    if (value_) value_->setParent(this);
+    if (chevron_) chevron_->setParent(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return arrange(width, false); }
+  QSize sizeHint() const override {
+    int width = title_->sizeHint().width();
+    if (value_) width += kGap + value_->sizeHint().width();
+    if (chevron_) width += kChevronGap + chevron_->sizeHint().width();
+    return {width, heightForWidth(testAttribute(Qt::WA_Resized) ? this->width() : width)};
+  }
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    KitWidget::resizeEvent(event);
+    arrange(width(), true);
+    if (heightForWidth(width()) != height()) updateGeometry();
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) {
+      arrange(width(), true);
+      updateGeometry();
+    }
+    return KitWidget::event(event);
+  }
+
+ private:
+  static constexpr int kGap = 16;
+  static constexpr int kChevronGap = 8;
+  static constexpr int kUnder = 2;
+
+  static int heightAt(const KitLabel* label, int width) {
+    return std::max(label->heightForWidth(width), label->minimumSizeHint().height());
+  }
+
+  // The title shows all its words at a width.
+  bool whole(int width) const {
+    const KitText::Block block = KitText::layout(title_->text(), title_->styleAt(width), width, title_->maxLines());
+    return !block.lines.join(QString()).contains(QChar(0x2026));
+  }
+
+  int arrange(int width, bool place) const {
+    const int chevron = chevron_ ? chevron_->sizeHint().width() : 0;
+    const int room = std::max(0, width - (chevron_ ? kChevronGap + chevron : 0));
+    int titleWidth = room;
+    int valueWidth = 0;
+    bool under = false;
+    if (value_) {
+      const TextStyle valueStyle = value_->style();
+      const int valueNatural = static_cast<int>(std::ceil(KitText::naturalWidth(value_->text(), valueStyle)));
+      // The value keeps at least its widest word, never more than half the
+      // row (a longer word is made smaller there).
+      const int valueLeast = std::min({valueNatural, static_cast<int>(std::ceil(KitText::widestWord(value_->text(), valueStyle))),
+                                       room / 2});
+      const int titleNatural = static_cast<int>(std::ceil(KitText::naturalWidth(title_->text(), title_->style())));
+      titleWidth = std::clamp(titleNatural, 0, std::max(0, room - kGap - valueLeast));
+      valueWidth = std::max(0, room - kGap - titleWidth);
+      under = !whole(titleWidth) && whole(room);
+      if (under) titleWidth = valueWidth = room;
+    }
+    const int titleHeight = heightAt(title_, titleWidth);
+    const int valueHeight = value_ ? heightAt(value_, valueWidth) : 0;
+    const int height = under ? titleHeight + kUnder + valueHeight : std::max(titleHeight, valueHeight);
+    if (place) {
+      if (under) {
+        title_->setGeometry(0, 0, titleWidth, titleHeight);
+        value_->setAlignment(Qt::AlignLeft);
+        value_->setGeometry(0, titleHeight + kUnder, valueWidth, valueHeight);
+      } else {
+        title_->setGeometry(0, (height - titleHeight) / 2, titleWidth, titleHeight);
+        if (value_) {
+          value_->setAlignment(Qt::AlignRight);
+          value_->setGeometry(room - valueWidth, (height - valueHeight) / 2, valueWidth, valueHeight);
+        }
+      }
+      if (chevron_) {
+        const QSize c = chevron_->sizeHint();
+        chevron_->setGeometry(width - c.width(), (height - c.height()) / 2, c.width(), c.height());
+      }
+    }
+    return height;
+  }
+
+  KitLabel* title_;
+  KitLabel* value_;
+  QWidget* chevron_;
+};
+
+}  // namespace
+
 SettingRow::SettingRow(const QString& title, const QString& value, QWidget* parent, KitColor valueColor,
                        std::function<void()> onTap)
     : KitWidget(parent), hasValue_(!value.isEmpty()) {
-  auto* content = new KitWidget;
-  auto* row = new QHBoxLayout(content);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  auto* titleLabel = new KitLabel(title, [](const QWidget* w) { return ThemeX::ty(w).body(); }, 1, content);
+  auto* titleLabel = new KitLabel(title, [](const QWidget* w) { return ThemeX::ty(w).body(); }, 1);
+  // Two lines where the text scale is large.
+  titleLabel->setMaxLines([](const QWidget* w) { return KitText::titleLines(ThemeX::textScale(w)); });
   titleLabel_ = titleLabel;
-  row->addWidget(titleLabel, hasValue_ ? 0 : 1);
+  KitLabel* valueLabel = nullptr;
   if (hasValue_) {
-    row->addSpacing(16);
-    auto* valueLabel = new KitLabel(
+    valueLabel = new KitLabel(
         value,
         [valueColor](const QWidget* w) {
           const TextStyle meta = ThemeX::ty(w).meta();
           return valueColor ? meta.withColor(valueColor(ThemeX::c(w))) : meta;
         },
-        2, content);
+        2);
     valueLabel->setAlignment(Qt::AlignRight);
-    row->addWidget(valueLabel, 1);
   }
-  if (onTap) {
-    row->addSpacing(8);
-    row->addWidget(new AppIcon(AppIcons::chevron, 13, content, role(&AppColors::textSoft)));
-  }
+  QWidget* chevron = onTap ? new AppIcon(AppIcons::chevron, 13, nullptr, role(&AppColors::textSoft)) : nullptr;
+  auto* content = new SettingLine(titleLabel, valueLabel, chevron);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(rowTap(content, std::move(onTap), this));
@@ -257,19 +358,7 @@ SettingRow::SettingRow(const QString& title, const QString& value, QWidget* pare
 
 void SettingRow::themeChanged() {
   setMinimumHeight(static_cast<int>(ThemeX::m(this).of(44, 48)));
-  placeTitle();
   KitWidget::themeChanged();
-}
-
-void SettingRow::resizeEvent(QResizeEvent* event) {
-  KitWidget::resizeEvent(event);
-  placeTitle();
-}
-
-void SettingRow::placeTitle() {
-  if (!hasValue_) return;
-  const int windowWidth = window() ? window()->width() : width();
-  titleLabel_->setMaximumWidth(static_cast<int>(0.45 * std::min(windowWidth, 520)));
 }
 
 FillIn::FillIn(const QString& label, bool warning, QWidget* parent, std::function<void()> onTap)

@@ -126,7 +126,8 @@ class RowHover : public KitWidget {
 RowHover* rowTap(QWidget* content, std::function<void()> onTap, QWidget* parent = nullptr, KitColor hover = {});
 
 // A settings row: the title, and a value on the right (at most 2 lines),
-// with a chevron when it opens something.
+// with a chevron when it opens something. The title takes its room before
+// the value does, and two lines above a text scale of 1.3.
 class SettingRow : public KitWidget {
   Q_OBJECT
 
@@ -135,12 +136,9 @@ class SettingRow : public KitWidget {
              std::function<void()> onTap = {});
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void themeChanged() override;
 
  private:
-  void placeTitle();
-
   QWidget* titleLabel_;
   bool hasValue_;
 };

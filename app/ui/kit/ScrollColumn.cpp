@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QScrollBar>
 
+#include "app/ui/base/OverlayBar.h"
 #include "app/ui/theme/AppTheme.h"
 
 namespace vamsu::app {
@@ -13,7 +14,7 @@ ScrollColumn::ScrollColumn(QWidget* column, QWidget* parent) : QScrollArea(paren
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidget(column);
   viewport()->setAutoFillBackground(false);
-  AppTheme::styleControl(verticalScrollBar());
+  overlayScrollBar(this);
   column->setAutoFillBackground(false);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }

@@ -49,14 +49,15 @@ ClockWheel::ClockWheel(const QString& key, int minutes, std::function<void(int)>
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+// As high as its wheels, which grow with the text scale.
 QSize ClockWheel::sizeHint() const {
   const double z = ThemeX::zoom(this);
-  return {int((2 * kWheelWidth + kColon) * z), int(kHeight * z)};
+  return {int((2 * kWheelWidth + kColon) * z), hourWheel_->sizeHint().height()};
 }
 
 void ClockWheel::resizeEvent(QResizeEvent*) {
   const double z = ThemeX::zoom(this);
-  const int w = int(kWheelWidth * z), h = int(kHeight * z);
+  const int w = int(kWheelWidth * z), h = hourWheel_->sizeHint().height();
   const int left = (width() - int((2 * kWheelWidth + kColon) * z)) / 2;
   hourWheel_->setGeometry(left, 0, w, h);
   minuteWheel_->setGeometry(left + w + int(kColon * z), 0, w, h);

@@ -186,6 +186,47 @@ const QWidget* zoomedRoot(const QWidget* context, double* zoom = nullptr) {
   return nullptr;
 }
 
+// What the trees around a widget fix for its text styles, found in one walk
+// up its parents: a label asks for its style at every measure and paint.
+struct Around {
+  bool dark = false;
+  double textScale = 1;
+  const QWidget* zoomed = nullptr;
+  double zoom = 1;
+  const QWidget* window = nullptr;  // reached only when nothing is zoomed
+};
+
+Around around(const QWidget* context) {
+  Around found;
+  bool dark = false, scale = false;
+  for (const QWidget* w = context; w && !(dark && scale && found.zoomed); w = w->parentWidget()) {
+    if (!found.window && w->isWindow()) found.window = w;
+    const RootMarks* marks = marksAt(w);
+    if (!marks) continue;
+    if (!dark && marks->dark) {
+      dark = true;
+      found.dark = *marks->dark;
+    }
+    if (!scale && marks->textScale) {
+      scale = true;
+      found.textScale = *marks->textScale;
+    }
+    if (!found.zoomed && marks->zoom) {
+      found.zoomed = w;
+      found.zoom = *marks->zoom;
+    }
+  }
+  return found;
+}
+
+bool wideIn(const QWidget* context, const Around& found) {
+  if (found.zoomed) return found.zoomed->width() / found.zoom >= kWideFrom;
+  const QWidget* window = found.window ? found.window : context ? context->window() : nullptr;
+  return window && window->width() >= kWideFrom;
+}
+
+const AppColors& colorsOf(const Around& found) { return found.dark ? AppColors::dark() : AppColors::light(); }
+
 }  // namespace
 
 double zoom(const QWidget* context) {
@@ -214,10 +255,14 @@ double textScale(const QWidget* context) {
   return 1;
 }
 
-TextTheme t(const QWidget* context) { return TextTheme::of(c(context), textScale(context)); }
+TextTheme t(const QWidget* context) {
+  const Around found = around(context);
+  return TextTheme::of(colorsOf(found), found.textScale);
+}
 
 AppType ty(const QWidget* context) {
-  return AppType(c(context), wide(context), textScale(context));
+  const Around found = around(context);
+  return AppType(colorsOf(found), wideIn(context, found), found.textScale);
 }
 
 bool wide(const QWidget* context) {

@@ -56,7 +56,9 @@ double sizeCorrection(double size) {
 TextStyle style(int weight, double size, double lineHeight, double tracking,
                 std::optional<QColor> color, bool tabular) {
   TextStyle s;
-  s.family = QString::fromLatin1(size >= 20 ? kDisplayFace : kTextFace);
+  // Shared, so a style made at every measure allocates no name.
+  static const QString display = QString::fromLatin1(kDisplayFace), text = QString::fromLatin1(kTextFace);
+  s.family = size >= 20 ? display : text;
   s.weight = weight;
   s.size = size;
   s.height = lineHeight / size;

@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include "platform/json/Json.h"
 #include "tests/support/FakeTime.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/Waiting.h"
 
 // The update check against a real local web server.
 namespace vamsu::app {
@@ -19,12 +19,10 @@ using namespace std::chrono_literals;
 using testing::LocalHttpServer;
 
 // Runs the event loop, waiting for the socket's events, until the future
-// settles or 5 s have passed.
+// settles, however long that takes.
 template <typename T>
 bool settle(const Future<T>& f) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!f.isDone() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  testing::waitUntil([&] { return f.isDone(); });
   return f.isDone();
 }
 
@@ -91,11 +89,7 @@ TEST_F(AppUpdateTest, AFeedWithoutAVersionAMissingPageOrASilentServerChangesNoth
     auto update = make();
     Future<Done> check = update->check();
     if (c.reply.hold == LocalHttpServer::Hold::All) {
-      QElapsedTimer waited;
-      waited.start();
-      while (server.held() == 0 && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-      }
+      testing::waitUntil([&] { return server.held() > 0; });
       ASSERT_EQ(server.held(), 1);
       EXPECT_FALSE(check.isDone());
       time.advance(15s);

@@ -1,8 +1,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -13,20 +11,18 @@
 #include "platform/json/Json.h"
 #include "tests/support/FakeTime.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::app {
 namespace {
 
 using testing::LocalHttpServer;
 
-// Waits on the event loop (pool digests, HTTP) for a future, at most 20 s
-// of real time; the fake clock does not move meanwhile.
+// Waits on the event loop (pool digests, HTTP) for a future, however long
+// that takes; the fake clock does not move meanwhile.
 template <typename T>
 const T& settle(const Future<T>& f) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!f.isDone() && waited.elapsed() < 20000) QTest::qWait(2);
-  if (!f.isDone()) throw std::runtime_error("never settled");
+  testing::waitUntil([&] { return f.isDone(); });
   if (f.error()) std::rethrow_exception(f.error());
   return f.value();
 }
@@ -169,7 +165,8 @@ TEST_F(ParentModeTest, MailServiceAnswersBecomeResults) {
               LocalHttpServer::Reply{c.status, {{"Location", "https://elders.example/"}}, {}, c.hold});
     const auto sent = parent->sendConfirmCode(QStringLiteral("ouder@example.org"), QStringLiteral("nl"));
     if (c.hold != LocalHttpServer::Hold::None) {
-      QTRY_COMPARE(server.held(), 1);
+      testing::waitUntil([&] { return server.held() > 0; });
+      ASSERT_EQ(server.held(), 1);
       time.advance(std::chrono::seconds(14));
       QCoreApplication::processEvents();
       EXPECT_FALSE(sent.isDone()) << "still within the limit";

@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include "app/data/rooster/RoosterSync.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/StudyFolder.h"
+#include "tests/support/Waiting.h"
 
 // The timetable feed's download against a real local web server, and its
 // link rewrite.
@@ -28,12 +28,11 @@ class RoosterSyncTest : public ::testing::Test {
     const QString link = server.url(QStringLiteral("/rooster.ics")).toString();
     sync->setLink(link);
     Future<Done> f = sync->fetch(link, server.url(QStringLiteral("/rooster.ics")));
-    QElapsedTimer waited;
-    waited.start();
-    while (!f.isDone() && waited.elapsed() < 5000) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // However long the local server and the pool take.
+    testing::waitUntil([&] {
       testing::turn();
-    }
+      return f.isDone();
+    });
     return f;
   }
 

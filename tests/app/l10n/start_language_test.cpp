@@ -45,7 +45,7 @@ TEST(StartLanguage, ComesFromTheSystemsPreferredLanguages) {
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=StartLanguage.DISABLED_ChildRunsTheEntry",
                  "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_TRUE(child.waitForFinished(-1));
     EXPECT_EQ(child.exitCode(), 0) << c.lang << " " << (c.language ? c.language : "")
                                    << child.readAllStandardOutput().toStdString();
   }

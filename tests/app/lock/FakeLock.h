@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <exception>
 #include <functional>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "app/core/Future.h"
+#include "tests/support/Waiting.h"
 #include "app/data/lockmodel/Zuvezi.h"
 #include "platform/channels/ChannelNames.h"
 #include "platform/channels/Messenger.h"
@@ -43,14 +43,12 @@ class FakeLock {
   Messenger& messenger_;
 };
 
-// Runs the event loop until the future settles, for at most 10 s: a reply
-// is always queued, and the executable's own end may first wait for its
-// planning on another thread.
+// Runs the event loop until the future settles, however long that takes: a
+// reply is always queued, and the executable's own end may first wait for
+// its planning on another thread.
 template <typename T>
 app::Future<T> settle(app::Future<T> future) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!future.isDone() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  waitUntil([&] { return future.isDone(); });
   return future;
 }
 
@@ -96,13 +94,23 @@ struct Member {
   const char* name;
   const char* method;
   std::function<Got(bool wait)> run;  // without waiting: how it stands at once
+  // How it stands once a call made after it was answered: the lock answers
+  // in turn, so a member that answers at once has answered by then, and one
+  // that waits for the user still waits, however busy the machine is.
+  std::function<Got()> runThenAsk;
 };
 
 template <typename F>
 Member member(const char* name, const char* method, F call) {
-  return {name, method, [call](bool wait) {
+  return {name, method,
+          [call](bool wait) {
             auto future = call();
             return judge(wait ? settle(future) : future);
+          },
+          [call] {
+            auto future = call();
+            settle(app::Zuvezi::state());
+            return judge(future);
           }};
 }
 

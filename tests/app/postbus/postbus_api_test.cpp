@@ -1,7 +1,7 @@
 // The mailbox API against a real local HTTP server that plays the mailbox.
 
 #include <QNetworkAccessManager>
-#include <QTest>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "platform/json/Json.h"
 #include "tests/support/FakeTime.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::app {
 namespace {
@@ -23,9 +24,26 @@ using testing::LocalHttpServer;
 using Hold = LocalHttpServer::Hold;
 using namespace std::chrono_literals;
 
+// However long the local server and the network thread take.
 template <typename T>
 bool settles(const Future<T>& f) {
-  return QTest::qWaitFor([&] { return f.isDone(); }, 5000);
+  testing::waitUntil([&] { return f.isDone(); });
+  return f.isDone();
+}
+
+// Every reply still under way has had its head: a head the server sent has
+// reached the client, and what the client does on it has run.
+bool headsIn(const QNetworkAccessManager& network) {
+  for (const QNetworkReply* reply : network.findChildren<QNetworkReply*>()) {
+    if (!reply->isFinished() && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
+  }
+  return true;
+}
+
+// What the fake clock set off on this thread has run: a limit that fell due
+// aborts its request at once.
+void settleHere() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
 // What a failed future failed with, as text and kind.
@@ -143,9 +161,9 @@ TEST_F(PostbusApiTest, RepliesBecomeAnObjectAFormatErrorOrARefusal) {
 TEST_F(PostbusApiTest, AHeldHeadFailsAfterTwentySeconds) {
   server.on("/app/ops", LocalHttpServer::Reply{200, {}, R"({"ops":[]})", Hold::All});
   const auto ops = api.ops("geheim", "dev1");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.held() == 1; }, 5000));
+  testing::waitUntil([&] { return server.held() == 1; });
   time.advance(19s);
-  QTest::qWait(50);
+  settleHere();
   EXPECT_FALSE(ops.isDone());
   time.advance(1s);
   ASSERT_TRUE(settles(ops));
@@ -156,13 +174,12 @@ TEST_F(PostbusApiTest, AHeldBodyGetsTwentySecondsOfItsOwnAfterTheHead) {
   server.on("/app/ops", LocalHttpServer::Reply{200, {}, R"({"ops":[]})", Hold::Body});
   const auto ops = api.ops("geheim", "dev1");
   time.advance(15s);  // the head's limit has 5 s left when the head comes
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.held() == 1; }, 5000));
-  QTest::qWait(200);
+  testing::waitUntil([&] { return server.held() == 1 && headsIn(network); });
   time.advance(6s);
-  QTest::qWait(50);
+  settleHere();
   EXPECT_FALSE(ops.isDone()) << "the head's limit still ran after the head came";
   time.advance(13s);
-  QTest::qWait(50);
+  settleHere();
   EXPECT_FALSE(ops.isDone());
   time.advance(1s);
   ASSERT_TRUE(settles(ops));

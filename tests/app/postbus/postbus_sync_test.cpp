@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
-#include <QTest>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "app/data/store/postbus/PostbusSync.h"
 #include "app/data/study/StudyTime.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/StudyFolder.h"
 
 namespace vamsu::app {
@@ -89,20 +90,34 @@ class PostbusSyncTest : public ::testing::Test {
     sync = std::make_unique<PostbusSync>(*backend, base, api, *memory, [] { return true; }, folder.time, folder.time);
   }
 
+  // However long the local server and the network thread take.
   bool until(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(
-        [&] {
-          testing::turn();
-          return condition();
-        },
-        5000);
+    bool came = false;
+    testing::waitUntil([&] {
+      testing::turn();
+      return came = condition();
+    });
+    return came;
+  }
+  // What the clock set off has run to its end: each request it sent reached
+  // the server, and each answer that was not held came back and was handled.
+  void settle() {
+    testing::spin(3);
+    while (!quiet()) {
+      testing::waitUntil([&] { return quiet(); });
+      testing::spin(3);
+    }
+  }
+  bool quiet() const {
+    int underWay = 0;
+    for (const QNetworkReply* reply : network.findChildren<QNetworkReply*>()) underWay += !reply->isFinished();
+    return underWay == server.held();
   }
   // Moves the fake clock in steps, letting requests and replies through.
   void pass(std::chrono::seconds by, std::chrono::seconds step = 10s) {
     for (auto gone = 0s; gone < by; gone += step) {
       folder.time.advance(std::min(step, by - gone));
-      QTest::qWait(15);
-      testing::spin(3);
+      settle();
     }
   }
   std::size_t sent(const char* path) const { return server.requestsFor(QString::fromLatin1(path)).size(); }
@@ -138,7 +153,7 @@ Json operation(const std::string& id, const std::string& tool, Json args) {
 TEST_F(PostbusSyncTest, ACodeLinksTheAssistantWhoseOperationsLandInTheStudy) {
   open(kStudy);
   sync->start();
-  QTest::qWait(50);
+  settle();
   EXPECT_TRUE(server.requests().empty()) << "no account yet: nothing to ask";
 
   sync->newCode();
@@ -199,7 +214,7 @@ TEST_F(PostbusSyncTest, AnOperationOnAMissingCourseHoldsTheRoundsForThreeMinutes
   EXPECT_EQ(sent("/app/ops"), 1u) << "a round ran while held";
   pass(2s, 1s);
   ASSERT_TRUE(until([&] { return sent("/app/ops") == 2; }));
-  QTest::qWait(50);
+  settle();
   EXPECT_EQ(sent("/app/ack"), 0u) << "neither the held operation nor the one behind it is done";
   EXPECT_FALSE(folder.stored().contains("activity"));
 }
@@ -234,7 +249,7 @@ TEST_F(PostbusSyncTest, ARateLimitWaitsAsLongAsTheServerAsks) {
   opsReply = LocalHttpServer::Reply{429, {{"Retry-After", "120"}}, {}};
   sync->start();
   ASSERT_TRUE(until([&] { return sent("/app/ops") == 1; }));
-  QTest::qWait(50);
+  settle();
   opsReply.reset();
   pass(119s);
   EXPECT_EQ(sent("/app/ops"), 1u) << "asked again before the server's wait ended";
@@ -261,7 +276,7 @@ TEST_F(PostbusSyncTest, ARefusedSecretIsTriedOnceWithTheOneAnotherDeviceStored) 
   });
   sync->start();
   ASSERT_TRUE(until([&] { return sent("/app/ops") == 2; }));
-  QTest::qWait(50);
+  settle();
   EXPECT_EQ(server.requestsFor("/app/ops").back().header("Authorization"), QByteArray::fromStdString("Bearer " + kSecret));
   EXPECT_FALSE(sync->gone());
   EXPECT_TRUE(sync->linked());
@@ -280,8 +295,7 @@ TEST_F(PostbusSyncTest, ServerFailuresInARowWaitLongerEachTimeUpToFifteenMinutes
   // From timer to timer, each reply handled before the clock moves on.
   while (asked.size() < 7 && folder.time.nowMicros() < 1'718'000'000'000'000 + 4'000'000'000LL) {
     const std::size_t before = asked.size();
-    QTest::qWait(20);
-    testing::spin(3);
+    settle();
     if (asked.size() != before) continue;
     const auto due = folder.time.nextDue();
     ASSERT_TRUE(due) << "no timer left to ask again";

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,8 +20,10 @@
 #include "bench/TenYearStudy.h"
 #include "platform/files/FileSystem.h"
 #include "tests/support/FakeSleepClock.h"
+#include "tests/support/PoolSteps.h"
 #include "tests/support/ScreenHarness.h"
 #include "tests/support/StudyFolder.h"
+#include "tests/support/Waiting.h"
 
 // A root torn down (quitting, a retry, a language change) goes at whatever
 // moment it is, with answers still on their way to it. Whatever was under
@@ -31,9 +32,6 @@
 // (`make asan`), where a step that touched freed memory ends the run.
 namespace vamsu::app {
 namespace {
-
-using Steady = std::chrono::steady_clock;
-using namespace std::chrono_literals;
 
 // The seed of the moments: TIRLU_SEED replays a run; without it, a new one.
 unsigned seedOfThisRun() {
@@ -87,11 +85,13 @@ class RootTeardown : public ::testing::Test {
     FileSystem::real().writeFlushed(folder.studyFile(), bench::tenYearStudy(kSessions));
   }
 
-  // Runs the UI thread for `moment` from now; without one, until the first
-  // data screen shows.
-  void run(const Start& start, std::optional<Steady::duration> moment) {
-    const Steady::time_point until = Steady::now() + moment.value_or(5min);
-    while (Steady::now() < until && !(!moment && start.shown())) QCoreApplication::processEvents();
+  // Lets the start go on, its pool's tasks one at a time, each followed by
+  // what it handed back (`testing::PoolSteps`), for `steps` steps; without a
+  // count, until the first data screen shows. Gives the steps it took.
+  static int run(const Start& start, testing::PoolSteps& pool, std::optional<int> steps) {
+    int step = 0;
+    for (; steps ? step < *steps : !start.shown() && step < 20'000; ++step) pool.stepAndHandBack();
+    return step;
   }
 
   testing::StudyFolder folder;
@@ -99,31 +99,41 @@ class RootTeardown : public ::testing::Test {
 };
 
 TEST_F(RootTeardown, TheRootOverTheTenYearStudyGoneAtFiftyRandomMomentsOfItsReadIsHandedNothing) {
-  // How long the whole start takes here.
-  Steady::duration whole;
+  // How many steps the whole start takes: its moments are counted in the
+  // start's own steps, not in this machine's time.
+  int whole = 0;
   {
-    const Steady::time_point began = Steady::now();
+    testing::PoolSteps pool;
     Start start(folder, memory);
-    run(start, std::nullopt);
-    whole = Steady::now() - began;
+    whole = run(start, pool, std::nullopt);
     ASSERT_TRUE(start.shown());
     EXPECT_EQ(start.store().studySessions()->size(), std::size_t{kSessions});
   }
   testing::spin(5);
 
   const unsigned seed = seedOfThisRun();
-  std::printf("the moments' seed: %u (TIRLU_SEED=%u replays them); a whole start: %lld ms\n", seed, seed,
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(whole).count()));
+  std::printf("the moments' seed: %u (TIRLU_SEED=%u replays them); a whole start: %d steps\n", seed, seed, whole);
   std::fflush(stdout);
   RecordProperty("seed", std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<std::int64_t> at(0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
+  std::uniform_int_distribution<int> at(0, whole);
+  // Where in the step after those the root goes: before its pool task, while
+  // that runs, or once it ended with its hand-back still waiting.
+  std::uniform_int_distribution<int> within(0, 2);
+  static constexpr const char* kWithin[] = {"before the next task", "during it", "before its hand-back"};
   for (int moment = 0; moment < 50; ++moment) {
-    const std::chrono::microseconds when(at(random));
-    SCOPED_TRACE(::testing::Message() << "moment " << moment << " at " << when.count() << " µs, seed " << seed);
-    auto start = std::make_unique<Start>(folder, memory);
-    run(*start, when);
-    start.reset();
+    const int steps = at(random);
+    const int where = within(random);
+    SCOPED_TRACE(::testing::Message() << "moment " << moment << " after " << steps << " steps, " << kWithin[where]
+                                      << ", seed " << seed);
+    {
+      testing::PoolSteps pool;
+      auto start = std::make_unique<Start>(folder, memory);
+      run(*start, pool, steps);
+      if (where == 1) pool.letIn();
+      if (where == 2) pool.step();
+      start.reset();
+    }
     // What the pool still hands back finds nobody.
     testing::turn();
     testing::turn();
@@ -132,7 +142,7 @@ TEST_F(RootTeardown, TheRootOverTheTenYearStudyGoneAtFiftyRandomMomentsOfItsRead
   // The pool and the event loop go on as before: a start after all of
   // them shows the whole study.
   Start after(folder, memory);
-  run(after, std::nullopt);
+  testing::waitUntil([&] { return after.shown(); });
   ASSERT_TRUE(after.shown());
   EXPECT_EQ(after.store().studySessions()->size(), std::size_t{kSessions});
 }

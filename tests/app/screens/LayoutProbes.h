@@ -2,6 +2,8 @@
 
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QScrollBar>
+#include <QStringList>
 #include <QTextBoundaryFinder>
 #include <QWidget>
 
@@ -10,93 +12,190 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/focusparts/KitWheel.h"
+#include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/theme/AppTheme.h"
+#include "app/ui/kit/Pressable.h"
 
 // What a user would see as broken on a screen, read from its widgets: a
-// label that shows fewer lines than it needs, a widget that lies past the
-// edge of its window, a word split over two lines.
+// label that shows fewer lines than it needs or is squeezed below the height
+// of its text, a widget that lies past the edge of its window where nothing
+// scrolls to it, a button cut by its box, two texts drawn over each other,
+// a word split over two lines, a line cut short beside room it could take.
 namespace vamsu::testing {
 
-// A label that wraps, its width, the height it has and the height its lines
-// need.
+// A label, its width, the height it has and the height its lines need.
 struct Cut {
   std::string text;
   int width, height, needed;
 };
 
-inline bool wraps(const QWidget* w) {
-  if (auto* label = qobject_cast<const app::KitLabel*>(w)) return label->hasHeightForWidth();
+inline bool isLabel(const QWidget* w) {
+  if (qobject_cast<const app::KitLabel*>(w) || qobject_cast<const app::PrimaryButton*>(w)) return true;
   if (auto* label = qobject_cast<const QLabel*>(w)) return label->wordWrap();
   return false;
 }
 
-// The height of all the label's lines at its width.
+// The height the label's text needs at its width: all its lines when it
+// wraps, its one line otherwise.
 inline int neededHeight(const QWidget* w) {
-  if (auto* label = qobject_cast<const app::KitLabel*>(w)) return label->heightForWidth(label->width());
+  if (auto* label = qobject_cast<const app::KitLabel*>(w)) return label->minimumSizeHint().height();
+  // A button as high as its label's lines.
+  if (auto* button = qobject_cast<const app::PrimaryButton*>(w)) return button->heightForWidth(button->width());
   return w->heightForWidth(w->width());
 }
 
 inline QString textOf(const QWidget* w) {
   if (auto* label = qobject_cast<const app::KitLabel*>(w)) return label->text();
+  if (auto* button = qobject_cast<const app::PrimaryButton*>(w)) return button->label();
   return static_cast<const QLabel*>(w)->text();
 }
 
-// Every label below `root` that wraps and is shown, and whose lines do not
-// all fit: in its own height, or in a box around it up to the page that
-// scrolls it.
+// The viewport of a scroll area that scrolls `w` up and down.
+inline bool isViewport(const QWidget* box) {
+  const auto* area = box ? qobject_cast<const QAbstractScrollArea*>(box->parentWidget()) : nullptr;
+  return area && area->viewport() == box;
+}
+
+// Every scroll area of the app scrolls up and down (the wheel turns it,
+// and its bar shows over it while there is more).
+inline bool scrollsVertically(const QWidget* box) { return isViewport(box); }
+
+// How much of `w`'s own height its boxes show, up to the page that scrolls
+// it (there it is shown by scrolling) or `root`.
+inline int shownHeight(const QWidget* w, const QWidget* root) {
+  int room = w->height();
+  for (const QWidget* box = w->parentWidget(); box && box != root; box = box->parentWidget()) {
+    if (isViewport(box)) break;
+    const QRect r(w->mapTo(box, QPoint()), w->size());
+    room = std::min(room, std::min(r.bottom(), box->height() - 1) - std::max(r.top(), 0) + 1);
+  }
+  return room;
+}
+
+// Every shown label below `root` whose text does not fit: fewer lines than
+// it needs, or less than its line's height, in its own height or in a box
+// around it up to the page that scrolls it.
 inline std::vector<Cut> cutLabels(QWidget* root) {
   std::vector<Cut> cut;
   for (QWidget* w : root->findChildren<QWidget*>()) {
-    if (!wraps(w) || !w->isVisibleTo(root) || w->width() <= 0) continue;
-    int room = w->height();
-    for (QWidget* box = w->parentWidget(); box && box != root; box = box->parentWidget()) {
-      const auto* area = qobject_cast<const QAbstractScrollArea*>(box->parentWidget());
-      if (area && area->viewport() == box) break;
-      const QRect r(w->mapTo(box, QPoint()), w->size());
-      room = std::min(room, std::min(r.bottom(), box->height() - 1) - std::max(r.top(), 0) + 1);
-    }
+    if (!isLabel(w) || !w->isVisibleTo(root) || w->width() <= 0 || textOf(w).isEmpty()) continue;
+    const int room = shownHeight(w, root);
     const int need = neededHeight(w);
     if (room < need) cut.push_back({textOf(w).toStdString(), w->width(), room, need});
   }
   return cut;
 }
 
-// A shown widget and how far it lies past the left or right edge of its
-// window.
+// A shown widget and where it lies past the window.
 struct Past {
   std::string what;
-  int left, right;
+  int left, right, top, bottom;
 };
 
-// Every widget shown below `root` that reaches past the sides of the window
-// (a page grows down and scrolls, never sideways). A picture cut by a frame
-// of its own inside the window (a tree in the forest's scene) is the
-// frame's choice; a scroll area's viewport is no such frame.
+inline std::string describe(const QWidget* w) {
+  std::string what = w->metaObject()->className();
+  if (!w->objectName().isEmpty()) what += " \"" + w->objectName().toStdString() + "\"";
+  if (auto* label = qobject_cast<const app::KitLabel*>(w)) what += ": " + label->text().toStdString();
+  return what;
+}
+
+// Every widget shown below `root` that reaches past the window: past its
+// sides (a page grows down and scrolls, never sideways), or past its top or
+// bottom where no page scrolls it into view. A picture cut by a frame of
+// its own inside the window (a tree in the forest's scene) is the frame's
+// choice; a scroll area's viewport is no such frame.
 inline std::vector<Past> pastTheWindow(QWidget* root) {
   std::vector<Past> past;
   QWidget* window = root->window();
-  const int width = window->width();
-  const auto outside = [&](const QWidget* w) {
+  const QRect inside = window->rect().adjusted(-1, -1, 1, 1);
+  const auto sideways = [&](const QWidget* w) {
     const int left = w->mapTo(window, QPoint()).x();
-    return left < -1 || left + w->width() > width + 1;
+    return left < inside.left() || left + w->width() > inside.right() + 1;
+  };
+  const auto upOrDown = [&](const QWidget* w) {
+    const int top = w->mapTo(window, QPoint()).y();
+    return top < inside.top() || top + w->height() > inside.bottom() + 1;
   };
   for (QWidget* w : root->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(root) || w->width() <= 0 || w->height() <= 0 || !outside(w)) continue;
-    // The nearest box around it that lies inside the window cuts it.
-    const QWidget* box = w->parentWidget();
-    while (box && box != window && outside(box)) box = box->parentWidget();
-    const auto* area = box ? qobject_cast<const QAbstractScrollArea*>(box->parentWidget()) : nullptr;
-    if (box && box != window && !(area && area->viewport() == box)) continue;
-    const int left = w->mapTo(window, QPoint()).x();
-    const int right = left + w->width();
-    {
-      std::string what = w->metaObject()->className();
-      if (!w->objectName().isEmpty()) what += " \"" + w->objectName().toStdString() + "\"";
-      if (auto* label = qobject_cast<const app::KitLabel*>(w)) what += ": " + label->text().toStdString();
-      past.push_back({what, left, right});
+    if (!w->isVisibleTo(root) || w->width() <= 0 || w->height() <= 0) continue;
+    const auto nearestInside = [&](const auto& outside) {
+      const QWidget* box = w->parentWidget();
+      while (box && box != window && outside(box)) box = box->parentWidget();
+      return box;
+    };
+    bool fault = false;
+    if (sideways(w)) {
+      // The nearest box around it that lies inside the window cuts it.
+      const QWidget* box = nearestInside(sideways);
+      fault = !(box && box != window && !isViewport(box));
     }
+    if (!fault && upOrDown(w)) {
+      // Up and down, a page that scrolls brings it into view.
+      const QWidget* box = nearestInside(upOrDown);
+      fault = !(box && box != window && !isViewport(box)) && !scrollsVertically(box);
+    }
+    if (!fault) continue;
+    const QPoint at = w->mapTo(window, QPoint());
+    past.push_back({describe(w), at.x(), at.x() + w->width(), at.y(), at.y() + w->height()});
   }
   return past;
+}
+
+// A button only partly shown by the boxes around it, where nothing scrolls
+// to the rest.
+inline std::vector<Cut> cutButtons(QWidget* root) {
+  std::vector<Cut> cut;
+  for (auto* press : root->findChildren<app::Pressable*>()) {
+    if (!press->isVisibleTo(root) || press->width() <= 0 || press->height() <= 0) continue;
+    const int room = shownHeight(press, root);
+    if (room < press->height() - 1) cut.push_back({describe(press), press->width(), room, press->height()});
+  }
+  return cut;
+}
+
+// Where a label's text is seen in the window: its lines, cut by the boxes
+// around it.
+inline QRectF seenText(const app::KitLabel* label, const QWidget* window) {
+  QRectF seen = label->textRect().translated(label->mapTo(window, QPoint()));
+  for (const QWidget* box = label->parentWidget(); box && box != window; box = box->parentWidget()) {
+    seen &= QRectF(QRect(box->mapTo(window, QPoint()), box->size()));
+  }
+  return seen;
+}
+
+// Two texts drawn over each other, and by how much.
+struct Overlap {
+  std::string first, second;
+  int width, height;
+};
+
+// Every two shown kit labels below `root` whose lines are drawn over each
+// other by more than a pixel each way.
+inline std::vector<Overlap> overlappingTexts(QWidget* root) {
+  std::vector<Overlap> found;
+  const QWidget* window = root->window();
+  struct Seen {
+    const app::KitLabel* label;
+    QRectF at;
+  };
+  std::vector<Seen> seen;
+  for (auto* label : root->findChildren<app::KitLabel*>()) {
+    if (!label->isVisibleTo(root) || label->width() <= 0 || label->text().trimmed().isEmpty()) continue;
+    const QRectF at = seenText(label, window);
+    if (at.width() > 1 && at.height() > 1) seen.push_back({label, at});
+  }
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    for (std::size_t j = i + 1; j < seen.size(); ++j) {
+      const QRectF both = seen[i].at & seen[j].at;
+      if (both.width() > 1.5 && both.height() > 1.5) {
+        found.push_back({seen[i].label->text().toStdString(), seen[j].label->text().toStdString(),
+                         int(both.width()), int(both.height())});
+      }
+    }
+  }
+  return found;
 }
 
 // A label's line that starts inside a word: the text, and the line.
@@ -126,6 +225,72 @@ inline std::vector<Split> splitWords(QWidget* root) {
     }
   }
   return split;
+}
+
+// Every shown wheel whose rows are lower than the line of the text they
+// hold, so that neighbouring rows are drawn over each other.
+inline std::vector<Cut> tightWheels(QWidget* root) {
+  std::vector<Cut> tight;
+  for (auto* wheel : root->findChildren<app::KitWheel*>()) {
+    if (!wheel->isVisibleTo(root)) continue;
+    const double line = wheel->rowStyle().lineHeight() * app::ThemeX::zoom(wheel);
+    if (wheel->rowHeight() + 0.5 < line) {
+      tight.push_back({describe(wheel), wheel->width(), int(wheel->rowHeight()), int(std::ceil(line))});
+    }
+  }
+  return tight;
+}
+
+// A line cut with an ellipsis, its width, and the room it could have had.
+struct Elided {
+  std::string text;
+  int width, room, needed;
+};
+
+// Every shown one-line kit label below `root` cut with an ellipsis where it
+// had room: one that is scaled down to fit (or is named in
+// `scaledDownToFit`) although its text fits at the smallest size, or one
+// whose whole line fits in the room its row leaves beside it (up to the
+// next thing drawn there).
+inline std::vector<Elided> elidedWithRoom(QWidget* root, const QStringList& scaledDownToFit = {}) {
+  std::vector<Elided> found;
+  for (auto* label : root->findChildren<app::KitLabel*>()) {
+    if (!label->isVisibleTo(root) || label->width() <= 0 || label->maxLines() != 1) continue;
+    const QStringList lines = label->shownLines();
+    if (lines.size() != 1 || !lines[0].endsWith(QChar(0x2026)) || label->text().endsWith(QChar(0x2026))) continue;
+    const app::TextStyle style = label->style();
+    if (label->fitDown() || scaledDownToFit.contains(label->objectName())) {
+      app::TextStyle floor = style;
+      floor.scale = style.scale * app::KitText::kFitFloor;
+      const double needed = app::KitText::naturalWidth(label->text(), floor);
+      if (needed <= label->width()) found.push_back({label->text().toStdString(), label->width(), label->width(), int(needed)});
+      continue;
+    }
+    const Qt::Alignment align = label->alignment();
+    if (align & Qt::AlignHCenter) continue;
+    const QWidget* row = label->parentWidget();
+    if (!row) continue;
+    const QRect own = label->geometry();
+    // The room from the label's start to the next thing drawn on its side.
+    const bool right = align & Qt::AlignRight;
+    int edge = right ? 0 : row->width();
+    for (const QWidget* other : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other == label || !other->isVisibleTo(root) || other->width() <= 0) continue;
+      QRect at = other->geometry();
+      if (auto* text = qobject_cast<const app::KitLabel*>(other)) {
+        at = text->textRect().toAlignedRect().translated(at.topLeft());
+        if (text->text().isEmpty()) continue;
+      }
+      if (at.bottom() < own.top() || at.top() > own.bottom()) continue;
+      if (!right && at.left() >= own.left()) edge = std::min(edge, at.left());
+      if (right && at.right() <= own.right()) edge = std::max(edge, at.right() + 1);
+    }
+    // The gap a row keeps between its title and its value.
+    const int room = right ? own.right() + 1 - edge - 16 : edge - own.left() - 16;
+    const double needed = app::KitText::naturalWidth(label->text(), style);
+    if (needed <= room) found.push_back({label->text().toStdString(), label->width(), room, int(std::ceil(needed))});
+  }
+  return found;
 }
 
 }  // namespace vamsu::testing

@@ -20,6 +20,7 @@
 #include "app/ui/sheets/ClaudeLinkSheet.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ScreenHarness.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::app {
 namespace {
@@ -71,7 +72,7 @@ TEST(ClaudeLinkSheetTest, ShowsTheConnectorTheStepsAndACodeThatCountsDown) {
   auto* sheet = top(screen)->content()->findChild<ClaudeLinkSheet*>();
   if (!sheet) sheet = qobject_cast<ClaudeLinkSheet*>(top(screen)->content());
   ASSERT_TRUE(sheet);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return client.links().has_value(); }, 5000)) << "the sheet loads the links";
+  testing::waitUntil([&] { return client.links().has_value(); });
   screen.settle();
 
   const QString all = shownTexts(sheet).join(QLatin1Char('|'));
@@ -84,7 +85,7 @@ TEST(ClaudeLinkSheetTest, ShowsTheConnectorTheStepsAndACodeThatCountsDown) {
   ASSERT_TRUE(sheet->codeButton());
   EXPECT_EQ(sheet->codeButton()->label(), QStringLiteral("Code"));
   tap(sheet->codeButton());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->codeBox() != nullptr && !client.busy(); }, 5000));
+  testing::waitUntil([&] { return sheet->codeBox() != nullptr && !client.busy(); });
   QPointer<CodeBox> box = sheet->codeBox();
   EXPECT_EQ(box->codeText(), QStringLiteral("K7Q-2M9"));
   EXPECT_EQ(box->leftText(), QStringLiteral("nog 10:00"));

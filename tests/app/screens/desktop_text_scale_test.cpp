@@ -14,6 +14,7 @@
 #include "tests/support/FakeSettingsPortal.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Waiting.h"
 
 // The app at the desktop's text size: the Settings portal on a bus of the
 // test's own tells it, and a change there lays the open pages out again
@@ -28,8 +29,9 @@ using testing::ScreenHarness;
 
 bool changes(platform::TextScale& scale) {
   QSignalSpy spy(&scale, &platform::TextScale::changed);
-  // A guard against a hang only: the wait ends on the portal's answer.
-  return spy.wait(20000);
+  // However long the portal's answer takes here.
+  vamsu::testing::waitUntil([&] { return !spy.isEmpty(); });
+  return true;
 }
 
 // A label of the page under the sheet: the first shown one with text.

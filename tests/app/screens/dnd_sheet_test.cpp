@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QThread>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include "tests/support/FakeTime.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::app {
 namespace {
@@ -50,11 +50,18 @@ class Launcher : public DndLauncher {
   Launcher(QDBusConnection bus, MomentTimers& timers) : desktop(std::move(bus), timers) {}
   Future<bool> run(const QString& command) override {
     Future<bool> taken;
-    desktop.run(command, [taken](bool ok) { taken.complete(ok); });
+    ++asked;
+    desktop.run(command, [this, taken](bool ok) {
+      ++answered;
+      taken.complete(ok);
+    });
     return taken;
   }
   Future<bool> openSettings() override { return Future<bool>::ready(true); }
   DesktopDnd desktop;
+  // The commands the app gave, and those the desktop answered.
+  int asked = 0;
+  int answered = 0;
 };
 
 class DndSheet : public ::testing::Test {
@@ -73,10 +80,14 @@ class DndSheet : public ::testing::Test {
     screen.settle();
     return topSheet<DndLinkSheet>(screen);
   }
-  bool waitFor(const std::function<bool()>& done) {
+  // Moves the app's clock on (the sheet's motion, the sync's own waits) in
+  // steps, each once the desktop answered every command it was given, however
+  // long it takes: the app sees the same answers at the same moments of its
+  // clock on a busy machine.
+  bool waitFor(const Launcher& launcher, const std::function<bool()>& done) {
     for (int i = 0; i < 400 && !done(); ++i) {
+      testing::waitUntil([&] { return launcher.answered == launcher.asked; });
       screen.advance(std::chrono::milliseconds(50));
-      QTest::qWait(5);
     }
     return done();
   }
@@ -111,7 +122,7 @@ TEST_F(DndSheet, OnPlasmaDoneLeavesNoInhibitionAndCloses) {
   ASSERT_TRUE(sheet);
   EXPECT_TRUE(sheet->steps());
   tap(sheet->doneButton());
-  ASSERT_TRUE(waitFor([this] { return topSheet<DndLinkSheet>(screen) == nullptr; }));
+  ASSERT_TRUE(waitFor(launcher, [this] { return topSheet<DndLinkSheet>(screen) == nullptr; }));
   EXPECT_TRUE(server.held.isEmpty());
 
   // What a locked session would send: on until its end, then off there.
@@ -134,17 +145,22 @@ TEST_F(DndSheet, OnGnomeOffLeavesTheBannersShown) {
   const auto banners = [] {
     QProcess get;
     get.start("gsettings", {"get", "org.gnome.desktop.notifications", "show-banners"});
-    get.waitForFinished(5000);
+    get.waitForFinished(-1);
     return QString::fromUtf8(get.readAllStandardOutput()).trimmed();
   };
   bool taken = false;
-  launcher.desktop.run("aan", [&taken](bool ok) { taken = ok; });
-  ASSERT_TRUE(waitFor([&] { return taken; }));
+  bool answered = false;
+  launcher.desktop.run("aan", [&](bool ok) {
+    answered = true;
+    taken = ok;
+  });
+  testing::waitUntil([&] { return answered; });
+  ASSERT_TRUE(taken);
   EXPECT_EQ(banners(), "false");
 
   DndLinkSheet* sheet = open(launcher);
   tap(sheet->doneButton());
-  ASSERT_TRUE(waitFor([this] { return topSheet<DndLinkSheet>(screen) == nullptr; }));
+  ASSERT_TRUE(waitFor(launcher, [this] { return topSheet<DndLinkSheet>(screen) == nullptr; }));
   EXPECT_EQ(banners(), "true");
 }
 

@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -30,6 +29,7 @@
 #include "platform/desktop/DesktopFileManager.h"
 #include "tests/app/screens/ItemSheetHelpers.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::app {
 namespace {
@@ -37,14 +37,15 @@ namespace {
 using namespace sheettest;
 using testing::ScreenHarness;
 
+// However long the file system and the pool take.
 template <typename Done>
-bool waitFor(Done done, int ms = 10000) {
-  const QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+bool waitFor(Done done) {
+  bool came = false;
+  testing::waitUntil([&] {
     testing::turn();
-  }
-  return done();
+    return came = done();
+  });
+  return came;
 }
 
 // A course folder on disk, and the study whose course "Wiskunde" links it.

@@ -1,15 +1,19 @@
 #include <QFontInfo>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/data/lockmodel/Zuvezi.h"
 #include "app/data/lockmodel/ZuveziState.h"
 #include "app/data/store/AppStore.h"
 #include "app/data/store/lockbridge/LockBridge.h"
@@ -17,29 +21,38 @@
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Pressable.h"
+#include "app/ui/dnd/DndLinkSheet.h"
+#include "app/ui/nav/Navigation.h"
+#include "app/ui/nav/PageStack.h"
 #include "app/ui/nav/StartScenes.h"
 #include "app/ui/root/VamsuApp.h"
 #include "app/ui/screens/shell/SettingsSheet.h"
 #include "app/ui/screens/shell/Shell.h"
+#include "app/ui/screens/shell/ShellTrial.h"
+#include "app/ui/screens/touch/TikScreen.h"
 #include "app/ui/tree/CourseTree.h"
 #include "app/ui/tree/ForestSection.h"
 #include "tests/app/screens/LayoutProbes.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScreenHarness.h"
 
-// The screens a new user meets first, at a phone's width, a narrow phone's
-// and the desktop's, at text scales 1, 1.31 and 2, in the four languages:
-// nothing lies past the sides of the window, every label shows all its
-// lines, and no word is split over two lines. One test per language and
-// width builds each screen once per text scale.
+// Every scene a screenshot run can open, at the phone's widths, a short
+// laptop window, the desktop's first size and a small tablet, at text
+// scales 1, 1.25, 1.5 and 2, in Dutch and German (all four languages at
+// the narrowest and the smallest window): nothing lies past the window,
+// every label shows all its text and lines, no texts are drawn over each
+// other, no word is split, and no line is cut short beside room it had.
+// One case per window, language and text scale opens every scene in turn
+// on one root.
 namespace vamsu::app {
 namespace {
 
 using testing::ScopedEnv;
 using testing::ScreenHarness;
 
-// Five activities with weekly goals and focus time this week and the week
-// before, so the overview shows its week card with figures.
+// Five activities with weekly goals, focus time this week and the week
+// before, and a task, so the overview shows its week card with figures and
+// the course page its blocks.
 Json study() {
   Json courses = Json::array();
   const char* names[] = {"Wiskunde B", "Biologie", "Geschiedenis", "Frans", "Nederlandse taal en literatuur"};
@@ -58,34 +71,84 @@ Json study() {
   add("s1", "c2", "2024-06-10T04:00:00.000Z", 75);
   add("s2", "c0", "2024-06-04T09:00:00.000Z", 80);
   add("s3", "c2", "2024-06-05T09:00:00.000Z", 60);
+  Json tasks = Json::array({Json{{"id", "t1"}, {"course_id", "c0"}, {"title", "Hoofdstuk 4 samenvatten"},
+                                 {"due", "2024-06-12"}, {"done", false}}});
   return Json{{"programs", {Json{{"id", "p"}, {"name", "Focus"}, {"sort", 1}}}},
               {"courses", courses},
+              {"tasks", tasks},
               {"study_sessions", sessions}};
 }
 
 struct Look {
-  int width;
+  QSize size;
   const char* language;
+  const char* scale;
 };
 
-std::string nameOf(const Look& look) { return std::to_string(look.width) + "_" + look.language; }
+std::string nameOf(const Look& look) {
+  std::string scale = look.scale;
+  std::replace(scale.begin(), scale.end(), '.', '_');
+  return std::to_string(look.size.width()) + "x" + std::to_string(look.size.height()) + "_" + look.language + "_" +
+         scale;
+}
+
+// The sheets and steps a run opens first by name, as the run's start
+// switch opens them.
+const char* const kStartSheets[] = {
+    "instellingen", "weergave", "privacy", "icloud", "icloud-keuze", "overstap", "omzeild", "mac-apps", "mac-sites",
+    "oudermodus", "oudercode", "meldingen", "meldingen-los", "doel", "doel-wiel", "apps", "tikpunten", "tikken",
+    "tikken-tijd", "intikken-vraag", "intikken-vraag-leeg", "zonder-tikpunt", "streng-vraag", "vast-vraag",
+    "routines", "routine", "routine-wiel", "routine-tik",
+};
+
+// The staged focus scenes of a run; the last six show the touch moment.
+const char* const kFocusScenes[] = {
+    "rust", "zonder", "routine", "aftellen", "zonderslot", "pauze", "slot",
+    "aan", "timer", "wacht", "nog", "uit", "kiezen",
+};
 
 class LayoutFit : public ::testing::TestWithParam<Look> {
  public:
-  // Everything on the window now, as the user sees it.
-  void look(ScreenHarness& screen, const std::string& what) {
+  // Everything on the window's top layer now (the top route when one is
+  // open: the page under it is behind its scrim), as the user sees it.
+  static void look(ScreenHarness& screen, const std::string& what) {
     screen.settle();
     QWidget* window = &screen.root();
-    for (const testing::Past& p : testing::pastTheWindow(window)) {
-      ADD_FAILURE() << what << ": " << p.what << " lies from " << p.left << " to " << p.right << " in a window "
-                    << window->width() << " wide";
+    QWidget* layer = window;
+    if (auto* nav = RootNavigator::find(screen.place()); nav && nav->top()) layer = nav->top();
+    // LAYOUT_SHOT=<folder> keeps a picture of every scene there.
+    if (qEnvironmentVariableIsSet("LAYOUT_SHOT")) {
+      QString name = QString::fromStdString(what);
+      name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+      screen.grab().save(qEnvironmentVariable("LAYOUT_SHOT") + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    for (const testing::Cut& c : testing::cutLabels(window)) {
+    for (const testing::Past& p : testing::pastTheWindow(layer)) {
+      ADD_FAILURE() << what << ": " << p.what << " lies from (" << p.left << ", " << p.top << ") to (" << p.right
+                    << ", " << p.bottom << ") in a window " << window->width() << "x" << window->height();
+    }
+    for (const testing::Cut& c : testing::cutLabels(layer)) {
       ADD_FAILURE() << what << ": \"" << c.text << "\" at " << c.width << " wide has " << c.height << " of the "
-                    << c.needed << " its lines need";
+                    << c.needed << " its text needs";
     }
-    for (const testing::Split& s : testing::splitWords(window)) {
+    for (const testing::Cut& c : testing::cutButtons(layer)) {
+      ADD_FAILURE() << what << ": the button " << c.text << " shows " << c.height << " of its " << c.needed;
+    }
+    for (const testing::Cut& c : testing::tightWheels(layer)) {
+      ADD_FAILURE() << what << ": the rows of " << c.text << " are " << c.height << " high for lines of " << c.needed;
+    }
+    for (const testing::Overlap& o : testing::overlappingTexts(layer)) {
+      ADD_FAILURE() << what << ": \"" << o.first << "\" and \"" << o.second << "\" are drawn over each other ("
+                    << o.width << "x" << o.height << ")";
+    }
+    for (const testing::Split& s : testing::splitWords(layer)) {
       ADD_FAILURE() << what << ": \"" << s.text << "\" breaks inside a word before \"" << s.line << "\"";
+    }
+    // The one-line texts the design scales down to fit before they are cut.
+    static const QStringList scaledDownToFit{QStringLiteral("pauze-titel"), QStringLiteral("focus-aan"),
+                                             QStringLiteral("smakelijk")};
+    for (const testing::Elided& e : testing::elidedWithRoom(layer, scaledDownToFit)) {
+      ADD_FAILURE() << what << ": \"" << e.text << "\" is cut at " << e.width << " wide with room for " << e.room
+                    << " (it needs " << e.needed << ")";
     }
   }
   static void answer(ScreenHarness& screen, const char* key) {
@@ -96,57 +159,107 @@ class LayoutFit : public ::testing::TestWithParam<Look> {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     screen.advance(std::chrono::milliseconds(600));
   }
-  static void closeRoutes(ScreenHarness& screen) {
-    if (auto* nav = RootNavigator::find(screen.place())) {
-      while (nav->top()) nav->top()->pop();
+  // Back to the first page: every route closed, every pushed page popped.
+  static void closeAll(ScreenHarness& screen, shell::Shell* shell) {
+    for (int round = 0; round < 4; ++round) {
+      if (auto* nav = RootNavigator::find(screen.place())) {
+        // The touch moment closes as its close button closes it.
+        if (auto* moment = nav->top() ? qobject_cast<touch::TikScreen*>(nav->top()->content()) : nullptr) {
+          moment->closeNow();
+          screen.advance(std::chrono::milliseconds(700));
+        }
+        while (nav->top()) nav->top()->pop();
+      }
+      shell->pages()->popToFirst();
+      screen.advance(std::chrono::milliseconds(700));
     }
-    screen.advance(std::chrono::milliseconds(600));
   }
 };
 
-TEST_P(LayoutFit, TheFirstScreensFitTheWindowAtEveryTextScale) {
+TEST_P(LayoutFit, EverySceneFitsTheWindow) {
   const Look look = GetParam();
   const QString language = QString::fromLatin1(look.language);
-  for (const char* scale : {"1", "1.31", "2"}) {
-    const std::string at = std::string(" at text scale ") + scale;
-    ScopedEnv env;
-    env.set("VAMSU_LETTER", scale);
-    for (const char* key : {"VAMSU_KIT", "VAMSU_BLAD", "VAMSU_TAB"}) env.unset(key);
-    {
-      ScreenHarness screen({QSize(look.width, 844), Brightness::Light, language});
-      screen.study(study());
-      screen.start();
-      // The lock in use, with touching set up: its rows and sheet show.
-      screen.store().lockBridge().setZuvezi(ZuveziState::fromMap(
-          Json{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}, {"stappen", true}}));
-      screen.settle();
-      this->look(screen, "the overview" + at);
-      auto* shell = screen.root().findChild<shell::Shell*>();
-      ASSERT_TRUE(shell);
-      shell->select(4);
-      this->look(screen, "the settings" + at);
-      shell::openPrivacy(screen.place());
-      screen.advance(std::chrono::milliseconds(600));
-      this->look(screen, "the privacy dialog" + at);
-      closeRoutes(screen);
-      ASSERT_TRUE(openStartScene(StartScene::TouchSheet, screen.place(), QStringLiteral("tikken")));
-      screen.advance(std::chrono::milliseconds(600));
-      this->look(screen, "the touching sheet" + at);
-      closeRoutes(screen);
+  ScopedEnv env;
+  env.set("VAMSU_LETTER", look.scale);
+  for (const char* key : {"VAMSU_KIT", "VAMSU_BLAD", "VAMSU_TAB", "VAMSU_FOCUS", "VAMSU_VAK", "VAMSU_TAAK"}) env.unset(key);
+  // As in every run of the app, this computer's lock is in use (the root
+  // says it is not under the test marker; the shell is built after).
+  struct LockInUse {
+    ~LockInUse() { setMacLockInUse(false); }
+  } inUse;
+  {
+    ScreenHarness screen({look.size, Brightness::Light, language});
+    screen.study(Json{{"programs", Json::array()}});
+    screen.start();
+    setMacLockInUse(true);
+    screen.changeElsewhere(study());
+    // The lock in use, with touching set up: its rows and sheets show.
+    screen.store().lockBridge().setZuvezi(ZuveziState::fromMap(
+        Json{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}, {"stappen", true}}));
+    screen.settle();
+    auto* shell = screen.root().findChild<shell::Shell*>();
+    ASSERT_TRUE(shell);
+    this->look(screen, "the overview");
+    shell->select(2);
+    screen.advance(std::chrono::milliseconds(700));
+    this->look(screen, "the focus tab");
+    shell->select(4);
+    screen.advance(std::chrono::milliseconds(700));
+    this->look(screen, "the settings tab");
+    shell->select(0);
+    screen.advance(std::chrono::milliseconds(700));
+    openCourse(shell->pages()->currentWidget(), QStringLiteral("c0"));
+    screen.advance(std::chrono::milliseconds(700));
+    this->look(screen, "a course page");
+    closeAll(screen, shell);
+    openTaskSheet(shell->pages()->currentWidget(), TaskSheetArgs{});
+    screen.advance(std::chrono::milliseconds(700));
+    this->look(screen, "the new task sheet");
+    closeAll(screen, shell);
+    openDndLinkSheet(shell->pages()->currentWidget());
+    screen.advance(std::chrono::milliseconds(700));
+    this->look(screen, "the do-not-disturb sheet");
+    closeAll(screen, shell);
+    for (const char* sheet : kStartSheets) {
+      // Some sheets read the name themselves to open their question.
+      env.set("VAMSU_BLAD", sheet);
+      shell->openStartSheet(QString::fromLatin1(sheet));
+      screen.advance(std::chrono::milliseconds(2400));
+      // It opened: a route over the page, the questions over their sheet.
+      const RootNavigator* nav = RootNavigator::find(screen.place());
+      const std::size_t routes = nav ? nav->routes().size() : 0;
+      EXPECT_GE(routes, QString::fromLatin1(sheet).endsWith(QStringLiteral("-vraag")) ? 2u : 1u) << sheet;
+      this->look(screen, std::string("the start sheet \"") + sheet + "\"");
+      closeAll(screen, shell);
+      env.unset("VAMSU_BLAD");
       ZuveziState::resetPlatform();
     }
-    // A first run: the set-up's three questions.
-    env.set("VAMSU_BLAD", "tikpunt");
-    ScreenHarness screen({QSize(look.width, 844), Brightness::Light, language});
-    screen.study(Json::object());
-    screen.start();
-    this->look(screen, "the set-up's cloud question" + at);
-    answer(screen, "sync-nee");
-    this->look(screen, "the set-up's touchpoint question" + at);
-    answer(screen, "tikpunt-later");
-    ASSERT_TRUE(screen.place()->findChild<QWidget*>(QStringLiteral("begin"))) << "the focus form" << at;
-    this->look(screen, "the set-up's focus form" + at);
+    for (std::size_t k = 0; k < std::size(kFocusScenes); ++k) {
+      const char* scene = kFocusScenes[k];
+      shell->select(2);
+      shell::stageFocusTrial(shell, QString::fromLatin1(scene));
+      screen.advance(std::chrono::milliseconds(2600));
+      if (k + 6 >= std::size(kFocusScenes)) {
+        const RootNavigator* nav = RootNavigator::find(screen.place());
+        EXPECT_TRUE(nav && nav->top() && qobject_cast<touch::TikScreen*>(nav->top()->content()))
+            << "the touch moment of " << scene;
+      }
+      this->look(screen, std::string("the focus scene \"") + scene + "\"");
+      closeAll(screen, shell);
+    }
+    ZuveziState::resetPlatform();
   }
+  // A first run: the set-up's three questions.
+  env.set("VAMSU_BLAD", "tikpunt");
+  ScreenHarness screen({look.size, Brightness::Light, language});
+  screen.study(Json::object());
+  screen.start();
+  this->look(screen, "the set-up's cloud question");
+  answer(screen, "sync-nee");
+  this->look(screen, "the set-up's touchpoint question");
+  answer(screen, "tikpunt-later");
+  ASSERT_TRUE(screen.place()->findChild<QWidget*>(QStringLiteral("begin"))) << "the focus form";
+  this->look(screen, "the set-up's focus form");
 }
 
 // The words a row of lines shows, or none when one is cut.
@@ -245,8 +358,13 @@ TEST(OverviewForest, TheSkyReachesTheWindowsEdges) {
 
 std::vector<Look> looks() {
   std::vector<Look> all;
-  for (const char* language : {"nl", "en", "fr", "de"}) {
-    for (const int width : {320, 390, 1200}) all.push_back({width, language});
+  const QSize narrow(320, 844), small(800, 480);
+  for (const QSize size : {narrow, QSize(390, 844), QSize(1000, 560), QSize(1200, 800), small}) {
+    const bool everyLanguage = size == narrow || size == small;
+    for (const char* language : {"nl", "de", "en", "fr"}) {
+      if (!everyLanguage && language != std::string("nl") && language != std::string("de")) continue;
+      for (const char* scale : {"1", "1.25", "1.5", "2"}) all.push_back({size, language, scale});
+    }
   }
   return all;
 }

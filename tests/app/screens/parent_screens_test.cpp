@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -13,6 +12,7 @@
 #include "tests/app/screens/ItemSheetHelpers.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::app {
 namespace {
@@ -31,15 +31,14 @@ class ParentScreens : public ::testing::Test {
   }
 
   // Lets the digests (on the pool) and the mail service (on the network)
-  // answer, in real time; the app's own clock stays.
+  // answer, however long they take; the app's own clock stays.
   bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 20000) {
+    bool came = false;
+    testing::waitUntil([&] {
       screen.settle();
-      QTest::qWait(5);
-    }
-    return done();
+      return came = done();
+    });
+    return came;
   }
   QWidget* onTop(const char* name) {
     Route* route = topRoute(screen);

@@ -1,12 +1,18 @@
 #include <QSignalSpy>
 
+#include <condition_variable>
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/StudyFolder.h"
+#include "tests/support/Waiting.h"
+#include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
 #include "app/data/device/FileMemory.h"
 #include "app/data/store/AppStore.h"
+#include "app/data/store/StoreTables.h"
 #include "app/data/store/devices/OtherDevices.h"
 #include "app/data/store/figures/StudyFigures.h"
 #include "app/data/store/focus/FocusControl.h"
@@ -342,11 +348,75 @@ TEST_F(AppStoreTest, RestoreBringsTheRowBackWithItsOwnIdAndStamp) {
   EXPECT_EQ(store->tasks()->size(), 2u);
 }
 
+// The store's reads as it runs them, on the pool and back through
+// `runInPool`, each held at a door until the test lets it in: reads go in in
+// the order they were asked for, and the test waits for the work it let in,
+// not for a time.
+class HeldReads {
+ public:
+  explicit HeldReads(AppStore& store) {
+    store.setWorker([door = door_, &store](std::function<void()> work, std::function<void()> then) {
+      const std::size_t turn = door->asked++;
+      runInPool(
+          store,
+          [door, turn, work = std::move(work)] {
+            door->enter(turn);
+            work();
+            door->leave();
+          },
+          [door, then = std::move(then)] {
+            ++door->handed;
+            then();
+          });
+    });
+  }
+  // A failed check leaves no read held on the pool.
+  ~HeldReads() { let(SIZE_MAX); }
+  HeldReads(const HeldReads&) = delete;
+  HeldReads& operator=(const HeldReads&) = delete;
+
+  // Lets the first `reads` reads in.
+  void let(std::size_t reads) {
+    std::lock_guard<std::mutex> lock(door_->mutex);
+    door_->open = reads;
+    door_->moved.notify_all();
+  }
+  // Until the work of the first `reads` reads ended.
+  void waitRan(std::size_t reads) const {
+    std::unique_lock<std::mutex> lock(door_->mutex);
+    door_->moved.wait(lock, [&] { return door_->ran >= reads; });
+  }
+  std::size_t asked() const { return door_->asked; }
+  std::size_t handed() const { return door_->handed; }
+
+ private:
+  struct Door {
+    void enter(std::size_t turn) {
+      std::unique_lock<std::mutex> lock(mutex);
+      moved.wait(lock, [&] { return turn < open; });
+    }
+    void leave() {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++ran;
+      moved.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable moved;
+    std::size_t open = 0;
+    std::size_t ran = 0;
+    std::size_t asked = 0;   // UI thread
+    std::size_t handed = 0;  // UI thread
+  };
+  // Shared with the reads, which may end after the test let go of it.
+  std::shared_ptr<Door> door_ = std::make_shared<Door>();
+};
+
 // A root torn down during a read (a language change, a retry, quitting)
 // destroys its store while rows are still being typed on pool threads:
-// nothing may be handed back to it. The store goes at every moment of a
-// large read, from before the pool starts to after the rows are handed
-// back; a race, so the moments are taken from how long a read lasts here.
+// nothing may be handed back to it. The store goes at every step of a large
+// read, table by table: before a table's work starts, while it runs, once it
+// ended with its hand-back on the way, and once that ran; the last step is
+// after every table was handed back.
 TEST_F(AppStoreTest, AStoreDestroyedDuringALargeReadIsHandedNothing) {
   constexpr int kRows = 5'000;
   Json sessions = Json::array();
@@ -359,30 +429,51 @@ TEST_F(AppStoreTest, AStoreDestroyedDuringALargeReadIsHandedNothing) {
   folder.write(Json{{"programs", {program("p", 1)}}, {"study_sessions", sessions}});
   backend = folder.openBackend();
 
-  using Steady = std::chrono::steady_clock;
-  const Steady::time_point started = Steady::now();
-  {
-    AppStore whole(*backend, memory, folder.time, folder.time);
-    ASSERT_TRUE(finish(whole.loadAll()));
-    ASSERT_EQ(whole.studySessions()->size(), std::size_t{kRows});
-  }
-  const Steady::duration oneRead = Steady::now() - started;
+  enum class Step { LetIn, Ended, HandedBack };
+  const std::size_t tables = kWatchedTables.size();
+  for (std::size_t table = 0; table <= tables; ++table) {
+    for (const Step step : {Step::LetIn, Step::Ended, Step::HandedBack}) {
+      // Before the first table there is only the moment before it.
+      if (table == 0 && step != Step::HandedBack) continue;
+      SCOPED_TRACE(::testing::Message() << "table " << table << ", "
+                                        << (step == Step::LetIn ? "let in" : step == Step::Ended ? "ended" : "handed back"));
+      auto store = std::make_unique<AppStore>(*backend, memory, folder.time, folder.time);
+      HeldReads reads(*store);
+      int told = 0;
+      QObject::connect(store.get(), &AppStore::studySessionsChanged, [&told] { ++told; });
+      store->loadAll();
+      ASSERT_EQ(reads.asked(), tables);
 
-  constexpr int kMoments = 24;
-  int handedBack = 0;
-  for (int moment = 0; moment <= kMoments; ++moment) {
-    auto store = std::make_unique<AppStore>(*backend, memory, folder.time, folder.time);
-    QObject::connect(store.get(), &AppStore::studySessionsChanged, [&] { ++handedBack; });
-    store->loadAll();
-    // The UI thread goes on handling events until the store goes.
-    const Steady::time_point until = Steady::now() + oneRead * moment * 5 / (kMoments * 4);
-    while (Steady::now() < until) QCoreApplication::processEvents();
-    store.reset();
-    testing::turn();
-    testing::turn();
+      // The tables before this one are read and handed back.
+      const std::size_t before = step == Step::HandedBack ? table : table - 1;
+      reads.let(before);
+      reads.waitRan(before);
+      testing::waitUntil([&] { return reads.handed() == before; });
+      if (step != Step::HandedBack) {
+        reads.let(table);
+        // Its hand-back is posted or about to be, and not run: the UI thread
+        // handles no event before the store goes.
+        if (step == Step::Ended) reads.waitRan(table);
+      }
+      const std::size_t handed = reads.handed();
+      const int toldBefore = told;
+      store.reset();
+
+      // Every read still held runs to its end and finds nobody.
+      reads.let(tables);
+      reads.waitRan(tables);
+      testing::turn();
+      testing::turn();
+      EXPECT_EQ(reads.handed(), handed) << "a hand-back ran after the store was destroyed";
+      EXPECT_EQ(told, toldBefore);
+      if (table == 0) {
+        EXPECT_EQ(told, 0) << "gone before any table was read";
+      }
+      if (table == tables && step == Step::HandedBack) {
+        EXPECT_EQ(told, 1) << "gone after the whole read";
+      }
+    }
   }
-  EXPECT_GT(handedBack, 0) << "the late moments let the read finish";
-  EXPECT_LT(handedBack, kMoments + 1) << "the early moments end the store during the read";
 
   // The backend, the pool and the event loop go on as before.
   AppStore after(*backend, memory, folder.time, folder.time);

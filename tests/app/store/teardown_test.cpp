@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "app/data/study/LocalBackend.h"
 #include "app/data/study/StudyTime.h"
 #include "app/l10n/AppLocalizations.h"
+#include "tests/support/PoolSteps.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/StudyFolder.h"
 
@@ -24,12 +24,10 @@
 namespace vamsu::app {
 namespace {
 
-using Steady = std::chrono::steady_clock;
 using testing::finish;
 using testing::StudyFolder;
 
 constexpr int kRows = 3'000;
-constexpr int kMoments = 16;
 
 Json sessions(std::int64_t nowMicros, int count, const char* prefix) {
   Json rows = Json::array();
@@ -76,36 +74,44 @@ class Teardown : public ::testing::Test {
     return store;
   }
 
-  // Runs `begin` on a new store and screen, lets the UI thread go on for
-  // `moment`, then destroys the screen and the store, as the root does.
-  void tearDownAt(Steady::duration moment, bool loaded,
-                  const std::function<void(AppStore&, Screen&)>& begin) {
+  // Runs `begin` on a new store and screen, lets what it set off go on for
+  // `moment` steps of a third, then destroys the screen and the store, as
+  // the root does. What `begin` hands the pool runs one task at a time
+  // (`testing::PoolSteps`); the store goes before a task, while it runs, or
+  // once it ended with its hand-back still waiting.
+  void tearDownAt(int moment, bool loaded, const std::function<void(AppStore&, Screen&)>& begin) {
     auto store = loaded ? loadedStore() : std::make_unique<AppStore>(*backend, memory, folder.time, folder.time);
     auto screen = std::make_unique<Screen>();
-    begin(*store, *screen);
-    const Steady::time_point until = Steady::now() + moment;
-    while (Steady::now() < until) QCoreApplication::processEvents();
-    screen.reset();
-    store.reset();
+    {
+      testing::PoolSteps pool;
+      begin(*store, *screen);
+      for (int step = 0; step < moment / 3; ++step) pool.stepAndHandBack();
+      if (moment % 3 == 1) pool.letIn();
+      if (moment % 3 == 2) pool.step();
+      screen.reset();
+      store.reset();
+    }
     // What the pool still hands back finds nobody.
     testing::turn();
     testing::turn();
   }
 
-  // How long `begin` and what it sets off take here, start to end.
-  Steady::duration timeOf(bool loaded, const std::function<Future<Done>(AppStore&)>& begin) {
+  // How many steps `begin` and what it sets off take, start to end.
+  int stepsOf(bool loaded, const std::function<Future<Done>(AppStore&)>& begin) {
     auto store = loaded ? loadedStore() : std::make_unique<AppStore>(*backend, memory, folder.time, folder.time);
-    const Steady::time_point started = Steady::now();
-    EXPECT_TRUE(finish(begin(*store)));
-    return Steady::now() - started;
+    testing::PoolSteps pool;
+    const Future<Done> done = begin(*store);
+    int steps = 0;
+    for (; !done.isDone() && steps < 4'000; ++steps) pool.stepAndHandBack();
+    EXPECT_TRUE(done.isDone());
+    return steps;
   }
 
   void everyMoment(bool loaded, const std::function<Future<Done>(AppStore&)>& begin) {
-    const Steady::duration whole = timeOf(loaded, begin);
-    for (int moment = 0; moment <= kMoments; ++moment) {
-      tearDownAt(whole * moment * 5 / (kMoments * 4), loaded, [&](AppStore& store, Screen& screen) {
-        screen.follow(begin(store));
-      });
+    const int whole = stepsOf(loaded, begin);
+    // Up to a step past the end: what follows the answer goes too.
+    for (int moment = 0; moment < 3 * (whole + 2); ++moment) {
+      tearDownAt(moment, loaded, [&](AppStore& store, Screen& screen) { screen.follow(begin(store)); });
     }
   }
 

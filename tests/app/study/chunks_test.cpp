@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -99,11 +98,10 @@ TEST(Chunks, AThreadHeldBackTakesFewerItems) {
       return;
     }
     if (!waited) {
+      // Until the helpers took every other piece, however long they take to
+      // start on a busy machine.
       waited = true;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (doneByOthers.load() < count - (to - from) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-      }
+      while (doneByOthers.load() < count - (to - from)) std::this_thread::yield();
     }
     doneByCaller += to - from;
   });

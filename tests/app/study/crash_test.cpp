@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +13,7 @@
 #include <signal.h>
 
 #include "tests/support/FakeTime.h"
+#include "tests/support/Waiting.h"
 #include "tests/app/study/StudyTestSupport.h"
 #include "app/data/study/FileStorage.h"
 #include "app/data/study/LocalBackend.h"
@@ -64,7 +64,7 @@ TEST(StudyCrash, AKilledWriterLeavesEveryConfirmedCommit) {
     seed(dir.path());
     QProcess writer;
     writer.start(QStringLiteral(STUDY_WRITER), {dir.path(), "many"});
-    ASSERT_TRUE(writer.waitForStarted());
+    ASSERT_TRUE(writer.waitForStarted(-1));
     std::set<std::string> confirmed;
     QByteArray pending;
     const auto take = [&] {
@@ -78,7 +78,7 @@ TEST(StudyCrash, AKilledWriterLeavesEveryConfirmedCommit) {
       }
     };
     while (static_cast<int>(confirmed.size()) < stopAfter) {
-      ASSERT_TRUE(writer.waitForReadyRead(10000)) << "the writer stopped";
+      ASSERT_TRUE(writer.waitForReadyRead(-1)) << "the writer stopped";
       take();
     }
     writer.kill();  // SIGKILL, whatever it was doing
@@ -118,9 +118,11 @@ TEST(StudyCrash, KilledWritersLeaveAtMostOneTemporaryAfterTheNextStart) {
   for (int kill = 0; kill < 200; ++kill) {
     QProcess writer;
     writer.start(QStringLiteral(STUDY_WRITER), {dir.path(), "many"});
-    ASSERT_TRUE(writer.waitForStarted());
-    ASSERT_TRUE(writer.waitForReadyRead(10000)) << "the writer made no commit";
+    ASSERT_TRUE(writer.waitForStarted(-1));
+    ASSERT_TRUE(writer.waitForReadyRead(-1)) << "the writer made no commit";
     // Somewhere in the next commits: most of a commit's time is its write.
+    // Only where the kill lands is left to chance; what must hold holds
+    // wherever it lands.
     QThread::usleep(std::uniform_int_distribution<unsigned>(0, 30'000)(random));
     writer.kill();
     writer.waitForFinished();
@@ -134,10 +136,41 @@ TEST(StudyCrash, KilledWritersLeaveAtMostOneTemporaryAfterTheNextStart) {
   EXPECT_EQ(temporaries(), 0);
 }
 
+// The machine's files, with a count of the times a lock was waited for: a
+// wait without a way to give up, and each time a way to give up was asked
+// and answered to try again.
+class WatchedLocks final : public FileSystem {
+ public:
+  int waits = 0;
+
+  std::shared_ptr<void> lockExclusive(const QString& path, const std::function<bool()>& giveUp) override {
+    if (!giveUp) {
+      // It would wait for as long as the other process holds the lock.
+      ++waits;
+      return real().lockExclusive(path, [] { return true; });
+    }
+    return real().lockExclusive(path, [this, giveUp] {
+      const bool given = giveUp();
+      waits += !given;
+      return given;
+    });
+  }
+  std::optional<FileStatus> status(const QString& path) override { return real().status(path); }
+  std::string read(const QString& path, std::int64_t limit) override { return real().read(path, limit); }
+  void readInto(const QString& path, FileBytes& bytes) override { real().readInto(path, bytes); }
+  void writeFlushed(const QString& path, std::string_view bytes) override { real().writeFlushed(path, bytes); }
+  void rename(const QString& from, const QString& to) override { real().rename(from, to); }
+  void remove(const QString& path) override { real().remove(path); }
+  void makeFolders(const QString& path) override { real().makeFolders(path); }
+  std::vector<FolderEntry> list(const QString& folder) override { return real().list(folder); }
+  void syncFolder(const QString& folder) override { real().syncFolder(folder); }
+};
+
 // Another process holds the study's lock and is stopped (a writer paused in
 // a debugger, or the rest of its session suspended): a temporary beside the
 // study may be its write under way. The first read leaves that temporary
-// alone and reads the study as it stands, without waiting for the lock.
+// alone and reads the study as it stands, without waiting for the lock: it
+// never waits for it even once, however long the read takes.
 TEST(StudyCrash, ALockHeldByAStoppedProcessNeverHoldsTheFirstRead) {
   QTemporaryDir dir;
   seed(dir.path());
@@ -145,29 +178,23 @@ TEST(StudyCrash, ALockHeldByAStoppedProcessNeverHoldsTheFirstRead) {
   testing::writeText(temporary, "{\"version\": 1, \"tables\": {");
   QProcess holder;
   holder.start(QStringLiteral(STUDY_WRITER), {dir.path(), "hold"});
-  ASSERT_TRUE(holder.waitForStarted());
-  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  ASSERT_TRUE(holder.waitForStarted(-1));
+  ASSERT_TRUE(holder.waitForReadyRead(-1));
   ASSERT_EQ(holder.readLine().trimmed(), "vast");
   ASSERT_EQ(::kill(static_cast<pid_t>(holder.processId()), SIGSTOP), 0);
 
   testing::FakeTime time;
   BackendServices services = localServices(dir.path(), time);
+  WatchedLocks files;
+  services.files = &files;
   services.offThread = true;
   auto opened = LocalBackend::open(services);
-  QElapsedTimer waited;
-  waited.start();
   // Not `finish`: it waits for the pool, which a read held by the lock
   // would hold too.
-  while (!opened.isDone() && waited.elapsed() < 3000) {
-    QCoreApplication::processEvents();
-    QThread::msleep(5);
-  }
-  const qint64 tookMs = waited.elapsed();
-  // Ended, the holder lets go of the lock: a read that waited goes on.
+  testing::waitUntil([&] { return opened.isDone(); });
   holder.kill();
-  holder.waitForFinished();
-  ASSERT_TRUE(opened.isDone()) << "the first read waited for the lock";
-  EXPECT_LT(tookMs, 2000);
+  holder.waitForFinished(-1);
+  EXPECT_EQ(files.waits, 0) << "the first read waited for the lock";
   ASSERT_TRUE(opened.hasValue());
   EXPECT_EQ(opened.value()->readError(), std::nullopt);
   EXPECT_EQ(opened.value()->tables().rows("study_sessions").size(), 4000u);

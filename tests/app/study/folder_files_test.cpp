@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 #include "app/data/files/FileWork.h"
 #include "app/data/files/FolderFile.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::app {
 namespace {
@@ -46,9 +46,7 @@ class Folder {
 
 template <typename T>
 T await(const Future<T>& future) {
-  const QDeadlineTimer deadline(10000);
-  while (!future.isDone() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_TRUE(future.isDone());
+  testing::waitUntil([&] { return future.isDone(); });
   if (future.error()) std::rethrow_exception(future.error());
   return future.value();
 }

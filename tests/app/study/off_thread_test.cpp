@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -23,6 +22,7 @@
 #include "platform/json/Json.h"
 #include "tests/app/study/StudyTestSupport.h"
 #include "tests/support/FakeTime.h"
+#include "tests/support/Waiting.h"
 
 // The backend with its reads, parses, encodes and writes on the pool
 // thread, as the app runs it: the same answers, in the same order, with the
@@ -35,22 +35,13 @@ using namespace std::chrono_literals;
 // Real threads answer in real time: waits until the future settles.
 template <typename T>
 bool settle(const Future<T>& f) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!f.isDone() && clock.elapsed() < 20'000) {
-    QCoreApplication::processEvents();
-    if (!f.isDone()) QThread::usleep(200);
-  }
+  testing::waitUntil([&] { return f.isDone(); });
   return f.isDone();
 }
 
 void drain(LocalBackend& backend) {
-  QElapsedTimer clock;
-  clock.start();
-  do {
-    QCoreApplication::processEvents();
-    QThread::usleep(200);
-  } while (backend.busy() && clock.elapsed() < 20'000);
+  QCoreApplication::processEvents();
+  testing::waitUntil([&] { return !backend.busy(); });
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
 }
 
@@ -169,14 +160,10 @@ TEST(PoolRelease, TheHandBackLetsGoOfWhatItHoldsWhenItHasRun) {
   const std::weak_ptr<int> watch = held;
   bool ran = false;
   runInPool(receiver, [] {}, [held = std::move(held), &ran] { ran = *held == 5; });
-  QElapsedTimer waited;
-  waited.start();
-  // One pass at a time, so that the deletion the hand-back posts has not
-  // run yet when `ran` is first seen.
-  while (!ran && waited.elapsed() < 5000) {
-    QCoreApplication::processEvents();
-    if (!ran) QThread::msleep(1);
-  }
+  // The work ended; then one pass at a time, so that the deletion the
+  // hand-back posts has not run yet when `ran` is first seen.
+  app::AppPool::threads().waitForDone();
+  while (!ran) QCoreApplication::processEvents();
   ASSERT_TRUE(ran);
   EXPECT_TRUE(watch.expired());
 }

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <set>
 #include <thread>
 #include <vector>
@@ -71,21 +76,42 @@ TEST(StudySafety, KeysReadAsTheGeneralLibraryReadsThemInLinearTime) {
   EXPECT_EQ(encodeJson(twice.rows("a").at(0)->json()), R"({"i":2})");
   EXPECT_THROW(parseStudy(R"({"tables":{},"tables":5})"), StudyFormatError);
 
-  // 80,000 keys, with a repeated one among them, read and written back in
-  // a few seconds at most, even under a sanitizer (it took 41 s when each key searched the ones before).
-  std::string row = "{";
-  for (int i = 0; i < 80'000; ++i) row += "\"kolom-" + std::to_string(i) + "\":" + std::to_string(i) + ",";
-  row += "\"kolom-7\":\"laatste\"}";
-  const auto started = std::chrono::steady_clock::now();
-  const Study wide = parseStudy(R"({"tables":{"t":[)" + row + "]}}");
-  const std::string text = encodeStudy(wide);
-  const auto took = std::chrono::steady_clock::now() - started;
+  // 80,000 keys, with a repeated one among them, read and written back for
+  // about ten times the work of 8,000 (a hundred times when each key
+  // searched the ones before: 41 s). The work is the process's own processor
+  // time, which other processes on a busy machine do not add to; the least
+  // of a few rounds of each is compared, in the same run.
+  const auto rowOf = [](int keys) {
+    std::string row = "{";
+    for (int i = 0; i < keys; ++i) row += "\"kolom-" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    return row + "\"kolom-7\":\"laatste\"}";
+  };
+  const auto processorMicros = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+  };
+  const auto roundTrip = [&](const std::string& row, std::string* text) {
+    std::int64_t least = INT64_MAX;
+    for (int round = 0; round < 3; ++round) {
+      const std::int64_t started = processorMicros();
+      *text = encodeStudy(parseStudy(R"({"tables":{"t":[)" + row + "]}}"));
+      least = std::min(least, processorMicros() - started);
+    }
+    return least;
+  };
+  std::string text;
+  const auto tenth = roundTrip(rowOf(8'000), &text);
+  const auto took = roundTrip(rowOf(80'000), &text);
+  const Study wide = parseStudy(R"({"tables":{"t":[)" + rowOf(80'000) + "]}}");
+  EXPECT_EQ(encodeStudy(wide), text);
   const Json read = wide.rows("t").at(0)->json();
   EXPECT_EQ(read.size(), 80'000u);
   EXPECT_EQ(read.at("kolom-7"), "laatste");
   EXPECT_EQ(read.begin().key(), "kolom-0");
   EXPECT_EQ(encodeStudy(parseStudy(text)), text);
-  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_LT(took, tenth * 30) << "80,000 keys against 8,000: " << took << " µs against " << tenth << " µs";
+  std::printf("80,000 keys: %lld µs, 8,000 keys: %lld µs\n", static_cast<long long>(took), static_cast<long long>(tenth));
 }
 
 // Years of rows are read side by side: every row in its place as the
@@ -248,7 +274,7 @@ TEST(StudySafety, TwoProcessesCommittingAtOnceLoseNothingAcknowledged) {
   QProcess a, b;
   a.start(QStringLiteral(STUDY_WRITER), {dir.path(), "rows", QString::number(kEach), "a"});
   b.start(QStringLiteral(STUDY_WRITER), {dir.path(), "rows", QString::number(kEach), "b"});
-  ASSERT_TRUE(a.waitForFinished(120'000) && b.waitForFinished(120'000));
+  ASSERT_TRUE(a.waitForFinished(-1) && b.waitForFinished(-1));
   // Each writer exits 0 only when every one of its commits was acknowledged.
   ASSERT_EQ(a.exitCode(), 0);
   ASSERT_EQ(b.exitCode(), 0);

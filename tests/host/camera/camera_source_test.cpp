@@ -50,10 +50,11 @@ TEST(CameraQueue, ItsThreadRunsWorkInOrder) {
       });
     }
     queue.post([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
       slow = true;
+      slow.notify_all();
     });
-    while (!slow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // However long the queue's thread takes to come to it.
+    slow.wait(false);
   }
   ASSERT_EQ(order.size(), 50u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
@@ -118,13 +119,24 @@ TEST(FolderFrameSource, DeliversFramesFromItsOwnThreadUntilStopped) {
   ASSERT_TRUE(source.start([&](const QImage& frame) {
     if (std::this_thread::get_id() == ui || frame.isNull()) elsewhere = false;
     ++frames;
+    frames.notify_all();
   }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Two frames, however long a busy machine takes to play them.
+  while (frames < 2) frames.wait(frames.load());
   source.stop();
   const int seen = frames;
   EXPECT_GE(seen, 2);
   EXPECT_TRUE(elsewhere);
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  // While a twin source plays two frames of its own, the stopped one plays
+  // none.
+  FolderFrameSource twin(folder.path(), FolderFrameSource::Lighting::screen, MonotonicClock::system());
+  std::atomic<int> twinFrames{0};
+  ASSERT_TRUE(twin.start([&](const QImage&) {
+    ++twinFrames;
+    twinFrames.notify_all();
+  }));
+  while (twinFrames < 2) twinFrames.wait(twinFrames.load());
+  twin.stop();
   EXPECT_EQ(frames, seen);
 }
 

@@ -1,7 +1,9 @@
 // The lock's signals in a process of its own, on the real clocks and the
 // notification server of a test's bus, for the restart test:
-//   signals_process BUS FILE begin SECONDS  begins a 25/5 session that began
-//       24 min 58 s ago, plans its signals and stays SECONDS seconds;
+//   signals_process BUS FILE begin SECONDS [AHEAD]  begins a 25/5 session
+//       whose pause is AHEAD seconds away (2 when not given), plans its
+//       signals, prints "planned <the pause's moment>" in seconds since the
+//       epoch and stays SECONDS seconds;
 //   signals_process BUS FILE plan  plans the stored session afresh and prints
 //       the first pending signal as "id|title|seconds ahead".
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "lock/core/ZuveziCore.h"
 #include "lock/planning/ZuveziPlanning.h"
@@ -31,14 +34,21 @@ int main(int argc, char** argv) {
                                    Clock::system(), MomentTimers::system());
   planning.setNotifications(&centre);
 
+  std::optional<Date> pause;
   if (args[3] == "begin") {
     core.setPlanBlock(25, 5);
     const Date now = core.trustedNow();
-    core.life.begin(now - Seconds(24 * 60 + 58), {.locked = true, .source = "tik", .tapped = true});
+    const double ahead = args.size() > 5 ? args[5].toDouble() : 2;
+    core.life.begin(now - Seconds(25 * 60 - ahead), {.locked = true, .source = "tik", .tapped = true});
+    pause = now + Seconds(ahead);
   }
   const QFuture<void> run = planning.nextPlanning();
   while (!run.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  std::puts("planned");
+  if (pause) {
+    std::printf("planned %.3f\n", pause->time_since_epoch().count());
+  } else {
+    std::puts("planned");
+  }
   std::fflush(stdout);
 
   if (args[3] == "plan") {

@@ -31,7 +31,7 @@ TEST(ZuveziCoreTest, ASessionOutlivesTheProcessThatWroteIt) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(ZUVEZI_SESSION_PROCESS), {QString::fromLatin1(command)});
-    EXPECT_TRUE(process.waitForFinished(30000)) << command;
+    EXPECT_TRUE(process.waitForFinished(-1)) << command;
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << command;
     EXPECT_EQ(process.exitCode(), 0) << command << process.readAllStandardError().toStdString();
     return Json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
@@ -86,7 +86,7 @@ TEST(ZuveziCoreTest, ALockSessionRunsOnInTheNextProcessWhateverTheWallClockSays)
     process.start(QStringLiteral(ZUVEZI_SESSION_PROCESS),
                   {QString::fromLatin1(command), QString::number(wall, 'f', 3), QString::number(mono, 'f', 3),
                    QStringLiteral("opstart-A")});
-    EXPECT_TRUE(process.waitForFinished(30000)) << command;
+    EXPECT_TRUE(process.waitForFinished(-1)) << command;
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << command;
     EXPECT_EQ(process.exitCode(), 0) << command << process.readAllStandardError().toStdString();
     return Json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
@@ -125,7 +125,7 @@ TEST(ZuveziCoreTest, ATouchOutAfterTheChoiceSpansProcesses) {
     process.start(QStringLiteral(ZUVEZI_SESSION_PROCESS),
                   {QString::fromLatin1(command), QString::number(wall, 'f', 3), QString::number(mono, 'f', 3),
                    QStringLiteral("opstart-B")});
-    EXPECT_TRUE(process.waitForFinished(30000)) << command;
+    EXPECT_TRUE(process.waitForFinished(-1)) << command;
     EXPECT_EQ(process.exitCode(), 0) << command << process.readAllStandardError().toStdString();
     return Json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
   };

@@ -1,6 +1,11 @@
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QProcess>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +13,7 @@
 #include "platform/notifications/FreedesktopNotifications.h"
 #include "tests/lock/planning/PlanningFixture.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/Waiting.h"
 
 namespace vamsu::lock::testing {
 namespace {
@@ -32,43 +38,54 @@ class DesktopSignalsTest : public PlanningFixture {
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(NOTIFY_SERVER, {bus.address()});
     EXPECT_TRUE(line("ready"));
-    centre = std::make_unique<FreedesktopNotifications>(bus.connect(), wallBoot, wall, wall);
+    centre = std::make_unique<FreedesktopNotifications>(centreBus, wallBoot, wall, wall);
     planning->setNotifications(centre.get());
   }
   ~DesktopSignalsTest() override {
     planning->waitForRuns();
     planning->setNotifications(nullptr);
     server.kill();
-    server.waitForFinished();
+    server.waitForFinished(-1);
   }
 
   void plan() {
     const QFuture<void> run = planning->nextPlanning();
     while (!run.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
-  // The first line of the server that begins with the text, waiting up to
-  // the given time; the lines before it are passed over.
-  std::optional<QStringList> line(const QString& begin, int withinMs = 5000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < withinMs) {
-      while (server.canReadLine()) {
-        const QString read = QString::fromUtf8(server.readLine()).trimmed();
-        if (read.startsWith(begin)) return read.split('|');
-      }
+  // The first line of the server that begins with the text, however long
+  // it takes to come; the lines before it are passed over. None once the
+  // server ended without it.
+  std::optional<QStringList> line(const QString& begin) {
+    for (;;) {
+      if (const auto found = lineSoFar(begin)) return found;
+      if (server.state() == QProcess::NotRunning) return std::nullopt;
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       server.waitForReadyRead(10);
     }
+  }
+  // The same among the lines the server has written so far.
+  std::optional<QStringList> lineSoFar(const QString& begin) {
+    while (server.waitForReadyRead(0)) {
+    }
+    while (server.canReadLine()) {
+      const QString read = QString::fromUtf8(server.readLine()).trimmed();
+      if (read.startsWith(begin)) return read.split('|');
+    }
     return std::nullopt;
   }
-  // Lets the server's replies arrive.
-  static void settleBus() {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // The server answers the calls of one connection in order and says each
+  // before it answers: once it answered a call the centre's connection made
+  // now, every call the centre made before is in its output and its answer
+  // has reached the centre, which takes it in on the next pass of the loop.
+  void settleBus() {
+    centreBus.call(QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                                  "org.freedesktop.Notifications", "GetServerInformation"),
+                   QDBus::Block, std::numeric_limits<int>::max());
+    QCoreApplication::processEvents();
   }
 
   vamsu::testing::PrivateBus bus;
+  QDBusConnection centreBus = bus.connect();
   QProcess server;
   WallBoot wallBoot{wall};
   std::unique_ptr<FreedesktopNotifications> centre;
@@ -116,15 +133,20 @@ TEST_F(DesktopSignalsTest, ANoticeShownAgainReplacesItsFirstAndCancellingClosesS
   QStringList expected{first->last(), meal->last()};
   expected.sort();
   EXPECT_EQ(closed, expected);
-  EXPECT_FALSE(line("Close|", 300)) << "the end notice stays";
+  settleBus();
+  EXPECT_FALSE(lineSoFar("Close|")) << "the end notice stays";
 }
 
 // Where nothing can show a notice the status says so, and a centre without
 // a bus answers at once.
 TEST_F(DesktopSignalsTest, WithoutAServerNothingIsPlanned) {
   server.kill();
-  server.waitForFinished();
-  settleBus();
+  server.waitForFinished(-1);
+  // Until the bus let go of the server's name.
+  vamsu::testing::waitUntil([&] {
+    const QDBusReply<bool> owned = centreBus.interface()->isServiceRegistered("org.freedesktop.Notifications");
+    return owned.isValid() && !owned.value();
+  });
   EXPECT_EQ(Meldingen::status(*centre), "nee") << "nobody on the bus";
   FreedesktopNotifications unbound(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
                                                                  QStringLiteral("tirlu-no-bus")),

@@ -89,11 +89,7 @@ FocusRest::FocusRest(QWidget* parent) : KitWidget(parent) {
   frame_->setDark(false);
   visual_ = new FocusSlot;
   frame_->setVisual(visual_);
-  clockText_ = new KitLabel(QString(), [](const QWidget* w) {
-    const TextStyle s = ThemeX::ty(w).clock();
-    return s.withScale(s.scale * ThemeX::zoom(w));
-  }, 1);
-  clockText_->setAlignment(Qt::AlignHCenter);
+  clockText_ = FocusTimerParts::makeClock(nullptr);
   clock_ = new Pressable(clockText_, {});
   frame_->setClock(clock_);
   pills_ = new Pills;
@@ -180,11 +176,7 @@ void FocusRest::fill() {
   pills_->resize(pills_->sizeHint());
 
   // The length clock.
-  clockText_->setStyle([count](const QWidget* w) {
-    TextStyle s = ThemeX::ty(w).clock();
-    s.color = count ? ThemeX::c(w).text : ThemeX::c(w).textSecondary;
-    return s.withScale(s.scale * ThemeX::zoom(w));
-  });
+  clockText_->setStyle([count](const QWidget* w) { return FocusTimerParts::clockStyle(w, !count); });
   clockText_->setText(focusLengthDigits(count ? minutes : 0));
   if (pick) {
     clock_->setOnTap([this] { open(); });

@@ -21,6 +21,7 @@
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/ProgressRing.h"
+#include "app/ui/kit/PairRow.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Wrap.h"
 #include "app/ui/paint/AppIcons.h"
@@ -148,7 +149,12 @@ class SiteChip : public KitWidget {
     const double text = KitText::naturalWidth(site_, style(chosen_));
     return QSize(int(std::ceil(text)) + 28 + (chosen_ ? 17 : 0), int(std::ceil(style(true).lineHeight())) + 14);
   }
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  // Narrower than its text where the row is: the address is then set
+  // smaller to fit.
+  QSize minimumSizeHint() const override {
+    const QSize hint = sizeHint();
+    return {std::min(hint.width(), 96), hint.height()};
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -175,7 +181,7 @@ class SiteChip : public KitWidget {
       p.restore();
       x += 17;
     }
-    const TextStyle st = style(chosen_);
+    const TextStyle st = KitText::fitLine(style(chosen_), site_, width() - x - 12);
     const KitText::Block block = KitText::layout(site_, st, width() - x - 12, 1);
     KitText::draw(p, QPointF(x, (height() - block.height) / 2), width() - x - 12, block, st, Qt::AlignLeft,
                   chosen_ ? c.background : c.text);
@@ -347,23 +353,18 @@ MacSitesSheet::MacSitesSheet(QWidget* parent) : KitWidget(parent) {
   ownBox_ = new QVBoxLayout(own);
   ownBox_->setContentsMargins(0, 0, 0, 0);
   inner->addWidget(own);
-  auto* entry = new QWidget(content_);
-  auto* entryRow = new QHBoxLayout(entry);
-  entryRow->setContentsMargins(0, 0, 0, 0);
-  entryRow->setSpacing(8);
   TextOptions options;
   options.onSubmit = [this] { add(); };
   options.type = KeyboardKind::Url;
   field_ = static_cast<QLineEdit*>(sheetText(tr4("Plak een link of typ een website", "Paste a link or type a website",
                                                  "Collez un lien ou tapez un site", "Link einfügen oder Website eingeben"),
-                                             QString(), options, entry));
+                                             QString(), options, content_));
   field_->setObjectName(QStringLiteral("eigen-site"));
-  entryRow->addWidget(field_, 1);
   auto* addButton = new PrimaryButton(tr4("Voeg toe", "Add", "Ajouter", "Hinzufügen"), [this] { add(); },
-                                      PrimaryButton::Options{false, false, false}, entry);
+                                      PrimaryButton::Options{false, false, false}, content_);
   addButton->setObjectName(QStringLiteral("eigen-site-toevoegen"));
-  entryRow->addWidget(addButton);
-  inner->addWidget(entry);
+  // The button beside the field while both fit, else under it.
+  inner->addWidget(new PairRow(field_, addButton, 8, 8, 0, content_));
   errorLine_ = new KitLabel(QString(), [](const QWidget* w) { return ThemeX::ty(w).meta().withColor(ThemeX::c(w).bad); },
                             0, content_);
   errorLine_->setObjectName(QStringLiteral("eigen-site-fout"));
@@ -372,11 +373,11 @@ MacSitesSheet::MacSitesSheet(QWidget* parent) : KitWidget(parent) {
   const std::vector<SiteGroup> groups = siteGroups();
   for (int g = 0; g < int(groups.size()); ++g) {
     const SiteGroup& group = groups[g];
-    auto* head = new QWidget(content_);
-    auto* headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(0, 8, 0, 0);
+    auto* named = new QWidget(content_);
+    auto* headRow = new QHBoxLayout(named);
+    headRow->setContentsMargins(0, 0, 0, 0);
     headRow->setSpacing(8);
-    headRow->addWidget(new GroupGlyph(group.icon, head));
+    headRow->addWidget(new GroupGlyph(group.icon, named));
     headRow->addWidget(new KitLabel(group.title,
                                     [](const QWidget* w) {
                                       const bool wide = ThemeX::wide(w);
@@ -385,13 +386,14 @@ MacSitesSheet::MacSitesSheet(QWidget* parent) : KitWidget(parent) {
                                       st.height = wide ? 20.0 / 15 : 22.0 / 17;
                                       return st;
                                     },
-                                    1, head),
+                                    1, named),
                        1);
-    auto* button = linkButton(QString(), [this, g] { toggleGroup(g); }, head);
+    auto* button = linkButton(QString(), [this, g] { toggleGroup(g); }, content_);
     button->setObjectName(QStringLiteral("groep %1").arg(g));
-    headRow->addWidget(button);
     groupButtons_.push_back(button);
-    inner->addWidget(head);
+    // "Alles" beside the group's name while both fit, else under it.
+    inner->addSpacing(8);
+    inner->addWidget(new PairRow(named, button, 8, 4, 0, content_));
     std::vector<QWidget*> chips;
     for (const QString& site : group.sites) {
       auto* chip = new SiteChip(site, [this, site] { toggle(site); }, nullptr);

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -152,8 +151,8 @@ void TimeRow::themeChanged() {
 
 WarnDialog::WarnDialog(const WarnSpec& spec, std::function<void(bool)> answer, QWidget* parent) : KitWidget(parent) {
   setObjectName(spec.name);
-  // The warning is short: it lays out in the window, so each text takes
-  // its height from its width.
+  // The warning is laid out in the window; where its texts need more
+  // height than the window has, its route scrolls it.
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24, 28, 24, 16);
   auto* content = new QWidget(this);
@@ -217,47 +216,6 @@ void WarnDialog::paintEvent(QPaintEvent*) {
     p.setBrush(ThemeX::c(this).surface);
     const QRect at(box->mapTo(this, QPoint(0, 0)), box->size());
     p.drawRoundedRect(QRectF(at), 18, 18);
-  }
-}
-
-void WarnDialog::resizeEvent(QResizeEvent* event) {
-  KitWidget::resizeEvent(event);
-  fitTexts(this);
-}
-
-namespace {
-
-// Keeps a wrapping text as high as its width needs, whenever its width
-// changes.
-class HeightFollowsWidth : public QObject {
- public:
-  using QObject::QObject;
-  static void fit(KitLabel* label) {
-    if (label->width() <= 0) return;
-    const int needed = label->heightForWidth(label->width());
-    if (label->minimumHeight() != needed || label->maximumHeight() != needed) label->setFixedHeight(needed);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) {
-      auto* resized = static_cast<QResizeEvent*>(event);
-      if (resized->size().width() != resized->oldSize().width()) fit(static_cast<KitLabel*>(watched));
-    }
-    return false;
-  }
-};
-
-}  // namespace
-
-void fitTexts(QWidget* root) {
-  for (KitLabel* label : root->findChildren<KitLabel*>()) {
-    if (!label->hasHeightForWidth()) continue;
-    if (!label->property("hoogteVolgt").toBool()) {
-      label->setProperty("hoogteVolgt", true);
-      label->installEventFilter(new HeightFollowsWidth(label));
-    }
-    HeightFollowsWidth::fit(label);
   }
 }
 

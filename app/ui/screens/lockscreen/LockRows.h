@@ -88,13 +88,7 @@ class WarnDialog : public KitWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 };
-
-// Gives every wrapping kit text under `root` the height its width needs:
-// a page laid out in the window (not a sheet's scrolling column) does not
-// ask its texts for their height at their width.
-void fitTexts(QWidget* root);
 
 // The strict mode's warning.
 WarnSpec appTapStrictSpec();

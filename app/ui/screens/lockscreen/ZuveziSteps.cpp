@@ -184,7 +184,13 @@ ZuveziSteps::ZuveziSteps(StepsOptions options, QWidget* parent) : KitWidget(pare
   donePill_ = new Pill(doneWord(), middle, role(&AppColors::goodSoft), role(&AppColors::good), KitGlyph::checkmark);
   donePill_->setObjectName(QStringLiteral("stap-klaar"));
   centre->addWidget(donePill_, 0, Qt::AlignHCenter);
-  layout->addWidget(middle, 0, Qt::AlignHCenter);
+  // Centred between stretches rather than aligned: a layout asks an
+  // aligned child for its height at the whole width, not at its own.
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(middle, 100);
+  row->addStretch(1);
+  layout->addLayout(row);
   layout->addStretch(1);
 
   main_ = new PrimaryButton(QString(), {}, PrimaryButton::Options{false, true, false}, this);
@@ -357,7 +363,6 @@ void ZuveziSteps::fill() {
   textLabel_->setVisible(!s.done);
   textButton_->setEnabled(!s.done && !s.ask && answerLoaded_);
   KitAccess::mark(textButton_, KitAccess::Role::Button, textLabel_->text());
-  fitTexts(this);
 }
 
 bool ZuveziSteps::settled() const {
@@ -394,11 +399,6 @@ void ZuveziSteps::keyPressEvent(QKeyEvent* event) {
     return;
   }
   KitWidget::keyPressEvent(event);
-}
-
-void ZuveziSteps::resizeEvent(QResizeEvent* event) {
-  KitWidget::resizeEvent(event);
-  fitTexts(this);
 }
 
 void ZuveziSteps::next() {

@@ -54,7 +54,6 @@ class ZuveziSteps : public KitWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct Step {

@@ -62,12 +62,8 @@ QHBoxLayout* row(QWidget* w) {
   return r;
 }
 
-TextStyle secondary(const QWidget* w) {
-  TextStyle s = ThemeX::ty(w).meta();
-  s.color = ThemeX::c(w).textSoft;
-  s.tabular = true;
-  return s;
-}
+// The meta style: soft, with tabular figures.
+TextStyle secondary(const QWidget* w) { return ThemeX::ty(w).meta(); }
 
 // The baseline of a one-line label drawn in `style`, from its top.
 double baselineOf(const TextStyle& style) {

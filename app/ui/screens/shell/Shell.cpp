@@ -388,10 +388,6 @@ void Shell::swipe(QObject* /*watched*/, QEvent* event) {
 }
 
 void Shell::startSwitches() {
-  TimerSource* timers = &StoreScope::timers(this);
-  const auto later = [this, timers](int ms, std::function<void(Shell*)> action) {
-    timers->start(std::chrono::milliseconds(ms), bound(this, [this, action] { action(this); }));
-  };
   const auto afterFrame = [this](std::function<void(Shell*)> action) {
     QMetaObject::invokeMethod(this, [this, action] { action(this); }, Qt::QueuedConnection);
   };
@@ -406,46 +402,7 @@ void Shell::startSwitches() {
   // The documents screen fills in the start search itself.
   if (startSearch()) afterFrame([](Shell* s) { openDocuments(s->pages_->currentWidget(), false); });
   // Sheets open over the page stack's page when there is one.
-  if (const auto sheet = startSheet()) {
-    const QString name = *sheet;
-    const auto scene = [later, name](int ms, StartScene kind) {
-      later(ms, [kind, name](Shell* s) { openStartScene(kind, s->pages_->currentWidget(), name); });
-    };
-    if (name == QStringLiteral("instellingen")) {
-      afterFrame([](Shell* s) { s->settings(); });
-    } else if (name == QStringLiteral("weergave")) {
-      afterFrame([](Shell* s) { openAppearance(s->pages_->currentWidget()); });
-    } else if (name == QStringLiteral("icloud")) {
-      later(1200, [](Shell* s) { openCloudSheet(s->pages_->currentWidget()); });
-    } else if (name == QStringLiteral("icloud-keuze")) {
-      later(1200, [](Shell* s) { showCloudChoice(s->pages_->currentWidget(), QStringLiteral("iphone"), QStringLiteral("ipad")); });
-    } else if (name == QStringLiteral("privacy")) {
-      // The privacy dialog over the settings.
-      afterFrame([](Shell* s) { s->settings(); });
-      later(1200, [](Shell* s) { openPrivacy(s->pages_->currentWidget()); });
-    } else if (name == QStringLiteral("overstap")) {
-      later(1200, [](Shell* s) { showTagSwitchDialog(s->pages_->currentWidget()); });
-    } else if (name == QStringLiteral("omzeild")) {
-      scene(1200, StartScene::Bypass);
-    } else if (name == QStringLiteral("mac-apps") || name == QStringLiteral("mac-sites")) {
-      scene(1200, StartScene::MacList);
-    } else if (name == QStringLiteral("oudermodus") || name == QStringLiteral("oudercode")) {
-      scene(1200, StartScene::ParentMode);
-    } else if (name == QStringLiteral("meldingen") || name == QStringLiteral("meldingen-los")) {
-      later(1500, [loose = name == QStringLiteral("meldingen-los")](Shell* s) { pushLockSteps(s, loose); });
-    } else if (isTouchSheetScene(name)) {
-      scene(1500, StartScene::TouchSheet);
-    } else if (name == QStringLiteral("doel") || name == QStringLiteral("doel-wiel")) {
-      const bool wheel = name == QStringLiteral("doel-wiel");
-      later(1500, [wheel](Shell* s) {
-        if (auto course = goalCourseOf(StoreScope::read<StudyFigures>(s).activeCourses())) {
-          openActivitySheet(s->pages_->currentWidget(), ActivitySheetArgs{std::move(course), wheel});
-        }
-      });
-    } else {
-      scene(1500, StartScene::Routine);
-    }
-  }
+  if (const auto sheet = startSheet()) openStartSheet(*sheet);
   if (const auto scene = app::startFocusTrial()) stageFocusTrial(this, *scene);
   if (const auto name = startCourse()) {
     afterFrame([wanted = *name](Shell* s) {
@@ -453,6 +410,53 @@ void Shell::startSwitches() {
         openCourse(s->pages_->currentWidget(), *id);
       }
     });
+  }
+}
+
+void Shell::openStartSheet(const QString& name) {
+  TimerSource* timers = &StoreScope::timers(this);
+  const auto later = [this, timers](int ms, std::function<void(Shell*)> action) {
+    timers->start(std::chrono::milliseconds(ms), bound(this, [this, action] { action(this); }));
+  };
+  const auto afterFrame = [this](std::function<void(Shell*)> action) {
+    QMetaObject::invokeMethod(this, [this, action] { action(this); }, Qt::QueuedConnection);
+  };
+  const auto scene = [later, name](int ms, StartScene kind) {
+    later(ms, [kind, name](Shell* s) { openStartScene(kind, s->pages_->currentWidget(), name); });
+  };
+  if (name == QStringLiteral("instellingen")) {
+    afterFrame([](Shell* s) { s->settings(); });
+  } else if (name == QStringLiteral("weergave")) {
+    afterFrame([](Shell* s) { openAppearance(s->pages_->currentWidget()); });
+  } else if (name == QStringLiteral("icloud")) {
+    later(1200, [](Shell* s) { openCloudSheet(s->pages_->currentWidget()); });
+  } else if (name == QStringLiteral("icloud-keuze")) {
+    later(1200, [](Shell* s) { showCloudChoice(s->pages_->currentWidget(), QStringLiteral("iphone"), QStringLiteral("ipad")); });
+  } else if (name == QStringLiteral("privacy")) {
+    // The privacy dialog over the settings.
+    afterFrame([](Shell* s) { s->settings(); });
+    later(1200, [](Shell* s) { openPrivacy(s->pages_->currentWidget()); });
+  } else if (name == QStringLiteral("overstap")) {
+    later(1200, [](Shell* s) { showTagSwitchDialog(s->pages_->currentWidget()); });
+  } else if (name == QStringLiteral("omzeild")) {
+    scene(1200, StartScene::Bypass);
+  } else if (name == QStringLiteral("mac-apps") || name == QStringLiteral("mac-sites")) {
+    scene(1200, StartScene::MacList);
+  } else if (name == QStringLiteral("oudermodus") || name == QStringLiteral("oudercode")) {
+    scene(1200, StartScene::ParentMode);
+  } else if (name == QStringLiteral("meldingen") || name == QStringLiteral("meldingen-los")) {
+    later(1500, [loose = name == QStringLiteral("meldingen-los")](Shell* s) { pushLockSteps(s, loose); });
+  } else if (isTouchSheetScene(name)) {
+    scene(1500, StartScene::TouchSheet);
+  } else if (name == QStringLiteral("doel") || name == QStringLiteral("doel-wiel")) {
+    const bool wheel = name == QStringLiteral("doel-wiel");
+    later(1500, [wheel](Shell* s) {
+      if (auto course = goalCourseOf(StoreScope::read<StudyFigures>(s).activeCourses())) {
+        openActivitySheet(s->pages_->currentWidget(), ActivitySheetArgs{std::move(course), wheel});
+      }
+    });
+  } else {
+    scene(1500, StartScene::Routine);
   }
 }
 

@@ -53,6 +53,9 @@ class Shell : public KitWidget {
   void select(int id);
   // Opens the settings as a sheet over the app.
   void settings();
+  // Opens the sheet or step a run names to show first (`VAMSU_BLAD`), after
+  // the same waits as at the start.
+  void openStartSheet(const QString& name);
 
   PageStack* pages() const { return pages_; }
   QWidget* slot(int id) const { return slots_[static_cast<std::size_t>(id)]; }

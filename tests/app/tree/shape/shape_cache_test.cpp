@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTest>
+#include "tests/support/Waiting.h"
 
 #include "tests/support/ScopedEnv.h"
 #include "tests/app/tree/shape/ShapeDump.h"
@@ -17,8 +17,12 @@ std::shared_ptr<TreeShape> build(const char* key) {
   return std::shared_ptr<TreeShape>(std::move(TreeShape::buildAll({QString::fromUtf8(key)}).front()));
 }
 
-// Waits for the worker; the UI thread keeps handling events meanwhile.
-bool waitFor(const bool& flag) { return QTest::qWaitFor([&] { return flag; }, 60000); }
+// Waits for the worker, however long it takes; the UI thread keeps handling
+// events meanwhile.
+bool waitFor(const bool& flag) {
+  vamsu::testing::waitUntil([&] { return flag; });
+  return flag;
+}
 
 TEST(ShapeCache, ClaimsEachMissingKeyOnceAndKeepsTheFirstShape) {
   ShapeCache cache;
@@ -166,12 +170,12 @@ TEST(ShapeCache, AReceiverGoneBeforeTheWorkerEndsIsNotCalledAndTheShapesStay) {
     TreeShape::prepare(keys, witness, [&](bool) { settled = true; });
     ASSERT_TRUE(waitFor(settled));
     // The worker has let go of every key: its hand-back has run.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    vamsu::testing::waitUntil([&] {
       for (const QString& key : keys) {
         if (sharedShapeCache().underWay(key)) return false;
       }
       return true;
-    }, 60000));
+    });
     QCoreApplication::processEvents();
     EXPECT_FALSE(called) << underTest;
     if (!underTest) {

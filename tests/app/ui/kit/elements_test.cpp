@@ -1,4 +1,6 @@
 #include <QAccessible>
+#include <QApplication>
+#include <QWheelEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -20,10 +22,12 @@
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Rows.h"
 #include "app/ui/kit/SampleRows.h"
+#include "app/ui/kit/ScrollColumn.h"
 #include "app/ui/theme/AppColors.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/AppType.h"
 #include "app/ui/root/VamsuApp.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
@@ -32,6 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::kDesktopSize;
 using testing::kPhoneSize;
+using testing::ScopedEnv;
 using testing::PaintCounter;
 using testing::ScreenHarness;
 
@@ -181,7 +186,8 @@ TEST(PageFrame, SideMarginsCentreTheColumn) {
 }
 
 // The toolkit draws its scroll bar in the button colour, black in the
-// light look: the page's own bar is a thin one in the soft text colour.
+// light look: the page's own bar is a thin one in the soft text colour,
+// over the page's edge, so it takes no width from the column.
 TEST(PageFrame, ALongPageScrollsWithAThinQuietBar) {
   for (const Brightness look : {Brightness::Light, Brightness::Dark}) {
     ScreenHarness screen({kPhoneSize, look});
@@ -191,14 +197,57 @@ TEST(PageFrame, ALongPageScrollsWithAThinQuietBar) {
     tall->setFixedHeight(3000);
     page->addChild(tall);
     screen.settle();
-    QScrollBar* bar = page->scroll()->verticalScrollBar();
-    ASSERT_TRUE(bar->isVisible());
+    auto* bar = page->scroll()->findChild<QScrollBar*>(QStringLiteral("overlayBar"));
+    ASSERT_TRUE(bar && bar->isVisible());
     EXPECT_LE(bar->width(), 8);
+    EXPECT_EQ(bar->geometry().right(), page->scroll()->width() - 1);
+    EXPECT_EQ(page->scroll()->viewport()->width(), page->scroll()->width());
+    // The wheel turns the page, and the bar shows where it stands.
+    QWheelEvent wheel(QPointF(100, 300), page->scroll()->viewport()->mapToGlobal(QPointF(100, 300)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(page->scroll()->viewport(), &wheel);
+    EXPECT_GT(page->scroll()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(bar->value(), page->scroll()->verticalScrollBar()->value());
     const QImage shot = page->grab().toImage();
     const AppColors& c = look == Brightness::Dark ? AppColors::dark() : AppColors::light();
     const QPoint groove = bar->mapTo(page, QPoint(bar->width() / 2, bar->height() - 4));
     EXPECT_NE(shot.pixelColor(groove * shot.devicePixelRatio()).rgb(), c.button.rgb());
   }
+}
+
+// A column that needs much more height at its whole width than a little
+// narrower, as a text can whose long word is set smaller where it is
+// narrower: a bar that took width from it would be needed without itself
+// and not with, and come and go for ever.
+class TallerWhenWider : public QWidget {
+ public:
+  explicit TallerWhenWider(int from) : from_(from) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return width >= from_ ? 2000 : 100; }
+  QSize sizeHint() const override { return {100, heightForWidth(width())}; }
+
+ private:
+  int from_;
+};
+
+TEST(ScrollColumn, AColumnTallerWhenWiderScrollsAtItsWholeWidth) {
+  ScreenHarness screen({kPhoneSize});
+  screen.start();
+  auto* host = screen.mount(new QWidget(screen.place()));
+  auto* column = new ScrollColumn(new TallerWhenWider(380), host);
+  column->setGeometry(0, 0, 390, 400);
+  column->show();
+  screen.settle();
+  EXPECT_EQ(column->viewport()->width(), 390);
+  EXPECT_EQ(column->widget()->width(), 390);
+  EXPECT_EQ(column->widget()->height(), 2000);
+  auto* bar = column->findChild<QScrollBar*>(QStringLiteral("overlayBar"));
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->isVisible());
 }
 
 TEST(PageFrame, TopGapAndBackLabel) {
@@ -260,16 +309,52 @@ TEST(KitRows, DividersBetweenRowsFromTheInset) {
   EXPECT_TRUE(three->dividers()[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-TEST(SettingRow, TitleWidthIsCappedByTheWindow) {
-  for (const auto& [width, cap] : {std::pair{400, 180}, std::pair{2000, 234}}) {
-    ScreenHarness screen({QSize(width, 800)});
+// A settings row's title takes the room it needs before its value does:
+// the value keeps its widest word, and takes two lines where it must; above
+// a text scale of 1.3 the title takes two lines too, and where it is whole
+// only across the row the value stands under it.
+TEST(SettingRow, TheTitleTakesItsRoomBeforeTheValue) {
+  struct Case {
+    QSize window;
+    const char* scale;
+    QString title, value;
+    bool titleWhole, valueWhole;
+    int titleLines;
+    bool under = false;
+  };
+  const QString locked = QStringLiteral("Gesperrte Apps und Websites");
+  const QString longTitle = QStringLiteral("Een heel lange titel van een instelling die niet op een regel past");
+  for (const Case& c : {Case{QSize(1200, 800), "1.25", locked, QStringLiteral("Apps wählen"), true, true, 1},
+                        Case{QSize(320, 844), "1", locked, QStringLiteral("Apps wählen"), true, true, 1},
+                        Case{QSize(400, 800), "1", longTitle, QStringLiteral("waarde"), false, true, 1},
+                        Case{QSize(320, 844), "2", locked, QStringLiteral("Apps wählen"), true, true, 2, true}}) {
+    SCOPED_TRACE(c.title.toStdString() + " at " + std::to_string(c.window.width()) + ", " + c.scale);
+    ScopedEnv env;
+    env.set("VAMSU_LETTER", c.scale);
+    ScreenHarness screen({c.window});
     screen.start();
-    auto* row = screen.mount(new SettingRow("Een heel lange titel van een instelling die niet past", "waarde",
-                                            screen.place()));
+    auto* row = screen.mount(new SettingRow(c.title, c.value, screen.place(), {}, [] {}));
     show(screen);
-    const auto labels = row->findChildren<KitLabel*>();
-    ASSERT_FALSE(labels.empty());
-    EXPECT_LE(labels.front()->width(), cap) << width;
+    KitLabel* title = nullptr;
+    KitLabel* value = nullptr;
+    for (auto* label : row->findChildren<KitLabel*>()) (label->text() == c.title ? title : value) = label;
+    ASSERT_TRUE(title && value);
+    const auto whole = [](const KitLabel* label) {
+      return !label->shownLines().join(QString()).contains(QChar(0x2026));
+    };
+    EXPECT_EQ(whole(title), c.titleWhole) << title->shownLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(whole(value), c.valueWhole) << value->shownLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(title->shownLines().size(), c.titleLines);
+    // The value keeps at least its widest word, right of the title or
+    // under it.
+    EXPECT_GE(value->width(), std::ceil(KitText::widestWord(c.value, value->style())) - 1);
+    if (c.under) {
+      EXPECT_GE(value->y(), title->geometry().bottom());
+      EXPECT_GE(row->height(), title->height() + value->height());
+    } else {
+      EXPECT_LE(title->geometry().right() + 16, value->geometry().left() + 1);
+      EXPECT_GE(row->height(), std::max(title->height(), value->height()));
+    }
   }
 }
 
