@@ -443,6 +443,7 @@ void BM_TenYearStalls(benchmark::State& state) {
   StallMeter meter;
   double openStall = 0, reloadStall = 0, commitStall = 0;
   double openWork = 0, reloadWork = 0, commitWork = 0;
+  double reloadMs = 0;
   int n = 0;
   for (auto _ : state) {
     FileSystem::real().writeFlushed(file, text);
@@ -466,8 +467,10 @@ void BM_TenYearStalls(benchmark::State& state) {
         file, encodeStudy(insertRow(backend->tables(), "study_sessions", Json{{"id", "elders-" + std::to_string(n)}})));
     const std::size_t before = backend->tables().rowCount();
     meter.start();
+    const auto reloadStarted = Ticks::now();
     backend->checkForChanges();
     runUntil([&] { return !backend->busy() && backend->tables().rowCount() == before + 1; });
+    reloadMs += msSince(reloadStarted);
     reloadStall = std::max(reloadStall, meter.stop());
     reloadWork = std::max(reloadWork, meter.mostWork());
 
@@ -485,6 +488,9 @@ void BM_TenYearStalls(benchmark::State& state) {
   state.counters["open_work_ms"] = openWork;
   state.counters["reload_work_ms"] = reloadWork;
   state.counters["commit_work_ms"] = commitWork;
+  // How long the re-read of another device's change takes, until the
+  // backend holds the new study.
+  state.counters["reload_ms"] = reloadMs / static_cast<double>(state.iterations());
   state.SetLabel(offThread ? "pool thread" : "all in the call (landed)");
 }
 
@@ -503,6 +509,7 @@ void BM_TenYearStallsWithStore(benchmark::State& state) {
   FileMemory memory([&] { return dir.path(); });
   double openStall = 0, reloadStall = 0, commitStall = 0;
   double openWork = 0, reloadWork = 0, commitWork = 0;
+  double reloadMs = 0;
   int n = 0;
   for (auto _ : state) {
     FileSystem::real().writeFlushed(file, text);
@@ -530,8 +537,10 @@ void BM_TenYearStallsWithStore(benchmark::State& state) {
                                                                               {"minutes", 5}})));
     const std::size_t before = store->studySessions()->size();
     meter.start();
+    const auto reloadStarted = Ticks::now();
     backend->checkForChanges();
     runUntil([&] { return store->studySessions()->size() == before + 1; });
+    reloadMs += msSince(reloadStarted);
     reloadStall = std::max(reloadStall, meter.stop());
     reloadWork = std::max(reloadWork, meter.mostWork());
 
@@ -550,6 +559,9 @@ void BM_TenYearStallsWithStore(benchmark::State& state) {
   state.counters["open_work_ms"] = openWork;
   state.counters["reload_work_ms"] = reloadWork;
   state.counters["commit_work_ms"] = commitWork;
+  // Until the store shows the changed list, its 250 ms gathering of notices
+  // included.
+  state.counters["reload_ms"] = reloadMs / static_cast<double>(state.iterations());
 }
 
 // The same opening as the app's first: in a process of its own, whose

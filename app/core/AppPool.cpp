@@ -19,6 +19,8 @@ namespace vamsu::app::AppPool {
 namespace {
 
 std::atomic<bool> stopped = false;
+// Tasks handed to the pool and not yet ended.
+std::atomic<int> outstanding = 0;
 std::atomic<Door*> door = nullptr;
 
 // Once per thread, before its first task: a little less weight than the UI
@@ -29,6 +31,17 @@ void prepareThread() {
   prepared = true;
   (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
   adviseThreadHeap();
+}
+
+// When the last task ends while no other is waiting, the heaps' free memory
+// goes back to the system: a read of a long study, its lists and its trees
+// let go of tens of megabytes, spread over every thread's heap, which would
+// otherwise stay with the process for as long as it runs. It goes in a turn
+// of its own, after the task has handed its answer over.
+void ended() {
+  if (outstanding.fetch_sub(1, std::memory_order_acq_rel) == 1 && !stopping()) {
+    threads().start([] { giveBackFreeMemory(); }, -1);
+  }
 }
 
 QThreadPool* make() {
@@ -44,21 +57,23 @@ QThreadPool* make() {
 // The task as a pool thread runs it, through the door set as it is handed
 // over.
 std::function<void()> wrapped(std::function<void()> task) {
+  outstanding.fetch_add(1, std::memory_order_relaxed);
   Door* const at = door.load(std::memory_order_acquire);
   if (at) at->handed();
   return [at, task = std::move(task)] {
     prepareThread();
     if (!at) {
       task();
-      return;
+    } else {
+      struct Leave {
+        Door* at;
+        ~Leave() { at->left(); }
+      };
+      at->enter();
+      const Leave leave{at};
+      task();
     }
-    struct Leave {
-      Door* at;
-      ~Leave() { at->left(); }
-    };
-    at->enter();
-    const Leave leave{at};
-    task();
+    ended();
   };
 }
 

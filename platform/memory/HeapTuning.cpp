@@ -82,6 +82,8 @@ void tuneHeaps() {
   for (std::size_t i = 0; i < made; ++i) ::free(probes[i]);
 }
 
+void giveBackFreeMemory() { (void)::malloc_trim(0); }
+
 void adviseThreadHeap() {
   if (!heapsTuned()) return;
   thread_local bool advised = false;

@@ -29,14 +29,34 @@ namespace vamsu {
 //   page is dear (about 10 µs here), and the UI thread builds its windows
 //   and a study's lists in that room.
 //
-// The price is memory: after a long study was let go of, its memory stays
-// with the process for the next read rather than going back to the system.
+// Each still pays, with the study's rows in one block each and the free
+// memory handed back when the pool runs dry (medians of interleaved runs
+// of the ten-year study, `study_bench` and `startup_bench`): without any
+// of it the study opened in a new process in 74 ms instead of 50, was read
+// again after another device's change in 53 ms instead of 48, and its first
+// screen took 3.2 times an empty folder's instead of 2.9; without the large
+// steps alone it opened in 100 ms, without merging small blocks in 128 ms,
+// without the high threshold in 107 ms, without large pages for the main
+// heap in 74 ms and for the threads' heaps in 58 ms (with 4,000 new pages
+// instead of 2,700).
+//
+// The price was memory: a long study let go of stayed with the process for
+// the next read. The pool now hands it back when it runs out of work
+// (`giveBackFreeMemory`); only the large steps still keep some 13 MB at the
+// top of the threads' heaps, which the C library's trim leaves there.
 //
 // The one switch: with TIRLU_HEAP_TUNING set to "0" neither this nor
 // `adviseThreadHeap` changes anything, so a measure or a test can run the
 // process with the C library's own settings.
 void tuneHeaps();
 bool heapsTuned();
+
+// Hands the free memory of every heap back to the system, for the pool once
+// a long study's read, its lists and its trees have let go of what they
+// made on the way: it would otherwise stay with the process for as long as
+// it runs (the ten-year study's start held 100 MB more than an empty
+// folder's, 60 MB with it).
+void giveBackFreeMemory();
 
 // Asks for large pages on the heap the C library gave the calling thread,
 // once per thread; a thread on the main heap is left as `tuneHeaps` set it.

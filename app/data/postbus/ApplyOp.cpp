@@ -177,10 +177,17 @@ const Json* field(const Json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
+// A column of a stored row, as the arguments' values compare; none when
+// the row has no such column.
+std::optional<Json> column(const StudyRow& row, const char* key) {
+  const std::optional<Cell> cell = row.find(key);
+  return cell ? std::optional<Json>(cell->json()) : std::nullopt;
+}
+
 bool hasRowWithId(const Study& tables, const std::string& table, const Json& id) {
   const Rows& rows = tables.rows(table);
   return std::any_of(rows.begin(), rows.end(), [&](const Row& r) {
-    const Json* own = field(*r, "id");
+    const auto own = column(*r, "id");
     return own && *own == id;
   });
 }
@@ -233,7 +240,7 @@ Plan insert(const Study& tables, const std::string& table, const Json& args, con
 
 // The row an update names, and the arguments without its id.
 struct Target {
-  const Json* row = nullptr;
+  std::optional<Json> row;
   Json changes;
   std::optional<OpOutcome> outcome;
 };
@@ -241,9 +248,9 @@ Target findTarget(const Study& tables, const std::string& table, const Json& arg
   Target target;
   const Json* id = field(args, idKey);
   for (const Row& r : tables.rows(table)) {
-    const Json* own = field(*r, "id");
+    const auto own = column(*r, "id");
     if (id && own && *own == *id) {
-      target.row = r.get();
+      target.row = r->json();
       break;
     }
   }
@@ -280,11 +287,11 @@ Plan addNote(const Study& tables, const Json& args) {
   };
   const std::string note = args["text"].get<std::string>();
   for (const Row& r : tables.rows("week_logs")) {
-    const Json* stored = field(*r, "week_start");
+    const auto stored = column(*r, "week_start");
     if (!stored || !sameDay(*stored)) continue;
-    const Json* id = field(*r, "id");
+    const auto id = column(*r, "id");
     if (!id) return OpOutcome::skipped;
-    const Json* summary = field(*r, "summary");
+    const auto summary = column(*r, "summary");
     std::string old = summary && summary->is_string() ? summary->get<std::string>() : std::string();
     while (!old.empty() && std::isspace(static_cast<unsigned char>(old.back()))) old.pop_back();
     const QString wanted = QString::fromStdString(note).trimmed();
@@ -333,24 +340,24 @@ Plan setResult(const Study& tables, const Json& args) {
 std::set<std::int64_t> periodNumbers(const Study& tables) {
   Rows programs = tables.rows("programs");
   const auto sortOf = [](const Row& r) {
-    const Json* s = field(*r, "sort");
+    const auto s = column(*r, "sort");
     return s && s->is_number() ? s->get<double>() : 1073741824.0;
   };
   std::stable_sort(programs.begin(), programs.end(), [&](const Row& a, const Row& b) { return sortOf(a) < sortOf(b); });
-  const Json* programId = nullptr;
+  std::optional<Json> programId;
   if (!programs.empty()) {
     const auto active = std::find_if(programs.begin(), programs.end(), [](const Row& r) {
-      const Json* status = field(*r, "status");
+      const auto status = column(*r, "status");
       return !status || *status == "active";
     });
     const Row& chosen = active != programs.end() ? *active : programs.front();
-    programId = field(*chosen, "id");
+    programId = column(*chosen, "id");
   }
   std::set<std::int64_t> numbers;
   for (const Row& r : tables.rows("periods")) {
-    const Json* owner = field(*r, "program_id");
+    const auto owner = column(*r, "program_id");
     const bool counts = !owner || owner->is_null() || (programId && *owner == *programId);
-    const Json* n = field(*r, "number");
+    const auto n = column(*r, "number");
     if (counts && n && n->is_number() && std::isfinite(n->get<double>())) {
       numbers.insert(static_cast<std::int64_t>(std::trunc(n->get<double>())));
     }
@@ -419,7 +426,7 @@ Plan planFor(const Study& tables, const std::string& tool, const Json& args) {
 std::int64_t nextNumber(const Rows& activity) {
   std::int64_t next = 1;
   for (const Row& r : activity) {
-    const Json* id = field(*r, "id");
+    const auto id = column(*r, "id");
     if (!id) continue;
     std::optional<std::int64_t> n;
     if (id->is_number()) {
@@ -438,7 +445,7 @@ std::int64_t nextNumber(const Rows& activity) {
 
 Rows appended(const Rows& rows, Json row) {
   Rows out = rows;
-  out.push_back(makeRow(std::move(row)));
+  out.push_back(makeRow(row));
   return out;
 }
 
@@ -447,7 +454,7 @@ OpResult apply(const Study& tables, const PostbusOp& op, std::int64_t nowMicros)
     return {};
   }
   for (const Row& r : tables.rows("activity")) {
-    const Json* opId = field(*r, "op_id");
+    const auto opId = column(*r, "op_id");
     if (opId && *opId == op.id) return {OpOutcome::done, std::nullopt, std::nullopt};
   }
   const Plan plan = planFor(tables, *op.tool, *op.args);
@@ -465,13 +472,13 @@ OpResult apply(const Study& tables, const PostbusOp& op, std::int64_t nowMicros)
     table = upd.table;
     Rows rows = tables.rows(table);
     const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) {
-      const Json* own = field(*r, "id");
+      const auto own = column(*r, "id");
       return own && *own == upd.id;
     });
     if (it == rows.end()) return {};
-    Json row = laidOver(**it, upd.changes);
+    Json row = laidOver((*it)->json(), upd.changes);
     row["updated_at"] = isoMoment(nowMicros);
-    *it = makeRow(std::move(row));
+    *it = makeRow(row);
     next.put(table, std::move(rows));
   }
   Json entry = Json::object();

@@ -12,13 +12,13 @@
 namespace vamsu::app {
 namespace {
 
-std::optional<QString> textIn(const Json& row, const char* key) {
-  const auto it = row.find(key);
-  if (it == row.end() || !it->is_string()) return std::nullopt;
-  return QString::fromStdString(it->get<std::string>());
+std::optional<QString> textIn(const StudyRow& row, const char* key) {
+  const Cell value = row[key];
+  if (!value.isText()) return std::nullopt;
+  return QString::fromUtf8(value.text().data(), static_cast<qsizetype>(value.text().size()));
 }
 
-QString rowMoment(const Json& row) {
+QString rowMoment(const StudyRow& row) {
   const QString date = textIn(row, "date").value_or(QString());
   QString start = textIn(row, "start_time").value_or(QStringLiteral("00:00:00"));
   if (start.size() == 5) start += QStringLiteral(":00");
@@ -132,18 +132,18 @@ std::optional<StudyEdit> mergeRooster(const Study& tables, const std::vector<Roo
       row["source"] = "rooster";
       row["external_id"] = e.key.toStdString();
       kept[e.key] = rows.size();
-      rows.push_back(std::make_shared<const Json>(std::move(row)));
+      rows.push_back(makeRow(row));
       changed = true;
       continue;
     }
-    const Json& old = *rows[at->second];
+    const StudyRow& old = *rows[at->second];
     const bool differs = textIn(old, "title") != e.title || textIn(old, "date") != e.date ||
                          clockKey(textIn(old, "start_time")) != clockKey(e.start) ||
                          clockKey(textIn(old, "end_time")) != clockKey(e.end) ||
                          textIn(old, "location") != e.location;
     const bool fillCourse = course && !textIn(old, "course_id");
     if (!differs && !fillCourse) continue;
-    Json row = old;
+    Json row = old.json();
     if (differs) {
       row["title"] = e.title.toStdString();
       row["date"] = e.date.toStdString();
@@ -153,7 +153,7 @@ std::optional<StudyEdit> mergeRooster(const Study& tables, const std::vector<Roo
     }
     if (fillCourse) row["course_id"] = course->toStdString();
     row["updated_at"] = stamp;
-    rows[at->second] = std::make_shared<const Json>(std::move(row));
+    rows[at->second] = makeRow(row);
     changed = true;
   }
   if (!changed && removed == 0) return std::nullopt;

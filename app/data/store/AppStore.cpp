@@ -438,7 +438,7 @@ Future<bool> AppStore::restore(const Removed& given) {
   // A copy: the record may be the very offer that is cleared here.
   const Removed record = given;
   if (removed_ == record) setRemoved(std::nullopt);
-  return add(record.table, *record.row);
+  return add(record.table, record.row->json());
 }
 
 void AppStore::showTasks(StoreList<Task> tasks) {

@@ -52,21 +52,17 @@ Future<bool> AppStore::remove(const std::string& table, const std::string& id) {
 }
 
 Future<bool> AppStore::removeWithUndo(const std::string& table, const std::string& id) {
-  std::optional<Json> copy;
-  try {
-    // The backend's own rows, looked through without a copy of the table.
-    for (const Row& row : backend_.tables().rows(table)) {
-      const auto rowId = row->find("id");
-      if (rowId != row->end() && rowId->is_string() && rowId->get_ref<const std::string&>() == id) {
-        copy = *row;
-        break;
-      }
+  // The backend's own row, which never changes: kept as it is.
+  Row copy;
+  for (const Row& row : backend_.tables().rows(table)) {
+    const Cell rowId = (*row)["id"];
+    if (rowId.isText() && rowId.text() == id) {
+      copy = row;
+      break;
     }
-  } catch (...) {
-    // Without a copy there is nothing to offer back; the removal goes on.
   }
   return remove(table, id).then(this, [this, table, copy](const bool& ok) {
-    if (ok && copy) setRemoved(Removed{*copy, table});
+    if (ok && copy) setRemoved(Removed{copy, table});
     return ok;
   });
 }

@@ -12,8 +12,9 @@ StoreList<T> emptyList() {
 
 }  // namespace
 
-Removed::Removed(const Json& row, std::string table)
-    : row(std::make_shared<const Json>(row)), table(std::move(table)) {}
+Removed::Removed(const Json& row, std::string table) : row(makeRow(row)), table(std::move(table)) {}
+
+Removed::Removed(Row row, std::string table) : row(std::move(row)), table(std::move(table)) {}
 
 bool Removed::operator==(const Removed& other) const {
   return table == other.table && (row == other.row || (row && other.row && *row == *other.row));

@@ -25,6 +25,7 @@ using StoreList = std::shared_ptr<const std::vector<T>>;
 // its table.
 struct Removed {
   Removed(const Json& row, std::string table);
+  Removed(Row row, std::string table);
   Row row;
   std::string table;
 

@@ -12,7 +12,6 @@
 
 #include "app/core/AppPool.h"
 #include "app/core/Chunks.h"
-#include "app/core/KeptOne.h"
 #include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
 #include "app/data/study/StudyFile.h"
@@ -25,13 +24,6 @@ namespace vamsu::app {
 namespace {
 
 QString join(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
-
-// The study's bytes are kept between reads as the parser is: a study read
-// again after another device changed it fills the same memory. Kept up to
-// a size far beyond any real study.
-struct KeepReadBytes {
-  bool operator()(const FileBytes& bytes) const { return bytes.memory.capacity() <= (std::size_t{64} << 20); }
-};
 
 // Every writer of the study file, in this process or another, holds the
 // lock beside it from before it makes its temporary file until the rename:
@@ -210,9 +202,10 @@ Future<std::optional<Study>> FileStorage::readStudy() {
     if (tidy) removeLeftTemporaries(*files, folder, file, lock);
     const std::optional<FileStatus> status = files->status(file);
     if (!status) return std::nullopt;
-    KeptOne<FileBytes, KeepReadBytes> bytes;
-    files->readInto(file, *bytes);
-    return parseStudyBytes(*bytes);
+    // The bytes go as soon as the rows are made from them.
+    FileBytes bytes;
+    files->readInto(file, bytes);
+    return parseStudyBytes(bytes);
   });
 }
 

@@ -6,30 +6,32 @@
 #include <vector>
 
 #include "app/core/Chunks.h"
-#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {
 
 // Natural order of two present values: numbers with numbers, texts with
 // texts (by character codes); values of different kinds by kind.
-int compareValues(const Json& a, const Json& b) {
-  const auto rank = [](const Json& v) { return v.is_number() ? 0 : v.is_string() ? 1 : v.is_boolean() ? 2 : 3; };
+int compareValues(const Cell& a, const Cell& b) {
+  const auto rank = [](const Cell& v) { return v.isNumber() ? 0 : v.isText() ? 1 : v.isBoolean() ? 2 : 3; };
   const int ra = rank(a), rb = rank(b);
   if (ra != rb) return ra < rb ? -1 : 1;
   if (ra == 0) {
-    if (a.is_number_integer() && b.is_number_integer() && !a.is_number_unsigned() && !b.is_number_unsigned()) {
-      const auto x = a.get<std::int64_t>(), y = b.get<std::int64_t>();
-      return x < y ? -1 : x > y ? 1 : 0;
+    // Whole numbers exactly, anything with a fraction as floating point.
+    if (!a.isFloating() && !b.isFloating()) {
+      const bool aNegative = a.kind() == Cell::Kind::integer, bNegative = b.kind() == Cell::Kind::integer;
+      if (aNegative != bNegative) return aNegative ? -1 : 1;
+      if (aNegative) return a.integer() < b.integer() ? -1 : a.integer() > b.integer() ? 1 : 0;
+      return a.whole() < b.whole() ? -1 : a.whole() > b.whole() ? 1 : 0;
     }
-    const double x = a.get<double>(), y = b.get<double>();
+    const double x = a.number(), y = b.number();
     return x < y ? -1 : x > y ? 1 : 0;
   }
   if (ra == 1) {
-    const int c = a.get_ref<const std::string&>().compare(b.get_ref<const std::string&>());
+    const int c = a.text().compare(b.text());
     return c < 0 ? -1 : c > 0 ? 1 : 0;
   }
-  if (ra == 2) return a.get<bool>() == b.get<bool>() ? 0 : (a.get<bool>() ? 1 : -1);
+  if (ra == 2) return a.boolean() == b.boolean() ? 0 : (a.boolean() ? 1 : -1);
   return 0;
 }
 
@@ -40,22 +42,23 @@ void sortRows(Rows& rows, const std::string& column, bool ascending) {
   // walks the row's keys. Years of rows lie all over memory, and the
   // lookups and the passes below wait on it more than they compute: they
   // are shared out over the cores.
+  // The cell points into its row, which the entry holds.
   struct Keyed {
-    const Json* value = nullptr;
+    Cell value;
     Row row;
   };
   std::vector<Keyed> keyed(rows.size());
   inChunks(rows.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
-      const auto it = rows[i]->find(column);
-      keyed[i] = {it == rows[i]->end() || it->is_null() ? nullptr : &*it, std::move(rows[i])};
+      const Cell value = (*rows[i])[column];
+      keyed[i] = {value, std::move(rows[i])};
     }
   });
   const auto before = [ascending](const Keyed& a, const Keyed& b) {
-    const Json* x = a.value;
-    const Json* y = b.value;
-    if (!x || !y) return x != nullptr && y == nullptr;  // absent values last
-    const int c = compareValues(*x, *y);
+    const Cell& x = a.value;
+    const Cell& y = b.value;
+    if (x.isNull() || y.isNull()) return !x.isNull() && y.isNull();  // absent values last
+    const int c = compareValues(x, y);
     return ascending ? c < 0 : c > 0;
   };
   // A table is mostly stored in the order its rows were made, so a list

@@ -20,9 +20,9 @@ std::optional<PostbusIdentity> PostbusIdentity::of(const Study& study, const std
   const std::string wanted = trimUrl(address);
   for (const Row& row : study.rows("postbus")) {
     const auto text = [&](const char* key) -> std::optional<std::string> {
-      const auto it = row->find(key);
-      if (it == row->end() || !it->is_string()) return std::nullopt;
-      return it->get<std::string>();
+      const Cell value = (*row)[key];
+      if (!value.isText()) return std::nullopt;
+      return std::string(value.text());
     };
     const auto id = text("id"), url = text("url"), user = text("user_id"), secret = text("secret");
     if (id != "postbus" || !url || !user || user->empty() || !secret || secret->empty()) continue;

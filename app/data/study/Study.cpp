@@ -7,8 +7,6 @@
 
 namespace vamsu::app {
 
-Row makeRow(Json object) { return std::make_shared<const Json>(std::move(object)); }
-
 namespace {
 
 const Rows& noRows() {
@@ -72,23 +70,19 @@ Json Study::toJson() const {
   Json out = Json::object();
   for (const Table& t : tables_) {
     Json list = Json::array();
-    for (const Row& r : *t.second) list.push_back(*r);
+    for (const Row& r : *t.second) list.push_back(r->json());
     out[t.first] = std::move(list);
   }
   return out;
 }
 
-std::optional<std::string> idText(const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_number()) return numberText(value);
-  return std::nullopt;
-}
+std::optional<std::string> idText(const Json& value) { return idText(Cell::of(value)); }
 
-bool hasId(const Json& row, std::string_view id) {
-  const auto it = row.find("id");
-  if (it == row.end()) return false;
-  if (it->is_string()) return it->get_ref<const std::string&>() == id;
-  if (it->is_number()) return numberText(*it) == id;
+bool hasId(const StudyRow& row, std::string_view id) {
+  const std::optional<Cell> value = row.find("id");
+  if (!value) return false;
+  if (value->isText()) return value->text() == id;
+  if (value->isNumber()) return numberText(*value) == id;
   return false;
 }
 

@@ -8,16 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/data/study/StudyRow.h"
 #include "platform/json/JsonFwd.h"
 
 namespace vamsu::app {
-
-// One study row: a flat JSON object. Rows are shared between studies and
-// never changed once made; an edit makes a new row.
-using Row = std::shared_ptr<const Json>;
-using Rows = std::vector<Row>;
-
-Row makeRow(Json object);
 
 // A whole study: named tables of rows, in insertion order. A copy is cheap
 // (tables are shared until one is replaced), so every edit works on a copy
@@ -63,6 +57,6 @@ struct StudyEdit {
 // none for anything else. Ids are compared as texts.
 std::optional<std::string> idText(const Json& value);
 // Whether the row's "id" is that id.
-bool hasId(const Json& row, std::string_view id);
+bool hasId(const StudyRow& row, std::string_view id);
 
 }  // namespace vamsu::app

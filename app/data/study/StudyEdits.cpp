@@ -16,27 +16,38 @@ const char* const kPrograms = "programs";
 const char* const kCourses = "courses";
 
 // The course a row points to, as a text; none for no course.
-std::optional<std::string> courseOf(const Json& row) {
-  const auto it = row.find("course_id");
-  if (it == row.end()) return std::nullopt;
-  return idText(*it);
+std::optional<std::string> courseOf(const StudyRow& row) {
+  const std::optional<Cell> course = row.find("course_id");
+  if (!course) return std::nullopt;
+  return idText(*course);
 }
 
-bool pointsTo(const Json& row, std::string_view id) {
+bool pointsTo(const StudyRow& row, std::string_view id) {
   const auto course = courseOf(row);
   return course && *course == id;
 }
 
-QString lowered(const Json& row, const char* column) {
-  const auto it = row.find(column);
-  if (it == row.end() || !it->is_string()) return QString();
-  return QString::fromStdString(it->get<std::string>()).trimmed().toLower();
+QString lowered(const StudyRow& row, const char* column) {
+  const Cell value = row[column];
+  if (!value.isText()) return QString();
+  const std::string_view text = value.text();
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toLower();
 }
 
-std::optional<std::int64_t> momentOf(const Json& row, const char* column) {
-  const auto it = row.find(column);
-  if (it == row.end() || !it->is_string()) return std::nullopt;
-  return parseMoment(it->get_ref<const std::string&>());
+std::optional<std::int64_t> momentOf(const StudyRow& row, const char* column) {
+  const Cell value = row[column];
+  if (!value.isText()) return std::nullopt;
+  return parseMoment(value.text());
+}
+
+// The row with the values put into it: a column there takes the new value
+// at its place, a new one goes last.
+Row changedRow(const StudyRow& row, const Json& values) {
+  Json changed = row.json();
+  if (values.is_object()) {
+    for (const auto& [key, value] : values.get_ref<const Json::object_t&>()) changed[key] = value;
+  }
+  return makeRow(changed);
 }
 
 }  // namespace
@@ -50,10 +61,10 @@ bool keepsStudy(const Study& before, const Study& after, std::size_t removed) {
   return keepsProgram(before, after) && (after.studyRows() + removed) * 2 >= before.studyRows();
 }
 
-Study insertRow(const Study& study, const std::string& table, Json row) {
+Study insertRow(const Study& study, const std::string& table, const Json& row) {
   Study copy = study;
   Rows rows = study.rows(table);
-  rows.push_back(makeRow(std::move(row)));
+  rows.push_back(makeRow(row));
   copy.put(table, std::move(rows));
   return copy;
 }
@@ -64,11 +75,7 @@ std::optional<Study> updateRow(const Study& study, const std::string& table, std
   Rows rows = study.rows(table);
   for (Row& row : rows) {
     if (!hasId(*row, id)) continue;
-    Json changed = *row;
-    if (values.is_object()) {
-      for (const auto& [key, value] : values.get_ref<const Json::object_t&>()) changed[key] = value;
-    }
-    row = makeRow(std::move(changed));
+    row = changedRow(*row, values);
     Study copy = study;
     copy.put(table, std::move(rows));
     return copy;
@@ -94,20 +101,18 @@ std::optional<StudyEdit> deleteRow(const Study& study, const std::string& table,
     }
     if (kept.size() != old.size()) edit.tables.put(name, std::move(kept));
   };
-  removeWhere(table, [&](const Json& row) { return hasId(row, id); });
+  removeWhere(table, [&](const StudyRow& row) { return hasId(row, id); });
   if (edit.removed == 0) return std::nullopt;
   if (table == kCourses) {
-    removeWhere("grade_items", [&](const Json& row) { return pointsTo(row, id); });
-    removeWhere("exam_practice", [&](const Json& row) { return pointsTo(row, id); });
+    removeWhere("grade_items", [&](const StudyRow& row) { return pointsTo(row, id); });
+    removeWhere("exam_practice", [&](const StudyRow& row) { return pointsTo(row, id); });
     for (const char* name : {"tasks", "events", "documents", "study_sessions"}) {
       if (!edit.tables.hasTable(name)) continue;
       Rows rows = edit.tables.rows(name);
       bool changed = false;
       for (Row& row : rows) {
         if (!pointsTo(*row, id)) continue;
-        Json general = *row;
-        general["course_id"] = nullptr;
-        row = makeRow(std::move(general));
+        row = changedRow(*row, Json{{"course_id", nullptr}});
         changed = true;
       }
       if (changed) edit.tables.put(name, std::move(rows));
@@ -124,18 +129,16 @@ std::optional<StudyEdit> withoutGeneral(const Study& study, const std::vector<QS
   const Rows& courses = study.rows(kCourses);
   std::set<std::string> ids;
   for (const Row& c : courses) {
-    if (auto it = c->find("id"); it != c->end()) {
-      if (auto text = idText(*it)) ids.insert(*text);
+    if (const auto id = c->find("id")) {
+      if (auto text = idText(*id)) ids.insert(*text);
     }
   }
   bool moved = false;
   for (const Row& p : programs) {
-    if (auto it = p->find("general_moved"); it != p->end() && it->is_boolean() && it->get<bool>()) {
-      moved = true;
-    }
+    if (const Cell flag = (*p)["general_moved"]; flag.isBoolean() && flag.boolean()) moved = true;
   }
   const bool shouldMove = move && !moved;
-  const auto loose = [&](const Json& row) {
+  const auto loose = [&](const StudyRow& row) {
     const auto course = courseOf(row);
     return !course || ids.count(*course) == 0;
   };
@@ -164,7 +167,7 @@ std::optional<StudyEdit> withoutGeneral(const Study& study, const std::vector<QS
     for (const QString& candidate : candidates) {
       for (const Row& c : courses) {
         if (lowered(*c, "name") == candidate) {
-          target = c->value("id", Json());
+          target = (*c)["id"].json();
           break;
         }
       }
@@ -173,14 +176,14 @@ std::optional<StudyEdit> withoutGeneral(const Study& study, const std::vector<QS
     if (!target) {
       // The programme it belongs to: the last focus-only one, else the first
       // active one, else the first.
-      const Json* owner = nullptr;
+      const StudyRow* owner = nullptr;
       for (const Row& p : programs) {
-        if (p->value("kind", Json()) == Json("focus")) owner = p.get();
+        if ((*p)["kind"] == Cell::ofText("focus")) owner = p.get();
       }
       if (!owner) {
         for (const Row& p : programs) {
-          const Json st = p->value("status", Json());
-          const bool active = st.is_null() || st == Json("active");
+          const Cell st = (*p)["status"];
+          const bool active = st.isNull() || st == Cell::ofText("active");
           if (active) {
             owner = p.get();
             break;
@@ -191,32 +194,26 @@ std::optional<StudyEdit> withoutGeneral(const Study& study, const std::vector<QS
       Json course = Json::object();
       course["id"] = newId;
       course["created_at"] = createdAt;
-      course["program_id"] = owner->value("id", Json());
+      course["program_id"] = (*owner)["id"].json();
       course["name"] = name.toStdString();
       course["color"] = static_cast<std::int64_t>(courses.size() % 10);
       course["sort"] = static_cast<std::int64_t>(courses.size() * 10 + 10);
       course["status"] = status;
-      copy = insertRow(copy, kCourses, std::move(course));
+      copy = insertRow(copy, kCourses, course);
       target = Json(newId);
     }
     if (anyLoose) {
       Rows sessions = copy.rows("study_sessions");
       for (Row& s : sessions) {
         if (!loose(*s)) continue;
-        Json fixed = *s;
-        fixed["course_id"] = *target;
-        s = makeRow(std::move(fixed));
+        s = changedRow(*s, Json{{"course_id", *target}});
       }
       copy.put("study_sessions", std::move(sessions));
     }
   }
   if (shouldMove) {
     Rows marked = copy.rows(kPrograms);
-    for (Row& p : marked) {
-      Json m = *p;
-      m["general_moved"] = true;
-      p = makeRow(std::move(m));
-    }
+    for (Row& p : marked) p = changedRow(*p, Json{{"general_moved", true}});
     copy.put(kPrograms, std::move(marked));
   }
   return StudyEdit{0, std::move(copy)};
@@ -235,9 +232,9 @@ Study forPostbus(const Study& study) {
     }
     Rows courses;
     for (const Row& c : study.rows(name)) {
-      Json copy = *c;
+      Json copy = c->json();
       copy.erase("folder_path");
-      courses.push_back(makeRow(std::move(copy)));
+      courses.push_back(makeRow(copy));
     }
     out.put(name, std::move(courses));
   }
@@ -305,24 +302,24 @@ QString freePath(const QString& folder, const QString& name,
 std::optional<std::int64_t> splitMoment(const Study& local, const Study& cloud) {
   std::optional<std::int64_t> latest;
   for (const auto& [name, cloudRows] : cloud.tables()) {
-    std::map<std::string, const Json*> byId;
+    std::map<std::string, const StudyRow*> byId;
     for (const Row& r : local.rows(name)) {
-      if (auto it = r->find("id"); it != r->end()) {
-        if (auto id = idText(*it)) byId.emplace(*id, r.get());
+      if (const auto value = r->find("id")) {
+        if (auto id = idText(*value)) byId.emplace(*id, r.get());
       }
     }
     if (byId.empty()) continue;
     for (const Row& r : *cloudRows) {
-      const auto it = r->find("id");
-      if (it == r->end()) continue;
-      const auto id = idText(*it);
+      const auto value = r->find("id");
+      if (!value) continue;
+      const auto id = idText(*value);
       if (!id) continue;
       const auto match = byId.find(*id);
       if (match == byId.end()) continue;
       for (const char* column : {"created_at", "updated_at", "at"}) {
         const auto mine = match->second->find(column);
         const auto theirs = r->find(column);
-        if (mine == match->second->end() || theirs == r->end() || *mine != *theirs) continue;
+        if (!mine || !theirs || *mine != *theirs) continue;
         if (auto at = momentOf(*r, column); at && (!latest || *at > *latest)) latest = at;
       }
     }
@@ -340,18 +337,18 @@ MergedCopy mergeDeviceCopy(const Study& local, const Study& cloud) {
     Rows rows = merged.tables.rows(name);
     std::set<std::string> present;
     for (const Row& r : rows) {
-      if (auto it = r->find("id"); it != r->end()) {
-        if (auto id = idText(*it)) present.insert(*id);
+      if (const auto value = r->find("id")) {
+        if (auto id = idText(*value)) present.insert(*id);
       }
     }
     const std::size_t before = rows.size();
     for (const Row& r : *cloudRows) {
-      const auto it = r->find("id");
-      if (it == r->end() || it->is_null()) continue;
+      const auto value = r->find("id");
+      if (!value || value->isNull()) continue;
       const auto created = momentOf(*r, "created_at");
       if (!created) continue;
       if (split && !(*split < *created)) continue;
-      const auto id = idText(*it);
+      const auto id = idText(*value);
       if (!id || present.count(*id)) continue;
       present.insert(*id);
       rows.push_back(r);

@@ -40,7 +40,7 @@ bool keepsProgram(const Study& before, const Study& after);
 // one, and at least half of its rows, counting the rows removed on purpose.
 bool keepsStudy(const Study& before, const Study& after, std::size_t removed = 0);
 
-Study insertRow(const Study& study, const std::string& table, Json row);
+Study insertRow(const Study& study, const std::string& table, const Json& row);
 // None when the table or the row is not there.
 std::optional<Study> updateRow(const Study& study, const std::string& table, std::string_view id,
                                const Json& values);

@@ -29,7 +29,7 @@ std::string encodeStudy(const Study& study) {
       for (const Row& row : *rows) {
         out.append(firstRow ? "\n      " : ",\n      ");
         firstRow = false;
-        appendJson(out, *row, 2, 3);
+        row->appendJson(out, 2, 3);
       }
       out.append("\n    ]");
     }

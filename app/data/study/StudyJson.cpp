@@ -85,6 +85,26 @@ void appendString(std::string& out, std::string_view s) {
   out.push_back('"');
 }
 
+void appendNumber(std::string& out, std::int64_t value) { appendInt(out, value); }
+void appendNumber(std::string& out, std::uint64_t value) { appendInt(out, value); }
+
+void ObjectLayout::key(std::string_view key) {
+  out_.push_back(any_ ? ',' : '{');
+  any_ = true;
+  if (indent_ > 0) newline(out_, indent_, depth_ + 1);
+  appendString(out_, key);
+  out_.append(indent_ > 0 ? ": " : ":");
+}
+
+void ObjectLayout::end() {
+  if (!any_) {
+    out_.append("{}");
+    return;
+  }
+  if (indent_ > 0) newline(out_, indent_, depth_);
+  out_.push_back('}');
+}
+
 std::string doubleText(double value) {
   if (!std::isfinite(value)) throw JsonWriteError("A number is not finite");
   // The shortest digits that read back as the same number, then laid out:
@@ -158,23 +178,12 @@ void appendJson(std::string& out, const Json& value, int indent, int depth) {
   if (nests && depth >= kMaxJsonDepth) throw JsonWriteError("A value nests too deep");
   switch (value.type()) {
     case Json::value_t::object: {
-      const auto& object = value.get_ref<const Json::object_t&>();
-      if (object.empty()) {
-        out.append("{}");
-        return;
-      }
-      out.push_back('{');
-      bool first = true;
-      for (const auto& [key, item] : object) {
-        if (!first) out.push_back(',');
-        first = false;
-        if (indent > 0) newline(out, indent, depth + 1);
-        appendString(out, key);
-        out.append(indent > 0 ? ": " : ":");
+      ObjectLayout object(out, indent, depth);
+      for (const auto& [key, item] : value.get_ref<const Json::object_t&>()) {
+        object.key(key);
         appendJson(out, item, indent, depth + 1);
       }
-      if (indent > 0) newline(out, indent, depth);
-      out.push_back('}');
+      object.end();
       return;
     }
     case Json::value_t::array: {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,5 +32,22 @@ std::string numberText(const Json& number);
 std::string doubleText(double value);
 
 void appendString(std::string& out, std::string_view text);
+void appendNumber(std::string& out, std::int64_t value);
+void appendNumber(std::string& out, std::uint64_t value);
+
+// One object as `appendJson` lays it out, member by member: `key` before
+// each member's value, `end` after the last.
+class ObjectLayout {
+ public:
+  ObjectLayout(std::string& out, int indent, int depth) : out_(out), indent_(indent), depth_(depth) {}
+  void key(std::string_view key);
+  void end();
+
+ private:
+  std::string& out_;
+  int indent_;
+  int depth_;
+  bool any_ = false;
+};
 
 }  // namespace vamsu::app

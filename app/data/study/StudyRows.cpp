@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <array>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -11,18 +13,17 @@
 
 #include "app/data/focusmodel/Moment.h"
 #include "app/data/study/StudyJson.h"
+#include "app/data/study/StudyRow.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/json/Json.h"
 
 namespace vamsu::app {
 
-void reportUnreadableRow(std::string_view table, const Json& row, const RowError& error) {
+void reportUnreadableRow(std::string_view table, const StudyRow& row, const RowError& error) {
   static std::mutex mutex;
   static std::set<std::string> told;
   std::string id = "?";
-  if (row.is_object()) {
-    if (const auto it = row.find("id"); it != row.end()) id = it->is_string() ? it->get<std::string>() : it->dump();
-  }
+  if (const auto value = row.find("id")) id = value->isText() ? std::string(value->text()) : value->json().dump();
   // Cut: the id comes from the file, and may be anything.
   if (id.size() > 80) {
     id.resize(80);
@@ -39,25 +40,43 @@ void reportUnreadableRow(std::string_view table, const Json& row, const RowError
 
 namespace {
 
-const Json& column(const Json& row, const char* name) {
-  static const Json absent;
-  if (!row.is_object()) throw RowError("A row is not an object");
-  const auto it = row.find(name);
-  return it == row.end() ? absent : *it;
+Cell column(const StudyRow& row, const char* name) { return row[name]; }
+
+QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A short text as a field holds it. Years of rows name a few dozen courses,
+// kinds and sources over and over: the texts last read on this thread are
+// kept, and a field of the same text shares the one already made (4.5 MB
+// of the ten-year study's lists, at no cost in time that shows).
+QString sharedText(std::string_view text) {
+  constexpr std::size_t kShort = 24;
+  constexpr std::size_t kKept = 256;
+  if (text.size() > kShort) return qText(text);
+  struct Kept {
+    std::string text;
+    QString made;
+  };
+  thread_local std::array<Kept, kKept> kept;
+  Kept& slot = kept[std::hash<std::string_view>{}(text) % kKept];
+  if (slot.made.isNull() || slot.text != text) {
+    slot.text.assign(text);
+    slot.made = qText(text);
+  }
+  return slot.made;
 }
 
 [[noreturn]] void wrongKind(const char* name) {
   throw RowError(std::string("Column ") + name + " has a value of the wrong kind");
 }
 
-std::optional<QString> optText(const Json& row, const char* name) {
-  const Json& v = column(row, name);
-  if (v.is_null()) return std::nullopt;
-  if (!v.is_string()) wrongKind(name);
-  return QString::fromStdString(v.get_ref<const std::string&>());
+std::optional<QString> optText(const StudyRow& row, const char* name) {
+  const Cell v = column(row, name);
+  if (v.isNull()) return std::nullopt;
+  if (!v.isText()) wrongKind(name);
+  return sharedText(v.text());
 }
 
-QString reqText(const Json& row, const char* name) {
+QString reqText(const StudyRow& row, const char* name) {
   auto v = optText(row, name);
   if (!v) throw RowError(std::string("Column ") + name + " is missing");
   return *v;
@@ -82,96 +101,97 @@ std::int64_t wholeBytes(double d) {
   return static_cast<std::int64_t>(t);
 }
 
-std::optional<int> optInt(const Json& row, const char* name) {
-  const Json& v = column(row, name);
-  if (v.is_null()) return std::nullopt;
-  if (!v.is_number()) wrongKind(name);
-  if (v.is_number_float()) return wholePart(v.get<double>());
-  const auto i = v.get<std::int64_t>();
-  if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
-    return std::numeric_limits<int>::max();
+std::optional<int> optInt(const StudyRow& row, const char* name) {
+  const Cell v = column(row, name);
+  if (v.isNull()) return std::nullopt;
+  if (!v.isNumber()) wrongKind(name);
+  if (v.isFloating()) return wholePart(v.floating());
+  if (v.kind() == Cell::Kind::whole) {
+    if (v.whole() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(v.whole());
   }
+  const std::int64_t i = v.integer();
   if (i > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   if (i < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<int>(i);
 }
 
-int reqInt(const Json& row, const char* name) {
+int reqInt(const StudyRow& row, const char* name) {
   auto v = optInt(row, name);
   if (!v) throw RowError(std::string("Column ") + name + " is missing");
   return *v;
 }
 
-std::optional<double> optNum(const Json& row, const char* name) {
-  try {
-    return parseNum(column(row, name));
-  } catch (const RowError&) {
-    wrongKind(name);
-  }
+std::optional<double> numberOf(const Cell& value) {
+  if (value.isNull()) return std::nullopt;
+  if (!value.isNumber()) throw RowError("Not a number");
+  return value.number();
 }
 
-std::optional<bool> optBool(const Json& row, const char* name) {
-  const Json& v = column(row, name);
-  if (v.is_null()) return std::nullopt;
-  if (!v.is_boolean()) wrongKind(name);
-  return v.get<bool>();
+std::optional<double> optNum(const StudyRow& row, const char* name) {
+  const Cell v = column(row, name);
+  if (!v.isNull() && !v.isNumber()) wrongKind(name);
+  return numberOf(v);
 }
 
-bool exactlyTrue(const Json& row, const char* name) {
-  const Json& v = column(row, name);
-  return v.is_boolean() && v.get<bool>();
+std::optional<bool> optBool(const StudyRow& row, const char* name) {
+  const Cell v = column(row, name);
+  if (v.isNull()) return std::nullopt;
+  if (!v.isBoolean()) wrongKind(name);
+  return v.boolean();
 }
 
-std::optional<bool> realBool(const Json& row, const char* name) {
-  const Json& v = column(row, name);
-  if (!v.is_boolean()) return std::nullopt;
-  return v.get<bool>();
+bool exactlyTrue(const StudyRow& row, const char* name) {
+  const Cell v = column(row, name);
+  return v.isBoolean() && v.boolean();
 }
 
-std::optional<QDate> optDate(const Json& row, const char* name) { return parseDate(column(row, name)); }
+std::optional<bool> realBool(const StudyRow& row, const char* name) {
+  const Cell v = column(row, name);
+  if (!v.isBoolean()) return std::nullopt;
+  return v.boolean();
+}
 
-QDate reqDate(const Json& row, const char* name) {
+std::optional<QDate> dateOf(const Cell& value);
+std::optional<QDateTime> stampOf(const Cell& value);
+std::optional<int> timeOf(const Cell& value);
+
+std::optional<QDate> optDate(const StudyRow& row, const char* name) { return dateOf(column(row, name)); }
+
+QDate reqDate(const StudyRow& row, const char* name) {
   auto v = optDate(row, name);
   if (!v) throw RowError(std::string("Column ") + name + " is missing");
   return *v;
 }
 
-std::optional<QDateTime> optStamp(const Json& row, const char* name) {
-  return parseStamp(column(row, name));
-}
+std::optional<QDateTime> optStamp(const StudyRow& row, const char* name) { return stampOf(column(row, name)); }
 
-QDateTime reqStamp(const Json& row, const char* name) {
+QDateTime reqStamp(const StudyRow& row, const char* name) {
   auto v = optStamp(row, name);
   if (!v) throw RowError(std::string("Column ") + name + " is missing");
   return *v;
 }
 
-std::optional<int> optTime(const Json& row, const char* name) { return parseTime(column(row, name)); }
+std::optional<int> optTime(const StudyRow& row, const char* name) { return timeOf(column(row, name)); }
 
 // The text form of any value, as an id column of logged study time is read.
-std::optional<QString> anyText(const Json& v) {
-  if (v.is_null()) return std::nullopt;
-  if (v.is_string()) return QString::fromStdString(v.get_ref<const std::string&>());
-  if (v.is_number()) return QString::fromStdString(numberText(v));
-  if (v.is_boolean()) return QString::fromLatin1(v.get<bool>() ? "true" : "false");
-  return QString::fromStdString(encodeJson(v));
+std::optional<QString> anyText(const Cell& v) {
+  if (v.isNull()) return std::nullopt;
+  if (v.isText()) return qText(v.text());
+  if (v.isNumber()) return QString::fromStdString(numberText(v));
+  if (v.isBoolean()) return QString::fromLatin1(v.boolean() ? "true" : "false");
+  return QString::fromStdString(encodeJson(v.nested()));
 }
 
-}  // namespace
-
-namespace {
-
-std::optional<std::int64_t> stampMillis(const Json& value) {
-  if (value.is_null()) return std::nullopt;
-  if (!value.is_string()) throw RowError("A moment is not a text");
-  const auto micros = parseMoment(value.get_ref<const std::string&>());
-  if (!micros) throw RowError("Not a moment: " + value.get<std::string>());
+std::optional<std::int64_t> stampMillis(const Cell& value) {
+  if (value.isNull()) return std::nullopt;
+  if (!value.isText()) throw RowError("A moment is not a text");
+  const auto micros = parseMoment(value.text());
+  if (!micros) throw RowError("Not a moment: " + std::string(value.text()));
   return *micros >= 0 ? *micros / 1000 : -((-*micros + 999) / 1000);
 }
 
-}  // namespace
-
-std::optional<QDateTime> parseStamp(const Json& value) {
+std::optional<QDateTime> stampOf(const Cell& value) {
   const std::optional<std::int64_t> ms = stampMillis(value);
   if (!ms) return std::nullopt;
   return QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime);
@@ -179,35 +199,35 @@ std::optional<QDateTime> parseStamp(const Json& value) {
 
 // The local day of the moment, found as a study session finds its own: no
 // local QDateTime is made for it.
-std::optional<QDate> parseDate(const Json& value) {
+std::optional<QDate> dateOf(const Cell& value) {
   const std::optional<std::int64_t> ms = stampMillis(value);
   if (!ms) return std::nullopt;
   return localDateOf(momentOfMicros(*ms * 1000));
 }
 
-std::optional<int> parseTime(const Json& value) {
-  if (value.is_null()) return std::nullopt;
-  if (!value.is_string()) throw RowError("A time is not a text");
-  const QStringList parts =
-      QString::fromStdString(value.get_ref<const std::string&>()).split(QLatin1Char(':'));
+std::optional<int> timeOf(const Cell& value) {
+  if (value.isNull()) return std::nullopt;
+  if (!value.isText()) throw RowError("A time is not a text");
+  const QStringList parts = qText(value.text()).split(QLatin1Char(':'));
   bool okHours = false, okMinutes = false;
   const int hours = parts.value(0).toInt(&okHours);
   const int minutes = parts.size() > 1 ? parts[1].toInt(&okMinutes) : 0;
-  if (!okHours || !okMinutes) throw RowError("Not a time: " + value.get<std::string>());
+  if (!okHours || !okMinutes) throw RowError("Not a time: " + std::string(value.text()));
   // "99999999:00" has no minute of the day an int can hold: refused, not
   // wrapped.
   const std::int64_t total = std::int64_t{hours} * 60 + minutes;
   if (total > std::numeric_limits<int>::max() || total < std::numeric_limits<int>::min()) {
-    throw RowError("Not a time: " + value.get<std::string>());
+    throw RowError("Not a time: " + std::string(value.text()));
   }
   return static_cast<int>(total);
 }
 
-std::optional<double> parseNum(const Json& value) {
-  if (value.is_null()) return std::nullopt;
-  if (!value.is_number()) throw RowError("Not a number");
-  return value.get<double>();
-}
+}  // namespace
+
+std::optional<QDateTime> parseStamp(const Json& value) { return stampOf(Cell::of(value)); }
+std::optional<QDate> parseDate(const Json& value) { return dateOf(Cell::of(value)); }
+std::optional<int> parseTime(const Json& value) { return timeOf(Cell::of(value)); }
+std::optional<double> parseNum(const Json& value) { return numberOf(Cell::of(value)); }
 
 QString attemptName(int attempt) {
   switch (attempt) {
@@ -248,7 +268,7 @@ namespace {
 // that fails is the one said.
 class Columns {
  public:
-  explicit Columns(const Json& row) : row_(row) {}
+  explicit Columns(const StudyRow& row) : row_(row) {}
 
   const Columns& need(QString& field, const char* name) const { return set(field, reqText(row_, name)); }
   const Columns& need(int& field, const char* name) const { return set(field, reqInt(row_, name)); }
@@ -290,13 +310,13 @@ class Columns {
     return *this;
   }
 
-  const Json& row_;
+  const StudyRow& row_;
 };
 
 // The columns every item of a course starts with: its id, its course, its
 // title and its kind.
 template <typename Item>
-Columns courseItem(const Json& row, Item& item) {
+Columns courseItem(const StudyRow& row, Item& item) {
   Columns columns(row);
   columns.need(item.id, "id").opt(item.courseId, "course_id").need(item.title, "title").opt(item.kind, "kind");
   return columns;
@@ -304,7 +324,7 @@ Columns courseItem(const Json& row, Item& item) {
 
 }  // namespace
 
-Program Program::fromRow(const Json& row) {
+Program Program::fromRow(const StudyRow& row) {
   Program p;
   Columns(row).need(p.id, "id").need(p.name, "name").opt(p.institution, "institution").opt(p.totalEc, "total_ec")
       .opt(p.years, "years").opt(p.startDate, "start_date").opt(p.status, "status")
@@ -314,7 +334,7 @@ Program Program::fromRow(const Json& row) {
   return p;
 }
 
-Period Period::fromRow(const Json& row) {
+Period Period::fromRow(const StudyRow& row) {
   Period p;
   Columns(row).need(p.id, "id").opt(p.programId, "program_id").need(p.number, "number")
       .need(p.name, "name").opt(p.startDate, "start_date").opt(p.endDate, "end_date")
@@ -322,7 +342,7 @@ Period Period::fromRow(const Json& row) {
   return p;
 }
 
-Course Course::fromRow(const Json& row) {
+Course Course::fromRow(const StudyRow& row) {
   Course c;
   Columns(row).need(c.id, "id").opt(c.code, "code").need(c.name, "name").opt(c.shortName, "short_name")
       .opt(c.year, "year").opt(c.period, "period").opt(c.ec, "ec").opt(c.status, "status")
@@ -361,7 +381,7 @@ GradeItem GradeItem::withGrade(std::optional<double> newGrade) const {
   return g;
 }
 
-GradeItem GradeItem::fromRow(const Json& row) {
+GradeItem GradeItem::fromRow(const StudyRow& row) {
   GradeItem g;
   Columns(row).need(g.id, "id").need(g.courseId, "course_id").need(g.name, "name").opt(g.kind, "kind")
       .opt(g.weight, "weight").opt(g.grade, "grade").opt(g.passed, "passed").flag(g.absent, "absent")
@@ -378,28 +398,28 @@ Task Task::copy(const Task& source, bool done, const QDateTime& now) {
   return t;
 }
 
-Task Task::fromRow(const Json& row) {
+Task Task::fromRow(const StudyRow& row) {
   Task t;
   courseItem(row, t).opt(t.priority, "priority").opt(t.dueDate, "due_date").opt(t.done, "done")
       .opt(t.doneAt, "done_at").opt(t.notes, "notes");
   return t;
 }
 
-AgendaEvent AgendaEvent::fromRow(const Json& row) {
+AgendaEvent AgendaEvent::fromRow(const StudyRow& row) {
   AgendaEvent e;
   courseItem(row, e).need(e.date, "date").time(e.startTime, "start_time").time(e.endTime, "end_time")
       .opt(e.location, "location").opt(e.notes, "notes");
   return e;
 }
 
-Doc Doc::fromRow(const Json& row) {
+Doc Doc::fromRow(const StudyRow& row) {
   Doc d;
   courseItem(row, d).opt(d.storagePath, "storage_path").opt(d.url, "url").opt(d.fileName, "file_name")
       .opt(d.sizeBytes, "size_bytes").opt(d.author, "author").opt(d.createdAt, "created_at");
   return d;
 }
 
-StudySession StudySession::fromRow(const Json& row) {
+StudySession StudySession::fromRow(const StudyRow& row) {
   StudySession s;
   s.id = anyText(column(row, "id"));
   s.courseId = optText(row, "course_id");
@@ -416,26 +436,26 @@ StudySession StudySession::fromRow(const Json& row) {
 
 QDate StudySession::startedOn() const { return localDateOf(momentOfMicros(startedMs * 1000)); }
 
-Goal Goal::fromRow(const Json& row) {
+Goal Goal::fromRow(const StudyRow& row) {
   Goal g;
   Columns(row).need(g.id, "id").need(g.date, "date").need(g.title, "title").opt(g.done, "done");
   return g;
 }
 
-WeekLog WeekLog::fromRow(const Json& row) {
+WeekLog WeekLog::fromRow(const StudyRow& row) {
   WeekLog w;
   Columns(row).need(w.id, "id").need(w.weekStart, "week_start").opt(w.label, "label").opt(w.summary, "summary");
   return w;
 }
 
-ExamPractice ExamPractice::fromRow(const Json& row) {
+ExamPractice ExamPractice::fromRow(const StudyRow& row) {
   ExamPractice e;
   Columns(row).need(e.id, "id").need(e.courseId, "course_id").need(e.examKey, "exam_key").opt(e.done, "done")
       .opt(e.grade, "grade").opt(e.doneAt, "done_at");
   return e;
 }
 
-Activity Activity::fromRow(const Json& row) {
+Activity Activity::fromRow(const StudyRow& row) {
   Activity a;
   Columns(row).need(a.at, "at").need(a.actor, "actor").need(a.summary, "summary");
   return a;

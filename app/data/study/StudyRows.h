@@ -13,6 +13,8 @@
 
 namespace vamsu::app {
 
+class StudyRow;
+
 // A row that the reader of its table cannot take: a required column is
 // missing or a value is of the wrong kind.
 class RowError : public std::runtime_error {
@@ -23,7 +25,7 @@ class RowError : public std::runtime_error {
 // Says on the error stream, once per row and process, that a row of
 // `table` is left out of what the app shows because its reader refused it.
 // The row itself stays in the study as it is.
-void reportUnreadableRow(std::string_view table, const Json& row, const RowError& error);
+void reportUnreadableRow(std::string_view table, const StudyRow& row, const RowError& error);
 
 // The readers every row type uses. Absent and null read alike; a value of
 // the wrong kind fails with RowError.
@@ -49,7 +51,7 @@ struct Program {
   bool generalMoved = false;
 
   bool focusOnly() const { return kind == QStringLiteral("focus"); }
-  static Program fromRow(const Json& row);
+  static Program fromRow(const StudyRow& row);
 };
 
 struct Period {
@@ -59,7 +61,7 @@ struct Period {
   QString name;
   std::optional<QDate> startDate, endDate, breakStart, breakEnd;
 
-  static Period fromRow(const Json& row);
+  static Period fromRow(const StudyRow& row);
 };
 
 enum class CourseStatus { notStarted, busy, awaiting, resit, failed, passed };
@@ -84,7 +86,7 @@ struct Course {
   std::optional<double> weeklyGoal;
   int sort = 0;
 
-  static Course fromRow(const Json& row);
+  static Course fromRow(const StudyRow& row);
 };
 
 struct GradeItem {
@@ -108,7 +110,7 @@ struct GradeItem {
   // The item with only its identity, weight, attempt and sort, and the
   // given grade: for what-if grades.
   GradeItem withGrade(std::optional<double> grade) const;
-  static GradeItem fromRow(const Json& row);
+  static GradeItem fromRow(const StudyRow& row);
 };
 
 struct Task {
@@ -125,7 +127,7 @@ struct Task {
   // A copy ticked on or off: a new tick keeps an earlier moment or takes
   // `now`; taking the tick away clears it.
   static Task copy(const Task& source, bool done, const QDateTime& now);
-  static Task fromRow(const Json& row);
+  static Task fromRow(const StudyRow& row);
 };
 
 struct AgendaEvent {
@@ -137,7 +139,7 @@ struct AgendaEvent {
   std::optional<int> startTime, endTime;
   std::optional<QString> location, notes;
 
-  static AgendaEvent fromRow(const Json& row);
+  static AgendaEvent fromRow(const StudyRow& row);
 };
 
 struct Doc {
@@ -150,7 +152,7 @@ struct Doc {
   std::optional<QString> author;
   std::optional<QDateTime> createdAt;
 
-  static Doc fromRow(const Json& row);
+  static Doc fromRow(const StudyRow& row);
 };
 
 struct StudySession {
@@ -168,7 +170,7 @@ struct StudySession {
   // The local calendar day the session started on.
   QDate startedOn() const;
 
-  static StudySession fromRow(const Json& row);
+  static StudySession fromRow(const StudyRow& row);
 };
 
 struct Goal {
@@ -177,7 +179,7 @@ struct Goal {
   QString title;
   std::optional<bool> done;
 
-  static Goal fromRow(const Json& row);
+  static Goal fromRow(const StudyRow& row);
 };
 
 struct WeekLog {
@@ -185,7 +187,7 @@ struct WeekLog {
   QDate weekStart;
   std::optional<QString> label, summary;
 
-  static WeekLog fromRow(const Json& row);
+  static WeekLog fromRow(const StudyRow& row);
 };
 
 struct ExamPractice {
@@ -194,14 +196,14 @@ struct ExamPractice {
   std::optional<double> grade;
   std::optional<QDateTime> doneAt;
 
-  static ExamPractice fromRow(const Json& row);
+  static ExamPractice fromRow(const StudyRow& row);
 };
 
 struct Activity {
   QDateTime at;
   QString actor, summary;
 
-  static Activity fromRow(const Json& row);
+  static Activity fromRow(const StudyRow& row);
 };
 
 }  // namespace vamsu::app

@@ -12,7 +12,7 @@ const QDateTime kNow(QDate(2024, 9, 2), QTime(12, 0));
 
 Rows rowsOf(const Json& list) {
   Rows rows;
-  for (const Json& row : list) rows.push_back(std::make_shared<const Json>(row));
+  for (const Json& row : list) rows.push_back(makeRow(row));
   return rows;
 }
 
@@ -51,7 +51,7 @@ TEST(RoosterMerge, ACourseCodeMatchesAsAWholeCodeLongestFirst) {
     SCOPED_TRACE(c.title);
     const auto edit = merge(study(Json::array(), courses), {event("k", c.title)});
     ASSERT_TRUE(edit);
-    EXPECT_EQ((*edit->tables.rows("events")[0])["course_id"], c.course);
+    EXPECT_EQ(edit->tables.rows("events")[0]->json()["course_id"], c.course);
   }
 }
 
@@ -64,9 +64,9 @@ TEST(RoosterMerge, RowsThatLeftTheFeedGoWithinTheWindowAndHandWrittenRowsStay) {
   ASSERT_TRUE(edit);
   EXPECT_EQ(edit->removed, 2u) << "the one inside the window and the second row of a key";
   std::vector<std::string> ids;
-  for (const Row& r : edit->tables.rows("events")) ids.push_back((*r)["id"].get<std::string>());
+  for (const Row& r : edit->tables.rows("events")) ids.push_back(r->json()["id"].get<std::string>());
   EXPECT_EQ(ids, (std::vector<std::string>{"r-gone-before", "r-kept", "r-mine", "id1"}));
-  const Json& kept = *edit->tables.rows("events")[1];
+  const Json kept = edit->tables.rows("events")[1]->json();
   EXPECT_EQ(kept["title"], "Nieuw");
   EXPECT_EQ(kept["end_time"], "10:00:00");
   EXPECT_TRUE(kept.contains("updated_at"));

@@ -164,23 +164,23 @@ TEST(ApplyOp, AnInsertKeepsTheArgumentsAndLogsTheActivity) {
   EXPECT_EQ(result.table, "tasks");
   const Rows& tasks = result.tables->rows("tasks");
   ASSERT_EQ(tasks.size(), 2u);
-  EXPECT_EQ(encodeJson(*tasks.back()),
+  EXPECT_EQ(encodeJson(tasks.back()->json()),
             R"({"id":"t","title":"Oefenen","course_id":"c1","created_at":"2024-06-10T06:00:00Z"})");
   // One more than the largest id that reads as a whole number ("9").
-  EXPECT_EQ(encodeJson(*result.tables->rows("activity").back()),
+  EXPECT_EQ(encodeJson(result.tables->rows("activity").back()->json()),
             R"({"id":10,"at":"2024-06-10T06:00:00Z","actor":"Claude","summary":"","op_id":"op-7"})");
 
   Study empty;
   const OpResult first = applyOp(empty, op("op-1", "add_task", R"({"id":"t","title":"x"})"), kNow);
   ASSERT_EQ(first.outcome, OpOutcome::applied);
-  EXPECT_EQ((*first.tables->rows("activity").front())["id"], 1);
+  EXPECT_EQ(first.tables->rows("activity").front()->json()["id"], 1);
 }
 
 TEST(ApplyOp, AnUpdateChangesOnlyItsColumnsAndStampsThem) {
   const OpResult result =
       applyOp(base(), op("op-8", "complete_task", R"({"task_id":"k1","done":false,"done_at":null})"), kNow);
   ASSERT_EQ(result.outcome, OpOutcome::applied);
-  EXPECT_EQ(encodeJson(*result.tables->rows("tasks").front()),
+  EXPECT_EQ(encodeJson(result.tables->rows("tasks").front()->json()),
             R"({"id":"k1","title":"Lezen","done":false,"done_at":null,"updated_at":"2024-06-10T06:13:20.000Z"})");
 }
 
@@ -189,7 +189,7 @@ TEST(ApplyOp, ANoteIsAddedOnceAndFurtherLinesAppend) {
   const char* note = R"({"id":"w5","week_start":"2024-06-10","label":"Week 24","text":"Hard gewerkt"})";
   const OpResult first = applyOp(study, op("n1", "add_note", note), kNow);
   ASSERT_EQ(first.outcome, OpOutcome::applied);
-  EXPECT_EQ(encodeJson(*first.tables->rows("week_logs").back()),
+  EXPECT_EQ(encodeJson(first.tables->rows("week_logs").back()->json()),
             R"({"id":"w5","week_start":"2024-06-10","label":"Week 24","summary":"Hard gewerkt",)"
             R"("created_at":"2024-06-10T06:00:00Z"})");
   EXPECT_EQ(applyOp(*first.tables, op("n2", "add_note", note), kNow).outcome, OpOutcome::done);
@@ -198,7 +198,7 @@ TEST(ApplyOp, ANoteIsAddedOnceAndFurtherLinesAppend) {
   const OpResult more = applyOp(
       study, op("n3", "add_note", R"({"id":"w6","week_start":"2024-06-03","label":null,"text":"Toets gehaald"})"), kNow);
   ASSERT_EQ(more.outcome, OpOutcome::applied);
-  const Json& row = *more.tables->rows("week_logs").front();
+  const Json row = more.tables->rows("week_logs").front()->json();
   EXPECT_EQ(row["id"], "w1");
   EXPECT_EQ(row["summary"], "Goed begonnen\nToets gehaald");
   EXPECT_FALSE(row.contains("label"));

@@ -279,7 +279,7 @@ TEST(DocumentsScreenTest, DocumentRowsShowKindAuthorAndSize) {
     Json row = c.row;
     row["id"] = "d";
     row["title"] = "T";
-    const Doc doc = Doc::fromRow(row);
+    const Doc doc = Doc::fromRow(*makeRow(row));
     EXPECT_EQ(docMeta(doc), QString::fromUtf8(c.meta)) << row.dump();
     EXPECT_EQ(docIcon(doc.kind), c.glyph) << row.dump();
   }

@@ -42,7 +42,7 @@ std::string studyWith(int tasks, bool program = true, const char* table = "tasks
 std::set<std::string> idsIn(const std::string& text, const char* table) {
   std::set<std::string> ids;
   const Study study = parseStudy(text);
-  for (const Row& r : study.rows(table)) ids.insert(r->value("id", std::string()));
+  for (const Row& r : study.rows(table)) ids.insert(r->json().value("id", std::string()));
   return ids;
 }
 
@@ -110,8 +110,8 @@ TEST_F(BackendTest, BackToBackInsertsRunInTurnWithoutReadingTheFile) {
   ASSERT_EQ(tasks.size(), 3u);
   // Made in the same microsecond, told apart by the counter; the caller's
   // own id wins and keeps the first place.
-  EXPECT_EQ(encodeJson(*tasks[1]), R"({"id":"gwzaayjym80","created_at":"2024-06-10T06:13:20.000Z","title":"een"})");
-  EXPECT_EQ(encodeJson(*tasks[2]), R"({"id":"eigen","created_at":"2024-06-10T06:13:20.000Z","title":"twee"})");
+  EXPECT_EQ(encodeJson(tasks[1]->json()), R"({"id":"gwzaayjym80","created_at":"2024-06-10T06:13:20.000Z","title":"een"})");
+  EXPECT_EQ(encodeJson(tasks[2]->json()), R"({"id":"eigen","created_at":"2024-06-10T06:13:20.000Z","title":"twee"})");
   EXPECT_EQ(backend->stamp(), backend->storage().stamp().value());
 }
 
@@ -278,12 +278,12 @@ TEST_F(BackendTest, SelectOrdersWithAbsentValuesLast) {
   auto backend = open();
   const Rows newest = backend->select("activity", std::string("at"), false, 60);
   ASSERT_EQ(newest.size(), 60u);
-  EXPECT_EQ(newest.front()->at("id"), 69);
-  EXPECT_EQ(newest[58]->at("id"), 5);
-  EXPECT_EQ(newest[59]->at("id"), 4);  // 1 to 3 and the absent ones fall off
+  EXPECT_EQ(newest.front()->json().at("id"), 69);
+  EXPECT_EQ(newest[58]->json().at("id"), 5);
+  EXPECT_EQ(newest[59]->json().at("id"), 4);  // 1 to 3 and the absent ones fall off
   const Rows all = backend->select("activity", std::string("at"), true);
-  EXPECT_EQ(all.front()->at("id"), 1);
-  for (std::size_t i = all.size() - 8; i < all.size(); ++i) EXPECT_FALSE(all[i]->contains("at") && !all[i]->at("at").is_null());
+  EXPECT_EQ(all.front()->json().at("id"), 1);
+  for (std::size_t i = all.size() - 8; i < all.size(); ++i) EXPECT_FALSE(all[i]->json().contains("at") && !all[i]->json().at("at").is_null());
   EXPECT_TRUE(backend->select("nothing").empty());
 }
 

@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 std::set<std::string> sessionIds(const std::string& text) {
   std::set<std::string> ids;
   const Study study = parseStudy(text);
-  for (const Row& r : study.rows("study_sessions")) ids.insert(r->value("id", std::string()));
+  for (const Row& r : study.rows("study_sessions")) ids.insert(r->json().value("id", std::string()));
   return ids;
 }
 

@@ -10,46 +10,46 @@ namespace vamsu::app {
 namespace {
 
 TEST(StudyRows, ReaderDefaultsAndKinds) {
-  const Course c = Course::fromRow(Json{{"id", "c"}, {"name", "Wiskunde"}, {"status", "weg"}});
+  const Course c = Course::fromRow(*makeRow(Json{{"id", "c"}, {"name", "Wiskunde"}, {"status", "weg"}}));
   EXPECT_EQ(c.passMark, 5.75);
   EXPECT_EQ(c.color, 0);
   EXPECT_EQ(c.year, 1);
   EXPECT_EQ(c.status, CourseStatus::notStarted);
-  EXPECT_EQ(Course::fromRow(Json{{"id", "c"}, {"name", "n"}, {"status", "resit_needed"}, {"year", 2.9},
-                                 {"sort", -3.7}})
+  EXPECT_EQ(Course::fromRow(*makeRow(Json{{"id", "c"}, {"name", "n"}, {"status", "resit_needed"}, {"year", 2.9},
+                                 {"sort", -3.7}}))
                 .status,
             CourseStatus::resit);
-  EXPECT_EQ(Course::fromRow(Json{{"id", "c"}, {"name", "n"}, {"year", 2.9}, {"sort", -3.7}}).sort, -3);
+  EXPECT_EQ(Course::fromRow(*makeRow(Json{{"id", "c"}, {"name", "n"}, {"year", 2.9}, {"sort", -3.7}})).sort, -3);
 
   for (const Json& trees : {Json("true"), Json(1), Json(nullptr)}) {
-    EXPECT_FALSE(Program::fromRow(Json{{"id", "p"}, {"name", "n"}, {"trees", trees}}).trees) << trees.dump();
+    EXPECT_FALSE(Program::fromRow(*makeRow(Json{{"id", "p"}, {"name", "n"}, {"trees", trees}})).trees) << trees.dump();
   }
-  EXPECT_EQ(Program::fromRow(Json{{"id", "p"}, {"name", "n"}, {"trees", false}}).trees, false);
-  EXPECT_TRUE(Program::fromRow(Json{{"id", "p"}, {"name", "Focus"}, {"kind", "focus"}}).focusOnly());
+  EXPECT_EQ(Program::fromRow(*makeRow(Json{{"id", "p"}, {"name", "n"}, {"trees", false}})).trees, false);
+  EXPECT_TRUE(Program::fromRow(*makeRow(Json{{"id", "p"}, {"name", "Focus"}, {"kind", "focus"}})).focusOnly());
 
   for (const Json& odd : {Json(1), Json("true")}) {
-    const GradeItem g = GradeItem::fromRow(Json{{"id", "g"}, {"course_id", "c"}, {"name", "n"},
-                                                {"absent", odd}, {"registered", odd}});
+    const GradeItem g = GradeItem::fromRow(*makeRow(Json{{"id", "g"}, {"course_id", "c"}, {"name", "n"},
+                                                {"absent", odd}, {"registered", odd}}));
     EXPECT_FALSE(g.absent);
     EXPECT_FALSE(g.registered);
     EXPECT_EQ(g.kind, "exam");
     EXPECT_EQ(g.attempt, 1);
   }
-  EXPECT_EQ(Task::fromRow(Json{{"id", "t"}, {"title", "x"}}).priority, "medium");
-  EXPECT_EQ(StudySession::fromRow(Json{{"id", 12}, {"started_at", "2024-01-01T10:00:00.000Z"}, {"minutes", 25}}).id,
+  EXPECT_EQ(Task::fromRow(*makeRow(Json{{"id", "t"}, {"title", "x"}})).priority, "medium");
+  EXPECT_EQ(StudySession::fromRow(*makeRow(Json{{"id", 12}, {"started_at", "2024-01-01T10:00:00.000Z"}, {"minutes", 25}})).id,
             QString("12"));
 
   struct Failing {
     const char* name;
     std::function<void()> read;
   } failing[] = {
-      {"session without start", [] { StudySession::fromRow(Json{{"id", "s"}, {"minutes", 1}}); }},
-      {"event without date", [] { AgendaEvent::fromRow(Json{{"id", "e"}, {"title", "x"}}); }},
-      {"number as name", [] { Course::fromRow(Json{{"id", "c"}, {"name", 5}}); }},
-      {"text as number", [] { Course::fromRow(Json{{"id", "c"}, {"name", "n"}, {"ec", "5"}}); }},
-      {"text as done", [] { Task::fromRow(Json{{"id", "t"}, {"title", "x"}, {"done", "ja"}}); }},
-      {"bad moment", [] { Doc::fromRow(Json{{"id", "d"}, {"title", "x"}, {"created_at", "gisteren"}}); }},
-      {"bad time", [] { GradeItem::fromRow(Json{{"id", "g"}, {"course_id", "c"}, {"name", "n"}, {"start_time", "9u"}}); }},
+      {"session without start", [] { StudySession::fromRow(*makeRow(Json{{"id", "s"}, {"minutes", 1}})); }},
+      {"event without date", [] { AgendaEvent::fromRow(*makeRow(Json{{"id", "e"}, {"title", "x"}})); }},
+      {"number as name", [] { Course::fromRow(*makeRow(Json{{"id", "c"}, {"name", 5}})); }},
+      {"text as number", [] { Course::fromRow(*makeRow(Json{{"id", "c"}, {"name", "n"}, {"ec", "5"}})); }},
+      {"text as done", [] { Task::fromRow(*makeRow(Json{{"id", "t"}, {"title", "x"}, {"done", "ja"}})); }},
+      {"bad moment", [] { Doc::fromRow(*makeRow(Json{{"id", "d"}, {"title", "x"}, {"created_at", "gisteren"}})); }},
+      {"bad time", [] { GradeItem::fromRow(*makeRow(Json{{"id", "g"}, {"course_id", "c"}, {"name", "n"}, {"start_time", "9u"}})); }},
   };
   for (const auto& f : failing) EXPECT_THROW(f.read(), RowError) << f.name;
 }
@@ -72,7 +72,7 @@ TEST(StudyRows, GradeItemsAndTasks) {
   const auto item = [](const char* kind, std::optional<double> weight) {
     Json r{{"id", "g"}, {"course_id", "c"}, {"name", "n"}, {"kind", kind}, {"sort", 30}, {"location", "zaal"}};
     if (weight) r["weight"] = *weight;
-    return GradeItem::fromRow(r);
+    return GradeItem::fromRow(*makeRow(r));
   };
   EXPECT_TRUE(item("midterm", std::nullopt).isExam());
   EXPECT_TRUE(item("practical", std::nullopt).isRequirement());
@@ -88,7 +88,7 @@ TEST(StudyRows, GradeItemsAndTasks) {
 
   const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
   const QDateTime earlier = now.addDays(-1);
-  Task open = Task::fromRow(Json{{"id", "t"}, {"title", "x"}});
+  Task open = Task::fromRow(*makeRow(Json{{"id", "t"}, {"title", "x"}}));
   EXPECT_EQ(Task::copy(open, true, now).doneAt, now);
   open.doneAt = earlier;
   EXPECT_EQ(Task::copy(open, true, now).doneAt, earlier);
@@ -118,7 +118,7 @@ Rows keyedRows(const std::vector<std::pair<const char*, Json>>& rows) {
 
 std::string idsOf(const Rows& rows) {
   std::string out;
-  for (const Row& row : rows) out += (*row)["id"].get<std::string>();
+  for (const Row& row : rows) out += row->json()["id"].get<std::string>();
   return out;
 }
 
@@ -169,7 +169,7 @@ TEST(RowOrder, ALongListOutOfOrderOnlyWherePartsMeetIsSorted) {
     for (const int k : keys) rows.push_back(makeRow(Json{{"id", k}, {"k", k}}));
     sortRows(rows, "k", false);
     bool descending = true;
-    for (int i = 0; i < n; ++i) descending = descending && (*rows[static_cast<std::size_t>(i)])["k"] == n - 1 - i;
+    for (int i = 0; i < n; ++i) descending = descending && rows[static_cast<std::size_t>(i)]->json()["k"] == n - 1 - i;
     EXPECT_TRUE(descending) << "swapped at " << swapped;
   }
 }
@@ -187,7 +187,7 @@ TEST(StudyRows, LocalDaysOfRowsAreQtsLocalDates) {
   const std::int64_t from = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
   for (std::int64_t ms = from; ms < from + 366LL * 24 * 3600 * 1000; ms += 37 * 60 * 1000 + 1) {
     const QString text = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
-    const StudySession s = StudySession::fromRow(Json{{"started_at", text.toStdString()}, {"minutes", 5}});
+    const StudySession s = StudySession::fromRow(*makeRow(Json{{"started_at", text.toStdString()}, {"minutes", 5}}));
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
     ASSERT_EQ(s.startedMs, ms);
     ASSERT_EQ(s.startedOn(), local.date()) << text.toStdString();

@@ -66,14 +66,14 @@ TEST(StudySafety, KeysReadAsTheGeneralLibraryReadsThemInLinearTime) {
   };
   for (const auto& [row, written] : cases) {
     const Study study = parseStudy(R"({"tables":{"t":[)" + row + "]}}");
-    EXPECT_EQ(encodeJson(*study.rows("t").at(0)), written) << row;
-    EXPECT_EQ(*study.rows("t").at(0), Json::parse(row)) << row;
+    EXPECT_EQ(encodeJson(study.rows("t").at(0)->json()), written) << row;
+    EXPECT_EQ(study.rows("t").at(0)->json(), Json::parse(row)) << row;
   }
   // A table named twice keeps its first place and its last rows, as does
   // a repeated "tables".
   const Study twice = parseStudy(R"({"tables":{"a":[{"i":1}],"b":[],"a":[{"i":2}]}})");
   EXPECT_EQ(twice.names(), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(encodeJson(*twice.rows("a").at(0)), R"({"i":2})");
+  EXPECT_EQ(encodeJson(twice.rows("a").at(0)->json()), R"({"i":2})");
   EXPECT_THROW(parseStudy(R"({"tables":{},"tables":5})"), StudyFormatError);
 
   // 80,000 keys, with a repeated one among them, read and written back for
@@ -105,7 +105,7 @@ TEST(StudySafety, KeysReadAsTheGeneralLibraryReadsThemInLinearTime) {
   const auto took = roundTrip(rowOf(80'000), &text);
   const Study wide = parseStudy(R"({"tables":{"t":[)" + rowOf(80'000) + "]}}");
   EXPECT_EQ(encodeStudy(wide), text);
-  const Json& read = *wide.rows("t").at(0);
+  const Json read = wide.rows("t").at(0)->json();
   EXPECT_EQ(read.size(), 80'000u);
   EXPECT_EQ(read.at("kolom-7"), "laatste");
   EXPECT_EQ(read.begin().key(), "kolom-0");
@@ -130,7 +130,7 @@ TEST(StudySafety, ALongTableReadsInOrderAndRefusesABadRowAnywhere) {
   const Rows& rows = study.rows("study_sessions");
   const Json general = Json::parse(text)["tables"]["study_sessions"];
   ASSERT_EQ(rows.size(), std::size_t(kRows));
-  for (const int i : {0, 1, 4095, 4096, 12345, kRows - 1}) EXPECT_EQ(*rows[std::size_t(i)], general[std::size_t(i)]) << i;
+  for (const int i : {0, 1, 4095, 4096, 12345, kRows - 1}) EXPECT_EQ(rows[std::size_t(i)]->json(), general[std::size_t(i)]) << i;
   EXPECT_EQ(encodeStudy(study), encodeStudy(parseStudy(encodeStudy(study))));
 
   for (const std::size_t at : {std::size_t(3), std::size_t(kRows / 2), std::size_t(kRows - 2)}) {
@@ -178,8 +178,8 @@ TEST(StudySafety, TablesReadSideBySideKeepTheirPlacesAndRows) {
       const Json& expected = general[name];
       ASSERT_EQ(rows.size(), expected.size()) << name;
       for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (*rows[i] != expected[i]) {
-          ADD_FAILURE() << name << " row " << i << ": " << rows[i]->dump();
+        if (rows[i]->json() != expected[i]) {
+          ADD_FAILURE() << name << " row " << i << ": " << rows[i]->json().dump();
           return;
         }
       }
@@ -252,9 +252,9 @@ TEST(StudySafety, ValuesBeyondTheirTypeAreRefusedOrClampedNeverWrapped) {
   }
   EXPECT_GT(parseMoment("+200000-01-01T00:00:00Z").value_or(0), 0);
   EXPECT_LT(parseMoment("-200000-01-01T00:00:00Z").value_or(0), 0);
-  const auto huge = Doc::fromRow(Json{{"id", "d"}, {"title", "x"}, {"size_bytes", 1e300}});
+  const auto huge = Doc::fromRow(*makeRow(Json{{"id", "d"}, {"title", "x"}, {"size_bytes", 1e300}}));
   EXPECT_EQ(huge.sizeBytes, std::numeric_limits<std::int64_t>::max());
-  const auto low = Doc::fromRow(Json{{"id", "d"}, {"title", "x"}, {"size_bytes", -1e300}});
+  const auto low = Doc::fromRow(*makeRow(Json{{"id", "d"}, {"title", "x"}, {"size_bytes", -1e300}}));
   EXPECT_EQ(low.sizeBytes, std::numeric_limits<std::int64_t>::min());
 }
 
@@ -262,7 +262,7 @@ std::set<std::string> sessionIds(const QString& file) {
   std::set<std::string> ids;
   const Study study = parseStudy(testing::readText(file));
   for (const Row& r : study.rows("study_sessions")) {
-    ids.insert(r->value("id", std::string()));
+    ids.insert(r->json().value("id", std::string()));
   }
   return ids;
 }

@@ -79,8 +79,8 @@ Future<Done> ServiceCommits::removePostbusIdentity(const std::string& secret) {
     return commits_.apply([secret](const Study& base) -> std::optional<StudyEdit> {
              const Rows& rows = base.rows("postbus");
              const bool holds = std::any_of(rows.begin(), rows.end(), [&](const Row& r) {
-               const auto it = r->find("secret");
-               return it != r->end() && it->is_string() && it->get_ref<const std::string&>() == secret;
+               const Cell stored = (*r)["secret"];
+               return stored.isText() && stored.text() == secret;
              });
              if (!holds) return std::nullopt;
              Study next = base;

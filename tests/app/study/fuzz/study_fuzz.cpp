@@ -38,14 +38,14 @@ using namespace vamsu::app;
 }
 
 template <typename T>
-void readRow(const Json& row) {
+void readRow(const StudyRow& row) {
   try {
     (void)T::fromRow(row);
   } catch (const RowError&) {
   }
 }
 
-void readRows(const Json& row) {
+void readRows(const StudyRow& row) {
   readRow<Program>(row);
   readRow<Period>(row);
   readRow<Course>(row);
@@ -58,7 +58,8 @@ void readRows(const Json& row) {
   readRow<WeekLog>(row);
   readRow<ExamPractice>(row);
   readRow<Activity>(row);
-  for (const auto& [key, value] : row.items()) {
+  row.forEach([](std::string_view, const Cell& cell) {
+    const Json value = cell.json();
     try {
       (void)parseTime(value);
     } catch (const RowError&) {
@@ -67,7 +68,7 @@ void readRows(const Json& row) {
       (void)parseStamp(value);
     } catch (const RowError&) {
     }
-  }
+  });
 }
 
 // What the reader makes of a text: the study it read, written out, or that

@@ -88,13 +88,13 @@ TEST(TaskRow, DueTextsAndMarks) {
   };
   std::vector<TaskRow*> rows;
   for (const Case& c : cases) {
-    rows.push_back(new TaskRow(Task::fromRow(Json{{"id", "t"},
+    rows.push_back(new TaskRow(Task::fromRow(*makeRow(Json{{"id", "t"},
                                                    {"title", "Opgaven"},
                                                    {"due_date", dayFrom(store, c.due)},
-                                                   {"done", c.done}}),
+                                                   {"done", c.done}})),
                                {}));
   }
-  rows.push_back(new TaskRow(Task::fromRow(Json{{"id", "n"}, {"title", "Zonder datum"}}), {}));
+  rows.push_back(new TaskRow(Task::fromRow(*makeRow(Json{{"id", "n"}, {"title", "Zonder datum"}})), {}));
   mountRows(screen, rows);
 
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -148,7 +148,7 @@ TEST(AssessmentRow, ResultsByTheFirstRuleThatApplies) {
   const auto item = [&](Json values) {
     Json row{{"id", "g"}, {"course_id", "wis"}, {"name", "Tentamen"}, {"kind", "exam"}};
     for (auto& [key, value] : values.items()) row[key] = value;
-    return GradeItem::fromRow(row);
+    return GradeItem::fromRow(*makeRow(row));
   };
   enum class Shows { text, glyph, fillIn, countdown, nothing };
   struct Case {
