@@ -7,6 +7,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+
 namespace vamsu::platform {
 
 namespace {
@@ -125,6 +130,13 @@ void DesktopTextScale::askGnome() {
       monitorLine_.remove(0, end + 1);
       if (line.trimmed().startsWith(kKey)) take(fromGsettings(line));
     }
+  });
+  // The monitor runs as long as TIRLU does, and no longer: killed or
+  // crashed, TIRLU cannot stop it, so the kernel ends it with its parent.
+  const pid_t parent = ::getpid();
+  monitor_->setChildProcessModifier([parent] {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(0);  // the parent died before the line above
   });
   monitor_->start(gsettings_, {QStringLiteral("monitor"), kSchema, kKey});
 

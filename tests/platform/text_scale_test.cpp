@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDBusVariant>
 #include <QDir>
 #include <QEventLoop>
@@ -9,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cmath>
 #include <limits>
 
@@ -185,6 +190,57 @@ TEST_F(TextScaleOnTheBus, NoPortalAndNoSettingIsGnomesDefault) {
   DesktopTextScale scale(bus.connect());
   ASSERT_TRUE(changes(scale));
   EXPECT_EQ(scale.factor(), 1.0);
+}
+
+
+// The GNOME monitor is a process of its own that TIRLU cannot stop when it
+// is killed: it must end with TIRLU instead of running on as an orphan. A
+// stand-in for gsettings notes the monitor's process id; this test's own
+// binary, started again as TIRLU's stand-in, watches through it and is
+// killed.
+TEST(TextScaleMonitor, EndsWithTheProcessThatStartedIt) {
+  const QByteArray folder = qgetenv("TIRLU_MONITOR_FOLDER");
+  if (!folder.isEmpty()) {
+    DesktopTextScale scale(QDBusConnection(QStringLiteral("no bus")), QString::fromUtf8(folder + "/gsettings"));
+    testing::waitUntil([&] { return QFile::exists(QString::fromUtf8(folder + "/monitor.pid")); });
+    ::raise(SIGKILL);
+  }
+  QTemporaryDir dir;
+  QFile script(dir.filePath("gsettings"));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\n"
+               "case \"$1\" in\n"
+               "  get) echo 1.25 ;;\n"
+               "  monitor) echo $$ > \"$(dirname \"$0\")/monitor.pid.new\" &&\n"
+               "           mv \"$(dirname \"$0\")/monitor.pid.new\" \"$(dirname \"$0\")/monitor.pid\" &&\n"
+               "           exec sleep 600 ;;\n"
+               "esac\n");
+  script.close();
+  ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TIRLU_MONITOR_FOLDER", dir.path());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=TextScaleMonitor.EndsWithTheProcessThatStartedIt")});
+  ASSERT_TRUE(child.waitForFinished(-1));
+  EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+  QFile noted(dir.filePath("monitor.pid"));
+  ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+  const pid_t monitor = noted.readAll().trimmed().toInt();
+  ASSERT_GT(monitor, 0);
+  // Gone, or a zombie left for a parent that does not reap.
+  const auto ended = [monitor] {
+    if (::kill(monitor, 0) != 0) return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(monitor));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "Z";
+  };
+  testing::waitUntil(ended);
 }
 
 }  // namespace
