@@ -34,9 +34,21 @@ using namespace channel_args;
 // The number of emergency stops after which a touchpoint is switched off.
 constexpr std::int64_t kEmergencyLimit = 3;
 
-// Runs `work` on Qt's pool and hands its result to `done` on the receiver's
-// thread, through a watcher the receiver owns: once the receiver is gone,
-// nothing is called and nothing is posted to it.
+// The threads of the calls that wait for the notification centre, which
+// answers on the UI thread. Not Qt's shared pool: the UI thread itself waits
+// for that one (the raster painter fills large shapes on it), so with as
+// many of these calls waiting as that pool has threads (one on a machine of
+// one core) painting and the centre would wait for each other for ever.
+// Never destroyed, as destroying a pool waits for its calls, and a call may
+// be waiting for the UI thread that would destroy it.
+QThreadPool& centrePool() {
+  static QThreadPool* const pool = new QThreadPool;
+  return *pool;
+}
+
+// Runs `work` on the centre's pool and hands its result to `done` on the
+// receiver's thread, through a watcher the receiver owns: once the receiver
+// is gone, nothing is called and nothing is posted to it.
 template <typename T>
 void inPool(QObject* receiver, std::function<T()> work, std::function<void(T)> done) {
   auto promise = std::make_shared<QPromise<T>>();
@@ -47,7 +59,7 @@ void inPool(QObject* receiver, std::function<T()> work, std::function<void(T)> d
   });
   watcher->setFuture(promise->future());
   promise->start();
-  QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+  centrePool().start([promise, work = std::move(work)] {
     try {
       promise->addResult(work());
     } catch (...) {
