@@ -123,10 +123,15 @@ class NotificationOffer : public ::testing::Test {
     if (app::ZuveziSteps* page = steps()) {
       screen.folder.time.advance(800ms);
       pump();
-      auto* button = page->findChild<QWidget*>(QStringLiteral("stap-knop"));
-      auto* press = button ? button->findChild<app::Pressable*>() : nullptr;
-      QWidget* target = press ? static_cast<QWidget*>(press) : button;
-      if (target) QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+      // The step's button, once it is on screen to be pressed.
+      const auto target = [&]() -> QWidget* {
+        auto* button = page->findChild<QWidget*>(QStringLiteral("stap-knop"));
+        auto* press = button ? button->findChild<app::Pressable*>() : nullptr;
+        QWidget* found = press ? static_cast<QWidget*>(press) : button;
+        return found && found->isVisible() && found->isEnabled() && !found->rect().isEmpty() ? found : nullptr;
+      };
+      waitFor([&] { return target() != nullptr; });
+      QTest::mouseClick(target(), Qt::LeftButton, {}, target()->rect().center());
       EXPECT_TRUE(waitFor([&] { return !steps(); }))
           << "the answered step closes";
       pump();
