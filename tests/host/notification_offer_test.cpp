@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,20 @@ TEST_F(NotificationOffer, WithoutANotificationServerTheStepNeverShows) {
   int shown = 0;
   for (const bool running : {false, true, false}) shown += start(center, running);
   EXPECT_EQ(shown, 0);
+}
+
+// Qt's shared pool has one thread, as on a machine of one core: the window
+// paints through it while the lock channel waits for the centre, and
+// neither may wait for the other.
+TEST_F(NotificationOffer, OneThreadInQtsPoolStillLetsTheWindowPaintWhileTheCentreIsAsked) {
+  QThreadPool* shared = QThreadPool::globalInstance();
+  const int threads = shared->maxThreadCount();
+  shared->setMaxThreadCount(1);
+  testing::PrivateBus bus;
+  ASSERT_TRUE(bus.running());
+  FreedesktopNotifications center(bus.connect(), BootClock::system(), Clock::system(), MomentTimers::system());
+  EXPECT_EQ(start(center, false), 0);
+  shared->setMaxThreadCount(threads);
 }
 
 // A desktop that stays undecided however it is asked: the step shows once,
