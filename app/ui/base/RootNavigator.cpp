@@ -152,6 +152,13 @@ void Route::setContent(QWidget* content) {
   content->show();
 }
 
+int Route::room() const {
+  const int height = navigator_->height();
+  if (kind_ == Kind::Page) return height;
+  if (asDialog()) return std::max(0, height - 2 * kEdge);
+  return std::max(0, height - PhoneFrame::safeInsets(this).top());
+}
+
 void Route::place() {
   setGeometry(navigator_->rect());
   if (!content_) return;
@@ -159,14 +166,12 @@ void Route::place() {
   if (kind_ == Kind::Page) {
     box_->setGeometry(area);
   } else if (asDialog()) {
-    const int room = std::max(0, area.width() - 2 * kEdge);
-    const int width = std::min(widest_, room);
-    const int height = std::min(heightFor(content_, width), std::max(0, area.height() - 2 * kEdge));
+    const int width = std::min(widest_, std::max(0, area.width() - 2 * kEdge));
+    const int height = std::min(heightFor(content_, width), room());
     box_->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
   } else {
-    const QMargins insets = PhoneFrame::safeInsets(this);
     const int width = std::min(area.width(), 640);
-    const int height = std::min(heightFor(content_, width), std::max(0, area.height() - insets.top()));
+    const int height = std::min(heightFor(content_, width), room());
     box_->setGeometry((area.width() - width) / 2, area.height() - height + dragBy_, width, height);
   }
   // Content taller than the room gets the room, and more where its parts

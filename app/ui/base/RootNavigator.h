@@ -44,6 +44,9 @@ class Route : public QWidget {
   QWidget* box() const { return box_; }
   // The route is the top of its navigator.
   bool current() const;
+  // The most height its box may take (a page: the window's); content that
+  // asks for more scrolls there.
+  int room() const;
   Future<std::any> result() const { return result_; }
 
   // Ends the route with a value (none: dismissed).

@@ -1,5 +1,6 @@
 #include "app/ui/kit/ScrollColumn.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QScrollBar>
 
@@ -25,6 +26,13 @@ int ScrollColumn::preferredHeight(int width) const {
     return column->layout()->totalHeightForWidth(width);
   }
   return column->sizeHint().height();
+}
+
+bool ScrollColumn::eventFilter(QObject* watched, QEvent* event) {
+  // The column sits in the viewport, which has no layout: its new height
+  // would end there, and the sheet keep the height it opened with.
+  if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QScrollArea::eventFilter(watched, event);
 }
 
 QSize ScrollColumn::sizeHint() const { return {widget()->sizeHint().width(), preferredHeight(width())}; }

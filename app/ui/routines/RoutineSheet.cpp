@@ -11,6 +11,7 @@
 #include "app/data/lockmodel/RoutineLabels.h"
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
+#include "app/ui/base/Reveal.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/fields/Choice.h"
@@ -95,6 +96,8 @@ void TimeBox::setOpen(bool open) {
     }, this);
     static_cast<QVBoxLayout*>(layout())->addWidget(wheel_);
     wheel_->show();
+    // Opened low in the sheet, the wheel would stand under its buttons.
+    reveal(wheel_);
   }
   updateGeometry();
 }

@@ -53,7 +53,12 @@ void RoutinesSheet::fill() {
   // Built anew from the lock state each time: the sheet keeps nothing.
   auto* layout = static_cast<QVBoxLayout*>(column_->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      // Out of the layout at once, but deleted only later: hidden, it
+      // draws nothing over the new rows meanwhile.
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   rows_.clear();

@@ -7,12 +7,19 @@
 #include <QTextBoundaryFinder>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/ui/base/RootNavigator.h"
 #include "app/ui/focusparts/KitWheel.h"
+#include "app/ui/kit/ScrollColumn.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/theme/AppTheme.h"
@@ -291,6 +298,95 @@ inline std::vector<Elided> elidedWithRoom(QWidget* root, const QStringList& scal
     if (needed <= room) found.push_back({label->text().toStdString(), label->width(), room, int(std::ceil(needed))});
   }
   return found;
+}
+
+// A sheet or dialog that is not as tall as what it holds asks while it has
+// the room: it scrolls or cuts what it could show, or stands taller than
+// its content. Its height, the height its content asks at its width, the
+// most it may take, and the scroll area that scrolls below that.
+struct Unfit {
+  int height, wanted, room;
+  std::string scrolls;
+};
+
+inline std::optional<Unfit> unfitRoute(const app::Route* route) {
+  if (!route || route->kind() == app::Route::Kind::Page || !route->content()) return std::nullopt;
+  QWidget* content = route->content();
+  const int width = route->box()->width();
+  const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+  const int height = route->box()->height();
+  const int room = route->room();
+  if (std::abs(height - std::min(wanted, room)) > 1) return Unfit{height, wanted, room, {}};
+  if (height >= room - 1) return std::nullopt;
+  // Below its room nothing of the sheet scrolls: its body, or the route's
+  // own scroll area around the whole content.
+  std::vector<const QAbstractScrollArea*> areas;
+  for (auto* column : route->findChildren<app::ScrollColumn*>()) areas.push_back(column);
+  if (auto* whole = route->findChild<QAbstractScrollArea*>(QStringLiteral("routeScroll"))) areas.push_back(whole);
+  for (const QAbstractScrollArea* area : areas) {
+    if (area->isVisibleTo(route) && area->verticalScrollBar()->maximum() > 0) {
+      return Unfit{height, wanted, room, describe(area) + " scrolls " + std::to_string(area->verticalScrollBar()->maximum())};
+    }
+  }
+  return std::nullopt;
+}
+
+// Where an opened part of a sheet is hidden: by the view of a scroll area
+// around it (under the sheet's fixed buttons, or scrolled away), by the
+// sheet's box or by the window. Empty when it is wholly in view.
+inline std::vector<std::string> hiddenPart(const QWidget* part) {
+  std::vector<std::string> hidden;
+  const QWidget* window = part->window();
+  const QRect at(part->mapTo(window, QPoint()), part->size());
+  for (const QWidget* box = part->parentWidget(); box && box != window; box = box->parentWidget()) {
+    const bool view = isViewport(box);
+    const bool routeBox = box->objectName() == QStringLiteral("routeBox");
+    if (!view && !routeBox) continue;
+    const QRect seen(box->mapTo(window, QPoint()), box->size());
+    if (!seen.contains(at)) {
+      hidden.push_back((view ? describe(box->parentWidget()) + "'s view " : std::string("the sheet's box ")) + "shows " +
+                       std::to_string((seen & at).height()) + " of its " + std::to_string(at.height()));
+    }
+  }
+  if (!window->rect().contains(at)) hidden.push_back("the window cuts it");
+  return hidden;
+}
+
+// Fails the running test for everything on `layer` (a window, or the top
+// route with its sheet) that a user would see as broken, naming `what`.
+inline void expectShownWhole(QWidget* layer, const std::string& what) {
+  if (const auto unfit = unfitRoute(qobject_cast<app::Route*>(layer))) {
+    ADD_FAILURE() << what << ": the sheet is " << unfit->height << " high for content that asks " << unfit->wanted
+                  << " with room for " << unfit->room << (unfit->scrolls.empty() ? "" : ", and " + unfit->scrolls);
+  }
+  for (const testing::Past& p : testing::pastTheWindow(layer)) {
+    ADD_FAILURE() << what << ": " << p.what << " lies from (" << p.left << ", " << p.top << ") to (" << p.right
+                  << ", " << p.bottom << ") in a window " << layer->window()->width() << "x" << layer->window()->height();
+  }
+  for (const testing::Cut& c : testing::cutLabels(layer)) {
+    ADD_FAILURE() << what << ": \"" << c.text << "\" at " << c.width << " wide has " << c.height << " of the "
+                  << c.needed << " its text needs";
+  }
+  for (const testing::Cut& c : testing::cutButtons(layer)) {
+    ADD_FAILURE() << what << ": the button " << c.text << " shows " << c.height << " of its " << c.needed;
+  }
+  for (const testing::Cut& c : testing::tightWheels(layer)) {
+    ADD_FAILURE() << what << ": the rows of " << c.text << " are " << c.height << " high for lines of " << c.needed;
+  }
+  for (const testing::Overlap& o : testing::overlappingTexts(layer)) {
+    ADD_FAILURE() << what << ": \"" << o.first << "\" and \"" << o.second << "\" are drawn over each other ("
+                  << o.width << "x" << o.height << ")";
+  }
+  for (const testing::Split& s : testing::splitWords(layer)) {
+    ADD_FAILURE() << what << ": \"" << s.text << "\" breaks inside a word before \"" << s.line << "\"";
+  }
+  // The one-line texts the design scales down to fit before they are cut.
+  static const QStringList scaledDownToFit{QStringLiteral("pauze-titel"), QStringLiteral("focus-aan"),
+                                           QStringLiteral("smakelijk")};
+  for (const testing::Elided& e : testing::elidedWithRoom(layer, scaledDownToFit)) {
+    ADD_FAILURE() << what << ": \"" << e.text << "\" is cut at " << e.width << " wide with room for " << e.room
+                  << " (it needs " << e.needed << ")";
+  }
 }
 
 }  // namespace vamsu::testing

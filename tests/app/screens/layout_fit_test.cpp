@@ -122,34 +122,7 @@ class LayoutFit : public ::testing::TestWithParam<Look> {
       name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
       screen.grab().save(qEnvironmentVariable("LAYOUT_SHOT") + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    for (const testing::Past& p : testing::pastTheWindow(layer)) {
-      ADD_FAILURE() << what << ": " << p.what << " lies from (" << p.left << ", " << p.top << ") to (" << p.right
-                    << ", " << p.bottom << ") in a window " << window->width() << "x" << window->height();
-    }
-    for (const testing::Cut& c : testing::cutLabels(layer)) {
-      ADD_FAILURE() << what << ": \"" << c.text << "\" at " << c.width << " wide has " << c.height << " of the "
-                    << c.needed << " its text needs";
-    }
-    for (const testing::Cut& c : testing::cutButtons(layer)) {
-      ADD_FAILURE() << what << ": the button " << c.text << " shows " << c.height << " of its " << c.needed;
-    }
-    for (const testing::Cut& c : testing::tightWheels(layer)) {
-      ADD_FAILURE() << what << ": the rows of " << c.text << " are " << c.height << " high for lines of " << c.needed;
-    }
-    for (const testing::Overlap& o : testing::overlappingTexts(layer)) {
-      ADD_FAILURE() << what << ": \"" << o.first << "\" and \"" << o.second << "\" are drawn over each other ("
-                    << o.width << "x" << o.height << ")";
-    }
-    for (const testing::Split& s : testing::splitWords(layer)) {
-      ADD_FAILURE() << what << ": \"" << s.text << "\" breaks inside a word before \"" << s.line << "\"";
-    }
-    // The one-line texts the design scales down to fit before they are cut.
-    static const QStringList scaledDownToFit{QStringLiteral("pauze-titel"), QStringLiteral("focus-aan"),
-                                             QStringLiteral("smakelijk")};
-    for (const testing::Elided& e : testing::elidedWithRoom(layer, scaledDownToFit)) {
-      ADD_FAILURE() << what << ": \"" << e.text << "\" is cut at " << e.width << " wide with room for " << e.room
-                    << " (it needs " << e.needed << ")";
-    }
+    testing::expectShownWhole(layer, what);
   }
   static void answer(ScreenHarness& screen, const char* key) {
     QWidget* button = screen.place()->findChild<QWidget*>(QString::fromLatin1(key));

@@ -15,6 +15,7 @@
 #include "app/data/store/lockbridge/LockBridge.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/l10n/Formats.h"
+#include "app/ui/base/Reveal.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/fields/FormParts.h"
 #include "app/ui/focusparts/TimeWheel.h"
@@ -124,6 +125,8 @@ class TikkenSheet::Drawer : public KitWidget {
       share_.animateTo(open ? 1 : 0);
     }
     updateGeometry();
+    // Kept in view while the drawer opens under it.
+    if (open && wheel_) reveal(wheel_);
   }
   TimeWheel* wheel() const { return wheel_; }
   double share() const { return share_.value(); }
