@@ -1,9 +1,6 @@
 #include "app/ui/fields/FormParts.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "app/ui/kit/KitAccess.h"
@@ -19,49 +16,6 @@ Labeled::Labeled(const QString& label, QWidget* child, QWidget* parent) : KitWid
   layout->addWidget(new KitLabel(label, [](const QWidget* w) { return ThemeX::t(w).labelMedium; }, 1, this), 0,
                     Qt::AlignLeft);
   layout->addWidget(child);
-}
-
-Switch::Switch(bool on, std::function<void(bool)> onChanged, QWidget* parent)
-    : KitWidget(parent), on_(on), onChanged_(std::move(onChanged)) {
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  KitAccess::mark(this, KitAccess::Role::CheckBox, QString());
-  KitAccess::setChecked(this, on_);
-}
-
-void Switch::setOn(bool on) {
-  if (on == on_) return;
-  on_ = on;
-  KitAccess::setChecked(this, on_);
-  update();
-}
-
-void Switch::paintEvent(QPaintEvent*) {
-  const AppColors& c = ThemeX::c(this);
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  const QRectF track(0, 0, width(), height());
-  p.setBrush(on_ ? c.button : c.track);
-  p.drawRoundedRect(track, height() / 2.0, height() / 2.0);
-  const double d = height() - 4;
-  p.setBrush(on_ ? c.onButton : c.surface);
-  p.drawEllipse(QRectF(on_ ? width() - d - 2 : 2, 2, d, d));
-}
-
-void Switch::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onChanged_) {
-    onChanged_(!on_);
-  }
-}
-
-void Switch::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && onChanged_) {
-    onChanged_(!on_);
-    return;
-  }
-  KitWidget::keyPressEvent(event);
 }
 
 Toggle::Toggle(const QString& label, bool value, std::function<void(bool)> onChanged, QWidget* parent)

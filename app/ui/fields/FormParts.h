@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/ui/kit/KitWidget.h"
+#include "app/ui/kit/Switch.h"
 
 namespace vamsu::app {
 
@@ -20,28 +21,8 @@ class Labeled : public KitWidget {
   QWidget* child_;
 };
 
-// The switch of a toggle: a rounded track (`button` while on) and a thumb.
-class Switch : public KitWidget {
-  Q_OBJECT
-
- public:
-  Switch(bool on, std::function<void(bool)> onChanged, QWidget* parent = nullptr);
-
-  bool on() const { return on_; }
-  void setOn(bool on);
-  QSize sizeHint() const override { return {44, 26}; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  bool on_;
-  std::function<void(bool)> onChanged_;
-};
-
-// A label in the medium body style, 8, and a switch; as narrow as it is.
+// A label in the medium body style, 8, and a switch; as narrow as it is,
+// for a few switches side by side (a row of its own is a `SwitchRow`).
 class Toggle : public KitWidget {
   Q_OBJECT
 

@@ -109,6 +109,9 @@ FocusCardFrame::FocusCardFrame(QWidget* parent)
   scroll_->setWidget(area_);
   title_ = new KitLabel(focusTitle(), zoomed([](const QWidget* w) { return ThemeX::ty(w).pageTitle(); }), 1, area_);
   KitAccess::mark(title_, KitAccess::Role::Heading, title_->text());
+  // Beside a long emergency label on a narrow window, the title is set
+  // smaller before it is cut, as every page title.
+  title_->setFitDown(true);
   sub_ = new KitLabel(QString(), zoomed([](const QWidget* w) {
                         return ThemeX::ty(w).body().withColor(ThemeX::c(w).textSecondary);
                       }),

@@ -229,7 +229,9 @@ namespace {
 // chevron. The title takes its room first (two lines where the text scale
 // allows them), down to what leaves the value its widest word; the value
 // takes the rest, wrapping into two lines where it must. A title that is
-// whole only across the row has the row, and the value stands under it.
+// not whole beside the value, at the row's own text size, has the row,
+// with the lines its words need, and the value stands under it: set smaller
+// beside the value, it would stand smaller than the rows around it.
 class SettingLine : public KitWidget {
  public:
   SettingLine(KitLabel* title, KitLabel* value, QWidget* chevron)
@@ -275,15 +277,18 @@ class SettingLine : public KitWidget {
     return std::max(label->heightForWidth(width), label->minimumSizeHint().height());
   }
 
-  // The title shows all its words at a width.
-  bool whole(int width) const {
-    const KitText::Block block = KitText::layout(title_->text(), title_->styleAt(width), width, title_->maxLines());
+  // The title shows all its words at a width, in its lines, at the row's
+  // own text size.
+  bool whole(const TextStyle& style, int width, int lines) const {
+    const KitText::Block block = KitText::layout(title_->text(), style, width, lines);
     return !block.lines.join(QString()).contains(QChar(0x2026));
   }
 
   int arrange(int width, bool place) const {
     const int chevron = chevron_ ? chevron_->sizeHint().width() : 0;
     const int room = std::max(0, width - (chevron_ ? kChevronGap + chevron : 0));
+    const TextStyle titleStyle = title_->style();
+    int titleLines = KitText::titleLines(ThemeX::textScale(this));
     int titleWidth = room;
     int valueWidth = 0;
     bool under = false;
@@ -294,13 +299,17 @@ class SettingLine : public KitWidget {
       // row (a longer word is made smaller there).
       const int valueLeast = std::min({valueNatural, static_cast<int>(std::ceil(KitText::widestWord(value_->text(), valueStyle))),
                                        room / 2});
-      const int titleNatural = static_cast<int>(std::ceil(KitText::naturalWidth(title_->text(), title_->style())));
+      const int titleNatural = static_cast<int>(std::ceil(KitText::naturalWidth(title_->text(), titleStyle)));
       titleWidth = std::clamp(titleNatural, 0, std::max(0, room - kGap - valueLeast));
       valueWidth = std::max(0, room - kGap - titleWidth);
-      under = !whole(titleWidth) && whole(room);
-      if (under) titleWidth = valueWidth = room;
+      under = titleWidth < room && !whole(titleStyle, titleWidth, titleLines);
+      if (under) {
+        titleWidth = valueWidth = room;
+        titleLines = 0;
+      }
     }
-    const int titleHeight = heightAt(title_, titleWidth);
+    if (place) title_->setMaxLines(titleLines);
+    const int titleHeight = title_->heightForWidth(titleWidth, titleStyle, titleLines);
     const int valueHeight = value_ ? heightAt(value_, valueWidth) : 0;
     const int height = under ? titleHeight + kUnder + valueHeight : std::max(titleHeight, valueHeight);
     if (place) {
@@ -333,9 +342,8 @@ class SettingLine : public KitWidget {
 SettingRow::SettingRow(const QString& title, const QString& value, QWidget* parent, KitColor valueColor,
                        std::function<void()> onTap)
     : KitWidget(parent), hasValue_(!value.isEmpty()) {
-  auto* titleLabel = new KitLabel(title, [](const QWidget* w) { return ThemeX::ty(w).body(); }, 1);
-  // Two lines where the text scale is large.
-  titleLabel->setMaxLines([](const QWidget* w) { return KitText::titleLines(ThemeX::textScale(w)); });
+  // Its lines are the row's to choose (two where the text scale is large).
+  auto* titleLabel = new KitLabel(title, [](const QWidget* w) { return ThemeX::ty(w).body(); }, 2);
   titleLabel_ = titleLabel;
   KitLabel* valueLabel = nullptr;
   if (hasValue_) {

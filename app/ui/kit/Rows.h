@@ -11,6 +11,7 @@
 
 namespace vamsu::app {
 
+class KitLabel;
 class Pressable;
 
 // The widget that paints the hover highlights of the rows inside it, under
@@ -135,11 +136,13 @@ class SettingRow : public KitWidget {
   SettingRow(const QString& title, const QString& value, QWidget* parent = nullptr, KitColor valueColor = {},
              std::function<void()> onTap = {});
 
+  KitLabel* title() const { return titleLabel_; }
+
  protected:
   void themeChanged() override;
 
  private:
-  QWidget* titleLabel_;
+  KitLabel* titleLabel_;
   bool hasValue_;
 };
 

@@ -173,6 +173,8 @@ CodePage::CodePage(Mode mode, QWidget* parent) : KitWidget(parent), mode_(mode) 
   title_ = new KitLabel(QString(), [](const QWidget* w) { return ThemeX::ty(w).pageTitle(); }, 1, this);
   title_->setObjectName(QStringLiteral("ouder-titel"));
   title_->setAlignment(Qt::AlignHCenter);
+  // A page title: set smaller before it is cut, at any width and text scale.
+  title_->setFitDown(true);
   column->addWidget(title_);
   dots_ = new Dots(this);
   column->addWidget(dots_, 0, Qt::AlignHCenter);
@@ -456,6 +458,7 @@ class IntroPage : public KitWidget {
     auto* title = new KitLabel(tr4("Oudermodus", "Parental mode", "Mode parental", "Elternmodus"),
                                [](const QWidget* w) { return ThemeX::ty(w).pageTitle(); }, 1, inner);
     title->setAlignment(Qt::AlignHCenter);
+    title->setFitDown(true);
     column->addWidget(title);
     cards_ = new KitWidget(inner);
     new QVBoxLayout(cards_);

@@ -22,6 +22,7 @@
 #include "app/ui/kit/ScrollColumn.h"
 #include "app/ui/kit/Buttons.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/kit/Rows.h"
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/kit/Pressable.h"
 
@@ -300,6 +301,56 @@ inline std::vector<Elided> elidedWithRoom(QWidget* root, const QStringList& scal
   return found;
 }
 
+// Every shown page title below `root` (the page title's style) cut with an
+// ellipsis although its lines would hold it at the smallest size a text is
+// set at to fit: a page's title scales down to fit before it is cut.
+inline std::vector<Elided> cutTitles(QWidget* root) {
+  std::vector<Elided> found;
+  for (auto* label : root->findChildren<app::KitLabel*>()) {
+    if (!label->isVisibleTo(root) || label->width() <= 0) continue;
+    const app::TextStyle style = label->style();
+    const app::TextStyle title = app::ThemeX::ty(label).pageTitle();
+    if (style.size != title.size || style.weight != title.weight) continue;
+    const QStringList lines = label->shownLines();
+    if (lines.isEmpty() || !lines.last().endsWith(QChar(0x2026)) || label->text().endsWith(QChar(0x2026))) continue;
+    app::TextStyle floor = style;
+    floor.scale = style.scale * app::KitText::kFitFloor;
+    const app::KitText::Block smallest = app::KitText::layout(label->text(), floor, label->width(), label->maxLines());
+    if (!smallest.lines.join(QString()).contains(QChar(0x2026))) {
+      found.push_back({label->text().toStdString(), label->width(), label->width(), int(std::ceil(smallest.width))});
+    }
+  }
+  return found;
+}
+
+// A settings row's title drawn smaller than its own style although its
+// widest word fits the row: the row would stand at a smaller text size than
+// its neighbours. The text, the share of its size it is drawn at.
+struct Shrunk {
+  std::string text;
+  double share;
+};
+
+inline std::vector<Shrunk> shrunkRowTitles(QWidget* root) {
+  std::vector<Shrunk> found;
+  for (auto* row : root->findChildren<app::SettingRow*>()) {
+    app::KitLabel* title = row->title();
+    if (!row->isVisibleTo(root) || !title || title->width() <= 0) continue;
+    const app::TextStyle own = title->style();
+    const double drawn = title->styleAt(title->width()).scale;
+    if (drawn >= own.scale - 1e-6) continue;
+    // The row's line: the title may have all of it.
+    const int line = title->parentWidget() ? title->parentWidget()->width() : title->width();
+    if (app::KitText::widestWord(title->text(), own) <= line) {
+      found.push_back({title->text().toStdString() + " (" + std::to_string(title->width()) + " of " +
+                           std::to_string(line) + " for a word of " +
+                           std::to_string(int(std::ceil(app::KitText::widestWord(title->text(), own)))) + ")",
+                       drawn / own.scale});
+    }
+  }
+  return found;
+}
+
 // A sheet or dialog that is not as tall as what it holds asks while it has
 // the room: it scrolls or cuts what it could show, or stands taller than
 // its content. Its height, the height its content asks at its width, the
@@ -383,6 +434,13 @@ inline void expectShownWhole(QWidget* layer, const std::string& what) {
   // The one-line texts the design scales down to fit before they are cut.
   static const QStringList scaledDownToFit{QStringLiteral("pauze-titel"), QStringLiteral("focus-aan"),
                                            QStringLiteral("smakelijk")};
+  for (const testing::Shrunk& s : testing::shrunkRowTitles(layer)) {
+    ADD_FAILURE() << what << ": the row \"" << s.text << "\" is drawn at " << s.share << " of its text size";
+  }
+  for (const testing::Elided& e : testing::cutTitles(layer)) {
+    ADD_FAILURE() << what << ": the title \"" << e.text << "\" is cut at " << e.width << " wide (it fits in "
+                  << e.needed << " at its smallest)";
+  }
   for (const testing::Elided& e : testing::elidedWithRoom(layer, scaledDownToFit)) {
     ADD_FAILURE() << what << ": \"" << e.text << "\" is cut at " << e.width << " wide with room for " << e.room
                   << " (it needs " << e.needed << ")";

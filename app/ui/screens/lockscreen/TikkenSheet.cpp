@@ -17,9 +17,9 @@
 #include "app/l10n/Formats.h"
 #include "app/ui/base/Reveal.h"
 #include "app/ui/base/StoreScope.h"
-#include "app/ui/fields/FormParts.h"
 #include "app/ui/focusparts/TimeWheel.h"
 #include "app/ui/kit/Rows.h"
+#include "app/ui/kit/Switch.h"
 #include "app/ui/screens/lockscreen/AppChoice.h"
 #include "app/ui/screens/lockscreen/LockRows.h"
 #include "app/ui/sheets/SheetFrame.h"
@@ -182,7 +182,7 @@ TikkenSheet::TikkenSheet(bool openWheel, QWidget* parent) : KitWidget(parent), w
   // it again.
   drawer_ = new Drawer(countGroup_, [this] { relayout(); });
   count->addWidget(drawer_);
-  fixed_ = new Toggle(tr4("Vast tot de tijd om is", "Locked until time is up", "Verrouillé jusqu’à la fin",
+  fixed_ = new SwitchRow(tr4("Vast tot de tijd om is", "Locked until time is up", "Verrouillé jusqu’à la fin",
                           "Gesperrt, bis die Zeit um ist"),
                       false, [this](bool on) { if (!filling_) setFixed(on); }, countGroup_);
   fixed_->control()->setObjectName(QStringLiteral("vast"));
@@ -205,7 +205,7 @@ TikkenSheet::TikkenSheet(bool openWheel, QWidget* parent) : KitWidget(parent), w
   auto* dnd = new QVBoxLayout(dndHolder_);
   dnd->setContentsMargins(0, 0, 0, 0);
   column->addWidget(dndHolder_);
-  removal_ = new Toggle(tr4("Verwijderen blokkeren tijdens focus", "Block deleting during focus",
+  removal_ = new SwitchRow(tr4("Verwijderen blokkeren tijdens focus", "Block deleting during focus",
                             "Bloquer la suppression pendant le focus", "Löschen während des Fokus sperren"),
                         false, [this](bool on) { if (!filling_) setRemoval(on); }, body);
   removal_->control()->setObjectName(QStringLiteral("verwijderen-blokkeren"));

@@ -17,7 +17,7 @@ class LockBridge;
 class SettingRow;
 class TimeRow;
 class TimeWheel;
-class Toggle;
+class SwitchRow;
 
 // Changes the touching mode: asks for what it needs first (the permission,
 // the apps to lock, a confirmation) and adopts the lock state answered.
@@ -83,11 +83,11 @@ class TikkenSheet : public KitWidget {
   QWidget* countGroup_ = nullptr;
   TimeRow* timeRow_ = nullptr;
   Drawer* drawer_ = nullptr;
-  Toggle* fixed_ = nullptr;
+  SwitchRow* fixed_ = nullptr;
   CheckRow* modeRows_[3] = {};
   QWidget* dndHolder_ = nullptr;
   SettingRow* dndRow_ = nullptr;
-  Toggle* removal_ = nullptr;
+  SwitchRow* removal_ = nullptr;
 };
 
 }  // namespace vamsu::app

@@ -14,11 +14,11 @@
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/data/study/LocalBackend.h"
 #include "app/l10n/AppLocalizations.h"
-#include "app/ui/fields/FormParts.h"
 #include "app/ui/kit/AppIcon.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
+#include "app/ui/kit/Switch.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/shell/ShellDialog.h"
@@ -202,7 +202,7 @@ CloudSyncSheet::CloudSyncSheet(QWidget* parent) : KitWidget(parent) {
   followLine_->setObjectName(QStringLiteral("icloud-volg"));
   column->addWidget(followLine_);
   // The background refresh line stays empty here: no answer ever comes.
-  auto* row = new Toggle(switchTitle(), false, [this](bool on) { toggle(on); }, body);
+  auto* row = new SwitchRow(switchTitle(), false, [this](bool on) { toggle(on); }, body);
   row->setObjectName(QStringLiteral("icloud-rij"));
   switch_ = row->control();
   switch_->setObjectName(QStringLiteral("icloud"));

@@ -21,13 +21,13 @@
 #include "app/data/store/settings/StoreSettings.h"
 #include "app/l10n/AppLocalizations.h"
 #include "app/ui/fields/Choice.h"
-#include "app/ui/fields/FormParts.h"
 #include "app/ui/kit/BrandLogo.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/PageFrame.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/kit/Rows.h"
+#include "app/ui/kit/Switch.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/screens/shell/CloudSync.h"
@@ -482,7 +482,7 @@ void openAppearance(QWidget* context) {
       choice->setValue(QVariant(static_cast<int>(ThemeSetting::current().choice())));
     });
     StoreSettings& store = StoreScope::read<StoreSettings>(parent);
-    auto* trees = new Toggle(tr4("Bomen", "Trees", "Arbres", "Bäume"), store.trees(),
+    auto* trees = new SwitchRow(tr4("Bomen", "Trees", "Arbres", "Bäume"), store.trees(),
                              [&store](bool on) { store.setTrees(on); }, holder);
     trees->setObjectName(QStringLiteral("bomen"));
     auto* frame = new SheetFrame(
