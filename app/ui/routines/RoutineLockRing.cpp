@@ -38,6 +38,7 @@ void RoutineLockRing::setLock(const RoutineLock& lock, Moment now) {
   // centre does not move when an end comes or goes.
   until_->setText(lock.untilLabel(now).value_or(QString()));
   KitAccess::mark(this, KitAccess::Role::Image, lock.label(now));
+  place();
   updateGeometry();
 }
 
@@ -47,7 +48,17 @@ QSize RoutineLockRing::sizeHint() const {
                                                          until_->sizeHint().height())};
 }
 
-void RoutineLockRing::resizeEvent(QResizeEvent*) {
+void RoutineLockRing::resizeEvent(QResizeEvent*) { place(); }
+
+void RoutineLockRing::themeChanged() {
+  // A zoom or a text scale changes the lines' heights where the ring may
+  // keep its size: they are laid out again before the next frame, not only
+  // when the ring is resized.
+  place();
+  KitWidget::themeChanged();
+}
+
+void RoutineLockRing::place() {
   const double z = ThemeX::zoom(this);
   const int y = static_cast<int>((kIcon + 6) * z);
   title_->setGeometry(0, y, width(), title_->sizeHint().height());

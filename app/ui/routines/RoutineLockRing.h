@@ -25,8 +25,12 @@ class RoutineLockRing : public KitWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void themeChanged() override;
 
  private:
+  // Lays the lines out one under the other at the ring's width.
+  void place();
+
   KitLabel* title_;
   KitLabel* until_;
 };

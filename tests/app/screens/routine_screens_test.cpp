@@ -10,8 +10,12 @@
 #include "app/ui/fields/FormParts.h"
 #include "app/ui/focusparts/KitWheel.h"
 #include "app/ui/kit/Buttons.h"
+#include "app/ui/base/WideChange.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/kit/KitWidget.h"
+#include "app/ui/theme/AppTheme.h"
 #include "app/ui/routines/ClockWheel.h"
+#include "app/ui/routines/RoutineLockRing.h"
 #include "app/ui/routines/RoutineSheet.h"
 #include "app/ui/routines/RoutinesSheet.h"
 #include "tests/app/lock/FakeLock.h"
@@ -168,6 +172,33 @@ TEST_F(RoutineScreens, TheListShowsTheLocksRoutines) {
   EXPECT_FALSE(sheet->addButton());
   ASSERT_TRUE(sheet->troubleLine());
   EXPECT_EQ(static_cast<KitLabel*>(sheet->troubleLine())->text(), "Werkt niet");
+}
+
+// The lock ring's two lines never stand over each other, in any frame: as
+// it is made and before it was ever shown or given a size, when its end
+// comes, and when its frame zooms it without giving it another size.
+TEST_F(RoutineScreens, TheLockRingsLinesNeverStandOverEachOther) {
+  using namespace std::chrono_literals;
+  const Moment now = momentOfMicros(screen.store().clock().nowMicros());
+  auto* holder = screen.mount(new KitWidget(screen.place()));
+  const auto apart = [](const RoutineLockRing* ring, const char* when) {
+    const QRectF title = ring->title()->textRect().translated(ring->title()->pos());
+    const QRectF until = ring->until()->textRect().translated(ring->until()->pos());
+    ASSERT_FALSE(ring->until()->text().isEmpty()) << when;
+    EXPECT_LE(title.bottom(), until.top() + 0.5) << when << ": the title ends at " << title.bottom()
+                                                 << ", the end's line starts at " << until.top();
+  };
+  auto* ring = new RoutineLockRing(RoutineLock{earlier(now, 1h), later(now, 2h)}, now, holder);
+  apart(ring, "as it is made");
+  ring->setFixedSize(ring->sizeHint());
+  ring->show();
+  screen.settle();
+  apart(ring, "shown");
+  ring->setLock(RoutineLock{earlier(now, 1h), std::nullopt}, now);
+  apart(ring, "until touch-out");
+  AppTheme::setZoom(holder, 1.6);
+  KitX::announceWidth(holder);
+  apart(ring, "zoomed in its place");
 }
 
 }  // namespace
