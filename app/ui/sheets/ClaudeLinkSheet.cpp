@@ -209,7 +209,6 @@ void ClaudeLinkSheet::rebuild() {
     liveLayout_->addWidget(holder);
   }
   live_->updateGeometry();
-  frame_->updateGeometry();
 }
 
 QWidget* ClaudeLinkSheet::linkRow(const PostbusLink& link) {

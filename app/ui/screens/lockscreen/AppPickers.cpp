@@ -295,9 +295,6 @@ void SlotAppsSheet::loaded(std::set<QString> chosen, std::vector<SlotApp> apps) 
   apps_ = std::move(apps);
   frame_->setSaveDisabled(false);
   fill();
-  // The list replaces the ring: the route measures the sheet again.
-  frame_->updateGeometry();
-  layout()->invalidate();
 }
 
 void SlotAppsSheet::toggle(const QString& id) {
@@ -421,8 +418,6 @@ MacSitesSheet::MacSitesSheet(QWidget* parent) : KitWidget(parent) {
     chosen_ = std::set<QString>(choice.sites.begin(), choice.sites.end());
     frame_->setSaveDisabled(false);
     fill();
-    frame_->updateGeometry();
-    this->layout()->invalidate();
     return Done{};
   });
 }

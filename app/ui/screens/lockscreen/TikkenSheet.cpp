@@ -104,11 +104,9 @@ Future<Done> chooseAppTap(QWidget* context, AppTapMode mode) {
 // The wheel's room, opening and closing over 200 ms from the top.
 class TikkenSheet::Drawer : public KitWidget {
  public:
-  Drawer(QWidget* parent, std::function<void()> stepped)
-      : KitWidget(parent), share_(this, kWheelMs, 0, [this, stepped] {
-          updateGeometry();
-          stepped();
-        }) {
+  // Each step asks for the drawer's new height: the sheet around it grows
+  // and shrinks with it.
+  explicit Drawer(QWidget* parent) : KitWidget(parent), share_(this, kWheelMs, 0, [this] { updateGeometry(); }) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   }
   void open(TimeWheel* wheel) {
@@ -178,9 +176,7 @@ TikkenSheet::TikkenSheet(bool openWheel, QWidget* parent) : KitWidget(parent), w
   timeRow_ = new TimeRow(tr4("Tijd", "Time", "Durée", "Zeit"), countGroup_);
   timeRow_->setObjectName(QStringLiteral("standaardtijd"));
   count->addWidget(timeRow_);
-  // Each step of the drawer changes the sheet's height: the route measures
-  // it again.
-  drawer_ = new Drawer(countGroup_, [this] { relayout(); });
+  drawer_ = new Drawer(countGroup_);
   count->addWidget(drawer_);
   fixed_ = new SwitchRow(tr4("Vast tot de tijd om is", "Locked until time is up", "Verrouillé jusqu’à la fin",
                           "Gesperrt, bis die Zeit um ist"),
@@ -225,11 +221,6 @@ TikkenSheet::TikkenSheet(bool openWheel, QWidget* parent) : KitWidget(parent), w
 TikkenSheet::~TikkenSheet() { flushTime(); }
 
 double TikkenSheet::wheelShare() const { return drawer_->share(); }
-
-void TikkenSheet::relayout() {
-  if (frame_) frame_->updateGeometry();
-  if (layout()) layout()->invalidate();
-}
 
 bool TikkenSheet::eventFilter(QObject* watched, QEvent* event) {
   // The wheel's rows follow the window's height.
@@ -331,7 +322,6 @@ void TikkenSheet::fill() {
   removal_->setValue(pendingRemoval_.value_or(state->removalBlock));
   removal_->setEnabled(!held);
   filling_ = false;
-  relayout();
 }
 
 void TikkenSheet::flushTime() {

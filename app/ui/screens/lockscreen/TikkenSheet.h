@@ -63,7 +63,6 @@ class TikkenSheet : public KitWidget {
   void setRemoval(bool on);
   void modeTapped(AppTapMode mode);
   void demoQuestion();
-  void relayout();
 
   FocusControl* focus_ = nullptr;
   FocusLengths* lengths_ = nullptr;
