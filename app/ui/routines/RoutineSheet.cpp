@@ -221,6 +221,7 @@ RoutineSheet::RoutineSheet(const Args& args, QWidget* parent) : ItemSheetBase(pa
                               endBox_->setOpen(false);
                             }
                             endBox_->setVisible(!untilTap_);
+                            if (!untilTap_) reveal(endBox_);
                             edited();
                           },
                           {}, endColumn);

@@ -13,6 +13,7 @@
 #include "app/ui/focusparts/KitWheel.h"
 #include "app/ui/focusparts/TimeWheel.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/base/Reveal.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/SheetFrame.h"
@@ -144,7 +145,9 @@ FocusLengthSheet::FocusLengthSheet(FocusLengths& lengths, QWidget* parent) : Kit
     auto* label = new KitLabel(text, [](const QWidget* w) {
       return ThemeX::ty(w).body().withColor(ThemeX::c(w).textSoft);
     });
-    label->setFixedWidth(56);
+    // At least 56, and as wide as the unit where the text scale needs more.
+    label->setMinimumWidth(56);
+    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto* half = new QHBoxLayout;
     half->addWidget(wheel, 1, Qt::AlignVCenter);
     half->addWidget(label);
@@ -182,6 +185,7 @@ void FocusLengthSheet::setWithTime(bool withTime) {
   withTime_ = withTime;
   if (FocusSheetHost* h = FocusSheetHost::instance(); h && choice_) h->setChoice(choice_, withTime);
   wheels_->setVisible(withTime);
+  if (withTime) reveal(wheels_);
 }
 
 // The minute list changes between twelve and nine items when the hours

@@ -11,6 +11,7 @@
 #include "app/data/store/study/StudyEditor.h"
 #include "app/ui/fields/Choice.h"
 #include "app/ui/fields/FormParts.h"
+#include "app/ui/base/Reveal.h"
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/sheets/DocSheet.h"
@@ -50,6 +51,7 @@ UploadSheet::UploadSheet(std::optional<QString> course, QWidget* parent) : ItemS
     course_ = id;
     courseChoice_->setCourse(id);
     kindBox_->setVisible(!course_);
+    if (!course_) reveal(kindBox_);
   }, this);
   kindChoice_ = new Choice(kindOptions(), kind_, [this](const std::optional<QVariant>& value) {
     kind_ = value ? value->toString() : QStringLiteral("other");

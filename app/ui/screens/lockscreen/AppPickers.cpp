@@ -278,6 +278,10 @@ void SlotAppsSheet::loaded(std::set<QString> chosen, std::vector<SlotApp> apps) 
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 6, 0, 6);
     line->setSpacing(12);
+    // At least a row's height, and the height of its name where the text
+    // scale needs more: a minimum set on the row itself would squeeze the
+    // name below its line.
+    line->addStrut(int(ThemeX::m(this).of(52, 48)) - 12);
     line->addWidget(new AppPicture(app.icon, row));
     line->addWidget(new KitLabel(app.name, [](const QWidget* w) { return ThemeX::ty(w).body(); }, 1, row), 1);
     const QString id = app.id;
@@ -285,7 +289,6 @@ void SlotAppsSheet::loaded(std::set<QString> chosen, std::vector<SlotApp> apps) 
     line->addWidget(ring);
     auto* press = new Pressable(row, [this, id] { toggle(id); }, nullptr);
     press->setObjectName(QStringLiteral("app ") + id);
-    press->setMinimumHeight(int(ThemeX::m(this).of(52, 48)));
     KitAccess::mark(press, KitAccess::Role::CheckBox, app.name);
     KitAccess::setChecked(press, chosen_.count(id) > 0);
     rows_->addWidget(press);

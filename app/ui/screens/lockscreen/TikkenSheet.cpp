@@ -275,7 +275,9 @@ void TikkenSheet::fill() {
   const bool down = countsDown();
   untilRow_->set(!down, held ? std::function<void()>() : [this] { mode(false); }, std::nullopt);
   countRow_->set(down, held ? std::function<void()>() : [this] { mode(true); }, std::nullopt);
+  const bool opens = down && countGroup_->isHidden();
   countGroup_->setVisible(down);
+  if (opens && isVisible()) reveal(countGroup_);
 
   const int minutes = pendingMinutes_.value_or(storedMinutes());
   timeRow_->set(fmtMinutes(minutes), wheelOpen_ && down, held ? std::function<void()>() : [this] { toggleTime(); });
