@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "platform/textscale/DesktopTextScale.h"
+#include "platform/textscale/RunTextScale.h"
 #include "tests/support/FakeSettingsPortal.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ScopedEnv.h"
@@ -58,6 +59,27 @@ TEST(TextScaleRules, TheDesktopsFactorIsHeldWithinWhatThePagesAreLaidOutFor) {
                         Case{std::numeric_limits<double>::infinity(), std::nullopt}}) {
     EXPECT_EQ(TextScale::within(c.raw), c.factor) << c.raw;
   }
+}
+
+TEST(TextScaleRules, ARunsFixedScaleHoldsAndWithoutOneTheDesktopsIsFollowed) {
+  FixedTextScale desktop(1.5);
+  RunTextScale fixed(1.25, &desktop);
+  RunTextScale followed(std::nullopt, &desktop);
+  RunTextScale alone(std::nullopt, nullptr);
+  QSignalSpy fixedChanged(&fixed, &TextScale::changed);
+  QSignalSpy followedChanged(&followed, &TextScale::changed);
+  EXPECT_EQ(fixed.factor(), 1.25);
+  EXPECT_EQ(followed.factor(), 1.5);
+  EXPECT_EQ(alone.factor(), std::nullopt);
+
+  desktop.set(2.0);
+  EXPECT_EQ(fixed.factor(), 1.25);
+  EXPECT_EQ(fixedChanged.count(), 0);
+  EXPECT_EQ(followed.factor(), 2.0);
+  EXPECT_EQ(followedChanged.count(), 1);
+  desktop.set(std::nullopt);
+  EXPECT_EQ(followed.factor(), std::nullopt) << "the desktop sets none any more";
+  EXPECT_EQ(RunTextScale::of(1.25, nullptr), 1.25);
 }
 
 TEST(TextScaleRules, AnswersAreReadThroughTheirVariantsAndGsettingsLines) {
@@ -191,7 +213,6 @@ TEST_F(TextScaleOnTheBus, NoPortalAndNoSettingIsGnomesDefault) {
   ASSERT_TRUE(changes(scale));
   EXPECT_EQ(scale.factor(), 1.0);
 }
-
 
 // The GNOME monitor is a process of its own that TIRLU cannot stop when it
 // is killed: it must end with TIRLU instead of running on as an orphan. A
