@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -20,6 +21,7 @@
 #include "app/ui/root/SystemTextScale.h"
 #include "app/ui/theme/AppFonts.h"
 #include "app/ui/theme/SystemType.h"
+#include "platform/textscale/RunTextScale.h"
 
 namespace vamsu::app {
 namespace {
@@ -95,11 +97,12 @@ void runApp(QWidget* contentView) {
   face.setFamily(QString::fromLatin1(SystemType::kTextFace));
   QApplication::setFont(face);
   chooseStartLanguage();
-  // The desktop's text scale is asked for now, so that its answer is in
-  // when the first page is built, while the window draws its first frame
-  // and the study is read.
+  // The desktop's text scale is asked for now at the latest (the
+  // executable asks before it makes the window, whose menus take it), so
+  // that its answer is in when the first page is built, while the window
+  // draws its first frame and the study is read.
   StartServices services;
-  services.root.textScale = systemTextScale();
+  services.root.textScale = pagesTextScale();
   auto start = bound(contentView, [contentView, services] { startApp(contentView, services); });
   if (contentView->isVisible()) {
     new AfterFirstFrame(contentView, start);
@@ -152,6 +155,12 @@ Future<Done> startApp(QWidget* contentView, StartServices services) {
     });
   });
   return started;
+}
+
+platform::TextScale* pagesTextScale() {
+  static QPointer<platform::RunTextScale> one;
+  if (!one) one = new platform::RunTextScale(startTextScale(), systemTextScale(), qApp);
+  return one;
 }
 
 QIcon appIcon() {

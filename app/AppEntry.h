@@ -9,6 +9,10 @@
 class QIcon;
 class QWidget;
 
+namespace vamsu::platform {
+class TextScale;
+}
+
 namespace vamsu::app {
 
 class AppContainer;
@@ -35,6 +39,12 @@ Future<Done> startApp(QWidget* contentView, StartServices services = {});
 
 // The app running in the content view, or none.
 AppContainer* runningApp(QWidget* contentView);
+
+// The text scale the app's pages take in this process: the run's own
+// (VAMSU_LETTER) when it fixes one, else the desktop's. Made on first use,
+// when the desktop is asked for it; the window's menus take it too, so
+// they are drawn at the size the pages are.
+platform::TextScale* pagesTextScale();
 
 // The app's icon for its windows, from the painter of the installed icons:
 // drawn at each of the sizes a window manager asks for.

@@ -12,6 +12,7 @@
 
 #include "host/Appearance.h"
 #include "host/HostTexts.h"
+#include "host/MenuFonts.h"
 #include "host/OldClaudeKey.h"
 #include "host/PhotoMode.h"
 #include "platform/channels/ChannelNames.h"
@@ -248,6 +249,9 @@ void MainWindow::buildMenus() {
   tagged(viewMenu, tr4("Zwevende timer", "Floating timer", "Minuteur flottant", "Schwebender Timer"),
          3)
       ->setCheckable(true);
+
+  // Drawn at the pages' text size, not at Qt's 1.
+  new MenuFonts(menuBar(), services_.textScale);
 }
 
 void MainWindow::applyLook(const std::optional<QString>& look) {

@@ -25,6 +25,10 @@ class StatusTray;
 class UserAttention;
 }  // namespace vamsu
 
+namespace vamsu::platform {
+class TextScale;
+}
+
 namespace vamsu::lock {
 class ZuveziCore;
 class ZuveziPlanning;
@@ -64,6 +68,9 @@ struct HostServices {
   lock::ZuveziCore* lockCore = nullptr;
   lock::ZuveziPlanning* lockPlanning = nullptr;
   NotificationCenter* notifications = nullptr;
+  // The text scale the pages take, which the menu bar and its menus take
+  // too; none: 1.
+  platform::TextScale* textScale = nullptr;
 };
 
 // The one main window. It hosts App in its content view and, when it is made,

@@ -62,8 +62,12 @@ int main(int argc, char** argv) {
 
   PreferenceStore standard(AppPaths::standardPreferencesFile());
   auto secrets = SecretStore::create();
-  host::MainWindow window(
-      host::HostServices{Messenger::current(), standard, *secrets, TIRLU_BUNDLE_ID}, env);
+  host::HostServices services{Messenger::current(), standard, *secrets, TIRLU_BUNDLE_ID};
+  // The desktop's text size is asked for before the window is made: the
+  // menus and the pages take the same scale, and its answer is on its way
+  // while the first frame is drawn.
+  services.textScale = app::pagesTextScale();
+  host::MainWindow window(std::move(services), env);
   QObject::connect(&instance, &host::SingleInstance::reopenRequested, &window,
                    &host::MainWindow::bringForward);
 

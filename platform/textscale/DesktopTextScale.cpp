@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <limits>
 
 namespace vamsu::platform {
 
@@ -24,20 +25,24 @@ const QString kKey = QStringLiteral("text-scaling-factor");
 // The portal's own method from its second version; the first has `Read`.
 const QString kReadOne = QStringLiteral("ReadOne");
 const QString kRead = QStringLiteral("Read");
+// libdbus's DBUS_TIMEOUT_INFINITE.
+constexpr int kNoTimeout = std::numeric_limits<int>::max();
 
 }  // namespace
 
 DesktopTextScale::DesktopTextScale(QDBusConnection bus, const QString& gsettings, QObject* parent)
     : TextScale(parent), bus_(std::move(bus)), gsettings_(gsettings) {
-  if (!bus_.isConnected()) {
-    askGnome();
-    return;
+  if (bus_.isConnected()) {
+    // No sender named: naming the portal's well-known name would have the
+    // bus asked for its owner there and then. The sender is checked on
+    // arrival.
+    bus_.connect(QString(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                 SLOT(settingChanged(QDBusMessage)));
+    askPortal(kReadOne);
   }
-  // No sender named: naming the portal's well-known name would have the
-  // bus asked for its owner there and then. The sender is checked on arrival.
-  bus_.connect(QString(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
-               SLOT(settingChanged(QDBusMessage)));
-  askPortal(kReadOne);
+  // Not only once the portal has failed: a portal that is there but slow
+  // would hold GNOME's value back from the first frame as long as it takes.
+  askGnome();
 }
 
 DesktopTextScale::~DesktopTextScale() {
@@ -80,7 +85,9 @@ std::optional<double> DesktopTextScale::fromGsettings(const QString& line) {
 void DesktopTextScale::askPortal(const QString& method) {
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
   call << kSchema << kKey;
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kAnswerMs), this);
+  // However late the portal answers, its answer is taken: GNOME's value
+  // stands in until then, and nothing waits for it.
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kNoTimeout), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
           [this, method](QDBusPendingCallWatcher* done) { portalAnswered(done, method); });
 }
@@ -91,18 +98,19 @@ void DesktopTextScale::portalAnswered(QDBusPendingCallWatcher* call, const QStri
   if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
     if (const std::optional<double> value = valueOf(reply.arguments().constFirst())) {
       portal_ = reply.service();
+      // The portal is followed from now on: GNOME's answers, even one
+      // still on its way, are not taken, and its monitor has no more to do.
+      if (monitor_) monitor_->kill();
       take(value);
       return;
     }
   }
-  // A portal of the first version knows only `Read`.
+  // A portal of the first version knows only `Read`. No portal, or one
+  // that does not pass this key on: GNOME's value holds.
   if (method == kReadOne && reply.type() == QDBusMessage::ErrorMessage &&
       QDBusError(reply).type() == QDBusError::UnknownMethod) {
     askPortal(kRead);
-    return;
   }
-  // No portal, or one that does not pass this key on.
-  askGnome();
 }
 
 void DesktopTextScale::settingChanged(const QDBusMessage& message) {
@@ -117,8 +125,7 @@ void DesktopTextScale::settingChanged(const QDBusMessage& message) {
 }
 
 void DesktopTextScale::askGnome() {
-  if (askedGnome_ || gsettings_.isEmpty()) return;
-  askedGnome_ = true;
+  if (gsettings_.isEmpty()) return;
   // The monitor first, so no change between the reading and the watching
   // is missed.
   monitor_ = new QProcess(this);
@@ -128,7 +135,7 @@ void DesktopTextScale::askGnome() {
     while ((end = monitorLine_.indexOf(QLatin1Char('\n'))) >= 0) {
       const QString line = monitorLine_.left(end);
       monitorLine_.remove(0, end + 1);
-      if (line.trimmed().startsWith(kKey)) take(fromGsettings(line));
+      if (line.trimmed().startsWith(kKey)) takeGnome(fromGsettings(line));
     }
   });
   // The monitor runs as long as TIRLU does, and no longer: killed or
@@ -144,7 +151,7 @@ void DesktopTextScale::askGnome() {
   connect(get, &QProcess::finished, this, [this, get](int code, QProcess::ExitStatus status) {
     get->deleteLater();
     if (status == QProcess::NormalExit && code == 0) {
-      take(fromGsettings(QString::fromUtf8(get->readAllStandardOutput())));
+      takeGnome(fromGsettings(QString::fromUtf8(get->readAllStandardOutput())));
     } else if (monitor_) {
       // No such setting on this desktop: nothing to watch.
       monitor_->kill();
@@ -154,6 +161,10 @@ void DesktopTextScale::askGnome() {
     if (error == QProcess::FailedToStart) get->deleteLater();
   });
   get->start(gsettings_, {QStringLiteral("get"), kSchema, kKey});
+}
+
+void DesktopTextScale::takeGnome(std::optional<double> raw) {
+  if (portal_.isEmpty()) take(raw);
 }
 
 void DesktopTextScale::take(std::optional<double> raw) {

@@ -15,21 +15,21 @@ namespace vamsu::platform {
 
 // The desktop's text scale as GNOME keeps it (`text-scaling-factor` of
 // org.gnome.desktop.interface), read through the Settings portal on the
-// session bus and followed through its `SettingChanged` signal; where the
-// portal has no answer, from the GNOME settings themselves (`gsettings`,
-// which reads dconf), followed by `gsettings monitor`. Nothing here waits:
-// every question goes out as it is made and its answer comes through the
-// event loop, so the UI thread never stands still on the bus (a call
-// answered from the same thread would hold it for the bus's whole timeout).
-// No portal and no setting: no factor.
+// session bus and followed through its `SettingChanged` signal, and from
+// the GNOME settings themselves (`gsettings`, which reads dconf), followed
+// by `gsettings monitor`. Both are asked at once: a portal that is slow to
+// answer leaves the first frame to GNOME's value, and once the portal
+// answers it is the one followed. Nothing here waits: every question goes
+// out as it is made and its answer comes through the event loop, so the UI
+// thread never stands still on the bus (a call answered from the same
+// thread would hold it for the bus's whole timeout). No portal and no
+// setting: no factor.
 class DesktopTextScale : public TextScale {
   Q_OBJECT
 
  public:
-  static constexpr int kAnswerMs = 5000;
-
-  // Starts reading at once. `gsettings` is the program asked where the
-  // portal gives no answer; empty: none is asked.
+  // Starts reading at once. `gsettings` is the program asked beside the
+  // portal; empty: none is asked.
   explicit DesktopTextScale(QDBusConnection bus, const QString& gsettings = standardGsettings(),
                             QObject* parent = nullptr);
   ~DesktopTextScale() override;
@@ -52,6 +52,8 @@ class DesktopTextScale : public TextScale {
   void askPortal(const QString& method);
   void portalAnswered(QDBusPendingCallWatcher* call, const QString& method);
   void askGnome();
+  // GNOME's value, taken while the portal has given none.
+  void takeGnome(std::optional<double> raw);
   void take(std::optional<double> raw);
 
   QDBusConnection bus_;
@@ -59,7 +61,6 @@ class DesktopTextScale : public TextScale {
   // The bus name of the portal that answered last: its signals are taken as
   // they come; one from any other sender only makes the portal be asked.
   QString portal_;
-  bool askedGnome_ = false;
   QProcess* monitor_ = nullptr;
   QString monitorLine_;
   std::optional<double> factor_;

@@ -16,8 +16,11 @@
 #include "platform/channels/MethodChannel.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/secrets/SecretStore.h"
+#include "platform/textscale/DesktopTextScale.h"
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/FakeRecordStore.h"
+#include "tests/support/FakeSettingsPortal.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/FakeSleepClock.h"
 #include "tests/support/FakeTime.h"
 #include "tests/support/Waiting.h"
@@ -55,6 +58,7 @@ class MenuBarTest : public ::testing::Test {
     services.tray = &tray;
     services.pin = &pin;
     services.attention = &attention;
+    services.textScale = textScale;
     window = std::make_unique<MainWindow>(services, env);
     return *window;
   }
@@ -87,9 +91,13 @@ class MenuBarTest : public ::testing::Test {
   Messenger messenger;
   PreferenceStore prefs{prefsDir.filePath("voorkeuren.json")};
   std::unique_ptr<SecretStore> secrets = SecretStore::create();
+  platform::TextScale* textScale = nullptr;
   std::unique_ptr<MainWindow> window;
   std::vector<std::pair<std::string, Json>> sent;
 };
+
+// A font's size in the unit it is given in.
+double sizeOf(const QFont& font) { return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize(); }
 
 TEST_F(MenuBarTest, ARunningClockShowsInTheStatusItemAndTheMenu) {
   start();
@@ -190,6 +198,86 @@ TEST_F(MenuBarTest, TabsInTheViewMenu) {
   call("menu", Json{{"tabbladen", Json::array()}});
   EXPECT_TRUE(tabItems().empty());
   EXPECT_TRUE(view->actions().last()->data().toInt() == menutag::kFloating);
+}
+
+// The desktop's text size through the Settings portal on a bus of the
+// test's own, as the pages take it.
+TEST_F(MenuBarTest, TheMenusTakeTheDesktopsTextSizeAndFollowItsChanges) {
+  testing::PrivateBus bus;
+  ASSERT_TRUE(bus.running());
+  testing::FakeSettingsPortal portal(bus.connect(), 1.0);
+  ASSERT_TRUE(portal.publish());
+  platform::DesktopTextScale desktop(bus.connect(), QString());
+  textScale = &desktop;
+  MainWindow& w = start();
+  w.show();
+  settle([&] { return desktop.factor().has_value(); });
+  QMenuBar* menus = w.menuBar();
+  QMenu* view = bar().viewMenu();
+  ASSERT_TRUE(view);
+  QAction* floating = bar().item(menutag::kFloating);
+  const QFont face = QApplication::font();
+  const double base = sizeOf(face);
+  EXPECT_EQ(menus->font(), face) << "at 1, the font Qt gives it";
+  EXPECT_EQ(view->font(), face);
+  view->popup(w.mapToGlobal(QPoint(0, 0)));
+  settle([&] { return view->isVisible(); });
+  const int openHeight = view->height();
+  const int barHeight = menus->sizeHint().height();
+  const int itemHeight = view->actionGeometry(floating).height();
+
+  portal.change(1.5);
+  settle([&] { return desktop.factor() == 1.5; });
+  EXPECT_DOUBLE_EQ(sizeOf(menus->font()), base * 1.5);
+  EXPECT_DOUBLE_EQ(sizeOf(view->font()), base * 1.5);
+  EXPECT_EQ(view->font().family(), face.family());
+  EXPECT_GT(menus->sizeHint().height(), barHeight);
+  EXPECT_GT(view->height(), openHeight) << "the open menu, laid out again";
+  EXPECT_GT(view->actionGeometry(floating).height(), itemHeight);
+  // Items added later stand at the menu's size.
+  call("menu", Json{{"tabbladen", Json::array({"Focus", "Taken"})}, {"schil", true}});
+  QAction* tab = bar().item(menutag::kFirstTab);
+  ASSERT_TRUE(tab);
+  EXPECT_EQ(view->actionGeometry(tab).height(), view->actionGeometry(floating).height());
+
+  // The app puts its own face on once the window is made: the size follows
+  // that, whether it is given in points or in pixels.
+  QFont pixels = face;
+  pixels.setPixelSize(20);
+  QApplication::setFont(pixels);
+  EXPECT_EQ(menus->font().pixelSize(), 30);
+  EXPECT_EQ(view->font().pixelSize(), 30);
+  QApplication::setFont(face);
+  EXPECT_DOUBLE_EQ(sizeOf(view->font()), base * 1.5);
+
+  portal.change(1.0);
+  settle([&] { return desktop.factor() == 1.0; });
+  EXPECT_EQ(menus->font(), face);
+  EXPECT_EQ(view->font(), face);
+  EXPECT_EQ(menus->sizeHint().height(), barHeight);
+  EXPECT_EQ(view->actionGeometry(floating).height(), itemHeight);
+  EXPECT_EQ(view->actionGeometry(tab).height(), itemHeight);
+  view->hide();
+}
+
+// A desktop theme may give menus a font of their own, which is what Qt
+// gives them at 1.
+TEST_F(MenuBarTest, AMenuFontOfTheDesktopsOwnIsTakenAtTheTextSize) {
+  const QFont face = QApplication::font();
+  QFont menuFace = face;
+  menuFace.setPixelSize(16);
+  QApplication::setFont(menuFace, "QMenu");
+  platform::FixedTextScale scale(1.5);
+  textScale = &scale;
+  MainWindow& w = start();
+  QMenu* view = bar().viewMenu();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->font().pixelSize(), 24);
+  EXPECT_DOUBLE_EQ(sizeOf(w.menuBar()->font()), sizeOf(face) * 1.5);
+  scale.set(1.0);
+  EXPECT_EQ(view->font(), menuFace);
+  // The application's font alone again.
+  QApplication::setFont(face);
 }
 
 TEST_F(MenuBarTest, EditCommandsGoToAppOnlyWhileATextFieldHasTheFocus) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <limits>
 
 #include "platform/textscale/DesktopTextScale.h"
+#include "platform/textscale/RunTextScale.h"
 #include "tests/support/FakeSettingsPortal.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ScopedEnv.h"
@@ -58,6 +61,27 @@ TEST(TextScaleRules, TheDesktopsFactorIsHeldWithinWhatThePagesAreLaidOutFor) {
                         Case{std::numeric_limits<double>::infinity(), std::nullopt}}) {
     EXPECT_EQ(TextScale::within(c.raw), c.factor) << c.raw;
   }
+}
+
+TEST(TextScaleRules, ARunsFixedScaleHoldsAndWithoutOneTheDesktopsIsFollowed) {
+  FixedTextScale desktop(1.5);
+  RunTextScale fixed(1.25, &desktop);
+  RunTextScale followed(std::nullopt, &desktop);
+  RunTextScale alone(std::nullopt, nullptr);
+  QSignalSpy fixedChanged(&fixed, &TextScale::changed);
+  QSignalSpy followedChanged(&followed, &TextScale::changed);
+  EXPECT_EQ(fixed.factor(), 1.25);
+  EXPECT_EQ(followed.factor(), 1.5);
+  EXPECT_EQ(alone.factor(), std::nullopt);
+
+  desktop.set(2.0);
+  EXPECT_EQ(fixed.factor(), 1.25);
+  EXPECT_EQ(fixedChanged.count(), 0);
+  EXPECT_EQ(followed.factor(), 2.0);
+  EXPECT_EQ(followedChanged.count(), 1);
+  desktop.set(std::nullopt);
+  EXPECT_EQ(followed.factor(), std::nullopt) << "the desktop sets none any more";
+  EXPECT_EQ(RunTextScale::of(1.25, nullptr), 1.25);
 }
 
 TEST(TextScaleRules, AnswersAreReadThroughTheirVariantsAndGsettingsLines) {
@@ -192,6 +216,72 @@ TEST_F(TextScaleOnTheBus, NoPortalAndNoSettingIsGnomesDefault) {
   EXPECT_EQ(scale.factor(), 1.0);
 }
 
+// GNOME's own processes of a text scale that are still running, by what
+// they were asked. A process's end is dealt with as it is seen, so one
+// that is no longer running has had its answer read.
+int gnomeAsking(const DesktopTextScale& scale, const QString& what) {
+  int count = 0;
+  for (const QProcess* process : scale.findChildren<QProcess*>()) {
+    if (process->arguments().value(0) == what && process->state() != QProcess::NotRunning) ++count;
+  }
+  return count;
+}
+
+TEST_F(TextScaleOnTheBus, WhileThePortalIsSlowGnomesSettingStandsInAndThePortalsAnswerTakesOver) {
+  if (DesktopTextScale::standardGsettings().isEmpty()) GTEST_SKIP() << "no gsettings";
+  FakeSettingsPortal portal(bus.connect(), 1.5);
+  portal.hold();
+  ASSERT_TRUE(portal.publish());
+  gnomeSetting(1.25);
+  DesktopTextScale scale(bus.connect());
+  std::vector<double> seen;
+  QObject::connect(&scale, &TextScale::changed, [&] { seen.push_back(scale.factor().value_or(0)); });
+  testing::waitUntil([&] { return !seen.empty() && portal.held() == 1; });
+  EXPECT_EQ(seen, std::vector<double>{1.25}) << "GNOME's, while the portal has the question";
+
+  portal.answerHeld();
+  testing::waitUntil([&] { return seen.size() == 2; });
+  EXPECT_EQ(seen, (std::vector<double>{1.25, 1.5}));
+  // The portal is followed from now on; GNOME's monitor has ended.
+  testing::waitUntil([&] { return gnomeAsking(scale, "monitor") == 0; });
+  portal.change(1.75);
+  testing::waitUntil([&] { return seen.size() == 3; });
+  EXPECT_EQ(seen, (std::vector<double>{1.25, 1.5, 1.75}));
+}
+
+// The other order: the portal answers while GNOME is still being asked.
+// A stand-in for gsettings answers `get` only when the test writes the
+// answer into a pipe.
+TEST_F(TextScaleOnTheBus, GnomesAnswerAfterThePortalsIsNotTaken) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray gate = QFile::encodeName(dir.filePath("gate"));
+  ASSERT_EQ(::mkfifo(gate.constData(), 0600), 0);
+  QFile script(dir.filePath("gsettings"));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\n"
+               "here=\"$(dirname \"$0\")\"\n"
+               "case \"$1\" in\n"
+               "  get) : > \"$here/asked\"; read answer < \"$here/gate\"; echo \"$answer\" ;;\n"
+               "  monitor) exec sleep 600 ;;\n"
+               "esac\n");
+  script.close();
+  ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+  FakeSettingsPortal portal(bus.connect(), 1.5);
+  ASSERT_TRUE(portal.publish());
+  DesktopTextScale scale(bus.connect(), script.fileName());
+  testing::waitUntil([&] { return scale.factor() == 1.5 && QFile::exists(dir.filePath("asked")); });
+
+  // Opening the pipe waits for the stand-in, which is at it by now.
+  const int writer = ::open(gate.constData(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "1.25\n", 5), 5);
+  ::close(writer);
+  // Once it has ended, what it answered has been dealt with.
+  testing::waitUntil([&] { return gnomeAsking(scale, "get") == 0; });
+  EXPECT_EQ(scale.factor(), 1.5) << "the portal's answer holds";
+}
 
 // The GNOME monitor is a process of its own that TIRLU cannot stop when it
 // is killed: it must end with TIRLU instead of running on as an orphan. A

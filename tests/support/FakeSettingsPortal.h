@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vamsu::testing {
 
@@ -17,7 +19,8 @@ namespace vamsu::testing {
 // for GNOME's `text-scaling-factor`, an error for every other key, and
 // sends `SettingChanged` when the test changes the value. It answers from
 // the test's thread, so a caller that waited for the answer would wait for
-// the bus's whole timeout instead.
+// the bus's whole timeout instead; held, it answers only when the test
+// says so.
 class FakeSettingsPortal : public QDBusVirtualObject {
  public:
   static inline const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -49,9 +52,29 @@ class FakeSettingsPortal : public QDBusVirtualObject {
   // Called after each question was answered.
   std::function<void()> onAsked;
 
+  // A slow portal: questions wait unanswered until `answerHeld`.
+  void hold() { holding_ = true; }
+  int held() const { return static_cast<int>(held_.size()); }
+  // Answers the questions held, with the value of this moment, and those
+  // that come later at once.
+  void answerHeld() {
+    holding_ = false;
+    for (const auto& [message, connection] : std::exchange(held_, {})) answer(message, connection);
+  }
+
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.interface() != kInterface) return false;
+    if (holding_) {
+      held_.emplace_back(message, connection);
+      return true;
+    }
+    answer(message, connection);
+    return true;
+  }
+
+ private:
+  void answer(const QDBusMessage& message, QDBusConnection connection) {
     const QString method = message.member();
     const bool known = method == QStringLiteral("Read") || (method == QStringLiteral("ReadOne") && !firstVersion_);
     const QVariantList args = message.arguments();
@@ -69,14 +92,14 @@ class FakeSettingsPortal : public QDBusVirtualObject {
     connection.send(reply);
     ++asked_;
     if (onAsked) onAsked();
-    return true;
   }
 
- private:
   QDBusConnection bus_;
   std::optional<double> factor_;
   bool firstVersion_;
   int asked_ = 0;
+  bool holding_ = false;
+  std::vector<std::pair<QDBusMessage, QDBusConnection>> held_;
 };
 
 }  // namespace vamsu::testing

@@ -15,7 +15,7 @@
 #include "app/ui/theme/AppTheme.h"
 #include "app/ui/theme/LookFade.h"
 #include "app/ui/theme/SystemType.h"
-#include "platform/textscale/TextScale.h"
+#include "platform/textscale/RunTextScale.h"
 
 namespace vamsu::app {
 
@@ -107,8 +107,8 @@ void AppContainer::followTextScale(platform::TextScale* desktop) {
 }
 
 void AppContainer::applyTextScale() {
-  std::optional<double> scale = startTextScale();
-  if (!scale && desktopScale_) scale = desktopScale_->factor();
+  // The rule the window's menus follow as well.
+  const std::optional<double> scale = platform::RunTextScale::of(startTextScale(), desktopScale_.data());
   if (scale == textScale_) return;
   textScale_ = scale;
   AppTheme::setTextScale(this, scale);
