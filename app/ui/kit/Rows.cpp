@@ -228,10 +228,12 @@ namespace {
 // A settings row's line: the title, then the value on the right, then the
 // chevron. The title takes its room first (two lines where the text scale
 // allows them), down to what leaves the value its widest word; the value
-// takes the rest, wrapping into two lines where it must. A title that is
-// not whole beside the value, at the row's own text size, has the row,
-// with the lines its words need, and the value stands under it: set smaller
-// beside the value, it would stand smaller than the rows around it.
+// takes the rest, wrapping into two lines where it must. All of it is
+// measured at the row's own text size. A title that is whole only across
+// the row, or whose word would have to be set smaller beside the value (it
+// would stand smaller than the rows around it), has the row, with the lines
+// its words need where rows take more than one, and the value stands
+// under it.
 class SettingLine : public KitWidget {
  public:
   SettingLine(KitLabel* title, KitLabel* value, QWidget* chevron)
@@ -302,10 +304,16 @@ class SettingLine : public KitWidget {
       const int titleNatural = static_cast<int>(std::ceil(KitText::naturalWidth(title_->text(), titleStyle)));
       titleWidth = std::clamp(titleNatural, 0, std::max(0, room - kGap - valueLeast));
       valueWidth = std::max(0, room - kGap - titleWidth);
-      under = titleWidth < room && !whole(titleStyle, titleWidth, titleLines);
+      // Across the row: where the title is whole only there, or where a
+      // word of it would have to be set smaller beside the value.
+      const auto wordsFit = [&](int w) { return KitText::widestWord(title_->text(), titleStyle) <= w; };
+      under = titleWidth < room && !whole(titleStyle, titleWidth, titleLines) &&
+              (whole(titleStyle, room, titleLines) || (!wordsFit(titleWidth) && wordsFit(room)));
       if (under) {
         titleWidth = valueWidth = room;
-        titleLines = 0;
+        // Where rows take more than one line, a title across the row takes
+        // all it needs.
+        if (titleLines > 1) titleLines = 0;
       }
     }
     if (place) title_->setMaxLines(titleLines);

@@ -312,7 +312,8 @@ TEST(KitRows, DividersBetweenRowsFromTheInset) {
 // A settings row's title takes the room it needs before its value does:
 // the value keeps its widest word, and takes two lines where it must; above
 // a text scale of 1.3 the title takes two lines too, and where it is whole
-// only across the row the value stands under it.
+// only across the row, or would be set smaller beside the value, the value
+// stands under it.
 TEST(SettingRow, TheTitleTakesItsRoomBeforeTheValue) {
   struct Case {
     QSize window;
@@ -327,7 +328,12 @@ TEST(SettingRow, TheTitleTakesItsRoomBeforeTheValue) {
   for (const Case& c : {Case{QSize(1200, 800), "1.25", locked, QStringLiteral("Apps wählen"), true, true, 1},
                         Case{QSize(320, 844), "1", locked, QStringLiteral("Apps wählen"), true, true, 1},
                         Case{QSize(400, 800), "1", longTitle, QStringLiteral("waarde"), false, true, 1},
-                        Case{QSize(320, 844), "2", locked, QStringLiteral("Apps wählen"), true, true, 2, true}}) {
+                        Case{QSize(320, 844), "2", locked, QStringLiteral("Apps wählen"), true, true, 2, true},
+                        // Beside the value its last word would be set smaller:
+                        // across the row it keeps its size, in the three
+                        // lines it needs there.
+                        Case{QSize(280, 844), "2", QStringLiteral("iPad oder Computer synchronisieren"),
+                             QStringLiteral("Aus"), true, true, 3, true}}) {
     SCOPED_TRACE(c.title.toStdString() + " at " + std::to_string(c.window.width()) + ", " + c.scale);
     ScopedEnv env;
     env.set("VAMSU_LETTER", c.scale);
@@ -345,6 +351,7 @@ TEST(SettingRow, TheTitleTakesItsRoomBeforeTheValue) {
     EXPECT_EQ(whole(title), c.titleWhole) << title->shownLines().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(whole(value), c.valueWhole) << value->shownLines().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(title->shownLines().size(), c.titleLines);
+    EXPECT_EQ(title->styleAt(title->width()).scale, title->style().scale) << "at the row's own text size";
     // The value keeps at least its widest word, right of the title or
     // under it.
     EXPECT_GE(value->width(), std::ceil(KitText::widestWord(c.value, value->style())) - 1);
