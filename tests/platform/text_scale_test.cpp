@@ -50,6 +50,18 @@ void untilAsked(FakeSettingsPortal& portal) {
   testing::waitUntil([&] { return portal.asked() != before; });
 }
 
+// A stand-in for gsettings in `dir`, running the shell lines given; its
+// path, or empty when it could not be written.
+QString gsettingsStandIn(const QTemporaryDir& dir, const char* lines) {
+  QFile script(dir.filePath("gsettings"));
+  if (!script.open(QIODevice::WriteOnly)) return {};
+  script.write("#!/bin/sh\n");
+  script.write(lines);
+  script.close();
+  if (!script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) return {};
+  return script.fileName();
+}
+
 TEST(TextScaleRules, TheDesktopsFactorIsHeldWithinWhatThePagesAreLaidOutFor) {
   struct Case {
     double raw;
@@ -257,20 +269,17 @@ TEST_F(TextScaleOnTheBus, GnomesAnswerAfterThePortalsIsNotTaken) {
   ASSERT_TRUE(dir.isValid());
   const QByteArray gate = QFile::encodeName(dir.filePath("gate"));
   ASSERT_EQ(::mkfifo(gate.constData(), 0600), 0);
-  QFile script(dir.filePath("gsettings"));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write("#!/bin/sh\n"
-               "here=\"$(dirname \"$0\")\"\n"
-               "case \"$1\" in\n"
-               "  get) : > \"$here/asked\"; read answer < \"$here/gate\"; echo \"$answer\" ;;\n"
-               "  monitor) exec sleep 600 ;;\n"
-               "esac\n");
-  script.close();
-  ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  const QString script = gsettingsStandIn(dir,
+                                           "here=\"$(dirname \"$0\")\"\n"
+                                           "case \"$1\" in\n"
+                                           "  get) : > \"$here/asked\"; read answer < \"$here/gate\"; echo \"$answer\" ;;\n"
+                                           "  monitor) exec sleep 600 ;;\n"
+                                           "esac\n");
+  ASSERT_FALSE(script.isEmpty());
 
   FakeSettingsPortal portal(bus.connect(), 1.5);
   ASSERT_TRUE(portal.publish());
-  DesktopTextScale scale(bus.connect(), script.fileName());
+  DesktopTextScale scale(bus.connect(), script);
   testing::waitUntil([&] { return scale.factor() == 1.5 && QFile::exists(dir.filePath("asked")); });
 
   // Opening the pipe waits for the stand-in, which is at it by now.
@@ -296,17 +305,14 @@ TEST(TextScaleMonitor, EndsWithTheProcessThatStartedIt) {
     ::raise(SIGKILL);
   }
   QTemporaryDir dir;
-  QFile script(dir.filePath("gsettings"));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write("#!/bin/sh\n"
-               "case \"$1\" in\n"
-               "  get) echo 1.25 ;;\n"
-               "  monitor) echo $$ > \"$(dirname \"$0\")/monitor.pid.new\" &&\n"
-               "           mv \"$(dirname \"$0\")/monitor.pid.new\" \"$(dirname \"$0\")/monitor.pid\" &&\n"
-               "           exec sleep 600 ;;\n"
-               "esac\n");
-  script.close();
-  ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  ASSERT_FALSE(gsettingsStandIn(dir,
+                                 "case \"$1\" in\n"
+                                 "  get) echo 1.25 ;;\n"
+                                 "  monitor) echo $$ > \"$(dirname \"$0\")/monitor.pid.new\" &&\n"
+                                 "           mv \"$(dirname \"$0\")/monitor.pid.new\" \"$(dirname \"$0\")/monitor.pid\" &&\n"
+                                 "           exec sleep 600 ;;\n"
+                                 "esac\n")
+                   .isEmpty());
 
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
