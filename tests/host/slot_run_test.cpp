@@ -210,13 +210,23 @@ TEST(SlotRun, TheExecutableHidesTheLockedAppAndShowsTheNotice) {
   // for the log.
   std::printf("hidden %lld ms after it was shown again\n", static_cast<long long>(hidden - shown));
 
-  // The notice as the screen shows it: the card painted, looked at while it
-  // is up, however late a busy machine paints it.
+  // The light letters in the middle of the card.
+  const auto letters = [](const QImage& screen) {
+    int light = 0;
+    for (int x = kCard.left() + 20; x < kCard.right() - 20; ++x) {
+      for (int y = kCard.top() + 40; y < kCard.bottom() - 40; ++y) light += screen.pixelColor(x, y).lightness() > 200;
+    }
+    return light;
+  };
+  // The notice as the screen shows it: the card painted with its letters,
+  // looked at while it is up, however late a busy machine paints them (its
+  // ground may stand on the screen a frame before its letters do).
   QImage screen;
   SlotDesktops::waitUntil(
       [&] {
         screen = screenOf(display);
-        return !screen.isNull() && dark(screen.pixelColor(kCard.left() + 12, kCard.center().y()));
+        return !screen.isNull() && dark(screen.pixelColor(kCard.left() + 12, kCard.center().y())) &&
+               letters(screen) > 200;
       },
       &tirlu);
   tirlu.terminate();
@@ -232,11 +242,7 @@ TEST(SlotRun, TheExecutableHidesTheLockedAppAndShowsTheNotice) {
   EXPECT_TRUE(dark(screen.pixelColor(card.left() + 12, card.center().y()))) << "the card's left edge";
   EXPECT_TRUE(dark(screen.pixelColor(card.right() - 12, card.center().y()))) << "the card's right edge";
   EXPECT_TRUE(dark(screen.pixelColor(card.center().x(), card.top() + 8))) << "the card's top";
-  int light = 0;
-  for (int x = card.left() + 20; x < card.right() - 20; ++x) {
-    for (int y = card.top() + 40; y < card.bottom() - 40; ++y) light += screen.pixelColor(x, y).lightness() > 200;
-  }
-  EXPECT_GT(light, 200) << "the title and its line";
+  EXPECT_GT(letters(screen), 200) << "the title and its line";
   EXPECT_FALSE(dark(screen.pixelColor(card.left() - 30, card.center().y()))) << "the window around it";
 }
 
