@@ -8,7 +8,8 @@
 // Built with -DSTUDY_LIBFUZZER and -fsanitize=fuzzer the same check is
 // libFuzzer's target instead.
 //
-// Every input's copy without its secret, streamed, equals the one made from
+// Every input reads alike a row at a time and parsed whole. Every input's
+// copy without its secret, streamed, equals the one made from
 // the document read whole. Every input is either refused with the reader's error or read; what is
 // read is written, and what is written reads back to the same text. Every
 // row goes through every row reader, which may refuse it with RowError only.
@@ -95,8 +96,14 @@ void checkOne(const std::string& input) {
   std::string roomy;
   roomy.reserve(input.size() + 64);
   roomy.assign(input);
-  if (outcomeOf([&] { return parseStudy(input); }) != outcomeOf([&] { return parseStudyBytes(roomy); })) {
+  const std::string outcome = outcomeOf([&] { return parseStudy(input); });
+  if (outcome != outcomeOf([&] { return parseStudyBytes(roomy); })) {
     broken("bytes parsed where they lie read otherwise than a copy", input);
+  }
+  // The reader parses a row at a time; the document parsed whole is what
+  // it must read alike.
+  if (outcome != outcomeOf([&] { return parseStudyWhole(input); })) {
+    broken("a study read a row at a time reads otherwise than read whole", input);
   }
   Study study;
   try {

@@ -13,14 +13,15 @@
 
 #include "app/data/study/FileStorage.h"
 #include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyParse.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/files/FileSystem.h"
 #include "platform/json/Json.h"
 #include "tests/app/study/StudyTestSupport.h"
 
 // The blocks of at least `threshold` bytes the program asks for while a
-// `LargeBlocks` lives: what the backup of a long study holds at once shows
-// there, whatever it is held in.
+// `LargeBlocks` lives: what a read or a backup of a long study holds at
+// once shows there, whatever it is held in.
 namespace {
 
 std::atomic<std::size_t> threshold{0};  // 0: nothing is noted
@@ -80,7 +81,22 @@ Study longStudy() {
   return study;
 }
 
-TEST(BackupMemory, ALongStudysBackupHoldsNothingOfItsSize) {
+TEST(StudyMemory, ALongStudyIsReadBesideItsBytesInNothingOfTheirSize) {
+  const std::string text = encodeStudy(longStudy());
+  ASSERT_GT(text.size(), 4'000'000u);
+  std::vector<std::size_t> blocks;
+  Study read;
+  {
+    const LargeBlocks watch(text.size());
+    read = parseStudyBytes(text);
+    blocks = watch.sizes();
+  }
+  // Parsed whole, simdjson's buffers alone took several times the bytes.
+  EXPECT_EQ(blocks, std::vector<std::size_t>());
+  EXPECT_EQ(encodeStudy(read), text);
+}
+
+TEST(StudyMemory, ALongStudysBackupHoldsNothingOfItsSize) {
   QTemporaryDir dir;
   const QString file = dir.filePath("vamsu.json");
   const QString backups = dir.filePath("Back-ups");
