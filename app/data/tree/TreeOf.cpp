@@ -123,13 +123,18 @@ std::vector<std::int64_t> TreeOf::days(const QString& courseId, std::int64_t liv
 
 TreeState TreeOf::activityTree(const CourseGoal& course, std::int64_t liveMinutes, std::int64_t freshSeconds) const {
   const Targets t = targetsOf(course);
-  std::map<QDateTime, std::int64_t> weeks = store_.weekMinutesOf(course.id);
-  const std::int64_t thisWeek = weeks[mondayOf(today(store_.clock()))] += liveMinutes;
-  std::int64_t total = 0;
-  std::int64_t met = 0;
-  for (const auto& [monday, minutes] : weeks) {
+  // The store's own weeks, read in place: the running session's minutes
+  // count on this week.
+  const std::map<QDateTime, std::int64_t>& weeks = store_.weekMinutesOf(course.id);
+  const auto current = weeks.find(mondayOf(today(store_.clock())));
+  const std::int64_t thisWeek = (current == weeks.end() ? 0 : current->second) + liveMinutes;
+  const auto metGoal = [&t](std::int64_t minutes) { return t.goal > 0 && minutes >= t.goal; };
+  std::int64_t total = current == weeks.end() ? liveMinutes : 0;
+  std::int64_t met = current == weeks.end() && metGoal(thisWeek) ? 1 : 0;
+  for (auto it = weeks.begin(); it != weeks.end(); ++it) {
+    const std::int64_t minutes = it == current ? thisWeek : it->second;
     total += minutes;
-    if (t.goal > 0 && minutes >= t.goal) ++met;
+    if (metGoal(minutes)) ++met;
   }
 
   TreeState state;
