@@ -43,6 +43,10 @@ class FocusStore {
   // date); weeks without rows are absent. Holds until the store changes,
   // like `studyMinutes`.
   virtual const std::map<QDateTime, std::int64_t>& weekMinutesOf(const QString& courseId) const = 0;
+  // The same weeks' minutes alone, most first, so that the weeks that met a
+  // goal are counted without a walk over years of them. Holds until the
+  // store changes.
+  virtual const std::vector<std::int64_t>& weekMinutesMostFirst(const QString& courseId) const = 0;
   // The minutes of a course per local day of their start; days without
   // rows are absent. Holds until the store changes, like `studyMinutes`.
   virtual const std::map<QDate, std::int64_t>& dayMinutesOf(const QString& courseId) const = 0;

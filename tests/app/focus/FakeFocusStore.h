@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,14 @@ class FakeFocusStore : public FocusStore {
     return days;
   }
 
+  const std::vector<std::int64_t>& weekMinutesMostFirst(const QString& courseId) const override {
+    std::vector<std::int64_t>& ranked = rankedCache[courseId];
+    ranked.clear();
+    for (const auto& [monday, minutes] : weekMinutesOf(courseId)) ranked.push_back(minutes);
+    std::sort(ranked.begin(), ranked.end(), std::greater<>());
+    return ranked;
+  }
+
   const std::vector<QDate>& focusDays() const override {
     focusDayCache = focusDaysOf(rows);
     return focusDayCache;
@@ -64,6 +73,7 @@ class FakeFocusStore : public FocusStore {
  private:
   mutable std::map<QString, std::map<QDate, std::int64_t>> dayCache;
   mutable std::map<QString, std::map<QDateTime, std::int64_t>> weekCache;
+  mutable std::map<QString, std::vector<std::int64_t>> rankedCache;
   mutable std::vector<QDate> focusDayCache;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <tuple>
@@ -48,6 +49,7 @@ struct StudyFigures::SessionFigures {
   CourseMinutes thisWeek;
   // Filled per course as asked; absent course: general time.
   std::map<std::optional<QString>, std::map<QDateTime, std::int64_t>> weeks;
+  std::map<QString, std::vector<std::int64_t>> ranked;
   // Made in one pass when first asked: each tree and each week list reads
   // its course's days.
   std::optional<Days> days;
@@ -65,6 +67,7 @@ struct StudyFigures::SessionDays {
   CourseMinutes allTime;
   std::shared_ptr<const WeekFrame> weekFrame;
   std::map<std::optional<QString>, std::map<QDateTime, std::int64_t>> weeks;
+  std::map<QString, std::vector<std::int64_t>> ranked;
 };
 
 namespace {
@@ -180,6 +183,14 @@ std::shared_ptr<const WeekFrame> weekFrameOf(
   return frame;
 }
 
+std::vector<std::int64_t> rankedOf(const std::map<QDateTime, std::int64_t>& weeks) {
+  std::vector<std::int64_t> ranked;
+  ranked.reserve(weeks.size());
+  for (const auto& [monday, minutes] : weeks) ranked.push_back(minutes);
+  std::sort(ranked.begin(), ranked.end(), std::greater<>());
+  return ranked;
+}
+
 // A course's minutes per week from its days, which come in date order. Summed
 // per Monday's date first: the first moment of a day is dear to find, and a
 // course has far fewer weeks than days.
@@ -235,7 +246,8 @@ std::shared_ptr<StudyFigures::SessionDays> StudyFigures::prepare(const StoreList
   prepared->allTime = CourseMinutes(std::move(allTime));
   prepared->weekFrame = weekFrameOf(prepared->days.byCourse);
   for (const auto& [course, perDay] : prepared->days.byCourse) {
-    prepared->weeks.emplace(course, weeksOf(perDay, *prepared->weekFrame));
+    const auto& weeks = prepared->weeks.emplace(course, weeksOf(perDay, *prepared->weekFrame)).first->second;
+    if (course) prepared->ranked.emplace(*course, rankedOf(weeks));
   }
   return prepared;
 }
@@ -366,6 +378,7 @@ StudyFigures::SessionFigures& StudyFigures::sessionFigures() const {
     // Only the week turned: the all-time sums and the weeks still hold.
     figures->allTime = std::move(sessionFigures_->allTime);
     figures->weeks = std::move(sessionFigures_->weeks);
+    figures->ranked = std::move(sessionFigures_->ranked);
     figures->days = std::move(sessionFigures_->days);
     figures->weekFrame = std::move(sessionFigures_->weekFrame);
     figures->minutes = sessionFigures_->minutes;
@@ -375,6 +388,7 @@ StudyFigures::SessionFigures& StudyFigures::sessionFigures() const {
     figures->allTime = std::move(sessionDays_->allTime);
     figures->weekFrame = std::move(sessionDays_->weekFrame);
     figures->weeks = std::move(sessionDays_->weeks);
+    figures->ranked = std::move(sessionDays_->ranked);
   } else {
     // A list the worker did not sum (read in the call).
     MinutesMap allTime;
@@ -415,6 +429,12 @@ const std::map<QDateTime, std::int64_t>& StudyFigures::weekMinutesOf(const std::
   if (!figures.weekFrame) figures.weekFrame = weekFrameOf(all);
   return known.emplace(courseId, weeksOf(course == all.end() ? none : course->second, *figures.weekFrame))
       .first->second;
+}
+
+const std::vector<std::int64_t>& StudyFigures::weekMinutesMostFirst(const QString& courseId) const {
+  SessionFigures& figures = sessionFigures();
+  if (const auto it = figures.ranked.find(courseId); it != figures.ranked.end()) return it->second;
+  return figures.ranked.emplace(courseId, rankedOf(weekMinutesOf(courseId))).first->second;
 }
 
 const StudyFigures::Days& StudyFigures::days() const {

@@ -104,6 +104,7 @@ class StudyFigures : public FocusStore {
   std::optional<FocusSession> mirroredSession() const override;
   std::int64_t minutesFor(const QString& courseId) const override;
   const std::map<QDateTime, std::int64_t>& weekMinutesOf(const QString& courseId) const override;
+  const std::vector<std::int64_t>& weekMinutesMostFirst(const QString& courseId) const override;
   const std::map<QDate, std::int64_t>& dayMinutesOf(const QString& courseId) const override;
   const std::vector<QDate>& focusDays() const override;
 
