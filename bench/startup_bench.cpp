@@ -1,6 +1,9 @@
-// How soon the executable shows its first frame, on an empty data folder
-// and on a study of ten years of daily use; the second should stay within
-// 1.5 times the first. Each run is the real executable, timed by Qt's own
+// How soon the executable shows its first frame, on an empty data folder,
+// on a study of ten years of daily use, and on the same study kept in the
+// cloud folder (whose storage makes the day's backup at the start); the
+// second should stay within 1.5 times the first. The most memory each held
+// beyond the empty folder's is compared too: the study in the cloud folder
+// within 1.15 times the one kept on this computer. Each run is the real executable, timed by Qt's own
 // painting log against the moment it was started. (Qt's "process" time
 // counts from the first message logged, not from the start: the log's
 // "boot" time is the monotonic clock, read here too.) Beside the first frame,
@@ -33,18 +36,55 @@ QTemporaryDir& home() {
   return dir;
 }
 
+// Where the study is: none, on this computer, or in the cloud folder.
+enum class Place { empty, here, cloud };
+
+const char* nameOf(Place place) {
+  switch (place) {
+    case Place::empty:
+      return "empty data folder";
+    case Place::here:
+      return "ten-year study";
+    case Place::cloud:
+      return "ten-year study in the cloud folder";
+  }
+  return "";
+}
+
+void writeStudy(const QString& folder) {
+  QDir().mkpath(folder);
+  QFile file(folder + "/vamsu.json");
+  file.open(QIODevice::WriteOnly);
+  const std::string text = vamsu::bench::tenYearStudy();
+  file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
 QString dataFolder(bool tenYears) {
   const QString folder = home().filePath(tenYears ? "ten-years" : "empty");
   if (!QDir(folder).exists()) {
     QDir().mkpath(folder);
-    if (tenYears) {
-      QFile file(folder + "/vamsu.json");
-      file.open(QIODevice::WriteOnly);
-      const std::string text = vamsu::bench::tenYearStudy();
-      file.write(text.data(), static_cast<qint64>(text.size()));
-    }
+    if (tenYears) writeStudy(folder);
   }
   return folder;
+}
+
+// A data home of its own whose data folder has the marker that the study
+// lives in the cloud folder, and the study there. Its backups are taken
+// away before each start, so that every start makes the day's.
+QString cloudHome() {
+  const QString data = home().filePath("cloud-data");
+  const QString documents = data + "/TIRLU/iCloud/Documents";
+  if (!QDir(documents).exists()) {
+    writeStudy(documents);
+    QFile marker(data + "/TIRLU/icloud-studie");
+    marker.open(QIODevice::WriteOnly);
+  }
+  QDir(documents + "/Back-ups").removeRecursively();
+  return data;
+}
+
+bool backedUp() {
+  return !QDir(home().filePath("cloud-data/TIRLU/iCloud/Documents/Back-ups")).entryList(QDir::Files).isEmpty();
 }
 
 struct Run {
@@ -84,14 +124,20 @@ double statusMb(qint64 pid, const char* field) {
 QString binary() { return qEnvironmentVariable("STARTUP_BENCH_TIRLU", QStringLiteral(TIRLU_BINARY)); }
 
 // Seconds since the process was started, from the log's own time stamps.
-Run launch(bool tenYears, const QString& executable = binary()) {
+Run launch(Place place, const QString& executable = binary()) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("QT_LOGGING_RULES", "qt.widgets.painting=true");
   env.insert("QT_MESSAGE_PATTERN", "%{time boot} %{message}");
-  env.insert("XDG_DATA_HOME", home().filePath("data"));
   env.insert("XDG_CONFIG_HOME", home().filePath("config"));
-  env.insert("VAMSU_DATA", dataFolder(tenYears));
+  if (place == Place::cloud) {
+    // The cloud folder is only used without a demonstration folder.
+    env.insert("XDG_DATA_HOME", cloudHome());
+    env.remove("VAMSU_DATA");
+  } else {
+    env.insert("XDG_DATA_HOME", home().filePath("data"));
+    env.insert("VAMSU_DATA", dataFolder(place == Place::here));
+  }
   env.remove("VAMSU_FOTO");
   env.remove("VAMSU_TEST");
   QProcess process;
@@ -138,15 +184,20 @@ Run launch(bool tenYears, const QString& executable = binary()) {
   return run;
 }
 
-std::map<bool, double> firstFrameMs;
+std::map<Place, double> firstFrameMs;
+std::map<Place, double> peakMb;
 
 void BM_FirstFrame(benchmark::State& state) {
-  const bool tenYears = state.range(0) != 0;
+  const Place place = static_cast<Place>(state.range(0));
   double frame = 0, app = 0, screen = 0, cpu = 0, rss = 0, peak = 0;
   for (auto _ : state) {
-    const Run run = launch(tenYears);
+    const Run run = launch(place);
     if (!run.firstFrame || !run.appFrame || !run.firstScreen) {
       state.SkipWithError("the executable drew no first screen");
+      return;
+    }
+    if (place == Place::cloud && !backedUp()) {
+      state.SkipWithError("the start made no backup in the cloud folder");
       return;
     }
     state.SetIterationTime(*run.firstFrame);
@@ -163,10 +214,11 @@ void BM_FirstFrame(benchmark::State& state) {
   state.counters["cpu_ms"] = cpu / n;
   state.counters["rss_mb"] = rss / n;
   state.counters["peak_mb"] = peak / n;
-  firstFrameMs[tenYears] = frame / n;
-  state.SetLabel(tenYears ? "ten-year study" : "empty data folder");
+  firstFrameMs[place] = frame / n;
+  peakMb[place] = peak / n;
+  state.SetLabel(nameOf(place));
 }
-BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The ten-year study's first data screen, this build against the one named
 // in STARTUP_BENCH_BASE, started in turn (the order swapped every pair, so
@@ -183,8 +235,8 @@ void BM_TenYearsAgainstBase(benchmark::State& state) {
   int pairs = 0, notHigher = 0;
   for (auto _ : state) {
     const bool baseFirst = pairs % 2 == 0;
-    const Run first = launch(true, baseFirst ? base : binary());
-    const Run second = launch(true, baseFirst ? binary() : base);
+    const Run first = launch(Place::here, baseFirst ? base : binary());
+    const Run second = launch(Place::here, baseFirst ? binary() : base);
     const Run& mine = baseFirst ? second : first;
     const Run& earlier = baseFirst ? first : second;
     if (!mine.firstScreen || !earlier.firstScreen) {
@@ -212,9 +264,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (firstFrameMs.count(false) && firstFrameMs.count(true)) {
-    std::printf("first frame: empty %.1f ms, ten years %.1f ms, ratio %.2f\n", firstFrameMs[false],
-                firstFrameMs[true], firstFrameMs[true] / firstFrameMs[false]);
+  if (firstFrameMs.count(Place::empty) && firstFrameMs.count(Place::here)) {
+    std::printf("first frame: empty %.1f ms, ten years %.1f ms, ratio %.2f\n", firstFrameMs[Place::empty],
+                firstFrameMs[Place::here], firstFrameMs[Place::here] / firstFrameMs[Place::empty]);
+  }
+  if (peakMb.count(Place::empty) && peakMb.count(Place::here) && peakMb.count(Place::cloud)) {
+    const double here = peakMb[Place::here] - peakMb[Place::empty];
+    const double cloud = peakMb[Place::cloud] - peakMb[Place::empty];
+    std::printf("peak beyond the empty folder: kept here %.1f MB, in the cloud folder %.1f MB, ratio %.2f\n", here,
+                cloud, cloud / here);
   }
   return 0;
 }

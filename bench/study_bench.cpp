@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThreadPool>
 #include <QTimer>
@@ -564,6 +565,87 @@ void BM_TenYearStallsWithStore(benchmark::State& state) {
   state.counters["reload_ms"] = reloadMs / static_cast<double>(state.iterations());
 }
 
+// A field of this process's status in megabytes ("VmRSS", "VmHWM").
+double statusMb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray prefix = QByteArray(field) + ':';
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').front().toDouble() / 1024;
+  }
+  return 0;
+}
+
+// The peak so far becomes what the process holds now.
+void resetPeak() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+// Another device changed the ten-year study: the watch reads it again and
+// the store reads its lists again, as the app has them. Per round, the
+// longest the UI thread was held (and the most CPU time it spent in one
+// turn) from the watch's check until the store shows the changed list, its
+// 250 ms gathering of notices included; and the most the process held
+// meanwhile beyond what it held before, against the file's size. The
+// study's parse and the store's typed lists are made on the pool; the UI
+// thread only takes them over and tells the parts.
+void BM_TenYearReadAgainAfterAnotherDevice(benchmark::State& state) {
+  const std::string& text = tenYearText();
+  QTemporaryDir dir;
+  const QString file = dir.filePath("vamsu.json");
+  FileSystem::real().writeFlushed(file, text);
+  StillTimers timers;
+  StallMeter meter;
+  FileMemory memory([&] { return dir.path(); });
+  auto opened = LocalBackend::open(appServices(dir.path(), timers));
+  runUntil([&] { return opened.isDone(); });
+  if (!opened.hasValue() || opened.value()->readError()) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  auto backend = opened.value();
+  auto store = std::make_unique<AppStore>(*backend, memory, Clock::system(), TimerSource::system());
+  auto loaded = store->loadAll();
+  runUntil([&] { return loaded.isDone(); });
+  if (!store->loaded()) {
+    state.SkipWithError("the store did not load");
+    return;
+  }
+  std::vector<double> holds, works, extras;
+  int n = 0;
+  for (auto _ : state) {
+    FileSystem::real().replace(
+        file, encodeStudy(insertRow(backend->tables(), "study_sessions", Json{{"id", "elders-" + std::to_string(n++)},
+                                                                              {"started_at", "2025-01-01T09:00:00.000Z"},
+                                                                              {"minutes", 5}})));
+    const std::size_t before = store->studySessions()->size();
+    app::AppPool::threads().waitForDone();
+    settle();
+    const double held = statusMb("VmRSS");
+    resetPeak();
+    meter.start();
+    backend->checkForChanges();
+    runUntil([&] { return store->studySessions()->size() == before + 1; });
+    holds.push_back(meter.stop());
+    works.push_back(meter.mostWork());
+    app::AppPool::threads().waitForDone();
+    extras.push_back(statusMb("VmHWM") - held);
+  }
+  const auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  const double fileMb = static_cast<double>(text.size()) / (1024 * 1024);
+  state.counters["hold_median_ms"] = median(holds);
+  state.counters["hold_longest_ms"] = *std::max_element(holds.begin(), holds.end());
+  state.counters["work_median_ms"] = median(works);
+  state.counters["peak_extra_mb"] = median(extras);
+  state.counters["file_mb"] = fileMb;
+  state.counters["peak_extra_per_file"] = median(extras) / fileMb;
+  store.reset();
+}
+
 // The same opening as the app's first: in a process of its own, whose
 // threads have taken no memory yet, so that every page the opening touches
 // is new to it, as it is to the app at its start. The baseline, in a new
@@ -651,6 +733,7 @@ void BM_DeviceFileAgainstSimdjson(benchmark::State& state) {
 BENCHMARK(BM_DeviceFileAgainstSimdjson)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_TenYearOpenAgainstSimdjson)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TenYearStallsWithStore)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TenYearReadAgainAfterAnotherDevice)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TenYearOpenInANewProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TenYearStalls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 

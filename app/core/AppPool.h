@@ -36,7 +36,7 @@ std::size_t size();
 void start(std::function<void()> task);
 void startInBackground(std::function<void()> task);
 // The same, with a future that tells when it has run.
-QFuture<void> run(std::function<void()> task);
+QFuture<void> run(std::function<void()> task, bool background = false);
 // True once shut-down began: long work gives up at its next step.
 bool stopping();
 // Stops and waits for the tasks under way; called when the application

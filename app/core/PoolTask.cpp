@@ -8,7 +8,9 @@
 
 namespace vamsu::app {
 
-void runInPool(QObject& receiver, std::function<void()> work, std::function<void()> then) {
+namespace {
+
+void handBack(QObject& receiver, std::function<void()> work, bool background, std::function<void()> then) {
   // Not `QFuture::then(context, …)`: Qt 6.4 checks that context on the pool
   // thread and may post to it while the UI thread destroys it. A watcher is
   // told under the future's own lock, and stops being told when it is
@@ -26,7 +28,17 @@ void runInPool(QObject& receiver, std::function<void()> work, std::function<void
     *hand = nullptr;
     run();
   });
-  watcher->setFuture(AppPool::run(std::move(work)));
+  watcher->setFuture(AppPool::run(std::move(work), background));
+}
+
+}  // namespace
+
+void runInPool(QObject& receiver, std::function<void()> work, std::function<void()> then) {
+  handBack(receiver, std::move(work), false, std::move(then));
+}
+
+void runInBackground(QObject& receiver, std::function<void()> work, std::function<void()> then) {
+  handBack(receiver, std::move(work), true, std::move(then));
 }
 
 void releaseInPool(std::shared_ptr<const void> held) {

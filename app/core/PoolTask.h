@@ -13,6 +13,9 @@ namespace vamsu::app {
 // with it, so nothing is posted to an object that is gone. The work itself
 // runs to its end and must own everything it touches.
 void runInPool(QObject& receiver, std::function<void()> work, std::function<void()> then);
+// The same in the pool's background (`AppPool::startInBackground`): for
+// work nothing waits for, such as a back-up.
+void runInBackground(QObject& receiver, std::function<void()> work, std::function<void()> then);
 
 // Lets go of `held` on a pool thread. Freeing a study of tens of thousands
 // of rows takes the UI thread many milliseconds; when this was the last

@@ -26,6 +26,33 @@ void removeQuietly(FileSystem& files, const QString& path) {
   }
 }
 
+// The steps of `FileSystem::replace`, with `write` making the temporary.
+FileStatus replaceWith(FileSystem& files, const QString& path, const QString& temporary,
+                       const std::function<void()>& write, const std::function<void()>& beforeRename) {
+  const QString folder = QFileInfo(path).path();
+  try {
+    try {
+      write();
+    } catch (const FileError& e) {
+      // Only a folder that is really missing is made; anything else in the
+      // way (a file, no permission) is the failure to report.
+      if (!e.notFound() || files.status(folder)) throw;
+      files.makeFolders(folder);
+      write();
+    }
+    const auto written = files.status(temporary);
+    if (!written) throw FileError(QStringLiteral("Lost"), temporary, ENOENT);
+    if (beforeRename) beforeRename();
+    files.rename(temporary, path);
+    // The rename must reach the disk too, or a crash can bring the old file back.
+    files.syncFolder(folder);
+    return *written;
+  } catch (...) {
+    removeQuietly(files, temporary);
+    throw;
+  }
+}
+
 }  // namespace
 
 QString FileSystem::uniqueTemporary(const QString& path) {
@@ -66,28 +93,12 @@ FileStatus FileSystem::replace(const QString& path, std::string_view bytes) {
 
 FileStatus FileSystem::replace(const QString& path, std::string_view bytes, const QString& temporary,
                                const std::function<void()>& beforeRename) {
-  const QString folder = QFileInfo(path).path();
-  try {
-    try {
-      writeFlushed(temporary, bytes);
-    } catch (const FileError& e) {
-      // Only a folder that is really missing is made; anything else in the
-      // way (a file, no permission) is the failure to report.
-      if (!e.notFound() || status(folder)) throw;
-      makeFolders(folder);
-      writeFlushed(temporary, bytes);
-    }
-    const auto written = status(temporary);
-    if (!written) throw FileError(QStringLiteral("Lost"), temporary, ENOENT);
-    if (beforeRename) beforeRename();
-    rename(temporary, path);
-    // The rename must reach the disk too, or a crash can bring the old file back.
-    syncFolder(folder);
-    return *written;
-  } catch (...) {
-    removeQuietly(*this, temporary);
-    throw;
-  }
+  return replaceWith(*this, path, temporary, [&] { writeFlushed(temporary, bytes); }, beforeRename);
+}
+
+FileStatus FileSystem::replaceInPieces(const QString& path, const Pieces& pieces, const QString& temporary,
+                                       const std::function<void()>& beforeRename) {
+  return replaceWith(*this, path, temporary, [&] { writeFlushedInPieces(temporary, pieces); }, beforeRename);
 }
 
 bool writeFileAtomically(FileSystem& files, const QString& path, std::string_view bytes, QString* error) {

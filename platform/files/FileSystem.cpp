@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/memory/LargePages.h"
 
 namespace vamsu {
@@ -89,6 +91,49 @@ FileKind kindOf(mode_t mode) {
   return FileKind::Other;
 }
 
+// A file being written: created or truncated, written to its end, then
+// flushed and closed by `finish`; a file left unfinished is only closed.
+class NewFile {
+ public:
+  // The study holds the mailbox's secret and the settings a person's
+  // habits: nobody else on the machine reads them.
+  // Never through a link in the file's place: a write goes where it is
+  // told, or fails.
+  explicit NewFile(const QString& path)
+      : path_(path), fd_(::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+    if (fd_ < 0) fail("Cannot create", path, errno);
+  }
+  ~NewFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  void write(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t n = ::write(fd_, p, static_cast<size_t>(left));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail("Cannot write", path_, errno);
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+
+  void finish() {
+    if (::fsync(fd_) != 0) fail("Cannot flush", path_, errno);
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) fail("Cannot close", path_, errno);
+  }
+
+ private:
+  const QString& path_;
+  int fd_;
+};
+
 class RealFileSystem final : public FileSystem {
  public:
   std::shared_ptr<void> lockExclusive(const QString& path, const std::function<bool()>& giveUp) override {
@@ -145,6 +190,29 @@ class RealFileSystem final : public FileSystem {
     return bytes;
   }
 
+  void readInPieces(const QString& path, std::int64_t limit, const std::function<void(const ReadSome&)>& reader) override {
+    std::size_t size = 0;
+    const int fd = openRegular(path, limit, size);
+    const struct Closing {
+      int fd;
+      ~Closing() { ::close(fd); }
+    } closing{fd};
+    std::int64_t total = 0;
+    reader([&](char* into, std::size_t room) -> std::size_t {
+      for (;;) {
+        const ssize_t n = ::read(fd, into, room);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          fail("Cannot read", path, errno);
+        }
+        // A file that grew past the limit meanwhile is refused as a larger one is.
+        total += n;
+        if (total > limit) tooLarge(path);
+        return static_cast<std::size_t>(n);
+      }
+    });
+  }
+
   void readInto(const QString& path, FileBytes& bytes) override {
     std::size_t size = 0;
     const int fd = openRegular(path, kMaxReadBytes, size);
@@ -154,31 +222,15 @@ class RealFileSystem final : public FileSystem {
   }
 
   void writeFlushed(const QString& path, std::string_view bytes) override {
-    // The study holds the mailbox's secret and the settings a person's
-    // habits: nobody else on the machine reads them.
-    // Never through a link in the file's place: a write goes where it is
-    // told, or fails.
-    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) fail("Cannot create", path, errno);
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int code = errno;
-        ::close(fd);
-        fail("Cannot write", path, code);
-      }
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-      const int code = errno;
-      ::close(fd);
-      fail("Cannot flush", path, code);
-    }
-    if (::close(fd) != 0) fail("Cannot close", path, errno);
+    NewFile file(path);
+    file.write(bytes);
+    file.finish();
+  }
+
+  void writeFlushedInPieces(const QString& path, const Pieces& pieces) override {
+    NewFile file(path);
+    pieces([&file](std::string_view bytes) { file.write(bytes); });
+    file.finish();
   }
 
   void rename(const QString& from, const QString& to) override {
@@ -237,6 +289,24 @@ class RealFileSystem final : public FileSystem {
 }  // namespace
 
 std::shared_ptr<void> FileSystem::lockExclusive(const QString&, const std::function<bool()>&) { return nullptr; }
+
+void FileSystem::readInPieces(const QString& path, std::int64_t limit,
+                              const std::function<void(const ReadSome&)>& reader) {
+  const std::string bytes = read(path, limit);
+  std::size_t at = 0;
+  reader([&](char* into, std::size_t room) {
+    const std::size_t n = std::min(room, bytes.size() - at);
+    std::copy_n(bytes.data() + at, n, into);
+    at += n;
+    return n;
+  });
+}
+
+void FileSystem::writeFlushedInPieces(const QString& path, const Pieces& pieces) {
+  std::string bytes;
+  pieces([&bytes](std::string_view piece) { bytes.append(piece); });
+  writeFlushed(path, bytes);
+}
 
 void FileSystem::readInto(const QString& path, FileBytes& bytes) {
   const std::string text = read(path, kMaxReadBytes);

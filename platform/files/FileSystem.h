@@ -61,6 +61,14 @@ class FileSystem {
   // (which would hold the open), a device (/dev/zero never ends), a socket,
   // a folder (EISDIR), a larger file (EFBIG).
   virtual std::string read(const QString& path, std::int64_t limit) = 0;
+  // Fills `into` with the next bytes of a file being read, at most `room`
+  // of them, and answers how many: 0 at its end.
+  using ReadSome = std::function<std::size_t(char* into, std::size_t room)>;
+  // The same file for a reader that takes it a piece at a time, so that a
+  // long file is never held whole: after the same checks, `reader` reads
+  // it through `ReadSome` for as long as it wants to. Without an override
+  // of its own, a file system reads the file whole and hands that out.
+  virtual void readInPieces(const QString& path, std::int64_t limit, const std::function<void(const ReadSome&)>& reader);
   // The same into `bytes`, whose memory is used again where it is large
   // enough: a long study read again need not touch fresh pages. At most
   // kMaxReadBytes.
@@ -76,6 +84,13 @@ class FileSystem {
   // every byte and flushes it to disk. The folder must exist (ENOENT
   // otherwise); a link in the file's place is not followed (ELOOP).
   virtual void writeFlushed(const QString& path, std::string_view bytes) = 0;
+  // A file's bytes made a piece at a time: handed to `put` in their order.
+  using Pieces = std::function<void(const std::function<void(std::string_view)>& put)>;
+  // The same for bytes made a piece at a time, so that a long file is never
+  // held whole. A throw of `pieces` passes on, the file left as far as it
+  // came. Without an override of its own, a file system gathers the pieces
+  // and writes them as one.
+  virtual void writeFlushedInPieces(const QString& path, const Pieces& pieces);
   // Replaces `to` in one step.
   virtual void rename(const QString& from, const QString& to) = 0;
   // Removes a file; a missing file is an error (ENOENT).
@@ -117,6 +132,9 @@ class FileSystem {
                      const std::function<void()>& beforeRename = {});
   // The same through `uniqueTemporary`.
   FileStatus replace(const QString& path, std::string_view bytes);
+  // The same for bytes made a piece at a time (`writeFlushedInPieces`).
+  FileStatus replaceInPieces(const QString& path, const Pieces& pieces, const QString& temporary,
+                             const std::function<void()>& beforeRename = {});
 
   // "{path}.{pid}-{n}.tmp", where n counts the writes of the process: no
   // other write, in this process or another, uses it at the same time.

@@ -114,91 +114,51 @@ bool nestsDeeperThan(std::string_view text, int maxDepth) {
   return false;
 }
 
-namespace {
-
-// The general library's lexer with a handler that builds values the same
-// way: refuses nesting past the limit and keeps keys linear.
-class LimitedBuilder {
- public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
-  explicit LimitedBuilder(int maxDepth) : maxDepth_(maxDepth) {}
-
-  Json root;
-
-  bool null() { return put(Json(nullptr)); }
-  bool boolean(bool v) { return put(Json(v)); }
-  bool number_integer(number_integer_t v) { return put(Json(v)); }
-  bool number_unsigned(number_unsigned_t v) { return put(Json(v)); }
-  // Like the library's own builder: a number too large for a double is refused.
-  bool number_float(number_float_t v, const string_t&) { return std::isfinite(v) && put(Json(v)); }
-  bool string(string_t& v) { return put(Json(std::move(v))); }
-  bool binary(binary_t&) { return false; }
-  bool start_object(std::size_t) { return open(Json::object()); }
-  bool key(string_t& v) {
-    key_ = std::move(v);
+bool ValueBuilder::put(Json value) {
+  if (stack_.empty()) {
+    root_ = std::move(value);
+    built_ = true;
     return true;
   }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(Json::array()); }
-  bool end_array() { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
- private:
-  struct Level {
-    Json value;
-    std::string key;  // where the finished value goes in its parent
-    std::unique_ptr<ObjectBuilder> builder;
-  };
-
-  bool put(Json value) {
-    if (stack_.empty()) {
-      root = std::move(value);
-      return true;
-    }
-    Level& top = stack_.back();
-    if (top.value.is_array()) {
-      top.value.get_ref<Json::array_t&>().push_back(std::move(value));
-    } else {
-      top.builder->put(key_, std::move(value));
-    }
-    return true;
+  Level& top = stack_.back();
+  if (top.value.is_array()) {
+    top.value.get_ref<Json::array_t&>().push_back(std::move(value));
+  } else {
+    top.builder->put(key_, std::move(value));
   }
-  bool open(Json value) {
-    if (static_cast<int>(stack_.size()) >= maxDepth_) return false;
-    Level level{std::move(value), key_, nullptr};
-    stack_.push_back(std::move(level));
-    Level& top = stack_.back();
-    if (top.value.is_object()) top.builder = std::make_unique<ObjectBuilder>(top.value.get_ref<Object&>());
-    return true;
-  }
-  bool close() {
-    Level level = std::move(stack_.back());
-    stack_.pop_back();
-    key_ = std::move(level.key);
-    level.builder.reset();
-    return put(std::move(level.value));
-  }
+  return true;
+}
 
-  int maxDepth_;
-  std::vector<Level> stack_;
-  std::string key_;
-};
+bool ValueBuilder::open(Json value) {
+  if (static_cast<int>(stack_.size()) >= maxDepth_) return false;
+  Level level{std::move(value), key_, nullptr};
+  stack_.push_back(std::move(level));
+  Level& top = stack_.back();
+  if (top.value.is_object()) top.builder = std::make_unique<ObjectBuilder>(top.value.get_ref<Object&>());
+  return true;
+}
 
-}  // namespace
+bool ValueBuilder::close() {
+  Level level = std::move(stack_.back());
+  stack_.pop_back();
+  key_ = std::move(level.key);
+  level.builder.reset();
+  return put(std::move(level.value));
+}
+
+Json ValueBuilder::take() {
+  built_ = false;
+  return std::move(root_);
+}
 
 std::optional<Json> parseWide(std::string_view text, int maxDepth) {
-  LimitedBuilder builder(maxDepth);
+  ValueBuilder builder(maxDepth);
   try {
     if (!Json::sax_parse(text, &builder)) return std::nullopt;
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  return std::move(builder.root);
+  return builder.take();
 }
 
 }  // namespace vamsu::jsonbuild

@@ -2,8 +2,11 @@
 
 #include <simdjson.h>
 
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +50,59 @@ Json fromElement(simdjson::dom::element element);
 // one level beyond it through, so a reader holding to an exact limit parses
 // with room for one more level and asks this afterwards.
 bool nestsDeeperThan(std::string_view text, int maxDepth);
+
+// The general library's reader's events (its SAX interface) built into one
+// value with the same rules: refuses nesting past `maxDepth` and keeps keys
+// linear. Once a whole value has come (`built`), `take` hands it over and
+// the next value may begin.
+class ValueBuilder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  explicit ValueBuilder(int maxDepth) : maxDepth_(maxDepth) {}
+
+  bool built() const { return built_; }
+  Json take();
+
+  bool null() { return put(Json(nullptr)); }
+  bool boolean(bool v) { return put(Json(v)); }
+  bool number_integer(number_integer_t v) { return put(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) { return put(Json(v)); }
+  // Like the library's own builder: a number too large for a double is refused.
+  bool number_float(number_float_t v, const string_t&) { return std::isfinite(v) && put(Json(v)); }
+  bool string(string_t& v) { return put(Json(std::move(v))); }
+  bool binary(binary_t&) { return false; }
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool key(string_t& v) {
+    key_ = std::move(v);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  struct Level {
+    Json value;
+    std::string key;  // where the finished value goes in its parent
+    std::unique_ptr<ObjectBuilder> builder;
+  };
+
+  bool put(Json value);
+  bool open(Json value);
+  bool close();
+
+  int maxDepth_;
+  std::vector<Level> stack_;
+  std::string key_;
+  Json root_;
+  bool built_ = false;
+};
 
 // The general library's own reader with the same rules, for text that
 // simdjson refuses for its whole numbers beyond 64 bits (which the general

@@ -149,13 +149,69 @@ TEST(AtomicFile, OnlyARegularFileWithinItsLimitIsRead) {
       {"vol", 100, 0}, {"vol", 99, EFBIG}, {"fifo", 100, EINVAL}, {"nullen", 100, EINVAL},
       {"map", 100, EISDIR}, {"weg", 100, ENOENT},
   };
+  // Whole, and a piece at a time.
+  const auto inPieces = [](const QString& path, std::int64_t limit) {
+    std::string bytes;
+    FileSystem::real().readInPieces(path, limit, [&](const FileSystem::ReadSome& read) {
+      char piece[7];
+      while (const std::size_t n = read(piece, sizeof piece)) bytes.append(piece, n);
+    });
+    return bytes;
+  };
   for (const auto& c : cases) {
-    try {
-      EXPECT_EQ(FileSystem::real().read(dir.filePath(c.name), c.limit).size(), 100u) << c.name;
-      EXPECT_EQ(c.code, 0) << c.name;
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.code(), c.code) << c.name << ": " << e.what();
+    for (const bool pieces : {false, true}) {
+      try {
+        const std::string bytes = pieces ? inPieces(dir.filePath(c.name), c.limit)
+                                         : FileSystem::real().read(dir.filePath(c.name), c.limit);
+        EXPECT_EQ(bytes, std::string(100, 'x')) << c.name;
+        EXPECT_EQ(c.code, 0) << c.name;
+      } catch (const FileError& e) {
+        EXPECT_EQ(e.code(), c.code) << c.name << ": " << e.what();
+      }
     }
+  }
+}
+
+// The machine's files through the operations every file system has: the
+// pieces are gathered and written whole, and a file is read whole.
+class Gathering final : public FileSystem {
+ public:
+  std::optional<FileStatus> status(const QString& path) override { return real().status(path); }
+  std::string read(const QString& path, std::int64_t limit) override { return real().read(path, limit); }
+  void writeFlushed(const QString& path, std::string_view bytes) override { real().writeFlushed(path, bytes); }
+  void rename(const QString& from, const QString& to) override { real().rename(from, to); }
+  void remove(const QString& path) override { real().remove(path); }
+  void makeFolders(const QString& path) override { real().makeFolders(path); }
+  std::vector<FolderEntry> list(const QString& folder) override { return real().list(folder); }
+  void syncFolder(const QString& folder) override { real().syncFolder(folder); }
+};
+
+// Bytes made a piece at a time land whole, in their order, and read back a
+// piece at a time; a maker that fails leaves the old file and no
+// temporary. On the machine's files and on a file system that gathers the
+// pieces itself.
+TEST(AtomicFile, PiecesLandInOrderOrNotAtAll) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("sub/a.json");
+  Gathering gathering;
+  for (FileSystem* files : {&FileSystem::real(), static_cast<FileSystem*>(&gathering)}) {
+    files->replaceInPieces(path, [](const auto& put) {
+      for (const char* piece : {"{\"a\":", "", "[1,2]", "}"}) put(piece);
+    }, FileSystem::uniqueTemporary(path));
+    EXPECT_EQ(readAll(path), QByteArray(R"({"a":[1,2]})"));
+    std::string read;
+    files->readInPieces(path, 100, [&](const FileSystem::ReadSome& some) {
+      char piece[3];
+      while (const std::size_t n = some(piece, sizeof piece)) read.append(piece, n);
+    });
+    EXPECT_EQ(read, R"({"a":[1,2]})");
+    EXPECT_THROW(files->replaceInPieces(path, [](const auto& put) {
+      put("half");
+      throw std::runtime_error("the maker failed");
+    }, FileSystem::uniqueTemporary(path)), std::runtime_error);
+    EXPECT_EQ(readAll(path), QByteArray(R"({"a":[1,2]})"));
+    EXPECT_EQ(QDir(dir.filePath("sub")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.json"});
+    ASSERT_TRUE(QDir(dir.filePath("sub")).removeRecursively());
   }
 }
 

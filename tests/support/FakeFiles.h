@@ -28,9 +28,17 @@ class FailingFileSystem final : public FileSystem {
     check("read", path);
     return real().read(path, limit);
   }
+  void readInPieces(const QString& path, std::int64_t limit, const std::function<void(const ReadSome&)>& reader) override {
+    check("read", path);
+    real().readInPieces(path, limit, reader);
+  }
   void writeFlushed(const QString& path, std::string_view bytes) override {
     check("write", path);
     real().writeFlushed(path, bytes);
+  }
+  void writeFlushedInPieces(const QString& path, const Pieces& pieces) override {
+    check("write", path);
+    real().writeFlushedInPieces(path, pieces);
   }
   void rename(const QString& from, const QString& to) override {
     check("rename", from);

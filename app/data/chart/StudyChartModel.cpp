@@ -130,9 +130,16 @@ DaySeries daySeries(std::span<const StudySession> rows, std::span<const Course> 
   };
   std::vector<std::vector<Entry>> buckets(static_cast<std::size_t>(span));
   int earliest = span;  // bucket of the earliest row; 0 for rows before lo
+  // A local date is dear to find: years of rows before the axis are passed
+  // over on their moment alone (no zone moves a date by two days).
+  const std::int64_t wellBefore = lo.startOfDay().toMSecsSinceEpoch() - 48LL * 3'600'000;
   for (const StudySession& s : rows) {
     if (courseId && s.courseId != courseId) continue;
     series.any = true;
+    if (s.startedMs < wellBefore) {
+      earliest = 0;
+      continue;
+    }
     const QDate date = s.startedOn();
     const qint64 offset = lo.daysTo(date);
     if (offset < 0) {

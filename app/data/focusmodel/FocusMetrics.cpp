@@ -64,16 +64,25 @@ std::optional<std::int64_t> averageOf(std::span<const StudyMinutes> rows) {
 
 std::int64_t sessionCountOf(std::span<const StudyMinutes> rows) { return std::int64_t(perSession(rows).size()); }
 
-std::int64_t streakOf(std::span<const StudyMinutes> rows, Moment now) {
+std::vector<QDate> focusDaysOf(std::span<const StudyMinutes> rows) {
   std::set<QDate> days;
   for (const StudyMinutes& row : rows) {
     if (row.countsAsFocus()) days.insert(localDateOf(row.start));
   }
+  return {days.begin(), days.end()};
+}
+
+std::int64_t streakOf(std::span<const StudyMinutes> rows, Moment now) { return streakOf(focusDaysOf(rows), now); }
+
+std::int64_t streakOf(const std::vector<QDate>& focusDays, Moment now) {
+  const auto has = [&](const QDateTime& day) {
+    return std::binary_search(focusDays.begin(), focusDays.end(), day.date());
+  };
   // The streak stays alive through today until today's first session.
   QDateTime day = dateOf(now);
-  if (!days.count(day.date())) day = addDays(day, -1);
+  if (!has(day)) day = addDays(day, -1);
   std::int64_t count = 0;
-  while (days.count(day.date())) {
+  while (has(day)) {
     ++count;
     day = addDays(day, -1);
   }
@@ -137,7 +146,7 @@ std::optional<std::int64_t> FocusMetrics::averageThisWeekAt(Moment now) const { 
 
 std::optional<std::int64_t> FocusMetrics::longestThisWeekAt(Moment now) const { return longestOf(weekRows(now)); }
 
-std::int64_t FocusMetrics::streakAt(Moment now) const { return streakOf(store_.studyMinutes(), now); }
+std::int64_t FocusMetrics::streakAt(Moment now) const { return streakOf(store_.focusDays(), now); }
 
 std::optional<std::int64_t> FocusMetrics::weekDeltaAt(Moment now) const {
   const QDateTime todayDate = dateOf(now);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
@@ -23,6 +24,10 @@ std::optional<std::int64_t> averageOf(std::span<const StudyMinutes> rows);
 std::int64_t sessionCountOf(std::span<const StudyMinutes> rows);
 // Days in a row with focus up to today, or up to yesterday while today has none yet.
 std::int64_t streakOf(std::span<const StudyMinutes> rows, Moment now);
+// The same over the days with focus, in order (`FocusStore::focusDays`).
+std::int64_t streakOf(const std::vector<QDate>& focusDays, Moment now);
+// The local days on which a focus row of these started, in order, once each.
+std::vector<QDate> focusDaysOf(std::span<const StudyMinutes> rows);
 // Nothing with 4 sessions or fewer, or without a minute of focus.
 std::optional<DayShape> dayShapeOf(std::span<const StudyMinutes> rows);
 

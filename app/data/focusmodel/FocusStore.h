@@ -40,11 +40,20 @@ class FocusStore {
   // All logged minutes of a course.
   virtual std::int64_t minutesFor(const QString& courseId) const = 0;
   // The minutes of a course per week, keyed by the week's Monday (a local
-  // date); weeks without rows are absent.
-  virtual std::map<QDateTime, std::int64_t> weekMinutesOf(const QString& courseId) const = 0;
+  // date); weeks without rows are absent. Holds until the store changes,
+  // like `studyMinutes`.
+  virtual const std::map<QDateTime, std::int64_t>& weekMinutesOf(const QString& courseId) const = 0;
+  // The same weeks' minutes alone, most first, so that the weeks that met a
+  // goal are counted without a walk over years of them. Holds until the
+  // store changes.
+  virtual const std::vector<std::int64_t>& weekMinutesMostFirst(const QString& courseId) const = 0;
   // The minutes of a course per local day of their start; days without
   // rows are absent. Holds until the store changes, like `studyMinutes`.
   virtual const std::map<QDate, std::int64_t>& dayMinutesOf(const QString& courseId) const = 0;
+  // The local days on which a row of a focus session started, in order and
+  // once each (`StudyMinutes::countsAsFocus`). Holds until the store
+  // changes.
+  virtual const std::vector<QDate>& focusDays() const = 0;
 
   // The own session, else the followed one.
   std::optional<FocusSession> runningSession() const {

@@ -93,8 +93,9 @@ class FileStorage : public VamsuStorage {
   Clock& clock_;
 
  private:
+  // Work nothing waits for (a back-up) runs in the pool's background.
   template <typename T>
-  Future<T> run(std::function<T()> work);
+  Future<T> run(std::function<T()> work, bool background = false);
   // Whether the study file is there; fails with StudyOnItsWay when it is
   // missing from a folder that shows it is arriving.
   bool present() const;

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "app/data/study/CopyWithoutSecret.h"
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyJson.h"
 #include "app/data/study/StudyParse.h"
@@ -242,19 +243,23 @@ Study forPostbus(const Study& study) {
 }
 
 std::optional<std::string> withoutSecret(std::string_view text) {
-  std::optional<Json> parsed = parseDocument(text);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  Json& document = *parsed;
-  auto tables = document.find("tables");
-  if (tables == document.end() || !tables->is_object() || !tables->contains("postbus")) {
-    return std::string(text);
+  switch (surveyCopy(readingOf(text))) {
+    case CopyForm::none:
+      return std::nullopt;
+    case CopyForm::same:
+      return std::string(text);
+    case CopyForm::whole:
+      return wholeWithoutSecret(text);
+    case CopyForm::rewritten:
+      break;
   }
-  tables->erase("postbus");
+  std::string out;
   try {
-    return encodeJson(document, 2);
+    rewriteCopy(readingOf(text), [&out](std::string_view piece) { out.append(piece); });
   } catch (const JsonWriteError&) {
     return std::nullopt;
   }
+  return out;
 }
 
 std::string scrubSecrets(std::string_view text) {

@@ -105,6 +105,21 @@ void ObjectLayout::end() {
   out_.push_back('}');
 }
 
+void ArrayLayout::item() {
+  out_.push_back(any_ ? ',' : '[');
+  any_ = true;
+  if (indent_ > 0) newline(out_, indent_, depth_ + 1);
+}
+
+void ArrayLayout::end() {
+  if (!any_) {
+    out_.append("[]");
+    return;
+  }
+  if (indent_ > 0) newline(out_, indent_, depth_);
+  out_.push_back(']');
+}
+
 std::string doubleText(double value) {
   if (!std::isfinite(value)) throw JsonWriteError("A number is not finite");
   // The shortest digits that read back as the same number, then laid out:
@@ -187,21 +202,12 @@ void appendJson(std::string& out, const Json& value, int indent, int depth) {
       return;
     }
     case Json::value_t::array: {
-      const auto& array = value.get_ref<const Json::array_t&>();
-      if (array.empty()) {
-        out.append("[]");
-        return;
-      }
-      out.push_back('[');
-      bool first = true;
-      for (const Json& item : array) {
-        if (!first) out.push_back(',');
-        first = false;
-        if (indent > 0) newline(out, indent, depth + 1);
+      ArrayLayout array(out, indent, depth);
+      for (const Json& item : value.get_ref<const Json::array_t&>()) {
+        array.item();
         appendJson(out, item, indent, depth + 1);
       }
-      if (indent > 0) newline(out, indent, depth);
-      out.push_back(']');
+      array.end();
       return;
     }
     case Json::value_t::string:

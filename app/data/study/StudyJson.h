@@ -50,4 +50,19 @@ class ObjectLayout {
   bool any_ = false;
 };
 
+// One array as `appendJson` lays it out, item by item: `item` before each
+// item, `end` after the last.
+class ArrayLayout {
+ public:
+  ArrayLayout(std::string& out, int indent, int depth) : out_(out), indent_(indent), depth_(depth) {}
+  void item();
+  void end();
+
+ private:
+  std::string& out_;
+  int indent_;
+  int depth_;
+  bool any_ = false;
+};
+
 }  // namespace vamsu::app

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 
 #include "app/core/Chunks.h"
 #include "app/data/study/StudyFile.h"
+#include "app/data/study/StudySplit.h"
 #include "platform/files/FileBytes.h"
 #include "platform/json/JsonBuild.h"
 #include "platform/json/Json.h"
@@ -175,60 +177,164 @@ std::optional<Json> parseDocument(std::string_view text) {
 
 namespace {
 
-Study parseStudyIn(std::string_view text, std::size_t room) {
+Study readWide(std::string_view text) {
+  auto document = parseWide(text);
+  if (!document) throw StudyFormatError("Not JSON, or nested too deep");
+  return studyOf(std::move(*document));
+}
+
+// The last "tables" counts, as the general library reads a repeated key.
+std::optional<simdjson::dom::element> tablesOf(simdjson::dom::element root) {
+  if (!root.is_object()) throw StudyFormatError("Geen Vamsu-bestand");
+  std::optional<simdjson::dom::element> tables;
+  for (const auto field : simdjson::dom::object(root)) {
+    if (field.key == "tables") tables = field.value;
+  }
+  if (tables && !tables->is_null() && !tables->is_object()) throw StudyFormatError("Geen tabellen");
+  return tables && tables->is_object() ? tables : std::nullopt;
+}
+
+// The items of each of the tables' lists, after checking that each table
+// is a list of objects.
+template <typename Item>
+void forEachRow(simdjson::dom::element tables, const std::function<void(std::string&&)>& table, Item item) {
+  for (const auto field : simdjson::dom::object(tables)) {
+    std::string name(field.key);
+    if (!field.value.is_array()) throw StudyFormatError("Table " + name + " is not a list");
+    for (const auto row : simdjson::dom::array(field.value)) {
+      if (!row.is_object()) throw StudyFormatError("A row of " + name + " is not an object");
+    }
+    table(std::move(name));
+    for (const auto row : simdjson::dom::array(field.value)) item(row);
+  }
+}
+
+// The rows read, table by table, into their places, then put in the study.
+struct Tables {
+  std::vector<std::pair<std::string, Rows>> read;
+  std::vector<Row*> places;
+
+  Study study() {
+    Study study;
+    for (auto& [name, rows] : read) study.put(name, std::move(rows));
+    return study;
+  }
+};
+
+// A parse of one cut-out row failed with this.
+struct RowRefused {
+  simdjson::error_code error;
+};
+
+// The study read from its text cut at its rows (`splitStudy`): the frame
+// parsed at once, then every row on its own, side by side, each by a
+// parser of the thread's that holds no more than a row. The parses of the
+// rows are where a parse of the whole text would go wrong first; a whole
+// number beyond 64 bits sends the whole text to the general library's
+// lexer, as it does there.
+Study readSplit(std::string_view text, std::size_t room, const SplitStudy& split) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  const Parsed parsed = parseFast(parser, split.frame, split.frame.capacity() - split.frame.size(), root);
+  if (parsed == Parsed::refused) throw StudyFormatError("Not JSON, or nested too deep");
+  if (parsed == Parsed::wideNumber) return readWide(text);
+  const std::optional<simdjson::dom::element> tables = tablesOf(root);
+  // The cut-out rows come in the order of the text: the tables' own are
+  // found by counting the ones before them.
+  const auto cutOutIn = [](simdjson::dom::element value) {
+    std::size_t count = 0;
+    if (!value.is_object()) return count;
+    for (const auto field : simdjson::dom::object(value)) {
+      if (!field.value.is_array()) continue;
+      for (const auto item : simdjson::dom::array(field.value)) count += item.is_object() ? 1 : 0;
+    }
+    return count;
+  };
+  std::size_t first = 0;
+  {
+    std::size_t before = 0;
+    for (const auto field : simdjson::dom::object(root)) {
+      if (field.key == "tables") first = before;
+      before += cutOutIn(field.value);
+    }
+  }
+  Tables out;
+  if (tables) {
+    forEachRow(
+        *tables, [&](std::string&& name) { out.read.emplace_back(std::move(name), Rows()); },
+        [&](simdjson::dom::element) { out.read.back().second.emplace_back(); });
+    for (auto& [name, rows] : out.read) {
+      for (Row& row : rows) out.places.push_back(&row);
+    }
+  }
+  const std::size_t last = first + out.places.size();
+  const char* const end = text.data() + text.size() + room;
+  try {
+    inChunks(split.rows.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
+      simdjson::dom::parser rows;
+      // Each row is as deep in its own parse as it is three levels down.
+      if (rows.allocate(4096, kMaxJsonDepth - 3) != simdjson::SUCCESS) throw RowRefused{simdjson::MEMALLOC};
+      RowReader reader;
+      for (std::size_t i = from; i < to; ++i) {
+        const std::string_view piece = split.rows[i];
+        simdjson::dom::element object;
+        simdjson::error_code error;
+        if (piece.data() + piece.size() + simdjson::SIMDJSON_PADDING <= end) {
+          error = rows.parse(piece.data(), piece.size(), false).get(object);
+        } else {
+          const simdjson::padded_string padded(piece.data(), piece.size());
+          error = rows.parse(padded).get(object);
+        }
+        if (error) throw RowRefused{error};
+        if (i >= first && i < last) *out.places[i - first] = reader.read(simdjson::dom::object(object));
+      }
+    });
+  } catch (const RowRefused& refused) {
+    if (refused.error == simdjson::NUMBER_ERROR) return readWide(text);
+    throw StudyFormatError("Not JSON, or nested too deep");
+  }
+  return out.study();
+}
+
+}  // namespace
+
+Study parseStudyWhole(std::string_view text, std::size_t room) {
   // A parser of its own: its buffers are several times the text, and
   // nothing of them outlives the read.
   simdjson::dom::parser parser;
   simdjson::dom::element root;
   const Parsed parsed = parseFast(parser, text, room, root);
   if (parsed == Parsed::refused) throw StudyFormatError("Not JSON, or nested too deep");
-  if (parsed == Parsed::wideNumber) {
-    auto document = parseWide(text);
-    if (!document) throw StudyFormatError("Not JSON, or nested too deep");
-    return studyOf(std::move(*document));
-  }
-  if (!root.is_object()) throw StudyFormatError("Geen Vamsu-bestand");
-  // The last "tables" counts, as the general library reads a repeated key.
-  std::optional<simdjson::dom::element> tables;
-  for (const auto field : simdjson::dom::object(root)) {
-    if (field.key == "tables") tables = field.value;
-  }
-  Study study;
-  if (!tables || tables->is_null()) return study;
-  if (!tables->is_object()) throw StudyFormatError("Geen tabellen");
+  if (parsed == Parsed::wideNumber) return readWide(text);
+  const std::optional<simdjson::dom::element> tables = tablesOf(root);
+  if (!tables) return Study();
   // Every row of every table is found first, then built side by side in one
   // pass: the parsed text is only read from here on, and a study's short
   // tables are too short to share out alone. (The ten-year study opened in
   // 50 ms side by side, 87 ms on one thread.)
-  std::vector<std::pair<std::string, Rows>> read;
+  Tables out;
   std::vector<simdjson::dom::element> elements;
-  std::vector<Row*> places;
-  std::size_t rowCount = 0;  // a guess: see below
-  for (const auto field : simdjson::dom::object(*tables)) {
-    if (field.value.is_array()) rowCount += simdjson::dom::array(field.value).size();
-  }
-  elements.reserve(rowCount);
-  for (const auto field : simdjson::dom::object(*tables)) {
-    std::string name(field.key);
-    if (!field.value.is_array()) throw StudyFormatError("Table " + name + " is not a list");
-    // Counted as found: an array's own size stops counting at 16,777,215.
-    const std::size_t first = elements.size();
-    for (const auto item : simdjson::dom::array(field.value)) {
-      if (!item.is_object()) throw StudyFormatError("A row of " + name + " is not an object");
-      elements.push_back(item);
-    }
-    read.emplace_back(std::move(name), Rows(elements.size() - first));
-  }
-  places.reserve(elements.size());
-  for (auto& [name, rows] : read) {
-    for (Row& row : rows) places.push_back(&row);
+  forEachRow(
+      *tables, [&](std::string&& name) { out.read.emplace_back(std::move(name), Rows()); },
+      [&](simdjson::dom::element row) {
+        elements.push_back(row);
+        out.read.back().second.emplace_back();
+      });
+  for (auto& [name, rows] : out.read) {
+    for (Row& row : rows) out.places.push_back(&row);
   }
   inChunks(elements.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
     RowReader reader;
-    for (std::size_t i = from; i < to; ++i) *places[i] = reader.read(simdjson::dom::object(elements[i]));
+    for (std::size_t i = from; i < to; ++i) *out.places[i] = reader.read(simdjson::dom::object(elements[i]));
   });
-  for (auto& [name, rows] : read) study.put(name, std::move(rows));
-  return study;
+  return out.study();
+}
+
+namespace {
+
+Study parseStudyIn(std::string_view text, std::size_t room) {
+  if (const std::optional<SplitStudy> split = splitStudy(text)) return readSplit(text, room, *split);
+  return parseStudyWhole(text, room);
 }
 
 }  // namespace

@@ -32,4 +32,9 @@ std::optional<Json> parseDocument(std::string_view text);
 Study parseStudyBytes(const std::string& bytes);
 Study parseStudyBytes(const FileBytes& bytes);
 
+// The same reader over the document parsed whole, for what the readers
+// above cannot cut at its rows (`StudySplit.h`) and as what they must
+// equal. `room`: the readable bytes past the text's end.
+Study parseStudyWhole(std::string_view text, std::size_t room = 0);
+
 }  // namespace vamsu::app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "app/l10n/Formats.h"
 
@@ -123,13 +124,25 @@ std::vector<std::int64_t> TreeOf::days(const QString& courseId, std::int64_t liv
 
 TreeState TreeOf::activityTree(const CourseGoal& course, std::int64_t liveMinutes, std::int64_t freshSeconds) const {
   const Targets t = targetsOf(course);
-  std::map<QDateTime, std::int64_t> weeks = store_.weekMinutesOf(course.id);
-  const std::int64_t thisWeek = weeks[mondayOf(today(store_.clock()))] += liveMinutes;
-  std::int64_t total = 0;
+  // The running session's minutes count on this week, which is the last
+  // one studied in unless rows lie ahead of today. Years of weeks are not
+  // walked: the course's total is its minutes, and the weeks that met the
+  // goal are counted among its weeks' minutes, most first.
+  const std::map<QDateTime, std::int64_t>& weeks = store_.weekMinutesOf(course.id);
+  const QDate monday = mondayOf(today(store_.clock())).date();
+  std::optional<std::int64_t> before;
+  for (auto it = weeks.rbegin(); it != weeks.rend() && it->first.date() >= monday; ++it) {
+    if (it->first.date() == monday) before = it->second;
+  }
+  const std::int64_t thisWeek = before.value_or(0) + liveMinutes;
+  const std::int64_t total = store_.minutesFor(course.id) + liveMinutes;
+  const auto metGoal = [&t](std::int64_t minutes) { return t.goal > 0 && minutes >= t.goal; };
   std::int64_t met = 0;
-  for (const auto& [monday, minutes] : weeks) {
-    total += minutes;
-    if (t.goal > 0 && minutes >= t.goal) ++met;
+  if (t.goal > 0) {
+    const std::vector<std::int64_t>& ranked = store_.weekMinutesMostFirst(course.id);
+    met = std::partition_point(ranked.begin(), ranked.end(), metGoal) - ranked.begin();
+    if (before && metGoal(*before)) --met;
+    if (metGoal(thisWeek)) ++met;
   }
 
   TreeState state;

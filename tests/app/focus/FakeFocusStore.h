@@ -1,10 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "tests/support/FakeTime.h"
+#include "app/data/focusmodel/FocusMetrics.h"
 #include "app/data/focusmodel/FocusStore.h"
 #include "app/l10n/Formats.h"
 
@@ -35,8 +37,9 @@ class FakeFocusStore : public FocusStore {
     }
     return sum;
   }
-  std::map<QDateTime, std::int64_t> weekMinutesOf(const QString& courseId) const override {
-    std::map<QDateTime, std::int64_t> weeks;
+  const std::map<QDateTime, std::int64_t>& weekMinutesOf(const QString& courseId) const override {
+    std::map<QDateTime, std::int64_t>& weeks = weekCache[courseId];
+    weeks.clear();
     for (const StudyMinutes& row : rows) {
       if (row.courseId == courseId) weeks[mondayOf(dateOf(row.start))] += row.minutes;
     }
@@ -52,10 +55,26 @@ class FakeFocusStore : public FocusStore {
     return days;
   }
 
+  const std::vector<std::int64_t>& weekMinutesMostFirst(const QString& courseId) const override {
+    std::vector<std::int64_t>& ranked = rankedCache[courseId];
+    ranked.clear();
+    for (const auto& [monday, minutes] : weekMinutesOf(courseId)) ranked.push_back(minutes);
+    std::sort(ranked.begin(), ranked.end(), std::greater<>());
+    return ranked;
+  }
+
+  const std::vector<QDate>& focusDays() const override {
+    focusDayCache = focusDaysOf(rows);
+    return focusDayCache;
+  }
+
   void setNow(Moment now) { time.setMicros(microsOf(now)); }
 
  private:
   mutable std::map<QString, std::map<QDate, std::int64_t>> dayCache;
+  mutable std::map<QString, std::map<QDateTime, std::int64_t>> weekCache;
+  mutable std::map<QString, std::vector<std::int64_t>> rankedCache;
+  mutable std::vector<QDate> focusDayCache;
 };
 
 // A row of `minutes` from `start`, ended at start + minutes.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/PoolSteps.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/StudyFolder.h"
 #include "tests/support/Waiting.h"
@@ -275,6 +276,70 @@ TEST_F(AppStoreTest, AStudyReadAgainTellsOnlyTheTablesWhoseRowsChanged) {
   EXPECT_EQ(tasks->back().title, "t2") << "a list a screen keeps never changes";
   EXPECT_EQ(store->courses()->size(), 2u);
   EXPECT_EQ(courses->size(), 1u);
+}
+
+// Another device changed the study: the watch sees it on the clock's next
+// even second, and the read, its parse and the store's typed lists are the
+// pool's work, each let in through the pool's door (`PoolSteps`) only when
+// the test says. While any of it waits there the UI thread turns freely and
+// shows the study as it was; its own part is only to take over what a
+// finished task hands back. However slow the machine, the steps are these.
+TEST_F(AppStoreTest, AnotherDevicesChangeIsReadOnThePoolAndTheUIThreadOnlyTakesItOver) {
+  constexpr int kRows = 3'000;
+  Json sessions = Json::array();
+  for (int i = 0; i < kRows; ++i) {
+    sessions.push_back(Json{{"id", "s" + std::to_string(i)},
+                            {"course_id", "c"},
+                            {"started_at", isoMoment(folder.time.nowMicros() - i * 3'600'000'000LL)},
+                            {"minutes", 25}});
+  }
+  const Json tables{{"programs", {program("p", 1)}}, {"courses", {Json{{"id", "c"}, {"name", "c"}, {"sort", 1}}}},
+                    {"study_sessions", sessions}};
+  folder.write(tables);
+  folder.services.offThread = true;
+  auto opened = LocalBackend::open(folder.services);
+  testing::waitUntil([&] { return opened.isDone(); });
+  ASSERT_TRUE(opened.hasValue());
+  backend = opened.value();
+  auto store = std::make_unique<AppStore>(*backend, memory, folder.time, folder.time);
+  ASSERT_TRUE(finish(store->loadAll()));
+  const StoreList<StudySession> shown = store->studySessions();
+  ASSERT_EQ(shown->size(), std::size_t{kRows});
+  Told told(*store);
+
+  Json changed = tables;
+  changed["study_sessions"].push_back(
+      Json{{"id", "elders"}, {"course_id", "c"}, {"started_at", isoMoment(folder.time.nowMicros() + 60'000'000)}, {"minutes", 5}});
+  folder.write(changed);
+  const auto turns = [] {
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+  };
+  testing::PoolSteps pool;
+  folder.time.advance(2s);
+  turns();
+  EXPECT_EQ(backend->tables().rows("study_sessions").size(), std::size_t{kRows})
+      << "the study was read while its read waited for the pool";
+
+  // The read runs on the pool; its answer is taken over in one turn.
+  ASSERT_TRUE(pool.step());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(backend->tables().rows("study_sessions").size(), std::size_t{kRows} + 1);
+  turns();
+  EXPECT_EQ(store->studySessions(), shown);
+
+  // The store gathers the announced tables for a quarter second, then reads
+  // them again on the pool: the UI thread still shows the old list.
+  folder.time.advance(AppStore::kReloadDelay);
+  turns();
+  EXPECT_EQ(store->studySessions(), shown) << "a typed list was read on the UI thread";
+  while (store->studySessions()->size() == std::size_t{kRows}) {
+    ASSERT_TRUE(pool.step()) << "the pool ran dry before the list changed";
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(store->studySessions()->front().id, "elders");
+  while (pool.step()) QCoreApplication::processEvents();
+  turns();
+  EXPECT_EQ(told.take(), QStringList{"study_sessions"});
 }
 
 TEST_F(AppStoreTest, OfTwoReadsOfATableTheLaterOneSetsTheList) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/data/focusmodel/FocusMetrics.h"
 #include "app/l10n/Formats.h"
 #include "tests/app/store/StoreFixture.h"
 
@@ -216,9 +217,11 @@ namespace {
 TEST_F(ViewsTest, DaysAndWeeksOfInterleavedCoursesAreSummedPerCourse) {
   setToday(2024, 6, 19);  // a Wednesday
   int n = 0;
-  const auto session = [&n](std::optional<const char*> course, const char* start, int minutes) {
+  const auto session = [&n](std::optional<const char*> course, const char* start, int minutes,
+                            const char* focus = nullptr) {
     Json row{{"id", "s" + std::to_string(++n)}, {"started_at", start}, {"minutes", minutes}};
     if (course) row["course_id"] = *course;
+    if (focus) row["session_id"] = focus;
     return row;
   };
   AppStore& s = open(Json{
@@ -226,17 +229,23 @@ TEST_F(ViewsTest, DaysAndWeeksOfInterleavedCoursesAreSummedPerCourse) {
       {"courses", {courseRow("a", 10), courseRow("b", 20)}},
       {"study_sessions",
        {session("a", "2024-06-18T12:00:00Z", 10), session("b", "2024-06-18T12:30:00Z", 7),
-        session(std::nullopt, "2024-06-18T13:00:00Z", 3), session("a", "2024-06-18T14:00:00Z", 5),
-        session("b", "2024-06-11T12:00:00Z", 20), session("a", "2024-06-12T12:00:00Z", 1),
-        session("a", "2024-06-10T12:00:00Z", 2), session("b", "2024-06-18T15:00:00Z", 4)}}});
+        session(std::nullopt, "2024-06-18T13:00:00Z", 3), session("a", "2024-06-18T14:00:00Z", 5, "f1"),
+        session("b", "2024-06-11T12:00:00Z", 20, "f2"), session("a", "2024-06-12T12:00:00Z", 0, "f3"),
+        session("a", "2024-06-12T13:00:00Z", 1), session("a", "2024-06-10T12:00:00Z", 2),
+        session("b", "2024-06-18T15:00:00Z", 4, "f1"), session("b", "2024-06-18T22:30:00Z", 1, "f4")}}});
+  // The days a focus session studied on, as local days (22:30 UTC is the
+  // next day in Amsterdam), made beside the list as its rows' own are.
+  EXPECT_EQ(s.figures().focusDays(), (std::vector<QDate>{QDate(2024, 6, 11), QDate(2024, 6, 18), QDate(2024, 6, 19)}));
+  EXPECT_EQ(s.figures().focusDays(), focusDaysOf(s.figures().studyMinutes()));
   using Days = std::map<QDate, std::int64_t>;
   EXPECT_EQ(s.figures().dayMinutesOf("a"), (Days{{QDate(2024, 6, 10), 2}, {QDate(2024, 6, 12), 1}, {QDate(2024, 6, 18), 15}}));
-  EXPECT_EQ(s.figures().dayMinutesOf("b"), (Days{{QDate(2024, 6, 11), 20}, {QDate(2024, 6, 18), 11}}));
+  EXPECT_EQ(s.figures().dayMinutesOf("b"),
+            (Days{{QDate(2024, 6, 11), 20}, {QDate(2024, 6, 18), 11}, {QDate(2024, 6, 19), 1}}));
   EXPECT_TRUE(s.figures().dayMinutesOf("c").empty());
   using Weeks = std::map<QDateTime, std::int64_t>;
   const QDateTime june10(QDate(2024, 6, 10), QTime(0, 0)), june17(QDate(2024, 6, 17), QTime(0, 0));
   EXPECT_EQ(s.figures().weekMinutesOf(QString("a")), (Weeks{{june10, 3}, {june17, 15}}));
-  EXPECT_EQ(s.figures().weekMinutesOf(QString("b")), (Weeks{{june10, 20}, {june17, 11}}));
+  EXPECT_EQ(s.figures().weekMinutesOf(QString("b")), (Weeks{{june10, 20}, {june17, 12}}));
   EXPECT_EQ(s.figures().weekMinutesOf(std::optional<QString>()), (Weeks{{june17, 3}}));
 }
 

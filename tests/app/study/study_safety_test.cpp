@@ -114,6 +114,70 @@ TEST(StudySafety, KeysReadAsTheGeneralLibraryReadsThemInLinearTime) {
   std::printf("80,000 keys: %lld µs, 8,000 keys: %lld µs\n", static_cast<long long>(took), static_cast<long long>(tenth));
 }
 
+// The reader cuts the text at its rows and parses each alone: whatever
+// the text, it reads as the document parsed whole does.
+TEST(StudySafety, ARowAtATimeReadsAsTheWholeDocument) {
+  const auto outcome = [](auto read) -> std::string {
+    try {
+      return encodeJson(read().toJson());
+    } catch (const StudyFormatError&) {
+      return "refused";
+    }
+  };
+  const int inRow = kMaxJsonDepth - 4;
+  const auto deep = [](int levels, bool empty) {
+    return R"({"tables":{"t":[{"x":)" + std::string(levels, '[') + (empty ? "" : "1") + std::string(levels, ']') +
+           "}]}}";
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string read;  // the tables written compactly, or "refused"
+  } cases[] = {
+      {"brackets, quotes and backslashes in strings",
+       R"({"tables":{"t":[{"a":"}]\"{[","b\\":"\\"},{"c":"\\\"]"}]}})",
+       R"({"t":[{"a":"}]\"{[","b\\":"\\"},{"c":"\\\"]"}]})"},
+      {"a key of the document written with an escape", R"({"t\u0061bles":{"t":[{"a":1}]}})", R"({"t":[{"a":1}]})"},
+      {"rows of the same shape elsewhere", R"({"meta":{"x":[{"y":1},2]},"tables":{"t":[{"a":1}]}})",
+       R"({"t":[{"a":1}]})"},
+      {"a broken row elsewhere", R"({"meta":{"x":[{"y":tru}]},"tables":{"t":[]}})", "refused"},
+      {"the tables twice", R"({"tables":{"a":[{"i":1}]},"v":[{}],"tables":{"b":[{"i":2},{"i":3}]}})",
+       R"({"b":[{"i":2},{"i":3}]})"},
+      {"rows without a comma", R"({"tables":{"t":[{"a":1}{"b":2}]}})", "refused"},
+      {"a row that is no object", R"({"tables":{"t":[{"a":1},5]}})", "refused"},
+      {"a table that is no list", R"({"tables":{"t":{"a":1}}})", "refused"},
+      {"a whole number beyond 64 bits in a row", R"({"tables":{"t":[{"a":1},{"u":18446744073709551616}]}})",
+       R"({"t":[{"a":1},{"u":18446744073709552000.0}]})"},
+      {"and beside the rows", R"({"n":18446744073709551616,"tables":{"t":[{"a":1}]}})", R"({"t":[{"a":1}]})"},
+      {"a number too large for a double", R"({"tables":{"t":[{"a":1e400}]}})", "refused"},
+      {"a string that never closes", R"({"tables":{"t":[{"a":"open}]}})", "refused"},
+      {"a row that never closes", R"({"tables":{"t":[{"a":1)", "refused"},
+      {"one close too many", R"({"tables":{"t":[{"a":1}]}}})", "refused"},
+      {"a mismatched close in a row", R"({"tables":{"t":[{"a":[1}]}})", "refused"},
+      {"something after the document", R"({"tables":{"t":[{"a":1}]}} x)", "refused"},
+      {"no object", R"([{"tables":{}}])", "refused"},
+      {"a byte order mark", "\xEF\xBB\xBF{\"tables\":{}}", "refused"},
+      {"no tables", R"({"version":1})", "{}"},
+      {"tables that are null", R"({"tables":null})", "{}"},
+      {"nested to the limit", deep(inRow, true), ""},
+      {"nested to the limit, the last level full", deep(inRow, false), ""},
+      {"one level more", deep(inRow + 1, true), "refused"},
+      {"one level less, the last level full", deep(inRow - 1, false), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string roomy;
+    roomy.reserve(c.text.size() + 64);
+    roomy.assign(c.text);
+    const std::string whole = outcome([&] { return parseStudyWhole(c.text); });
+    if (!c.read.empty()) {
+      EXPECT_EQ(whole, c.read);
+    }
+    EXPECT_EQ(outcome([&] { return parseStudy(c.text); }), whole);
+    EXPECT_EQ(outcome([&] { return parseStudyBytes(roomy); }), whole);
+  }
+}
+
 // Years of rows are read side by side: every row in its place as the
 // general library reads it, the file re-encoded byte for byte, and a row
 // that is no object refused with its table's name wherever it lies.

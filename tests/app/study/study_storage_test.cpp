@@ -12,6 +12,9 @@
 #include "app/data/AppError.h"
 #include "app/data/study/CloudStudy.h"
 #include "app/data/study/FileStorage.h"
+#include "app/data/study/StudyFile.h"
+#include "app/data/study/StudyTime.h"
+#include "platform/json/Json.h"
 
 namespace vamsu::app {
 namespace {
@@ -116,6 +119,81 @@ TEST_F(StorageTest, BackupsRotateAndNeverTouchOtherFiles) {
   writeText(study, "kapot");
   rotateBackups(files, backups, study, time.nowMicros() + 86'400'000'000);
   EXPECT_FALSE(QFile::exists(backups + "/vamsu-2024-06-11.json"));
+}
+
+// Each study file's backup, byte for byte: the file itself when it holds
+// no mailbox table; without it, the document as the study's writer lays it
+// out, so a file the app wrote loses that table and nothing else.
+TEST_F(StorageTest, ABackupLeavesOutTheMailboxTableAndNothingElse) {
+  Study written;
+  written.put("courses", Rows{makeRow(Json{{"id", "c1"}, {"weekly_goal", 6.0}, {"name", "Wiskunde é"}})});
+  written.put("postbus", Rows{makeRow(Json{{"server", "https://x"}, {"secret", "geheim"}})});
+  written.put("tasks", Rows{makeRow(Json{{"id", "t1"}, {"done", false}, {"due", nullptr}})});
+  Study withoutMailbox = written;
+  withoutMailbox.removeTable("postbus");
+  struct Case {
+    const char* name;
+    std::string study;
+    std::optional<std::string> backup;  // none: no backup for the day
+  } cases[] = {
+      {"as the app writes it, no mailbox", encodeStudy(withoutMailbox), encodeStudy(withoutMailbox)},
+      {"as the app writes it, the mailbox in the middle", encodeStudy(written), encodeStudy(withoutMailbox)},
+      {"unusual spacing, no mailbox", "{ \"version\":1 ,\n\t\"tables\" : {\"a\":[ {\"v\":1.50} ]} }  ",
+       "{ \"version\":1 ,\n\t\"tables\" : {\"a\":[ {\"v\":1.50} ]} }  "},
+      {"the mailbox first", R"({"version":1,"tables":{"postbus":[{"secret":"s"}],"b":[{"v":1.0}]}})",
+       "{\n  \"version\": 1,\n  \"tables\": {\n    \"b\": [\n      {\n        \"v\": 1.0\n      }\n    ]\n  }\n}"},
+      {"the mailbox last", R"({"tables":{"b":[],"c":[{}],"postbus":[{"secret":"s"},{"secret":"t"}]},"version":1})",
+       "{\n  \"tables\": {\n    \"b\": [],\n    \"c\": [\n      {}\n    ]\n  },\n  \"version\": 1\n}"},
+      {"only the mailbox", R"({"tables":{"postbus":[]}})", "{\n  \"tables\": {}\n}"},
+      {"odd numbers, texts and an unknown table",
+       R"({"version":7,"extra":{"k":[1,[]]},"tables":{"zz_unknown":[{"n":[1E2,-0,-0.0,0.10,1e-7,1e21,)"
+       R"(18446744073709551615,-9223372036854775808,123456789012345678901],"t":"\u00e9\/\"\ud83d\ude00\u0001",)"
+       R"("o":{"deep":{"er":[true,false,null]}}}],"postbus":{"not":"a list"}}})",
+       "{\n  \"version\": 7,\n  \"extra\": {\n    \"k\": [\n      1,\n      []\n    ]\n  },\n  \"tables\": {\n"
+       "    \"zz_unknown\": [\n      {\n        \"n\": [\n          100.0,\n          0,\n          -0.0,\n"
+       "          0.1,\n          1e-7,\n          1e+21,\n          18446744073709551615,\n"
+       "          -9223372036854775808,\n          123456789012345680000.0\n        ],\n"
+       "        \"t\": \"é/\\\"\xF0\x9F\x98\x80\\u0001\",\n        \"o\": {\n          \"deep\": {\n"
+       "            \"er\": [\n              true,\n              false,\n              null\n            ]\n"
+       "          }\n        }\n      }\n    ]\n  }\n}"},
+      {"a key twice in a row: its last value at its first place",
+       R"({"tables":{"postbus":[],"a":[{"x":1,"y":2,"x":3}]}})",
+       "{\n  \"tables\": {\n    \"a\": [\n      {\n        \"x\": 3,\n        \"y\": 2\n      }\n    ]\n  }\n}"},
+      {"the tables twice: the last ones at the first place",
+       R"({"tables":{"a":[{"x":1}]},"v":1,"tables":{"postbus":[],"b":[]}})",
+       "{\n  \"tables\": {\n    \"b\": []\n  },\n  \"v\": 1\n}"},
+      {"a table twice", R"({"tables":{"b":[{"x":1}],"postbus":[],"b":[{"x":2}]}})",
+       "{\n  \"tables\": {\n    \"b\": [\n      {\n        \"x\": 2\n      }\n    ]\n  }\n}"},
+      {"tables that are not an object", R"({"tables":[{"postbus":[]}]})", R"({"tables":[{"postbus":[]}]})"},
+      {"a mailbox outside the tables", R"({"postbus":[{"secret":"s"}],"tables":{}})",
+       R"({"postbus":[{"secret":"s"}],"tables":{}})"},
+      {"not JSON", "kapot", std::nullopt},
+      {"cut off", R"({"tables":{"postbus":[],"a":[{"x":1})", std::nullopt},
+      {"not an object", "[1]", std::nullopt},
+      {"a byte order mark", "\xEF\xBB\xBF{\"tables\":{}}", std::nullopt},
+      {"a number too large for a double", R"({"tables":{"postbus":[],"a":[{"x":1e400}]}})", std::nullopt},
+      {"nested deeper than the reader reads", "{\"tables\":{\"postbus\":[],\"a\":[{\"x\":" + std::string(70, '[') +
+                                                  std::string(70, ']') + "}]}}",
+       std::nullopt},
+  };
+  const QString backups = dir.filePath("cloud/Back-ups");
+  const QString study = dir.filePath("cloud/vamsu.json");
+  std::int64_t day = time.nowMicros();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeText(study, c.study);
+    rotateBackups(files, backups, study, day);
+    const QString backup = backups + "/vamsu-" + dbDate(QDateTime::fromMSecsSinceEpoch(day / 1000).date()) + ".json";
+    if (c.backup) {
+      ASSERT_TRUE(QFile::exists(backup));
+      EXPECT_EQ(readText(backup), *c.backup);
+    } else {
+      EXPECT_FALSE(QFile::exists(backup));
+    }
+    EXPECT_EQ(filesIn(backups).filter(".tmp"), QStringList());
+    EXPECT_EQ(readText(study), c.study);  // a backup only reads the study
+    day += 86'400'000'000;
+  }
 }
 
 TEST_F(StorageTest, ACloudStudyStillOnItsWay) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <tuple>
@@ -32,6 +33,13 @@ struct WeekFrame {
   std::map<QDateTime, std::int64_t> weeks;
 };
 
+// The minutes per local day of every course (absent course: general
+// time) and the days on which a focus row started, in order.
+struct StudyFigures::Days {
+  std::map<std::optional<QString>, std::map<QDate, std::int64_t>> byCourse;
+  std::vector<QDate> focus;
+};
+
 struct StudyFigures::SessionFigures {
   // Held, not just compared: while it lives, no other list can take its
   // address.
@@ -41,9 +49,10 @@ struct StudyFigures::SessionFigures {
   CourseMinutes thisWeek;
   // Filled per course as asked; absent course: general time.
   std::map<std::optional<QString>, std::map<QDateTime, std::int64_t>> weeks;
-  // The minutes per local day of every course, made in one pass when first
-  // asked: each tree and each week list reads its course's days.
-  std::optional<std::map<std::optional<QString>, std::map<QDate, std::int64_t>>> days;
+  std::map<QString, std::vector<std::int64_t>> ranked;
+  // Made in one pass when first asked: each tree and each week list reads
+  // its course's days.
+  std::optional<Days> days;
   // Every Monday of any course's days, made when weeks are first asked for.
   std::shared_ptr<const WeekFrame> weekFrame;
   // The rows as moments, made once: every tree and figure reads them, and
@@ -54,8 +63,11 @@ struct StudyFigures::SessionFigures {
 struct StudyFigures::SessionDays {
   StoreList<StudySession> sessions;
   std::shared_ptr<const std::vector<StudyMinutes>> minutes;
-  std::map<std::optional<QString>, std::map<QDate, std::int64_t>> days;
+  Days days;
   CourseMinutes allTime;
+  std::shared_ptr<const WeekFrame> weekFrame;
+  std::map<std::optional<QString>, std::map<QDateTime, std::int64_t>> weeks;
+  std::map<QString, std::vector<std::int64_t>> ranked;
 };
 
 namespace {
@@ -83,8 +95,7 @@ std::shared_ptr<const std::vector<StudyMinutes>> minutesOf(const std::vector<Stu
 // part, put in date order, becomes its map from the end, courses side by
 // side. The days are found on one thread: the C library's local time takes
 // a lock, and threads side by side only wait for each other there.
-std::map<std::optional<QString>, std::map<QDate, std::int64_t>> daysOf(const std::vector<StudyMinutes>& rows,
-                                                                      MinutesMap* totals = nullptr) {
+StudyFigures::Days daysOf(const std::vector<StudyMinutes>& rows, MinutesMap* totals = nullptr) {
   std::vector<std::optional<QString>> courses;
   std::vector<std::uint32_t> courseOf(rows.size());
   std::vector<std::size_t> starts;  // per course its row count, then where its part starts
@@ -118,10 +129,13 @@ std::map<std::optional<QString>, std::map<QDate, std::int64_t>> daysOf(const std
   for (std::size_t& start : starts) at += std::exchange(start, at);
   starts.push_back(rows.size());
   std::vector<std::pair<qint64, std::int64_t>> laid(rows.size());
+  std::vector<qint64> focus;
   {
     std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      laid[next[courseOf[i]]++] = {localDateOf(rows[i].start).toJulianDay(), rows[i].minutes};
+      const qint64 day = localDateOf(rows[i].start).toJulianDay();
+      laid[next[courseOf[i]]++] = {day, rows[i].minutes};
+      if (rows[i].countsAsFocus()) focus.push_back(day);
     }
   }
   std::vector<std::map<QDate, std::int64_t>> perCourse(courses.size());
@@ -145,11 +159,15 @@ std::map<std::optional<QString>, std::map<QDate, std::int64_t>> daysOf(const std
       }
     }
   });
-  std::map<std::optional<QString>, std::map<QDate, std::int64_t>> days;
+  StudyFigures::Days days;
   for (std::size_t k = 0; k < courses.size(); ++k) {
     if (totals) totals->emplace(courses[k], sums[k]);
-    days.emplace(std::move(courses[k]), std::move(perCourse[k]));
+    days.byCourse.emplace(std::move(courses[k]), std::move(perCourse[k]));
   }
+  std::sort(focus.begin(), focus.end());
+  focus.erase(std::unique(focus.begin(), focus.end()), focus.end());
+  days.focus.reserve(focus.size());
+  for (const qint64 day : focus) days.focus.push_back(QDate::fromJulianDay(day));
   return days;
 }
 
@@ -163,6 +181,49 @@ std::shared_ptr<const WeekFrame> weekFrameOf(
   frame->dates.assign(mondays.begin(), mondays.end());
   for (const QDate& monday : frame->dates) frame->weeks.emplace_hint(frame->weeks.end(), monday.startOfDay(), 0);
   return frame;
+}
+
+std::vector<std::int64_t> rankedOf(const std::map<QDateTime, std::int64_t>& weeks) {
+  std::vector<std::int64_t> ranked;
+  ranked.reserve(weeks.size());
+  for (const auto& [monday, minutes] : weeks) ranked.push_back(minutes);
+  std::sort(ranked.begin(), ranked.end(), std::greater<>());
+  return ranked;
+}
+
+// A course's minutes per week from its days, which come in date order. Summed
+// per Monday's date first: the first moment of a day is dear to find, and a
+// course has far fewer weeks than days.
+std::map<QDateTime, std::int64_t> weeksOf(const std::map<QDate, std::int64_t>& perDay, const WeekFrame& frame) {
+  std::vector<std::pair<QDate, std::int64_t>> byDate;
+  for (const auto& [day, minutes] : perDay) {
+    const QDate monday = day.addDays(1 - day.dayOfWeek());
+    if (byDate.empty() || byDate.back().first != monday) {
+      byDate.emplace_back(monday, minutes);
+    } else {
+      byDate.back().second += minutes;
+    }
+  }
+  std::map<QDateTime, std::int64_t> weeks;
+  if (byDate.size() * 4 < frame.dates.size()) {
+    // A few weeks are quicker to put in order than years to take out.
+    for (const auto& [monday, minutes] : byDate) weeks.emplace_hint(weeks.end(), monday.startOfDay(), minutes);
+    return weeks;
+  }
+  // The frame's Mondays and this course's both come in date order, and
+  // every one of the course's is in the frame.
+  weeks = frame.weeks;
+  auto node = weeks.begin();
+  std::size_t k = 0;
+  for (const QDate& monday : frame.dates) {
+    if (k < byDate.size() && byDate[k].first == monday) {
+      node->second = byDate[k++].second;
+      ++node;
+    } else {
+      node = weeks.erase(node);
+    }
+  }
+  return weeks;
 }
 
 }  // namespace
@@ -183,6 +244,11 @@ std::shared_ptr<StudyFigures::SessionDays> StudyFigures::prepare(const StoreList
   MinutesMap allTime;
   prepared->days = daysOf(*prepared->minutes, &allTime);
   prepared->allTime = CourseMinutes(std::move(allTime));
+  prepared->weekFrame = weekFrameOf(prepared->days.byCourse);
+  for (const auto& [course, perDay] : prepared->days.byCourse) {
+    const auto& weeks = prepared->weeks.emplace(course, weeksOf(perDay, *prepared->weekFrame)).first->second;
+    if (course) prepared->ranked.emplace(*course, rankedOf(weeks));
+  }
   return prepared;
 }
 
@@ -312,6 +378,7 @@ StudyFigures::SessionFigures& StudyFigures::sessionFigures() const {
     // Only the week turned: the all-time sums and the weeks still hold.
     figures->allTime = std::move(sessionFigures_->allTime);
     figures->weeks = std::move(sessionFigures_->weeks);
+    figures->ranked = std::move(sessionFigures_->ranked);
     figures->days = std::move(sessionFigures_->days);
     figures->weekFrame = std::move(sessionFigures_->weekFrame);
     figures->minutes = sessionFigures_->minutes;
@@ -319,6 +386,9 @@ StudyFigures::SessionFigures& StudyFigures::sessionFigures() const {
     figures->minutes = std::move(sessionDays_->minutes);
     figures->days = std::move(sessionDays_->days);
     figures->allTime = std::move(sessionDays_->allTime);
+    figures->weekFrame = std::move(sessionDays_->weekFrame);
+    figures->weeks = std::move(sessionDays_->weeks);
+    figures->ranked = std::move(sessionDays_->ranked);
   } else {
     // A list the worker did not sum (read in the call).
     MinutesMap allTime;
@@ -345,57 +415,39 @@ CourseMinutes StudyFigures::minutesAllTime() const { return sessionFigures().all
 
 std::int64_t StudyFigures::minutesFor(const QString& courseId) const { return sessionFigures().allTime[courseId]; }
 
-std::map<QDateTime, std::int64_t> StudyFigures::weekMinutesOf(const QString& courseId) const {
+const std::map<QDateTime, std::int64_t>& StudyFigures::weekMinutesOf(const QString& courseId) const {
   return weekMinutesOf(std::optional<QString>(courseId));
 }
 
-std::map<QDateTime, std::int64_t> StudyFigures::weekMinutesOf(const std::optional<QString>& courseId) const {
+const std::map<QDateTime, std::int64_t>& StudyFigures::weekMinutesOf(const std::optional<QString>& courseId) const {
   SessionFigures& figures = sessionFigures();
   auto& known = figures.weeks;
   if (const auto it = known.find(courseId); it != known.end()) return it->second;
-  // Summed per Monday's date first: the first moment of a day is dear to
-  // find, and a course has far fewer weeks than days. The days come in date
-  // order, so their Mondays do too.
-  std::vector<std::pair<QDate, std::int64_t>> byDate;
+  static const std::map<QDate, std::int64_t> none;
   const auto& all = daysByCourse();
-  if (const auto course = all.find(courseId); course != all.end()) {
-    for (const auto& [day, minutes] : course->second) {
-      const QDate monday = day.addDays(1 - day.dayOfWeek());
-      if (byDate.empty() || byDate.back().first != monday) {
-        byDate.emplace_back(monday, minutes);
-      } else {
-        byDate.back().second += minutes;
-      }
-    }
-  }
-  std::map<QDateTime, std::int64_t> weeks;
+  const auto course = all.find(courseId);
   if (!figures.weekFrame) figures.weekFrame = weekFrameOf(all);
-  if (byDate.size() * 4 < figures.weekFrame->dates.size()) {
-    // A few weeks are quicker to put in order than years to take out.
-    for (const auto& [monday, minutes] : byDate) weeks.emplace_hint(weeks.end(), monday.startOfDay(), minutes);
-    return known.emplace(courseId, std::move(weeks)).first->second;
-  }
-  // The frame's Mondays and this course's both come in date order, and
-  // every one of the course's is in the frame.
-  weeks = figures.weekFrame->weeks;
-  auto node = weeks.begin();
-  std::size_t k = 0;
-  for (const QDate& monday : figures.weekFrame->dates) {
-    if (k < byDate.size() && byDate[k].first == monday) {
-      node->second = byDate[k++].second;
-      ++node;
-    } else {
-      node = weeks.erase(node);
-    }
-  }
-  return known.emplace(courseId, std::move(weeks)).first->second;
+  return known.emplace(courseId, weeksOf(course == all.end() ? none : course->second, *figures.weekFrame))
+      .first->second;
 }
 
-const std::map<std::optional<QString>, std::map<QDate, std::int64_t>>& StudyFigures::daysByCourse() const {
+const std::vector<std::int64_t>& StudyFigures::weekMinutesMostFirst(const QString& courseId) const {
+  SessionFigures& figures = sessionFigures();
+  if (const auto it = figures.ranked.find(courseId); it != figures.ranked.end()) return it->second;
+  return figures.ranked.emplace(courseId, rankedOf(weekMinutesOf(courseId))).first->second;
+}
+
+const StudyFigures::Days& StudyFigures::days() const {
   SessionFigures& figures = sessionFigures();
   if (!figures.days) figures.days = daysOf(studyMinutes());
   return *figures.days;
 }
+
+const std::map<std::optional<QString>, std::map<QDate, std::int64_t>>& StudyFigures::daysByCourse() const {
+  return days().byCourse;
+}
+
+const std::vector<QDate>& StudyFigures::focusDays() const { return days().focus; }
 
 const std::map<QDate, std::int64_t>& StudyFigures::dayMinutesOf(const QString& courseId) const {
   static const std::map<QDate, std::int64_t> none;

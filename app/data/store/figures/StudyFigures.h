@@ -39,11 +39,16 @@ class StudyFigures : public FocusStore {
     virtual std::optional<FocusSession> mirroredSession() const = 0;
   };
 
-  // A sessions list's minutes as moments and its days per course, which do
-  // not change with the week: made beside the list on the store's worker
-  // (`prepare`, any thread), taken by the list's first figures.
+  // A sessions list's minutes as moments, its days and weeks per course and
+  // its days of focus, which do not change with the week: made beside the
+  // list on the store's worker (`prepare`, any thread), taken by the list's
+  // first figures. Another device's change brings a new list, whose figures
+  // the screens ask for at once: made on the UI thread, they held it for
+  // tens of milliseconds.
   struct SessionDays;
   static std::shared_ptr<SessionDays> prepare(const StoreList<StudySession>& sessions);
+  // A list's minutes per day of each course and its days of focus.
+  struct Days;
 
   StudyFigures(const StudyTables& study, Clock& clock, const Sessions& sessions);
   ~StudyFigures() override;
@@ -67,7 +72,7 @@ class StudyFigures : public FocusStore {
   // Monday stay the same.
   CourseMinutes minutesThisWeek() const;
   CourseMinutes minutesAllTime() const;
-  std::map<QDateTime, std::int64_t> weekMinutesOf(const std::optional<QString>& courseId) const;
+  const std::map<QDateTime, std::int64_t>& weekMinutesOf(const std::optional<QString>& courseId) const;
   static std::optional<std::int64_t> normMinutes(const Course& course);
   CourseStatus statusOf(const Course& course) const;
   std::optional<Period> currentPeriod() const;
@@ -98,8 +103,10 @@ class StudyFigures : public FocusStore {
   std::optional<FocusSession> ownSession() const override;
   std::optional<FocusSession> mirroredSession() const override;
   std::int64_t minutesFor(const QString& courseId) const override;
-  std::map<QDateTime, std::int64_t> weekMinutesOf(const QString& courseId) const override;
+  const std::map<QDateTime, std::int64_t>& weekMinutesOf(const QString& courseId) const override;
+  const std::vector<std::int64_t>& weekMinutesMostFirst(const QString& courseId) const override;
   const std::map<QDate, std::int64_t>& dayMinutesOf(const QString& courseId) const override;
+  const std::vector<QDate>& focusDays() const override;
 
  private:
   // The study minutes of one sessions list, so that an overview does not
@@ -108,6 +115,7 @@ class StudyFigures : public FocusStore {
   // sums are stale.
   struct SessionFigures;
   SessionFigures& sessionFigures() const;
+  const Days& days() const;
   const std::map<std::optional<QString>, std::map<QDate, std::int64_t>>& daysByCourse() const;
 
   const StudyTables& study_;

@@ -8,7 +8,9 @@
 // Built with -DSTUDY_LIBFUZZER and -fsanitize=fuzzer the same check is
 // libFuzzer's target instead.
 //
-// Every input is either refused with the reader's error or read; what is
+// Every input reads alike a row at a time and parsed whole. Every input's
+// copy without its secret, streamed, equals the one made from
+// the document read whole. Every input is either refused with the reader's error or read; what is
 // read is written, and what is written reads back to the same text. Every
 // row goes through every row reader, which may refuse it with RowError only.
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/data/study/CopyWithoutSecret.h"
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyJson.h"
 #include "app/data/study/StudyParse.h"
@@ -85,13 +88,22 @@ std::string outcomeOf(Read read) {
 }
 
 void checkOne(const std::string& input) {
+  // A backup streams the text; the document read whole is what it must
+  // equal, byte for byte.
+  if (withoutSecret(input) != wholeWithoutSecret(input)) broken("a streamed copy differs from the whole one", input);
   // Bytes read whole are parsed where they lie, with room after them: the
   // same text must read alike either way.
   std::string roomy;
   roomy.reserve(input.size() + 64);
   roomy.assign(input);
-  if (outcomeOf([&] { return parseStudy(input); }) != outcomeOf([&] { return parseStudyBytes(roomy); })) {
+  const std::string outcome = outcomeOf([&] { return parseStudy(input); });
+  if (outcome != outcomeOf([&] { return parseStudyBytes(roomy); })) {
     broken("bytes parsed where they lie read otherwise than a copy", input);
+  }
+  // The reader parses a row at a time; the document parsed whole is what
+  // it must read alike.
+  if (outcome != outcomeOf([&] { return parseStudyWhole(input); })) {
+    broken("a study read a row at a time reads otherwise than read whole", input);
   }
   Study study;
   try {
@@ -126,11 +138,13 @@ const char* const kSeeds[] = {
     R"({"tables":{"agenda_events":[{"id":"e","title":"x","start_time":"99999999:00","date":"999999-12-31"}],"goals":[{"id":"g","minutes":-9223372036854775808}]}})",
     R"({"tables":{"t":[{"a":1,"a":{"b":[1,2,{"c":null}]},"u":18446744073709551616,"s":"\u00e9\ud83d\ude00\u0000"}]},"tables":{"postbus":[{"secret":"x"}]}})",
     R"({"version":1,"tables":{"periods":[{"id":"p","name":"P1","start_date":"2024-09-01","end_date":"2025-01-31"}],"grade_items":[{"id":"g","course_id":"c","grade":7.5,"attempt":2}]}})",
+    R"({"version":1,"x":[{"y":1e2}],"tables":{"a":[{"n":-0.0,"n":0.10,"t":"\u00e9\/"}],"postbus":[{"secret":"s"}],"b":[[],{},1,"t",null]}})",
 };
 
 const char* const kStudyPieces[] = {"{", "}", "[", "]", ",", ":", "\"", "\\", "\\u", "\\ud800", "null", "true", "1e400",
                                     "-0", "0.0", "18446744073709551616", "99999999:00", "+999999-01-01T00:00:00Z",
-                                    "\xC3", "\xFF", "\xED\xA0\x80", "\"tables\"", "\"id\"", "\"a\":1,\"a\":2"};
+                                    "\xC3", "\xFF", "\xED\xA0\x80", "\"tables\"", "\"id\"", "\"a\":1,\"a\":2",
+                                    "\"postbus\":[],", "\xEF\xBB\xBF"};
 #endif
 
 }  // namespace

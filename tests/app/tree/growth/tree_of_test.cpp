@@ -149,6 +149,16 @@ TEST_F(Growth, WeeksThatMetTheGoalRaiseTheTree) {
   const TreeState met = trees.treeOf(course(2), 20min);
   EXPECT_TRUE(met.weekMet) << "live minutes count towards this week";
   EXPECT_EQ(met.weeksMet, 1);
+
+  // This week met before the running session's minutes, beside a week
+  // dated after it (a clock ahead elsewhere): each week counts once.
+  store.rows = {row("c1", local(2024, 3, 4, 9), 10, "o"), row("c1", local(2024, 3, 11, 9), 130, "m"),
+                row("c1", local(2024, 3, 19, 9), 125, "n"), row("c2", wed(9), 500, "x")};
+  const TreeState ahead = trees.treeOf(course(2), 5min);
+  EXPECT_TRUE(ahead.weekMet);
+  EXPECT_EQ(ahead.weeksMet, 2);
+  EXPECT_DOUBLE_EQ(ahead.growth, 0.3);
+  EXPECT_EQ(trees.treeOf(course(3), 0s).weeksMet, 0) << "no week of three hours";
 }
 
 TEST_F(Growth, FreshnessAndAgeCountByLocalDay) {
