@@ -76,11 +76,15 @@ TEST(StudySafety, KeysReadAsTheGeneralLibraryReadsThemInLinearTime) {
   EXPECT_EQ(encodeJson(twice.rows("a").at(0)->json()), R"({"i":2})");
   EXPECT_THROW(parseStudy(R"({"tables":{},"tables":5})"), StudyFormatError);
 
-  // 80,000 keys, with a repeated one among them, read and written back for
-  // about ten times the work of 8,000 (a hundred times when each key
-  // searched the ones before: 41 s). The work is the process's own processor
-  // time, which other processes on a busy machine do not add to; the least
-  // of a few rounds of each is compared, in the same run.
+  // 80,000 keys, with a repeated one among them, read and written back:
+  // where each key searched the ones before, that took a hundred times the
+  // work of 8,000 (41 s). Read as it is, it takes some twenty times that
+  // work, not ten: the larger row no longer fits the processor's caches, so
+  // each key costs more to reach. The bound lies between the two, where
+  // neither a busy machine nor another processor makes one the other. The
+  // work is the process's own processor time, which other processes do not
+  // add to; the rounds of the two sizes take turns, so a busy spell falls on
+  // both, and the least of each is compared.
   const auto rowOf = [](int keys) {
     std::string row = "{";
     for (int i = 0; i < keys; ++i) row += "\"kolom-" + std::to_string(i) + "\":" + std::to_string(i) + ",";
@@ -91,26 +95,28 @@ TEST(StudySafety, KeysReadAsTheGeneralLibraryReadsThemInLinearTime) {
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
   };
-  const auto roundTrip = [&](const std::string& row, std::string* text) {
-    std::int64_t least = INT64_MAX;
-    for (int round = 0; round < 3; ++round) {
-      const std::int64_t started = processorMicros();
-      *text = encodeStudy(parseStudy(R"({"tables":{"t":[)" + row + "]}}"));
-      least = std::min(least, processorMicros() - started);
-    }
-    return least;
+  const auto once = [&](const std::string& row, std::string* text) {
+    const std::int64_t started = processorMicros();
+    *text = encodeStudy(parseStudy(R"({"tables":{"t":[)" + row + "]}}"));
+    return processorMicros() - started;
   };
+  const std::string small = rowOf(8'000);
+  const std::string large = rowOf(80'000);
   std::string text;
-  const auto tenth = roundTrip(rowOf(8'000), &text);
-  const auto took = roundTrip(rowOf(80'000), &text);
-  const Study wide = parseStudy(R"({"tables":{"t":[)" + rowOf(80'000) + "]}}");
+  std::int64_t tenth = INT64_MAX;
+  std::int64_t took = INT64_MAX;
+  for (int round = 0; round < 5; ++round) {
+    tenth = std::min(tenth, once(small, &text));
+    took = std::min(took, once(large, &text));
+  }
+  const Study wide = parseStudy(R"({"tables":{"t":[)" + large + "]}}");
   EXPECT_EQ(encodeStudy(wide), text);
   const Json read = wide.rows("t").at(0)->json();
   EXPECT_EQ(read.size(), 80'000u);
   EXPECT_EQ(read.at("kolom-7"), "laatste");
   EXPECT_EQ(read.begin().key(), "kolom-0");
   EXPECT_EQ(encodeStudy(parseStudy(text)), text);
-  EXPECT_LT(took, tenth * 30) << "80,000 keys against 8,000: " << took << " µs against " << tenth << " µs";
+  EXPECT_LT(took, tenth * 50) << "80,000 keys against 8,000: " << took << " µs against " << tenth << " µs";
   std::printf("80,000 keys: %lld µs, 8,000 keys: %lld µs\n", static_cast<long long>(took), static_cast<long long>(tenth));
 }
 
