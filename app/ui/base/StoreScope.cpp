@@ -1,5 +1,6 @@
 #include "app/ui/base/StoreScope.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <stdexcept>
@@ -8,16 +9,35 @@
 
 namespace vamsu::app {
 
+namespace {
+
+// The scopes by the widget each stands on. A search asks this at each of a
+// widget's parents in turn; looking through every parent's children
+// instead cost each tree of the overview, on every frame it moves, half
+// the UI thread's time.
+QHash<const QWidget*, const StoreScope*>& hosts() {
+  static QHash<const QWidget*, const StoreScope*> scopes;
+  return scopes;
+}
+
+}  // namespace
+
 StoreScope::StoreScope(StoreParts& parts, QWidget* host)
-    : QObject(host), parts_(&parts), tables_(&parts.tables()) {
+    : QObject(host), host_(host), parts_(&parts), tables_(&parts.tables()) {
   setObjectName(QStringLiteral("storeScope"));
+  hosts().insert(host_, this);
+}
+
+StoreScope::~StoreScope() {
+  const auto it = hosts().constFind(host_);
+  if (it != hosts().cend() && *it == this) hosts().erase(it);
 }
 
 const StoreScope* StoreScope::search(const QWidget* context) {
+  const auto& scopes = hosts();
   for (const QWidget* w = context; w; w = w->parentWidget()) {
-    if (auto* scope = w->findChild<StoreScope*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (scope->tables_) return scope;
-    }
+    const auto it = scopes.constFind(w);
+    if (it != scopes.cend() && (*it)->tables_) return *it;
   }
   return nullptr;
 }
@@ -103,6 +123,11 @@ TimerSource& StoreScope::timers(const QWidget* context) { return around(context)
 TimerSource& StoreScope::timersOr(const QWidget* context) {
   if (const StoreScope* scope = search(context)) return scope->parts_->timers();
   return TimerSource::system();
+}
+
+Clock& StoreScope::clockOr(const QWidget* context) {
+  if (const StoreScope* scope = search(context)) return scope->parts_->clock();
+  return Clock::system();
 }
 
 void StoreScope::follow(QWidget* context, std::initializer_list<Signal> changes, std::function<void()> update) {

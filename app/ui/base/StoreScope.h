@@ -54,6 +54,7 @@ class StoreScope : public QObject {
   };
 
   StoreScope(StoreParts& parts, QWidget* host);
+  ~StoreScope() override;
 
   // The part of that kind (one of the classes above).
   template <typename Part>
@@ -86,8 +87,10 @@ class StoreScope : public QObject {
   // from and start their timers on.
   static Clock& clock(const QWidget* context);
   static TimerSource& timers(const QWidget* context);
-  // The timers of the scope around `context`, else the system's.
+  // The timers and the clock of the scope around `context`, else the
+  // system's (kit widgets that also live outside the app).
   static TimerSource& timersOr(const QWidget* context);
+  static Clock& clockOr(const QWidget* context);
 
  private:
   // The part of that kind, none when the store has none.
@@ -97,6 +100,7 @@ class StoreScope : public QObject {
   static const StoreScope* around(const QWidget* context);
   static const StoreScope* search(const QWidget* context);
 
+  QWidget* host_;
   StoreParts* parts_;
   // The store's tables, which live as long as the store: a scope whose
   // store is gone answers nothing.

@@ -118,7 +118,7 @@ void DateField::fill() {
 }
 
 void DateField::pick() {
-  const QDate start = value_ ? *value_ : today(StoreScope::find(this) ? StoreScope::clock(this) : Clock::system()).date();
+  const QDate start = value_ ? *value_ : today(StoreScope::clockOr(this)).date();
   showDatePicker(this, start, kFirstDay, kLastDay).listen(this, [this](const std::optional<QDate>* day, std::exception_ptr) {
     if (day && *day && onChanged_) onChanged_(**day);
   });

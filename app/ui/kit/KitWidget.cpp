@@ -28,8 +28,7 @@ TimerSource& timers(const QWidget* context) {
 }
 
 Clock& clock(const QWidget* context) {
-  if (StoreScope::find(context)) return StoreScope::clock(context);
-  return Clock::system();
+  return StoreScope::clockOr(context);
 }
 
 }  // namespace KitX

@@ -225,8 +225,10 @@ void CourseTree::skyCheck() {
 }
 
 void CourseTree::tick() {
-  const std::int64_t now = clock().nowMicros();
-  const std::optional<std::int64_t>& wind = windStart(clock());
+  // Asked once a frame: finding the store's clock walks up the widget tree.
+  Clock& c = clock();
+  const std::int64_t now = c.nowMicros();
+  const std::optional<std::int64_t>& wind = windStart(c);
   const std::int64_t from = config_.wind && wind ? *wind : tickerStart_;
   clock_ = double(now - from) / 1e6;
   update();

@@ -34,8 +34,7 @@ bool tickersAllowed() { return !underTest() || testTickers().value_or(false); }
 void allowTickersUnderTest(std::optional<bool> allowed) { testTickers() = allowed; }
 
 Clock& clockOf(const QWidget* context) {
-  if (StoreScope::find(context)) return StoreScope::clock(context);
-  return Clock::system();
+  return StoreScope::clockOr(context);
 }
 
 TimerSource& timersOf(const QWidget* context) {
