@@ -15,7 +15,9 @@ namespace vamsu::host {
 MenuFonts::MenuFonts(QMenuBar* bar, platform::TextScale* scale) : QObject(bar), bar_(bar), scale_(scale) {
   if (scale) connect(scale, &platform::TextScale::changed, this, &MenuFonts::apply);
   // The app sets its own face once the window is made: the menus' size is
-  // taken from that font, not the one they had when they were made.
+  // taken from that font, not the one they had when they were made. Qt
+  // tells the application object of it before the widgets (its signal for
+  // it is deprecated).
   qApp->installEventFilter(this);
   apply();
 }

@@ -290,16 +290,19 @@ class RealFileSystem final : public FileSystem {
 
 std::shared_ptr<void> FileSystem::lockExclusive(const QString&, const std::function<bool()>&) { return nullptr; }
 
-void FileSystem::readInPieces(const QString& path, std::int64_t limit,
-                              const std::function<void(const ReadSome&)>& reader) {
-  const std::string bytes = read(path, limit);
-  std::size_t at = 0;
-  reader([&](char* into, std::size_t room) {
+FileSystem::ReadSome FileSystem::readingOf(std::string_view bytes) {
+  return [bytes, at = std::size_t{0}](char* into, std::size_t room) mutable {
     const std::size_t n = std::min(room, bytes.size() - at);
     std::copy_n(bytes.data() + at, n, into);
     at += n;
     return n;
-  });
+  };
+}
+
+void FileSystem::readInPieces(const QString& path, std::int64_t limit,
+                              const std::function<void(const ReadSome&)>& reader) {
+  const std::string bytes = read(path, limit);
+  reader(readingOf(bytes));
 }
 
 void FileSystem::writeFlushedInPieces(const QString& path, const Pieces& pieces) {

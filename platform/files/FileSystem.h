@@ -64,6 +64,8 @@ class FileSystem {
   // Fills `into` with the next bytes of a file being read, at most `room`
   // of them, and answers how many: 0 at its end.
   using ReadSome = std::function<std::size_t(char* into, std::size_t room)>;
+  // Bytes held whole, read through `ReadSome`.
+  static ReadSome readingOf(std::string_view bytes);
   // The same file for a reader that takes it a piece at a time, so that a
   // long file is never held whole: after the same checks, `reader` reads
   // it through `ReadSome` for as long as it wants to. Without an override
@@ -84,8 +86,10 @@ class FileSystem {
   // every byte and flushes it to disk. The folder must exist (ENOENT
   // otherwise); a link in the file's place is not followed (ELOOP).
   virtual void writeFlushed(const QString& path, std::string_view bytes) = 0;
+  // Takes the next piece of a file's bytes.
+  using PutPiece = std::function<void(std::string_view)>;
   // A file's bytes made a piece at a time: handed to `put` in their order.
-  using Pieces = std::function<void(const std::function<void(std::string_view)>& put)>;
+  using Pieces = std::function<void(const PutPiece& put)>;
   // The same for bytes made a piece at a time, so that a long file is never
   // held whole. A throw of `pieces` passes on, the file left as far as it
   // came. Without an override of its own, a file system gathers the pieces

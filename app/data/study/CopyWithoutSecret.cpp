@@ -1,6 +1,5 @@
 #include "app/data/study/CopyWithoutSecret.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -358,24 +357,15 @@ void rewriteCopy(const ReadSome& read, const PutPiece& put) {
   rewrite.finish();
 }
 
-ReadSome readingOf(std::string_view text) {
-  return [text, at = std::size_t{0}](char* into, std::size_t room) mutable {
-    const std::size_t n = std::min(room, text.size() - at);
-    std::copy_n(text.data() + at, n, into);
-    at += n;
-    return n;
-  };
-}
-
 std::optional<std::string> wholeWithoutSecret(std::string_view text) {
   std::optional<Json> parsed = parseDocument(text);
   if (!parsed || !parsed->is_object()) return std::nullopt;
   Json& document = *parsed;
-  auto tables = document.find("tables");
-  if (tables == document.end() || !tables->is_object() || !tables->contains("postbus")) {
+  auto tables = document.find(kTables);
+  if (tables == document.end() || !tables->is_object() || !tables->contains(kMailbox)) {
     return std::string(text);
   }
-  tables->erase("postbus");
+  tables->erase(kMailbox);
   try {
     return encodeJson(document, 2);
   } catch (const JsonWriteError&) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/files/FileSystem.h"
 
 namespace vamsu::app {
 
@@ -27,11 +27,9 @@ namespace vamsu::app {
 // nesting near the reader's limit; text that does not read at all) is left
 // to the whole reader.
 
-// Fills `into` with the text's next bytes, at most `room` of them, and
-// answers how many: 0 at its end (`FileSystem::ReadSome`).
-using ReadSome = std::function<std::size_t(char* into, std::size_t room)>;
-// Takes the next piece of a copy.
-using PutPiece = std::function<void(std::string_view)>;
+// The text read a piece at a time, and the copy handed on so.
+using ReadSome = FileSystem::ReadSome;
+using PutPiece = FileSystem::PutPiece;
 
 // What a text's copy is, once the text has been read through.
 enum class CopyForm {
@@ -53,8 +51,5 @@ void rewriteCopy(const ReadSome& read, const PutPiece& put);
 // The copy made from the whole document read as general values. None when
 // the text is not a JSON object or a value has no JSON text.
 std::optional<std::string> wholeWithoutSecret(std::string_view text);
-
-// The bytes of a text held whole, for the functions above.
-ReadSome readingOf(std::string_view text);
 
 }  // namespace vamsu::app

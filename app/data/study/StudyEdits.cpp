@@ -243,7 +243,7 @@ Study forPostbus(const Study& study) {
 }
 
 std::optional<std::string> withoutSecret(std::string_view text) {
-  switch (surveyCopy(readingOf(text))) {
+  switch (surveyCopy(FileSystem::readingOf(text))) {
     case CopyForm::none:
       return std::nullopt;
     case CopyForm::same:
@@ -255,7 +255,7 @@ std::optional<std::string> withoutSecret(std::string_view text) {
   }
   std::string out;
   try {
-    rewriteCopy(readingOf(text), [&out](std::string_view piece) { out.append(piece); });
+    rewriteCopy(FileSystem::readingOf(text), [&out](std::string_view piece) { out.append(piece); });
   } catch (const JsonWriteError&) {
     return std::nullopt;
   }

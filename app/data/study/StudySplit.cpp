@@ -1,9 +1,6 @@
 #include "app/data/study/StudySplit.h"
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 
 namespace vamsu::app {
 namespace {
@@ -31,34 +28,12 @@ std::size_t next(const bool (&stops)[256], std::string_view text, std::size_t at
   return at;
 }
 
-// The first of `stops` from `at` on, eight bytes at a time, each compared
-// with every stop at once: most of a study's bytes are in its strings. (The
-// runs between its strings are too short to gain from it.)
-template <char... stop>
-std::size_t first(const bool (&stops)[256], std::string_view text, std::size_t at) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  // The lowest byte flagged is the first that is zero; the ones above it
-  // may be flagged wrongly, and are not looked at.
-  const auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  if constexpr (std::endian::native == std::endian::little) {
-    while (at + 8 <= text.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + at, 8);
-      const std::uint64_t found = (zeroByte(word ^ (kOnes * static_cast<unsigned char>(stop))) | ...);
-      if (found) return at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-      at += 8;
-    }
-  }
-  return next(stops, text, at);
-}
-
 // Just past the quote that closes the string opened at `open`; npos when it
 // never closes.
 std::size_t stringEnd(std::string_view text, std::size_t open) {
   std::size_t at = open + 1;
   for (;;) {
-    at = first<'"', '\\'>(kStops.inside, text, at);
+    at = next(kStops.inside, text, at);
     if (at >= text.size()) return std::string_view::npos;
     if (text[at] == '"') return at + 1;
     at += 2;  // the escaped byte is part of the string

@@ -124,24 +124,20 @@ std::vector<std::int64_t> TreeOf::days(const QString& courseId, std::int64_t liv
 
 TreeState TreeOf::activityTree(const CourseGoal& course, std::int64_t liveMinutes, std::int64_t freshSeconds) const {
   const Targets t = targetsOf(course);
-  // The running session's minutes count on this week, which is the last
-  // one studied in unless rows lie ahead of today. Years of weeks are not
-  // walked: the course's total is its minutes, and the weeks that met the
-  // goal are counted among its weeks' minutes, most first.
+  // The running session's minutes count on this week. Years of weeks are
+  // not walked: the course's total is its minutes, and the weeks that met
+  // the goal are counted among its weeks' minutes, most first.
   const std::map<QDateTime, std::int64_t>& weeks = store_.weekMinutesOf(course.id);
-  const QDate monday = mondayOf(today(store_.clock())).date();
-  std::optional<std::int64_t> before;
-  for (auto it = weeks.rbegin(); it != weeks.rend() && it->first.date() >= monday; ++it) {
-    if (it->first.date() == monday) before = it->second;
-  }
-  const std::int64_t thisWeek = before.value_or(0) + liveMinutes;
+  const auto here = weeks.find(mondayOf(today(store_.clock())));
+  const std::int64_t before = here == weeks.end() ? 0 : here->second;
+  const std::int64_t thisWeek = before + liveMinutes;
   const std::int64_t total = store_.minutesFor(course.id) + liveMinutes;
   const auto metGoal = [&t](std::int64_t minutes) { return t.goal > 0 && minutes >= t.goal; };
   std::int64_t met = 0;
   if (t.goal > 0) {
     const std::vector<std::int64_t>& ranked = store_.weekMinutesMostFirst(course.id);
     met = std::partition_point(ranked.begin(), ranked.end(), metGoal) - ranked.begin();
-    if (before && metGoal(*before)) --met;
+    if (metGoal(before)) --met;
     if (metGoal(thisWeek)) ++met;
   }
 
