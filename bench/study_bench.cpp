@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <optional>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -495,6 +497,25 @@ void BM_TenYearStalls(benchmark::State& state) {
   state.SetLabel(offThread ? "pool thread" : "all in the call (landed)");
 }
 
+// The study in `folder` opened and the store's lists loaded over it, as
+// the app does; none when either fails.
+struct Loaded {
+  std::shared_ptr<LocalBackend> backend;
+  std::unique_ptr<AppStore> store;
+};
+
+std::optional<Loaded> openAndLoad(const QString& folder, StillTimers& timers, FileMemory& memory) {
+  auto opened = LocalBackend::open(appServices(folder, timers));
+  runUntil([&] { return opened.isDone(); });
+  if (!opened.hasValue() || opened.value()->readError()) return std::nullopt;
+  Loaded made{opened.value(), nullptr};
+  made.store = std::make_unique<AppStore>(*made.backend, memory, Clock::system(), TimerSource::system());
+  auto loaded = made.store->loadAll();
+  runUntil([&] { return loaded.isDone(); });
+  if (!made.store->loaded()) return std::nullopt;
+  return made;
+}
+
 // The same three stalls with the store over the backend, as the app has it:
 // opening ends when the store's lists are read, the watch's reload when the
 // store has read the changed table again (after its 250 ms gathering of
@@ -515,22 +536,15 @@ void BM_TenYearStallsWithStore(benchmark::State& state) {
   for (auto _ : state) {
     FileSystem::real().writeFlushed(file, text);
     meter.start();
-    auto opened = LocalBackend::open(appServices(dir.path(), timers));
-    runUntil([&] { return opened.isDone(); });
-    if (!opened.hasValue() || opened.value()->readError()) {
-      state.SkipWithError("open failed");
-      return;
-    }
-    auto backend = opened.value();
-    auto store = std::make_unique<AppStore>(*backend, memory, Clock::system(), TimerSource::system());
-    auto loaded = store->loadAll();
-    runUntil([&] { return loaded.isDone(); });
+    auto opened = openAndLoad(dir.path(), timers, memory);
     openStall = std::max(openStall, meter.stop());
     openWork = std::max(openWork, meter.mostWork());
-    if (!store->loaded()) {
-      state.SkipWithError("the store did not load");
+    if (!opened) {
+      state.SkipWithError("the study did not open and load");
       return;
     }
+    auto& backend = opened->backend;
+    auto& store = opened->store;
 
     FileSystem::real().replace(
         file, encodeStudy(insertRow(backend->tables(), "study_sessions", Json{{"id", "elders-" + std::to_string(n)},
@@ -598,20 +612,13 @@ void BM_TenYearReadAgainAfterAnotherDevice(benchmark::State& state) {
   StillTimers timers;
   StallMeter meter;
   FileMemory memory([&] { return dir.path(); });
-  auto opened = LocalBackend::open(appServices(dir.path(), timers));
-  runUntil([&] { return opened.isDone(); });
-  if (!opened.hasValue() || opened.value()->readError()) {
-    state.SkipWithError("open failed");
+  auto opened = openAndLoad(dir.path(), timers, memory);
+  if (!opened) {
+    state.SkipWithError("the study did not open and load");
     return;
   }
-  auto backend = opened.value();
-  auto store = std::make_unique<AppStore>(*backend, memory, Clock::system(), TimerSource::system());
-  auto loaded = store->loadAll();
-  runUntil([&] { return loaded.isDone(); });
-  if (!store->loaded()) {
-    state.SkipWithError("the store did not load");
-    return;
-  }
+  auto& backend = opened->backend;
+  auto& store = opened->store;
   std::vector<double> holds, works, extras;
   int n = 0;
   for (auto _ : state) {

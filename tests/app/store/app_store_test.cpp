@@ -89,6 +89,18 @@ class AppStoreTest : public ::testing::Test {
     env.set("VAMSU_TEST", "true");
   }
 
+  // Sessions of course "c", one an hour back from now.
+  Json hourlySessions(int rows) {
+    Json sessions = Json::array();
+    for (int i = 0; i < rows; ++i) {
+      sessions.push_back(Json{{"id", "s" + std::to_string(i)},
+                              {"course_id", "c"},
+                              {"started_at", isoMoment(folder.time.nowMicros() - i * 3'600'000'000LL)},
+                              {"minutes", 25}});
+    }
+    return sessions;
+  }
+
   std::unique_ptr<AppStore> makeStore() {
     backend = folder.openBackend();
     return std::make_unique<AppStore>(*backend, memory, folder.time, folder.time);
@@ -286,13 +298,7 @@ TEST_F(AppStoreTest, AStudyReadAgainTellsOnlyTheTablesWhoseRowsChanged) {
 // finished task hands back. However slow the machine, the steps are these.
 TEST_F(AppStoreTest, AnotherDevicesChangeIsReadOnThePoolAndTheUIThreadOnlyTakesItOver) {
   constexpr int kRows = 3'000;
-  Json sessions = Json::array();
-  for (int i = 0; i < kRows; ++i) {
-    sessions.push_back(Json{{"id", "s" + std::to_string(i)},
-                            {"course_id", "c"},
-                            {"started_at", isoMoment(folder.time.nowMicros() - i * 3'600'000'000LL)},
-                            {"minutes", 25}});
-  }
+  const Json sessions = hourlySessions(kRows);
   const Json tables{{"programs", {program("p", 1)}}, {"courses", {Json{{"id", "c"}, {"name", "c"}, {"sort", 1}}}},
                     {"study_sessions", sessions}};
   folder.write(tables);
@@ -484,13 +490,7 @@ class HeldReads {
 // after every table was handed back.
 TEST_F(AppStoreTest, AStoreDestroyedDuringALargeReadIsHandedNothing) {
   constexpr int kRows = 5'000;
-  Json sessions = Json::array();
-  for (int i = 0; i < kRows; ++i) {
-    sessions.push_back(Json{{"id", "s" + std::to_string(i)},
-                            {"course_id", "c"},
-                            {"started_at", isoMoment(folder.time.nowMicros() - i * 3'600'000'000LL)},
-                            {"minutes", 25}});
-  }
+  const Json sessions = hourlySessions(kRows);
   folder.write(Json{{"programs", {program("p", 1)}}, {"study_sessions", sessions}});
   backend = folder.openBackend();
 
