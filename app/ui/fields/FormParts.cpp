@@ -25,7 +25,7 @@ Toggle::Toggle(const QString& label, bool value, std::function<void(bool)> onCha
   row->setSpacing(8);
   auto* text = new KitLabel(label, [](const QWidget* w) { return ThemeX::t(w).bodyMedium; }, 1, this);
   // Two lines above a text scale of 1.3, as a row's title; cut beyond them.
-  text->setMaxLines([](const QWidget* w) { return KitText::titleLines(ThemeX::textScale(w)); });
+  text->setRowLines();
   row->addWidget(text, 1);
   switch_ = new Switch(value, std::move(onChanged), this);
   switch_->setAccessibleName(label);

@@ -18,7 +18,6 @@ FocusCardPicker::FocusCardPicker(std::function<void()> onCancel, std::function<v
   FocusPillLook cancel;
   cancel.label = tr4("Annuleer", "Cancel", "Annuler", "Abbrechen");
   cancel.padding = 12;
-  cancel.fitDown = true;
   cancel.fill = role(&AppColors::track);
   cancel.labelColor = role(&AppColors::text);
   cancel_ = new FocusPill(cancel, std::move(onCancel), this);
@@ -27,7 +26,6 @@ FocusCardPicker::FocusCardPicker(std::function<void()> onCancel, std::function<v
   FocusPillLook strong;
   strong.label = doneLabel.value_or(tr4("Klaar", "Done", "OK", "Fertig"));
   strong.padding = 12;
-  strong.fitDown = true;
   strong.fill = role(&AppColors::button);
   strong.labelColor = role(&AppColors::onButton);
   done_ = new FocusPill(strong, std::move(onDone), this);

@@ -111,7 +111,8 @@ class FocusPill::Face : public KitWidget {
     if (leadW > 0) x += leadW * z;
     if (!l.label.isEmpty()) {
       if (leadW > 0) x += kGap * z;
-      if (l.fitDown) style = KitText::fitLine(style, l.label, shownLabel);
+      // Set smaller where the pill is too narrow for it, before it is cut.
+      style = KitText::fitLine(style, l.label, shownLabel);
       const KitText::Block block = KitText::layout(l.label, style, std::ceil(shownLabel) + 1, 1);
       KitText::draw(p, QPointF(x, cy - block.height / 2), shownLabel + 1, block, style, Qt::AlignLeft,
                     l.labelColor ? l.labelColor(c) : c.text);

@@ -33,9 +33,6 @@ struct FocusPillLook {
   KitColor fill;   // none: no fill
   KitColor border; // none: no border
   KitColor labelColor;
-  // The label is set smaller where the pill is too narrow for it, before
-  // it is cut.
-  bool fitDown = false;
 };
 
 // One capsule, tappable when it has an action.

@@ -66,9 +66,11 @@ class FocusRoundButton::Disc : public KitWidget {
 
     // The column: icon, 7, label; scaled down to fit the inner box.
     const FocusRoundGeometry g = FocusRoundGeometry::of(size);
-    const TextStyle base = ThemeX::ty(this).rowTitle();
     const QColor textColor = look.primary ? c.onButton : c.text;
     const double box = look.label ? owner_->labelBoxWidth() : 0;
+    // A label that two lines of the box cannot hold is set smaller first.
+    const TextStyle base =
+        look.label ? KitText::fitLines(ThemeX::ty(this).rowTitle(), *look.label, box, 2) : ThemeX::ty(this).rowTitle();
     KitText::Block block;
     if (look.label) block = KitText::layout(*look.label, base, box, 2);
     const double iconSide = look.icon ? look.icon->size : 0;
@@ -90,7 +92,9 @@ class FocusRoundButton::Disc : public KitWidget {
       p.restore();
     }
     if (look.label) {
-      const TextStyle zoomed = base.withScale(base.scale * s);
+      // Letters scaled do not keep their widths exactly (hinting): the
+      // scaled label is fitted to the scaled box again.
+      const TextStyle zoomed = KitText::fitLines(base.withScale(base.scale * s), *look.label, box * s, 2);
       const KitText::Block drawn = KitText::layout(*look.label, zoomed, box * s, 2);
       KitText::draw(p, origin + QPointF((contentWidth - box) / 2 * s, (iconSide + gap) * s), box * s, drawn, zoomed,
                     Qt::AlignHCenter, textColor);
@@ -211,6 +215,7 @@ class FocusQuietAction::Text : public KitWidget {
     TextStyle style = ThemeX::ty(this).body();
     style = style.withScale(style.scale * z);
     const double width = std::max(0.0, this->width() - 12 * z);
+    style = KitText::fitLines(style, owner_->label_, width, 2);
     const KitText::Block block = KitText::layout(owner_->label_, style, width, 2);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

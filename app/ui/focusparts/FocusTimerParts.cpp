@@ -167,8 +167,6 @@ TextStyle FocusTimerParts::clockStyle(const QWidget* context, bool inPause) {
 KitLabel* FocusTimerParts::makeClock(QWidget* parent) {
   auto* clock = new KitLabel(QString(), [](const QWidget* w) { return clockStyle(w, false); }, 1, parent);
   clock->setAlignment(Qt::AlignHCenter);
-  // The card's clock is scaled down to fit its box.
-  clock->setFitDown(true);
   return clock;
 }
 

@@ -116,7 +116,7 @@ PrimaryButton::Label PrimaryButton::labelAt(double width) const {
   // more lines (three at most: a large text scale in a narrow window), a
   // word too wide made smaller, before anything is cut.
   const double room = std::max(0.0, width - 40 - (options_.play ? 14 + 8 : 0));
-  const TextStyle style = KitText::fitWords(ThemeX::ty(this).button(), label_, room);
+  const TextStyle style = KitText::fitLines(ThemeX::ty(this).button(), label_, room, 3);
   return {style, KitText::layout(label_, style, room, 3)};
 }
 

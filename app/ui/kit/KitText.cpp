@@ -153,26 +153,53 @@ struct Broken {
 
 size_t qHash(const Broken& b, size_t seed = 0) { return qHashMulti(seed, b.text, b.width, b.maxLines); }
 
-QStringList brokenLines(const QString& text, const TextStyle& style, double available, int maxLines) {
-  static QHash<Broken, QStringList> kept;
+// Where a line may not break although there is a space: the space French
+// sets before "?", "!", ":", ";" and "»" (and after "«") holds its sign to
+// the word, so a line never starts with the sign; and a figure holds to the
+// word after it ("1 app", "12 min"), so a number never stands on a line
+// without its unit. Such spaces become no-break spaces, one for one.
+QString held(const QString& text) {
+  QString shaped = text;
+  qsizetype figureFrom = -1;  // where the run of figure characters before `i` began
+  for (qsizetype i = 0; i < shaped.size(); ++i) {
+    const QChar c = shaped.at(i);
+    if (c != QLatin1Char(' ')) {
+      const bool figure = c.isDigit() || (figureFrom >= 0 && (c == u'.' || c == u',' || c == u':'));
+      if (!figure) {
+        figureFrom = -1;
+      } else if (figureFrom < 0 && (i == 0 || shaped.at(i - 1).isSpace())) {
+        figureFrom = i;
+      }
+      continue;
+    }
+    const bool before = i + 1 < shaped.size() && QStringView(u"?!:;\u00bb").contains(shaped.at(i + 1));
+    const bool after = i > 0 && shaped.at(i - 1) == QChar(0x00ab);
+    const bool number = figureFrom >= 0 && shaped.at(i - 1).isDigit() && i + 1 < shaped.size() &&
+                        shaped.at(i + 1).isLetter();
+    if (before || after || number) shaped[i] = QChar(0x00a0);
+    figureFrom = -1;
+  }
+  return shaped;
+}
+
+// A text's lines at a width, and whether the last one or a word was cut.
+struct Wrapped {
+  QStringList lines;
+  bool cut = false;
+};
+
+Wrapped brokenLines(const QString& text, const TextStyle& style, double available, int maxLines) {
+  static QHash<Broken, Wrapped> kept;
   Broken key{{text, style.family, style.weight, style.scaledSize(), style.letterSpacing, style.tabular},
              available,
              maxLines};
   if (const auto it = kept.constFind(key); it != kept.constEnd()) return *it;
   if (kept.size() > 4096) kept.clear();
-  QStringList lines;
+  Wrapped wrapped;
+  QStringList& lines = wrapped.lines;
   const QFont font = style.font();
   const QFontMetricsF fm(font);
-  // The space French sets before "?", "!", ":", ";" and "»" (and after
-  // "«") holds its sign to the word: the line never starts with the sign.
-  QString shaped = text;
-  for (qsizetype i = 0; i < shaped.size(); ++i) {
-    if (shaped.at(i) != QLatin1Char(' ')) continue;
-    const bool before = i + 1 < shaped.size() && QStringView(u"?!:;\u00bb").contains(shaped.at(i + 1));
-    const bool after = i > 0 && shaped.at(i - 1) == QChar(0x00ab);
-    if (before || after) shaped[i] = QChar(0x00a0);
-  }
-  QTextLayout layout(shaped, font);
+  QTextLayout layout(held(text), font);
   QTextOption option;
   // Between words only: a word is never split over two lines.
   option.setWrapMode(QTextOption::WordWrap);
@@ -186,17 +213,21 @@ QStringList brokenLines(const QString& text, const TextStyle& style, double avai
     const int end = line.textStart() + line.textLength();
     if (last && end < text.size()) {
       lines << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, available);
+      wrapped.cut = true;
       break;
     }
     QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
     // A word wider than the line is cut at its end, never broken.
-    if (naturalWidth(shown, style) > available + 0.01) shown = fm.elidedText(shown, Qt::ElideRight, available);
+    if (naturalWidth(shown, style) > available + 0.01) {
+      shown = fm.elidedText(shown, Qt::ElideRight, available);
+      wrapped.cut = true;
+    }
     lines << shown;
   }
   layout.endLayout();
   if (lines.isEmpty()) lines << QString();
-  kept.insert(std::move(key), lines);
-  return lines;
+  kept.insert(std::move(key), wrapped);
+  return wrapped;
 }
 
 }  // namespace
@@ -212,6 +243,7 @@ Block layout(const QString& whole, const TextStyle& style, double width, int max
       const QString line = QFontMetricsF(style.font()).elidedText(text, Qt::ElideRight, available);
       block.lines << line;
       block.width = naturalWidth(line, style);
+      block.cut = true;
     } else {
       block.lines << text;
       block.width = natural;
@@ -220,12 +252,16 @@ Block layout(const QString& whole, const TextStyle& style, double width, int max
     block.inkAbove = ink.above;
     block.inkBelow = ink.below;
   } else {
-    block.lines = brokenLines(text, style, available, maxLines);
+    Wrapped wrapped = brokenLines(text, style, available, maxLines);
+    block.lines = std::move(wrapped.lines);
+    block.cut = wrapped.cut;
     for (const QString& line : block.lines) block.width = std::max(block.width, naturalWidth(line, style));
     block.inkAbove = inkBeyond(block.lines.first(), style).above;
     block.inkBelow = inkBeyond(block.lines.last(), style).below;
   }
   block.height = block.lines.size() * style.lineHeight() + block.inkAbove + block.inkBelow;
+  block.text = whole;
+  block.room = available;
   return block;
 }
 
@@ -237,7 +273,9 @@ double widestWord(const QString& whole, const TextStyle& style) {
   if (const auto it = widests.constFind(key); it != widests.constEnd()) return *it;
   if (widests.size() > 4096) widests.clear();
   double widest = 0;
-  QTextBoundaryFinder words(QTextBoundaryFinder::Line, text);
+  // The breaks a line may take, on the text as its lines are broken; the
+  // parts are measured in the text itself.
+  QTextBoundaryFinder words(QTextBoundaryFinder::Line, held(text));
   qsizetype from = 0;
   while (words.toNextBoundary() >= 0) {
     const qsizetype to = words.position();
@@ -280,8 +318,38 @@ TextStyle fitLine(const TextStyle& style, const QString& text, double width) {
   return shrunk(style, width, [&text](const TextStyle& s) { return naturalWidth(text, s); });
 }
 
+TextStyle fitLines(const TextStyle& style, const QString& text, double width, int maxLines) {
+  if (maxLines == 1) return fitLine(style, text, width);
+  const TextStyle words = fitWords(style, text, width);
+  if (maxLines <= 0 || width <= 0 || !layout(text, words, width, maxLines).cut) return words;
+  // A line at a share s of the size holds about 1 / s times the letters: a
+  // text whose n lines (the last one partly) must go in m fits at a share
+  // between m / n and m / (n - 1). Tried from the top of that down until it
+  // fits, or to the floor, where the last line is cut after all.
+  const double needs = layout(shownPart(text, maxLines), words, width, 0).lines.size();
+  const double from = words.scale / style.scale;
+  double share = from * std::min(1.0, maxLines / std::max(needs - 1, 1.0) + 0.01);
+  TextStyle smaller = style;
+  for (; share > kFitFloor; share -= 0.01) {
+    smaller.scale = style.scale * share;
+    if (!layout(text, smaller, width, maxLines).cut) return smaller;
+  }
+  smaller.scale = style.scale * kFitFloor;
+  return smaller;
+}
+
+namespace {
+DrawWatch& drawWatch() {
+  static DrawWatch watch;
+  return watch;
+}
+}  // namespace
+
+void setDrawWatch(DrawWatch watch) { drawWatch() = std::move(watch); }
+
 void draw(QPainter& p, QPointF topLeft, double width, const Block& block, const TextStyle& style,
           Qt::Alignment align, const QColor& color) {
+  if (drawWatch()) drawWatch()(block, style, p);
   const QFont font = style.font();
   const QFontMetricsF fm(font);
   p.save();
@@ -345,6 +413,10 @@ void KitLabel::setMaxLines(std::function<int(const QWidget*)> maxLines) {
   update();
 }
 
+void KitLabel::setRowLines() {
+  setMaxLines([](const QWidget* w) { return KitText::titleLines(ThemeX::textScale(w)); });
+}
+
 int KitLabel::maxLines() const { return maxLinesFn_ ? maxLinesFn_(this) : maxLines_; }
 
 void KitLabel::setAlignment(Qt::Alignment align) {
@@ -365,19 +437,15 @@ TextStyle KitLabel::style() const {
   return s;
 }
 
-void KitLabel::setFitDown(bool fitDown) {
-  if (fitDown == fitDown_) return;
-  fitDown_ = fitDown;
-  update();
-}
-
 TextStyle KitLabel::styleAt(double width) const { return fitted(style(), maxLines(), width); }
 
 // Each public call reads the style and the line limit once (both walk up
 // the label's parents) and hands them down.
 TextStyle KitLabel::fitted(const TextStyle& s, int lines, double width) const {
-  if (!hasHeightForWidth() || lines == 1) return fitDown_ ? KitText::fitLine(s, text_, width) : s;
-  return KitText::fitWords(s, text_, width);
+  if (!hasHeightForWidth() || lines == 1) return KitText::fitLine(s, text_, width);
+  // Within a line limit the letters are set smaller before the last line
+  // is cut; without one only a word too wide for the line is.
+  return KitText::fitLines(s, text_, width, lines);
 }
 
 QRectF KitLabel::textRect() const {
@@ -397,13 +465,15 @@ QStringList KitLabel::shownLines() const {
 }
 
 int KitLabel::lineHeight(const TextStyle& base, int lines) const {
-  // A label set smaller to fit keeps the height of its whole size, so its
-  // row does not move when the window narrows.
-  const TextStyle s = testAttribute(Qt::WA_Resized) && !fitDown_ ? fitted(base, lines, width()) : base;
+  // A one-line label set smaller to fit keeps the height of its whole
+  // size, so its row does not move when the window narrows.
+  const bool oneLine = !hasHeightForWidth() || lines == 1;
+  const TextStyle s = testAttribute(Qt::WA_Resized) && !oneLine ? fitted(base, lines, width()) : base;
   return static_cast<int>(std::ceil(KitText::layout(text_, s, KitText::naturalWidth(text_, s) + 1, 1).height));
 }
 
 int KitLabel::heightAt(const TextStyle& base, int lines, int width) const {
+  if (lines == 1) return lineHeight(base, lines);
   // A layout asks at the width it has, also for a label kept narrower.
   width = std::min(width, maximumWidth());
   return static_cast<int>(std::ceil(KitText::layout(text_, fitted(base, lines, width), width, lines).height));
@@ -470,9 +540,11 @@ QSize SpanLabel::sizeHint() const {
 QSize SpanLabel::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void SpanLabel::paintEvent(QPaintEvent*) {
-  const TextStyle s = style_(this);
+  // Set smaller as a whole before it is cut, as a label's line is.
+  const TextStyle s = KitText::fitLine(style_(this), text(), width());
   const AppColors& c = ThemeX::c(this);
-  const QString shown = KitText::layout(text(), s, width(), 1).lines.value(0);
+  const KitText::Block laid = KitText::layout(text(), s, width(), 1);
+  const QString shown = laid.lines.value(0);
   const double top = (height() - s.lineHeight()) / 2;
   QPainter p(this);
   double x = 0;
@@ -485,7 +557,10 @@ void SpanLabel::paintEvent(QPaintEvent*) {
     const QString part = last ? shown.mid(at) : shown.mid(at, span.text.size());
     at += part.size();
     const QColor color = span.color ? span.color(c) : s.color.value_or(c.text);
-    const KitText::Block block{{part}, 0, s.lineHeight()};
+    KitText::Block block{{part}, 0, s.lineHeight()};
+    // The part the line is cut in carries the cut, for the whole text.
+    block.cut = last && laid.cut;
+    block.text = laid.text;
     KitText::draw(p, QPointF(x, top), width() - x, block, s, Qt::AlignLeft, color);
     x += KitText::naturalWidth(part, s);
   }

@@ -29,6 +29,12 @@ struct Block {
   // below the last, so no letter is cut at the label's edge.
   double inkAbove = 0;
   double inkBelow = 0;
+  // The layout cut the text: a line ends in an ellipsis it added.
+  bool cut = false;
+  // The text laid out, whole.
+  QString text = QString();
+  // The width it was laid out in.
+  double room = 0;
 };
 
 // The part of a text that `maxLines` lines (0: no limit) could ever show in
@@ -52,12 +58,23 @@ TextStyle fitWords(const TextStyle& style, const QString& text, double width);
 // down to the same floor: a one-line text that is scaled down to fit is set
 // smaller before it is cut.
 TextStyle fitLine(const TextStyle& style, const QString& text, double width);
+// `style`, made smaller where `text` would need more than `maxLines` lines
+// of `width` (or a word would not fit a line), down to the same floor: a
+// text with a line limit is set smaller within its lines before its last
+// line is cut.
+TextStyle fitLines(const TextStyle& style, const QString& text, double width, int maxLines);
 // The smallest share of its size a text is set at to fit.
 inline constexpr double kFitFloor = 0.5;
 // The lines a row title may take at a text scale: 2 above 1.3, else 1.
 int titleLines(double textScale);
 // The width of the text on one line.
 double naturalWidth(const QString& text, const TextStyle& style);
+// Told of every block drawn, in the style it is drawn in (the painter
+// names the widget it paints); none by default. What a user could not read
+// whole (a block the layout cut) is found this way on any screen, whichever
+// widget laid the text out.
+using DrawWatch = std::function<void(const Block& block, const TextStyle& style, QPainter& painter)>;
+void setDrawWatch(DrawWatch watch);
 // Draws a block with its top left at `topLeft`, each line aligned within
 // `width`.
 void draw(QPainter& painter, QPointF topLeft, double width, const Block& block, const TextStyle& style,
@@ -67,7 +84,10 @@ void draw(QPainter& painter, QPointF topLeft, double width, const Block& block, 
 
 // A text in one of the theme's styles, painted by `KitText`. The style is
 // read when the label lays out and paints; a style without a colour draws
-// in the theme's `text`.
+// in the theme's `text`. A text that needs more room than its lines give
+// (a large text scale, a narrow window) is set smaller, down to half its
+// size, before its last line is cut; a one-line label keeps the height of
+// its whole size, so its row does not move.
 class KitLabel : public KitWidget {
   Q_OBJECT
 
@@ -83,16 +103,14 @@ class KitLabel : public KitWidget {
   // The line limit read when the label lays out (a row title's limit
   // follows the page's text scale).
   void setMaxLines(std::function<int(const QWidget*)> maxLines);
+  // The line limit of a row's title: more than one line where the page's
+  // text scale is large (`KitText::titleLines`).
+  void setRowLines();
   int maxLines() const;
   void setAlignment(Qt::Alignment align);
   Qt::Alignment alignment() const { return align_; }
   // The label keeps its size when the page's text is scaled.
   void setUnscaled(bool unscaled);
-  // A one-line label that is scaled down to fit: where its text is wider
-  // than the label, its letters are set smaller (down to half) before the
-  // line is cut. It keeps the height of its whole size.
-  void setFitDown(bool fitDown);
-  bool fitDown() const { return fitDown_; }
   TextStyle style() const;
   // The style it draws in at a width: a label that wraps makes its letters
   // smaller when one of its words would not fit the width.
@@ -136,11 +154,11 @@ class KitLabel : public KitWidget {
   std::function<int(const QWidget*)> maxLinesFn_;
   Qt::Alignment align_ = Qt::AlignLeft;
   bool unscaled_ = false;
-  bool fitDown_ = false;
 };
 
 // One line of text in one style made of parts in different palette
-// colours ("Bezig" · "Q2"), cut with an ellipsis as a whole.
+// colours ("Bezig" · "Q2"), set smaller and cut with an ellipsis as a
+// whole.
 class SpanLabel : public KitWidget {
   Q_OBJECT
 

@@ -29,6 +29,11 @@ class Piece {
     if (!width_) width_ = label_ ? label_->textWidth(style_) : w_->sizeHint().width();
     return *width_;
   }
+  // A label that would be cut at a width, even set smaller.
+  bool cutAt(int width) const {
+    if (!label_) return false;
+    return KitText::layout(label_->text(), label_->styleAt(width), width, lines_).cut;
+  }
   // Its height at a width: its lines there when it wraps.
   int heightAt(int width) const {
     if (label_ && label_->hasHeightForWidth()) return label_->heightForWidth(width, style_, lines_);
@@ -45,10 +50,11 @@ class Piece {
 };
 
 // The second piece stands under the first: beside it, the first would keep
-// neither its whole width nor its share of the row.
+// neither its whole width nor its share of the row, or would be cut there
+// although set smaller.
 bool under(int width, int gap, double share, const Piece& first, const Piece& second) {
   const int beside = width - gap - second.width();
-  return beside < std::min(double(first.width()), share * width);
+  return beside < std::min(double(first.width()), share * width) || (beside < first.width() && first.cutAt(beside));
 }
 
 }  // namespace

@@ -23,13 +23,10 @@ RoutineLockRing::RoutineLockRing(const RoutineLock& lock, Moment now, QWidget* p
   title_ = new KitLabel(tr4("Op slot", "Locked", "Verrouillé", "Gesperrt"),
                         [](const QWidget* w) { return zoomedBy(w, ThemeX::ty(w).cardTitle()); }, 1, this);
   title_->setAlignment(Qt::AlignHCenter);
-  // The ring scales its texts down to fit its place.
-  title_->setFitDown(true);
   until_ = new KitLabel(QString(), [](const QWidget* w) {
     return zoomedBy(w, ThemeX::ty(w).meta().withColor(ThemeX::c(w).textSoft));
   }, 1, this);
   until_->setAlignment(Qt::AlignHCenter);
-  until_->setFitDown(true);
   setLock(lock, now);
 }
 

@@ -114,7 +114,6 @@ FocusMini::FocusMini(QWidget* parent) : KitWidget(parent) {
   }, 1, this);
   timeRow_ = new QWidget;
   figure_ = new KitLabel(QString(), figureStyle(34, 1.15), 1, timeRow_);
-  figure_->setFitDown(true);
   auto* timer = new Painted(QSize(30, 30), [](QPainter& p, const QWidget* w) {
     p.setPen(Qt::NoPen);
     p.setBrush(ThemeX::c(w).track);
@@ -163,7 +162,6 @@ FocusMini::FocusMini(QWidget* parent) : KitWidget(parent) {
   look.stroke = 3;
   ring_ = new FocusRing(look, this);
   clock_ = new KitLabel(QString(), figureStyle(26, 1.1), 1, this);
-  clock_->setFitDown(true);
   auto* stopDisc = new Painted(QSize(34, 34), [](QPainter& p, const QWidget* w) {
     const AppColors& c = ThemeX::c(w);
     p.setPen(QPen(c.line, 1.5));

@@ -93,7 +93,7 @@ ActivityRow::ActivityRow(const Course& course, std::int64_t minutes, bool week, 
   // it; the time goes under the name where the row has no room for both.
   name_ = new KitLabel(course.name, [](const QWidget* w) { return ThemeX::ty(w).rowTitle(); }, 1);
   name_->setObjectName(QStringLiteral("bezigheid-naam"));
-  name_->setMaxLines([](const QWidget* w) { return KitText::titleLines(ThemeX::textScale(w)); });
+  name_->setRowLines();
   // A figure is never cut: under the name it breaks between its words.
   value_ = new KitLabel(QString(), secondary, 2);
   value_->setObjectName(QStringLiteral("bezigheid-uren"));

@@ -116,7 +116,7 @@ class TreesRow : public KitWidget {
     row->setContentsMargins(0, 0, 0, 0);
     auto* label = new KitLabel(texts::treesSwitch(), [](const QWidget* w) { return ThemeX::t(w).bodyMedium; }, 1, this);
     // Two lines above a text scale of 1.3, as a row's title.
-    label->setMaxLines([](const QWidget* w) { return KitText::titleLines(ThemeX::textScale(w)); });
+    label->setRowLines();
     label->setObjectName(QStringLiteral("begin-bomen-tekst"));
     row->addWidget(label, 1, Qt::AlignVCenter);
     *control = new Switch(on, [this](bool) { flip_(); }, this);

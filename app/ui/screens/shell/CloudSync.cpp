@@ -365,7 +365,9 @@ Future<std::optional<bool>> showCloudChoice(QWidget* context, const std::optiona
       marks->emplace_back(mark, value);
       r->addWidget(mark);
       r->addWidget(new AppIcon(icon, 20, row));
-      r->addWidget(new KitLabel(label, [](const QWidget* w) { return ThemeX::ty(w).body(); }, 1, row), 1);
+      auto* text = new KitLabel(label, [](const QWidget* w) { return ThemeX::ty(w).body(); }, 1, row);
+      text->setRowLines();
+      r->addWidget(text, 1);
       auto* press = new Pressable(row, [keep, value = value, refresh] { *keep = value; refresh(); }, box);
       press->setObjectName(value ? QStringLiteral("icloud-houd-wolk") : QStringLiteral("icloud-houd-hier"));
       KitAccess::mark(press, KitAccess::Role::CheckBox, label);

@@ -191,8 +191,8 @@ class SettingCard : public KitWidget {
     const double scale = ThemeX::textScale(this);
     if (w == heightWidth_ && scale == heightScale_ && height_ >= 0) return height_;
     const double text = w - 16 - 40 - 14 - 16 - 28;
-    double h = KitText::layout(title_, titleStyle(text), text, 2).height;
-    if (!value_.isEmpty()) h += 2 + KitText::layout(value_, valueStyle(text), text, 2).height;
+    double h = KitText::layout(title_, titleStyle(text), text, kLines).height;
+    if (!value_.isEmpty()) h += 2 + KitText::layout(value_, valueStyle(text), text, kLines).height;
     heightWidth_ = w;
     heightScale_ = scale;
     height_ = std::max(64, int(std::ceil(h + 28)));
@@ -201,9 +201,13 @@ class SettingCard : public KitWidget {
   QSize sizeHint() const override { return {360, heightForWidth(360)}; }
 
  private:
-  // A word too wide for the card's text is made smaller, never split.
-  TextStyle titleStyle(double width) const { return KitText::fitWords(ThemeX::ty(this).rowTitle(), title_, width); }
-  TextStyle valueStyle(double width) const { return KitText::fitWords(ThemeX::ty(this).meta(), value_, width); }
+  // Title and value take two lines each at most: a text that needs more
+  // (a large text scale) is set smaller within them, never cut.
+  TextStyle titleStyle(double width) const {
+    return KitText::fitLines(ThemeX::ty(this).rowTitle(), title_, width, kLines);
+  }
+  TextStyle valueStyle(double width) const { return KitText::fitLines(ThemeX::ty(this).meta(), value_, width, kLines); }
+  static constexpr int kLines = 2;
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -220,9 +224,9 @@ class SettingCard : public KitWidget {
     const double left = 16 + 40 + 14;
     const double text = width() - left - 16 - (tappable_ ? 28 : 0);
     const TextStyle titleStyle = this->titleStyle(text);
-    const auto title = KitText::layout(title_, titleStyle, text, 2);
+    const auto title = KitText::layout(title_, titleStyle, text, kLines);
     const TextStyle valueStyle = this->valueStyle(text);
-    const auto value = KitText::layout(value_, valueStyle, text, 2);
+    const auto value = KitText::layout(value_, valueStyle, text, kLines);
     const double total = title.height + (value_.isEmpty() ? 0 : 2 + value.height);
     double y = (height() - total) / 2;
     KitText::draw(p, QPointF(left, y), text, title, titleStyle, Qt::AlignLeft, c.text);

@@ -295,8 +295,6 @@ QWidget* MomentView::breakChoices(QWidget* parent) {
                              1, box);
   title->setAlignment(Qt::AlignHCenter);
   title->setObjectName(QStringLiteral("pauze-titel"));
-  // One line, set smaller to fit before it is cut.
-  title->setFitDown(true);
   lay->addWidget(title);
   std::vector<QWidget*> rounds;
   TikScreen* s = s_;
@@ -359,7 +357,6 @@ void MomentView::build(const QString& key) {
   if (mode == Mode::intro) {
     main_ = new KitLabel(focusOnText(), titleStyle(), 1);
     main_->setObjectName(QStringLiteral("focus-aan"));
-    main_->setFitDown(true);
     main_->setAlignment(Qt::AlignHCenter);
     // The title row: the lock beside the title, or over it in the ring.
     figure = new QWidget;
@@ -382,7 +379,6 @@ void MomentView::build(const QString& key) {
   } else if (mode == Mode::done && tap && tap->table && card) {
     main_ = new KitLabel(mealDoneText(), titleStyle(), 1);
     main_->setObjectName(QStringLiteral("smakelijk"));
-    main_->setFitDown(true);
     if (tap->minutes > 0) {
       figure = new QWidget;
       auto* stack = new QVBoxLayout(figure);

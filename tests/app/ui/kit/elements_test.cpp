@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -327,7 +328,12 @@ TEST(SettingRow, TheTitleTakesItsRoomBeforeTheValue) {
   const QString longTitle = QStringLiteral("Een heel lange titel van een instelling die niet op een regel past");
   for (const Case& c : {Case{QSize(1200, 800), "1.25", locked, QStringLiteral("Apps wählen"), true, true, 1},
                         Case{QSize(320, 844), "1", locked, QStringLiteral("Apps wählen"), true, true, 1},
-                        Case{QSize(400, 800), "1", longTitle, QStringLiteral("waarde"), false, true, 1},
+                        // Whole neither beside the value nor on one line across
+                        // the row: across it, in the lines it needs, never cut.
+                        Case{QSize(400, 800), "1", longTitle, QStringLiteral("waarde"), true, true, 2, true},
+                        // A figure stays with its unit however narrow the value.
+                        Case{QSize(390, 620), "2", QStringLiteral("Apps en websites op slot"), QStringLiteral("1 app"),
+                             true, true, 2},
                         Case{QSize(320, 844), "2", locked, QStringLiteral("Apps wählen"), true, true, 2, true},
                         // Beside the value its last word would be set smaller:
                         // across the row it keeps its size, in the three
@@ -350,6 +356,9 @@ TEST(SettingRow, TheTitleTakesItsRoomBeforeTheValue) {
     };
     EXPECT_EQ(whole(title), c.titleWhole) << title->shownLines().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(whole(value), c.valueWhole) << value->shownLines().join(QLatin1Char('|')).toStdString();
+    for (const QString& line : value->shownLines()) {
+      EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("^\\d+$")))) << "a figure without its unit";
+    }
     EXPECT_EQ(title->shownLines().size(), c.titleLines);
     EXPECT_EQ(title->styleAt(title->width()).scale, title->style().scale) << "at the row's own text size";
     // The value keeps at least its widest word, right of the title or
@@ -382,6 +391,68 @@ TEST(Countdown, DayTexts) {
   show(screen);
   EXPECT_GT(unit(two)->y(), two->findChild<KitLabel*>("countdownDays")->y());
   EXPECT_GE(two->width(), 44);
+}
+
+// A text with a line limit that its lines cannot hold at its size is set
+// smaller within them, as large as it then fits, before its last line is
+// cut; only below half its size is it cut after all.
+TEST(KitText, ATextIsSetSmallerWithinItsLinesBeforeItIsCut) {
+  struct Case {
+    const char* text;
+    double scale;
+    int lines;
+  };
+  const Case cases[] = {
+      {"Cela compte comme un arrêt d’urgence", 2, 2},
+      {"Versturen lukte niet. Controleer je internet en probeer het opnieuw.", 2, 3},
+      {"Gesperrte Apps und Websites", 2, 2},
+      {"Focus", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QString text = QString::fromUtf8(c.text);
+    const TextStyle style = SystemType::style(600, 34, 41, 0).withScale(c.scale);
+    const double width = KitText::naturalWidth(text, style) / (c.lines + 0.6);
+    ASSERT_TRUE(KitText::layout(text, style, width, c.lines).cut) << "needs more lines at its size";
+    const TextStyle fitted = KitText::fitLines(style, text, width, c.lines);
+    EXPECT_LT(fitted.scale, style.scale);
+    EXPECT_GE(fitted.scale, style.scale * KitText::kFitFloor);
+    const KitText::Block block = KitText::layout(text, fitted, width, c.lines);
+    EXPECT_FALSE(block.cut) << block.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(block.lines.join(QLatin1Char(' ')), text);
+    TextStyle larger = fitted;
+    larger.scale += style.scale * 0.03;
+    EXPECT_TRUE(KitText::layout(text, larger, width, c.lines).cut) << "as large as it fits";
+    // A label draws it so.
+    KitLabel label(text, [style](const QWidget*) { return style; }, c.lines);
+    label.resize(int(width), 400);
+    EXPECT_EQ(label.shownLines(), block.lines);
+  }
+  // Below half its size it is cut.
+  const TextStyle style = SystemType::style(600, 34, 41, 0);
+  const QString text = QStringLiteral("Wiederherstellungscode");
+  const double half = KitText::naturalWidth(text, style) * 0.4;
+  EXPECT_EQ(KitText::fitLines(style, text, half, 2).scale, style.scale * KitText::kFitFloor);
+  EXPECT_TRUE(KitText::layout(text, KitText::fitLines(style, text, half, 2), half, 2).cut);
+}
+
+// A figure holds to the word after it: a line never breaks between "12"
+// and "min", and a value keeps room for both.
+TEST(KitText, AFigureStaysWithItsUnit) {
+  const TextStyle style = SystemType::style(400, 15, 20, 0);
+  EXPECT_NEAR(KitText::widestWord(QStringLiteral("1 app"), style), KitText::naturalWidth(QStringLiteral("1 app"), style),
+              0.5);
+  EXPECT_NEAR(KitText::widestWord(QStringLiteral("nog 12 min over"), style),
+              KitText::naturalWidth(QStringLiteral("12 min"), style), 0.5);
+  const double line = KitText::naturalWidth(QStringLiteral("nog 12"), style) + 1;
+  const KitText::Block block = KitText::layout(QStringLiteral("nog 12 min"), style, line, 0);
+  EXPECT_EQ(block.lines, (QStringList{QStringLiteral("nog"), QStringLiteral("12 min")}));
+  // Not a figure: "B2" and a time's "9:03" end in digits, only a number
+  // standing alone holds ("om 9:03 uur" keeps "9:03 uur").
+  EXPECT_NEAR(KitText::widestWord(QStringLiteral("B2 niveau"), style), KitText::naturalWidth(QStringLiteral("niveau"), style),
+              0.5);
+  EXPECT_NEAR(KitText::widestWord(QStringLiteral("om 9:03 uur"), style),
+              KitText::naturalWidth(QStringLiteral("9:03 uur"), style), 0.5);
 }
 
 TEST(KitText, EllipsisLineLimitAndTabularFigures) {
