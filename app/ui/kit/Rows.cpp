@@ -228,12 +228,12 @@ namespace {
 // A settings row's line: the title, then the value on the right, then the
 // chevron. The title takes its room first (two lines where the text scale
 // allows them), down to what leaves the value its widest word; the value
-// takes the rest, wrapping into two lines where it must. All of it is
-// measured at the row's own text size. A title that is whole only across
-// the row, or whose word would have to be set smaller beside the value (it
-// would stand smaller than the rows around it), has the row, with the lines
-// its words need where rows take more than one, and the value stands
-// under it.
+// takes the rest, wrapping into two lines where it must. A value keeps a
+// figure with its unit ("1 app"): the kit's lines never break between
+// them. All of it is measured at the row's own text size. A title that is
+// not whole beside the value (cut, or a word of it set smaller than the
+// rows around it) has the row, and the value stands under it; a title with
+// the row to itself that its lines cannot hold takes all it needs.
 class SettingLine : public KitWidget {
  public:
   SettingLine(KitLabel* title, KitLabel* value, QWidget* chevron)
@@ -282,8 +282,7 @@ class SettingLine : public KitWidget {
   // The title shows all its words at a width, in its lines, at the row's
   // own text size.
   bool whole(const TextStyle& style, int width, int lines) const {
-    const KitText::Block block = KitText::layout(title_->text(), style, width, lines);
-    return !block.lines.join(QString()).contains(QChar(0x2026));
+    return !KitText::layout(title_->text(), style, width, lines).cut;
   }
 
   int arrange(int width, bool place) const {
@@ -304,18 +303,16 @@ class SettingLine : public KitWidget {
       const int titleNatural = static_cast<int>(std::ceil(KitText::naturalWidth(title_->text(), titleStyle)));
       titleWidth = std::clamp(titleNatural, 0, std::max(0, room - kGap - valueLeast));
       valueWidth = std::max(0, room - kGap - titleWidth);
-      // Across the row: where the title is whole only there, or where a
-      // word of it would have to be set smaller beside the value.
-      const auto wordsFit = [&](int w) { return KitText::widestWord(title_->text(), titleStyle) <= w; };
-      under = titleWidth < room && !whole(titleStyle, titleWidth, titleLines) &&
-              (whole(titleStyle, room, titleLines) || (!wordsFit(titleWidth) && wordsFit(room)));
-      if (under) {
-        titleWidth = valueWidth = room;
-        // Where rows take more than one line, a title across the row takes
-        // all it needs.
-        if (titleLines > 1) titleLines = 0;
-      }
+      // Across the row, with the value under it: where the title is not
+      // whole beside the value (it would be cut, or set smaller than the
+      // rows around it).
+      under = titleWidth < room && !whole(titleStyle, titleWidth, titleLines);
+      if (under) titleWidth = valueWidth = room;
     }
+    // A title with the row to itself takes all the lines it needs there
+    // rather than be cut or set smaller; a title whose words do not fit the
+    // row even so is set smaller by its label.
+    if ((under || !value_) && !whole(titleStyle, titleWidth, titleLines)) titleLines = 0;
     if (place) title_->setMaxLines(titleLines);
     const int titleHeight = title_->heightForWidth(titleWidth, titleStyle, titleLines);
     const int valueHeight = value_ ? heightAt(value_, valueWidth) : 0;
