@@ -1,6 +1,5 @@
 #include "app/ui/parent/ParentDialogs.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -9,6 +8,7 @@
 #include "app/ui/base/RootNavigator.h"
 #include "app/ui/base/StoreScope.h"
 #include "app/ui/kit/Buttons.h"
+#include "app/ui/kit/DialogButtons.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/Pressable.h"
 #include "app/ui/parent/ParentScreens.h"
@@ -64,22 +64,30 @@ Box box(QWidget* parent, const QString& name, const QString& title, const QStrin
 }
 
 QWidget* buttons(QWidget* parent, const std::vector<Button>& list, bool column) {
-  auto* row = new KitWidget(parent);
-  QBoxLayout* layout = column ? static_cast<QBoxLayout*>(new QVBoxLayout(row)) : new QHBoxLayout(row);
-  layout->setContentsMargins(0, 8, 0, 0);
-  layout->setSpacing(column ? 4 : 16);
-  if (!column) layout->addStretch(1);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const Button& b = list[i];
-    QWidget* button;
-    if (i + 1 == list.size() && !column) {
-      button = new PrimaryButton(b.label, b.onTap, PrimaryButton::Options{.fullWidth = false}, row);
-    } else {
-      button = textButton(b.label, b.red ? &AppColors::bad : &AppColors::textSecondary, b.onTap, row);
-    }
+  const auto make = [](const Button& b, bool primary, QWidget* row) -> QWidget* {
+    QWidget* button = primary ? new PrimaryButton(b.label, b.onTap, PrimaryButton::Options{.fullWidth = false}, row)
+                              : textButton(b.label, b.red ? &AppColors::bad : &AppColors::textSecondary, b.onTap, row);
     button->setObjectName(b.key);
-    layout->addWidget(button, 0, column ? Qt::AlignLeft : Qt::AlignVCenter);
+    return button;
+  };
+  if (column) {
+    auto* row = new KitWidget(parent);
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(4);
+    for (const Button& b : list) {
+      QWidget* button = make(b, false, row);
+      // A label too long for the dialog takes a second line, as a row title
+      // does, rather than be set smaller than the dialog's other buttons.
+      if (auto* label = button->findChild<KitLabel*>()) label->setRowLines();
+      layout->addWidget(button, 0, Qt::AlignLeft);
+    }
+    return row;
   }
+  // The last one is the dialog's own action; where they do not fit side by
+  // side they stand one above the other, each whole.
+  auto* row = new DialogButtons(QMargins(0, 8, 0, 0), 16, parent);
+  for (std::size_t i = 0; i < list.size(); ++i) row->add(make(list[i], i + 1 == list.size(), row));
   return row;
 }
 
@@ -249,23 +257,29 @@ void askVerifiedStep(QWidget* context, std::optional<QString> present, Future<st
       out.complete(std::nullopt);
       return Done{};
     }
-    push(context, [a = *address](QWidget* parent) -> QWidget* { return new ConfirmDialog(a, parent); }, false)
-        .then(context, [context, out, a = *address](const std::any& value) {
-          const bool* confirmed = std::any_cast<bool>(&value);
-          if (!confirmed) {
-            out.complete(std::nullopt);
-          } else if (*confirmed) {
-            out.complete(a);
-          } else {
-            askVerifiedStep(context, a, out);
-          }
-          return Done{};
-        });
+    confirmEmail(context, *address).then(context, [context, out, a = *address](const std::optional<bool>& confirmed) {
+      if (!confirmed) {
+        out.complete(std::nullopt);
+      } else if (*confirmed) {
+        out.complete(a);
+      } else {
+        askVerifiedStep(context, a, out);
+      }
+      return Done{};
+    });
     return Done{};
   });
 }
 
 }  // namespace
+
+Future<std::optional<bool>> confirmEmail(QWidget* context, const QString& address) {
+  return push(context, [address](QWidget* parent) -> QWidget* { return new ConfirmDialog(address, parent); }, false)
+      .then([](const std::any& value) -> std::optional<bool> {
+        if (const bool* confirmed = std::any_cast<bool>(&value)) return *confirmed;
+        return std::nullopt;
+      });
+}
 
 Future<std::optional<QString>> askVerifiedEmail(QWidget* context, std::optional<QString> present) {
   Future<std::optional<QString>> out;

@@ -47,6 +47,9 @@ Future<std::optional<QString>> askText(QWidget* context, const QString& title, c
 // The parent's address, entered and confirmed by a mailed code; none when
 // given up.
 Future<std::optional<QString>> askVerifiedEmail(QWidget* context, std::optional<QString> present);
+// Mails a code to the address as it opens and asks for it: true
+// (confirmed), false (another address wanted) or none (given up).
+Future<std::optional<bool>> confirmEmail(QWidget* context, const QString& address);
 // Shows a new rescue code once.
 Future<Done> showRescue(QWidget* context, const QString& code);
 

@@ -173,8 +173,6 @@ CodePage::CodePage(Mode mode, QWidget* parent) : KitWidget(parent), mode_(mode) 
   title_ = new KitLabel(QString(), [](const QWidget* w) { return ThemeX::ty(w).pageTitle(); }, 1, this);
   title_->setObjectName(QStringLiteral("ouder-titel"));
   title_->setAlignment(Qt::AlignHCenter);
-  // A page title: set smaller before it is cut, at any width and text scale.
-  title_->setFitDown(true);
   column->addWidget(title_);
   dots_ = new Dots(this);
   column->addWidget(dots_, 0, Qt::AlignHCenter);
@@ -458,7 +456,6 @@ class IntroPage : public KitWidget {
     auto* title = new KitLabel(tr4("Oudermodus", "Parental mode", "Mode parental", "Elternmodus"),
                                [](const QWidget* w) { return ThemeX::ty(w).pageTitle(); }, 1, inner);
     title->setAlignment(Qt::AlignHCenter);
-    title->setFitDown(true);
     column->addWidget(title);
     cards_ = new KitWidget(inner);
     new QVBoxLayout(cards_);
@@ -641,6 +638,17 @@ void showParentTrial(QWidget* context, const QString& name) {
   if (name == QStringLiteral("oudercode")) {
     pd::push(context, [](QWidget* parent) -> QWidget* { return new CodePage(CodePage::Mode::Check, parent); }, true,
              true);
+  } else if (name == QStringLiteral("herstelcode")) {
+    // A rescue code made as turning parent mode on without an address
+    // makes one, shown as it is then.
+    StoreScope::read<ParentMode>(context).newRescue().then(context, [context](const QString& code) {
+      pd::showRescue(context, code);
+      return Done{};
+    });
+  } else if (name == QStringLiteral("ouder-mail")) {
+    pd::askVerifiedEmail(context, std::nullopt);
+  } else if (name == QStringLiteral("ouder-bevestig")) {
+    pd::confirmEmail(context, tr4("ouder@voorbeeld.nl", "parent@example.com", "parent@exemple.fr", "eltern@beispiel.de"));
   } else {
     showIntro(context);
   }

@@ -442,7 +442,9 @@ void Shell::openStartSheet(const QString& name) {
     scene(1200, StartScene::Bypass);
   } else if (name == QStringLiteral("mac-apps") || name == QStringLiteral("mac-sites")) {
     scene(1200, StartScene::MacList);
-  } else if (name == QStringLiteral("oudermodus") || name == QStringLiteral("oudercode")) {
+  } else if (name == QStringLiteral("oudermodus") || name == QStringLiteral("oudercode") ||
+             name == QStringLiteral("herstelcode") || name == QStringLiteral("ouder-mail") ||
+             name == QStringLiteral("ouder-bevestig")) {
     scene(1200, StartScene::ParentMode);
   } else if (name == QStringLiteral("meldingen") || name == QStringLiteral("meldingen-los")) {
     later(1500, [loose = name == QStringLiteral("meldingen-los")](Shell* s) { pushLockSteps(s, loose); });

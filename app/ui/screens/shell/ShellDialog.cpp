@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/ui/kit/DialogButtons.h"
 #include "app/ui/kit/KitAccess.h"
 #include "app/ui/kit/KitText.h"
 #include "app/ui/kit/KitWidget.h"
@@ -17,75 +18,6 @@
 
 namespace vamsu::app::shell {
 namespace {
-
-// The dialog's buttons: side by side at the end of the row when they fit,
-// else one above the other, each whole, at the end of its own line.
-class ButtonRow : public KitWidget {
- public:
-  explicit ButtonRow(QWidget* parent) : KitWidget(parent) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-  }
-
-  void add(QWidget* button) {
-    button->setParent(this);
-    buttons_.push_back(button);
-    updateGeometry();
-  }
-
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return arrange(width, false); }
-  QSize sizeHint() const override {
-    int width = kMargins.left() + kMargins.right();
-    for (const QWidget* b : buttons_) width += b->sizeHint().width();
-    return {width, heightForWidth(testAttribute(Qt::WA_Resized) ? this->width() : width)};
-  }
-  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    KitWidget::resizeEvent(event);
-    arrange(width(), true);
-    if (heightForWidth(width()) != height()) updateGeometry();
-  }
-  void themeChanged() override {
-    KitWidget::themeChanged();
-    arrange(width(), true);
-  }
-
- private:
-  static constexpr QMargins kMargins{24, 14, 16, 12};
-
-  int arrange(int width, bool place) const {
-    const int room = std::max(0, width - kMargins.left() - kMargins.right());
-    int row = 0;
-    int tallest = 0;
-    for (const QWidget* b : buttons_) {
-      row += b->sizeHint().width();
-      tallest = std::max(tallest, b->sizeHint().height());
-    }
-    const bool side = row <= room;
-    int x = kMargins.left() + room - (side ? row : 0);
-    int y = kMargins.top();
-    for (QWidget* b : buttons_) {
-      const QSize hint = b->sizeHint();
-      const int w = std::min(hint.width(), room);
-      if (side) {
-        if (place) b->setGeometry(x, y + (tallest - hint.height()) / 2, w, hint.height());
-        x += w;
-      } else {
-        // Stacked, a label longer than the row takes a second line.
-        const int h = b->hasHeightForWidth() ? std::max(hint.height(), b->heightForWidth(w)) : hint.height();
-        if (place) b->setGeometry(kMargins.left() + room - w, y, w, h);
-        y += h;
-      }
-    }
-    return (side ? y + tallest : y) + kMargins.bottom();
-  }
-
-  std::vector<QWidget*> buttons_;
-};
 
 // The dialog measures itself at its own width: as tall as its texts and
 // buttons, but its texts shrink and scroll above the buttons when the
@@ -98,13 +30,13 @@ class DialogBox : public KitWidget {
     layout->setSpacing(0);
     texts_ = new ScrollColumn(new QWidget, this);
     layout->addWidget(texts_, 1);
-    buttons_ = new ButtonRow(this);
+    buttons_ = new DialogButtons(QMargins(24, 14, 16, 12), 0, this);
     layout->addWidget(buttons_);
   }
 
   // The column of the title, the text and the body; the row of buttons.
   QWidget* texts() const { return texts_->widget(); }
-  ButtonRow* buttons() const { return buttons_; }
+  DialogButtons* buttons() const { return buttons_; }
 
   bool hasHeightForWidth() const override { return false; }
   QSize sizeHint() const override {
@@ -122,7 +54,7 @@ class DialogBox : public KitWidget {
 
  private:
   ScrollColumn* texts_;
-  ButtonRow* buttons_;
+  DialogButtons* buttons_;
 };
 
 }  // namespace
@@ -145,7 +77,7 @@ Future<std::any> showDialog(QWidget* context, const DialogSpec& spec) {
         }
         if (spec.body) column->addWidget(spec.body(texts));
 
-        ButtonRow* buttons = box->buttons();
+        DialogButtons* buttons = box->buttons();
         for (const DialogButton& button : spec.buttons) {
           auto* label = new KitLabel(
               button.label,
