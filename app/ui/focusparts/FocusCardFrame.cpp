@@ -107,11 +107,14 @@ FocusCardFrame::FocusCardFrame(QWidget* parent)
   area_ = new QWidget;
   area_->setAutoFillBackground(false);
   scroll_->setWidget(area_);
+  // Where the card is taller than the window, it opens scrolled so that its
+  // main button stands above the floating tab bar (the title and picture go
+  // out of view first), until the user scrolls it.
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  connect(bar, &QAbstractSlider::actionTriggered, this, [this] { viewTaken_ = true; });
+  connect(bar, &QAbstractSlider::rangeChanged, this, [this] { keepButtonInView(); });
   title_ = new KitLabel(focusTitle(), zoomed([](const QWidget* w) { return ThemeX::ty(w).pageTitle(); }), 1, area_);
   KitAccess::mark(title_, KitAccess::Role::Heading, title_->text());
-  // Beside a long emergency label on a narrow window, the title is set
-  // smaller before it is cut, as every page title.
-  title_->setFitDown(true);
   sub_ = new KitLabel(QString(), zoomed([](const QWidget* w) {
                         return ThemeX::ty(w).body().withColor(ThemeX::c(w).textSecondary);
                       }),
@@ -300,17 +303,23 @@ void FocusCardFrame::place() {
   // The title row.
   // As in a row: the trailing piece keeps its natural width (its hint holds
   // the 12 of space before it), the title takes what is left, never more
-  // than the row less 84, so a long emergency label stays on one line.
+  // than the row less 84, so a long emergency label stays on one line. The
+  // title keeps at least what it needs at the smallest size it is set at;
+  // a trailing label left less than its width takes its two lines.
   const double rowWidth = logical.width() - 40;
-  const double titleNatural = KitText::naturalWidth(title_->text(), ThemeX::ty(this).pageTitle());
+  const TextStyle titleStyle = ThemeX::ty(this).pageTitle();
+  const double titleNatural = KitText::naturalWidth(title_->text(), titleStyle);
   double titleWidth = std::min(rowWidth, titleNatural + 2);
   if (trailing_) {
     // The trailing piece keeps its own height (a round close button stays
     // 44 across over a title row of 41), centred on the row.
     const QSize hint = trailing_->sizeHint();
-    const double tw = std::min(rowWidth, hint.width() / z);
+    TextStyle smallest = titleStyle;
+    smallest.scale *= KitText::kFitFloor;
+    const double titleLeast = std::min(titleWidth, KitText::naturalWidth(title_->text(), smallest) + 2);
+    titleWidth = std::max(titleLeast, std::min({titleWidth, rowWidth - 84, rowWidth - hint.width() / z}));
+    const double tw = std::max(0.0, std::min(hint.width() / z, rowWidth - titleWidth));
     const double th = std::max(hint.height() / z, 0.0);
-    titleWidth = std::max(0.0, std::min({titleWidth, rowWidth - 84, rowWidth - tw}));
     // On a whole pixel, so the piece is not made a pixel taller to cover a
     // half one.
     const double ty = std::round((l.top + (l.titleHeight - th) / 2) * z) / z;
@@ -366,6 +375,8 @@ void FocusCardFrame::place() {
     if (!m.isNull()) button_->lower();
   }
 
+  keepButtonInView();
+
   catcher_->setVisible(pickingNow);
   if (pickingNow) {
     catcher_->setGeometry(area_->rect());
@@ -379,6 +390,16 @@ void FocusCardFrame::place() {
     picker_->setAttribute(Qt::WA_TransparentForMouseEvents, !pickingNow);
     picker_->raise();
   }
+}
+
+void FocusCardFrame::keepButtonInView() {
+  if (viewTaken_ || !button_ || !layout_.scrolls) return;
+  const double z = ThemeX::zoom(this);
+  const double bar = FocusDark::tabBar(PhoneFrame::safeInsets(this).bottom());
+  const double bottom = layout_.buttonTop + layout_.buttonSize + kClearOfBar;
+  QScrollBar* scroll = scroll_->verticalScrollBar();
+  const int needed = static_cast<int>(std::ceil((bottom + bar) * z)) - scroll_->viewport()->height();
+  if (needed > scroll->value()) scroll->setValue(std::min(needed, scroll->maximum()));
 }
 
 }  // namespace vamsu::app

@@ -34,6 +34,8 @@ class FocusCardFrame : public KitWidget {
   static constexpr int kPickMs = 200;
   // Logical room the visual may draw in around its area.
   static constexpr double kOverhang = 40;
+  // Logical room kept between the main button and the tab bar.
+  static constexpr double kClearOfBar = 8;
 
   explicit FocusCardFrame(QWidget* parent = nullptr);
   ~FocusCardFrame() override;
@@ -66,6 +68,7 @@ class FocusCardFrame : public KitWidget {
   QWidget* area() const { return area_; }
   QWidget* picker() const { return picker_; }
   QWidget* clock() const { return clock_; }
+  QWidget* button() const { return button_; }
   // Whether something lies over the card (a sheet, a dialog, a page):
   // the sheet layer installs the test of its own routes; by default a
   // modal window or an open popup.
@@ -80,6 +83,9 @@ class FocusCardFrame : public KitWidget {
  private:
   void adopt(QPointer<QWidget>& slot, QWidget* piece);
   void place();
+  // Scrolls the card, while the user has not, so that its main button
+  // stands clear of the tab bar.
+  void keepButtonInView();
   void rest();
   void fall();
   void wake();
@@ -97,6 +103,8 @@ class FocusCardFrame : public KitWidget {
   bool picking_ = false;
   bool dark_ = false;
   bool hushes_ = false;
+  // The user scrolled the card: the view is theirs.
+  bool viewTaken_ = false;
   std::function<void()> onAway_;
   std::function<std::optional<double>(QSizeF)> visualTop_;
   FocusCardLayout layout_;

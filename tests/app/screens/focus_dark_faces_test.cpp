@@ -1,3 +1,7 @@
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,11 +27,13 @@
 #include "app/ui/focusparts/KitWheel.h"
 #include "app/ui/focusparts/TimeWheel.h"
 #include "app/ui/kit/KitText.h"
+#include "app/ui/root/VamsuApp.h"
 #include "app/ui/screens/focusscreen/FocusRest.h"
 #include "app/ui/screens/focusscreen/FocusRunning.h"
 #include "app/ui/kit/FocusRing.h"
 #include "app/ui/theme/AppTheme.h"
 #include "tests/app/screens/FocusFakes.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace vamsu::app {
@@ -257,6 +263,53 @@ TEST_F(DarkFaces, TheRoundButtonIsCentredWithItsGlowUnderThePills) {
   EXPECT_NEAR(disc.width(), l.buttonSize, 1.0);
   EXPECT_EQ(button->contentsMargins().left(), int(FocusRoundButton::kGlowRoom));
   EXPECT_EQ(frame->area()->children().indexOf(button), 0) << "the glow lies under every other piece";
+  delete face;
+}
+
+// Where the card is taller than the window (the least window at twice the
+// text size), it opens scrolled so that its main button stands clear of the
+// floating tab bar, the title going out of view first; once the user has
+// scrolled it, the view is theirs, also as the card lays out again.
+TEST(FocusCardScroll, TheMainButtonOpensClearOfTheTabBarUntilTheUserScrolls) {
+  testing::ScopedEnv env;
+  env.set("VAMSU_LETTER", "2");
+  ScreenHarness screen({QSize(390, 620)});
+  screen.study(Json{{"programs", Json::array({Json{{"id", "p"}, {"name", "P"}, {"sort", 1}}})},
+                    {"courses", Json::array({Json{{"id", "wis"}, {"name", "Wiskunde"}, {"sort", 1}}})}});
+  screen.start();
+  const auto state = [](bool strict) {
+    return ZuveziState::fromMap(Json{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"},
+                                     {"stappen", true}, {"streng", strict}});
+  };
+  screen.store().lockBridge().setZuvezi(state(false));
+  auto* face = screen.mount(new FocusRest(screen.place()));
+  screen.settle();
+  auto* frame = face->findChild<FocusCardFrame*>();
+  ASSERT_TRUE(frame && frame->button());
+  auto* scroll = frame->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  ASSERT_TRUE(frame->cardLayout().scrolls) << "taller than the window";
+  QScrollBar* bar = scroll->verticalScrollBar();
+  const auto discBottom = [&] {
+    QWidget* button = frame->button();
+    const QRect disc = button->rect().marginsRemoved(button->contentsMargins());
+    return button->mapTo(scroll->viewport(), disc.bottomLeft()).y();
+  };
+  const int barTop = scroll->viewport()->height() - int(std::ceil(FocusDark::tabBar(0)));
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_LE(discBottom(), barTop) << "the button stands clear of the tab bar";
+  // The user scrolls back up to the title.
+  for (int turn = 0; turn < 10 && bar->value() > 0; ++turn) {
+    QWheelEvent up(QPointF(100, 100), scroll->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &up);
+  }
+  EXPECT_EQ(bar->value(), 0);
+  screen.store().lockBridge().setZuvezi(state(true));
+  screen.root().resize(390, 600);
+  screen.settle();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), 0) << "the view stays where the user put it";
   delete face;
 }
 
