@@ -297,6 +297,7 @@ Route* RootNavigator::push(Route::Kind kind, const std::function<QWidget*(QWidge
   route->show();
   route->raise();
   route->place();
+  coverSheets();
   // Focus goes to the first field of the route, else to the route itself.
   QWidget* first = route->content()->nextInFocusChain();
   while (first && first != route->content() && route->content()->isAncestorOf(first) &&
@@ -314,11 +315,22 @@ Route* RootNavigator::push(Route::Kind kind, const std::function<QWidget*(QWidge
 
 void RootNavigator::remove(Route* route) {
   routes_.erase(std::remove(routes_.begin(), routes_.end(), route), routes_.end());
+  coverSheets();
   if (routes_.empty()) {
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     hide();
   }
   emit changed();
+}
+
+void RootNavigator::coverSheets() {
+  bool sheetAbove = false;
+  for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
+    Route* route = *it;
+    if (route->kind() != Route::Kind::Sheet) continue;
+    route->setVisible(!sheetAbove);
+    sheetAbove = true;
+  }
 }
 
 bool RootNavigator::eventFilter(QObject* watched, QEvent* event) {

@@ -112,6 +112,11 @@ class RootNavigator : public QWidget {
   friend class Route;
   explicit RootNavigator(QWidget* page);
   void remove(Route* route);
+  // A sheet over another sheet takes its place: the one beneath, box and
+  // scrim, is hidden while the other lies over it, so no edge of it shows
+  // beside the one on top and the page is dimmed once. A dialog leaves the
+  // sheet under it in view.
+  void coverSheets();
 
   std::vector<Route*> routes_;
 };

@@ -257,6 +257,54 @@ TEST(SheetFrameSave, AFailureNobodyTakesEndsInTheErrorLine) {
   EXPECT_TRUE(run.isDone() && run.error());
 }
 
+// A sheet over another takes its place: nothing of the one beneath shows
+// beside it (no edge of its box, no second scrim over the page), and it
+// shows again as the upper one closes. A small dialog over a sheet leaves
+// the sheet in view.
+TEST(SheetRoutes, ASheetOverASheetHidesItAndADialogDoesNot) {
+  for (const QSize size : {kDesktopSize, kPhoneSize}) {
+    SCOPED_TRACE(size.width());
+    ScreenHarness screen(ScreenSetup{size});
+    screen.study(oneProgram());
+    screen.start();
+    // The top left corner of the window, on the scrim whatever the size.
+    const auto corner = [&screen] {
+      const QImage picture = screen.grab();
+      return picture.pixel(int(2 * picture.devicePixelRatio()), int(2 * picture.devicePixelRatio()));
+    };
+    Opened lower = openFrame(screen.place(), {.title = QStringLiteral("Onder")});
+    screen.settle();
+    Route* below = topRoute(screen);
+    ASSERT_TRUE(below);
+    const QRgb once = corner();
+    Opened upper = openFrame(lower.frame, {.title = QStringLiteral("Boven")});
+    screen.settle();
+    Route* above = topRoute(screen);
+    ASSERT_NE(above, below);
+    EXPECT_FALSE(below->isVisible());
+    EXPECT_EQ(corner(), once) << "the page is dimmed once";
+    // Just outside the upper box, nothing of the lower one.
+    const QRect box(above->box()->mapTo(&screen.root(), QPoint()), above->box()->size());
+    const QImage picture = screen.grab();
+    const double ratio = picture.devicePixelRatio();
+    for (const QPoint at : {QPoint(box.center().x(), box.top() - 2), QPoint(box.center().x(), box.bottom() + 2)}) {
+      if (!screen.root().rect().contains(at)) continue;
+      const QPoint px(int(at.x() * ratio), int(at.y() * ratio));
+      const QPoint far(int(2 * ratio), int(at.y() * ratio));
+      EXPECT_EQ(picture.pixel(px), picture.pixel(far)) << "beside the upper box at " << at.y();
+    }
+    tap(upper.frame->closeButton());
+    screen.settle();
+    EXPECT_TRUE(below->isVisible());
+    EXPECT_EQ(corner(), once);
+    // A dialog over the sheet.
+    confirm(lower.frame, QStringLiteral("Zeker?"));
+    screen.settle();
+    EXPECT_NE(topRoute(screen), below);
+    EXPECT_TRUE(below->isVisible());
+  }
+}
+
 TEST(SheetFrameSave, WithTwoSheetsOnlyTheUpperOneActs) {
   ScreenHarness screen(ScreenSetup{kDesktopSize});
   screen.study(oneProgram());
