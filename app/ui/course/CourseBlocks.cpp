@@ -241,6 +241,17 @@ void CourseBlocks::Block::resizeEvent(QResizeEvent* event) {
   place();
 }
 
+bool CourseBlocks::Block::event(QEvent* event) {
+  // The view lies in the frame without a layout: a view that asks for
+  // another height (a text that takes another line) is passed on, so the
+  // columns make room for it.
+  if (event->type() == QEvent::LayoutRequest) {
+    place();
+    updateGeometry();
+  }
+  return KitWidget::event(event);
+}
+
 void CourseBlocks::Block::place() {
   view_->setGeometry(rect());
   if (pill_) {

@@ -121,6 +121,7 @@ class CourseBlocks::Block : public KitWidget {
   QSize sizeHint() const override;
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

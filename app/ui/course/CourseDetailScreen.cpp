@@ -136,6 +136,7 @@ class FocusTimeBody : public KitWidget {
     week_->setObjectName(QStringLiteral("bezigheid-week"));
     goalLine_ = new KitLabel(QString(), [](const QWidget* w) { return ThemeX::t(w).bodySmall; }, 1, goalSlot_);
     goalLine_->setObjectName(QStringLiteral("bezigheid-doel"));
+    goalLine_->setRowLines();
     row->addWidget(week_, 0, Qt::AlignBottom);
     row->addWidget(goalLine_, 1, Qt::AlignBottom);
     goal->addLayout(row);
