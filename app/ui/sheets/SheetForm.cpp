@@ -2,6 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,13 +55,70 @@ class GrowingText : public QPlainTextEdit {
   int lines_;
 };
 
+// A one-line field whose hint is set smaller to fit the field before it is
+// cut, as a kit label's text is (an example address at a large text scale);
+// Qt's own hint is kept where it fits.
+class HintedLine : public QLineEdit {
+ public:
+  HintedLine(const QString& text, const QString& hint, QWidget* parent) : QLineEdit(text, parent), hint_(hint) {
+    setPlaceholderText(hint_);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLineEdit::resizeEvent(event);
+    follow();
+  }
+  void changeEvent(QEvent* event) override {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) follow();
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QLineEdit::paintEvent(event);
+    if (!placeholderText().isEmpty() || !text().isEmpty() || hint_.isEmpty()) return;
+    const QRect room = hintRoom();
+    const QFontMetricsF whole(font());
+    QFont smaller = font();
+    const double share = std::max(kFloor, room.width() / std::max(1.0, whole.horizontalAdvance(hint_)));
+    if (smaller.pointSizeF() > 0) {
+      smaller.setPointSizeF(smaller.pointSizeF() * share);
+    } else {
+      smaller.setPixelSize(std::max(1, int(smaller.pixelSize() * share)));
+    }
+    QPainter p(this);
+    p.setFont(smaller);
+    p.setPen(palette().placeholderText().color());
+    p.drawText(room, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(smaller).elidedText(hint_, Qt::ElideRight, room.width()));
+  }
+
+ private:
+  // The smallest share of its size the hint is set at, as a label's text.
+  static constexpr double kFloor = 0.5;
+
+  QRect hintRoom() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    // Qt keeps two pixels of its own beside the text.
+    return style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins())
+        .adjusted(2, 0, -2, 0);
+  }
+  // Qt draws the hint while it fits; past that it is drawn here, smaller.
+  void follow() {
+    const bool fits = QFontMetricsF(font()).horizontalAdvance(hint_) <= hintRoom().width();
+    if (fits == !placeholderText().isEmpty()) return;
+    setPlaceholderText(fits ? hint_ : QString());
+  }
+
+  QString hint_;
+};
+
 }  // namespace
 
 QWidget* sheetText(const QString& hint, const QString& text, TextOptions options, QWidget* parent) {
   QWidget* field = nullptr;
   if (options.lines <= 1) {
-    auto* line = new QLineEdit(text, parent);
-    line->setPlaceholderText(hint);
+    auto* line = new HintedLine(text, hint, parent);
     if (options.onSubmit) QObject::connect(line, &QLineEdit::returnPressed, line, options.onSubmit);
     field = line;
   } else {
