@@ -2,6 +2,10 @@
 
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -18,6 +22,8 @@
 #include <vector>
 
 #include "app/ui/base/RootNavigator.h"
+#include "app/ui/focusparts/Capsule.h"
+#include "app/ui/focusparts/FocusCardFrame.h"
 #include "app/ui/focusparts/KitWheel.h"
 #include "app/ui/kit/ScrollColumn.h"
 #include "app/ui/kit/Buttons.h"
@@ -255,25 +261,17 @@ struct Elided {
   int width, room, needed;
 };
 
-// Every shown one-line kit label below `root` cut with an ellipsis where it
-// had room: one that is scaled down to fit (or is named in
-// `scaledDownToFit`) although its text fits at the smallest size, or one
-// whose whole line fits in the room its row leaves beside it (up to the
-// next thing drawn there).
-inline std::vector<Elided> elidedWithRoom(QWidget* root, const QStringList& scaledDownToFit = {}) {
+// Every shown one-line kit label below `root` set smaller or cut with an
+// ellipsis where its whole line fits in the room its row leaves beside it
+// (up to the next thing drawn there): the row gave it less than it had.
+inline std::vector<Elided> elidedWithRoom(QWidget* root) {
   std::vector<Elided> found;
   for (auto* label : root->findChildren<app::KitLabel*>()) {
     if (!label->isVisibleTo(root) || label->width() <= 0 || label->maxLines() != 1) continue;
-    const QStringList lines = label->shownLines();
-    if (lines.size() != 1 || !lines[0].endsWith(QChar(0x2026)) || label->text().endsWith(QChar(0x2026))) continue;
     const app::TextStyle style = label->style();
-    if (label->fitDown() || scaledDownToFit.contains(label->objectName())) {
-      app::TextStyle floor = style;
-      floor.scale = style.scale * app::KitText::kFitFloor;
-      const double needed = app::KitText::naturalWidth(label->text(), floor);
-      if (needed <= label->width()) found.push_back({label->text().toStdString(), label->width(), label->width(), int(needed)});
-      continue;
-    }
+    const QStringList lines = label->shownLines();
+    const bool cut = lines.size() == 1 && lines[0].endsWith(QChar(0x2026)) && !label->text().endsWith(QChar(0x2026));
+    if (!cut && label->styleAt(label->width()).scale >= style.scale - 1e-6) continue;
     const Qt::Alignment align = label->alignment();
     if (align & Qt::AlignHCenter) continue;
     const QWidget* row = label->parentWidget();
@@ -346,6 +344,149 @@ inline std::vector<Shrunk> shrunkRowTitles(QWidget* root) {
                            std::to_string(line) + " for a word of " +
                            std::to_string(int(std::ceil(app::KitText::widestWord(title->text(), own)))) + ")",
                        drawn / own.scale});
+    }
+  }
+  return found;
+}
+
+// A text the kit drew: what it says, where, at what size, whether it was cut.
+struct Drawn {
+  std::string text, where;
+  const QWidget* widget;
+  app::TextStyle style;
+  bool cut;
+  double room;
+};
+
+// Every text the kit draws on `layer` as it is painted whole: the layer as
+// it shows, and the whole of every scroll area's content in it, so a text
+// scrolled out of view is painted too.
+inline std::vector<Drawn> drawnTexts(QWidget* layer) {
+  std::vector<Drawn> drawn;
+  app::KitText::setDrawWatch([&drawn](const app::KitText::Block& block, const app::TextStyle& style, QPainter& p) {
+    const auto* widget = dynamic_cast<const QWidget*>(p.device());
+    if (block.text.isEmpty() && block.lines.join(QString()).isEmpty()) return;
+    drawn.push_back({(block.text.isEmpty() ? block.lines.join(QLatin1Char(' ')) : block.text).toStdString(),
+                     widget ? describe(widget) : std::string("?"), widget, style, block.cut, block.room});
+  });
+  (void)layer->grab();
+  for (auto* area : layer->findChildren<QScrollArea*>()) {
+    if (area->isVisibleTo(layer) && area->widget()) (void)area->widget()->grab();
+  }
+  app::KitText::setDrawWatch({});
+  return drawn;
+}
+
+// The least window the app opens is this wide.
+inline constexpr int kLeastWindowWidth = 390;
+
+// Every text cut with an ellipsis on `layer` that was not written so (a
+// text that ends in one). Only in a window narrower than the app ever opens
+// may a text be cut that its lines cannot hold even at the smallest size a
+// text is set at (a long German compound at twice the text size).
+inline std::vector<Drawn> cutTexts(const std::vector<Drawn>& drawn, int windowWidth) {
+  std::vector<Drawn> cut;
+  for (const Drawn& d : drawn) {
+    if (!d.cut || QString::fromStdString(d.text).endsWith(QChar(0x2026))) continue;
+    if (windowWidth < kLeastWindowWidth) {
+      // The floor is a share of the size the text is set at before it fits.
+      const auto* label = qobject_cast<const app::KitLabel*>(d.widget);
+      app::TextStyle floor = label ? label->style() : d.style;
+      floor.scale *= app::KitText::kFitFloor;
+      const int lines = label ? label->maxLines() : 1;
+      if (app::KitText::layout(QString::fromStdString(d.text), floor, d.room, lines).cut) continue;
+    }
+    const bool again = std::any_of(cut.begin(), cut.end(), [&](const Drawn& c) { return c.text == d.text && c.where == d.where; });
+    if (!again) cut.push_back(d);
+  }
+  return cut;
+}
+
+// Every shown empty field below `root` whose hint Qt would cut: wider than
+// the room for text the field has.
+inline std::vector<Elided> cutHints(QWidget* root) {
+  std::vector<Elided> found;
+  for (auto* field : root->findChildren<QLineEdit*>()) {
+    if (!field->isVisibleTo(root) || !field->text().isEmpty() || field->placeholderText().isEmpty()) continue;
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QRect room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                           .marginsRemoved(field->textMargins())
+                           .adjusted(2, 0, -2, 0);
+    const double needed = QFontMetricsF(field->font()).horizontalAdvance(field->placeholderText());
+    if (needed > room.width() + 0.5) {
+      found.push_back({field->placeholderText().toStdString(), field->width(), room.width(), int(std::ceil(needed))});
+    }
+  }
+  return found;
+}
+
+// The route a widget is in, and whether it lies inside something pressed.
+inline const app::Route* routeOf(const QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    if (auto* route = qobject_cast<const app::Route*>(w)) return route;
+  }
+  return nullptr;
+}
+
+inline bool pressed(const QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    if (qobject_cast<const app::Pressable*>(w)) return true;
+  }
+  return false;
+}
+
+// The buttons of one dialog whose labels stand at another text size than
+// the first one's: their texts and sizes. A button's label is a
+// text in the button style on something that is pressed.
+inline std::vector<std::string> mixedButtonSizes(const std::vector<Drawn>& drawn) {
+  std::vector<std::string> found;
+  struct First {
+    const app::Route* route;
+    std::string text;
+    double size;
+  };
+  std::vector<First> firsts;
+  for (const Drawn& d : drawn) {
+    if (!d.widget || !pressed(d.widget)) continue;
+    const app::Route* route = routeOf(d.widget);
+    if (!route || route->kind() != app::Route::Kind::Dialog) continue;
+    const app::TextStyle button = app::ThemeX::ty(d.widget).button();
+    if (d.style.size != button.size || d.style.weight != button.weight) continue;
+    auto first = std::find_if(firsts.begin(), firsts.end(), [&](const First& f) { return f.route == route; });
+    if (first == firsts.end()) {
+      firsts.push_back({route, d.text, d.style.scaledSize()});
+    } else if (std::abs(first->size - d.style.scaledSize()) > 0.01) {
+      found.push_back("\"" + d.text + "\" at " + std::to_string(d.style.scaledSize()) + " beside \"" + first->text +
+                      "\" at " + std::to_string(first->size));
+    }
+  }
+  return found;
+}
+
+// The main button of a focus card that the floating tab bar covers: where
+// it and the bar meet, by how much.
+inline std::vector<std::string> buttonsUnderTheTabBar(QWidget* layer) {
+  std::vector<std::string> found;
+  const QWidget* window = layer->window();
+  QWidget* bar = nullptr;
+  for (auto* tabs : window->findChildren<QWidget*>(QStringLiteral("tabBalk"))) {
+    if (tabs->isVisible()) bar = tabs->findChild<app::Capsule*>();
+  }
+  if (!bar || !bar->isVisible()) return found;
+  const QRect barAt(bar->mapTo(window, QPoint()), bar->size());
+  for (auto* frame : layer->findChildren<app::FocusCardFrame*>()) {
+    QWidget* button = frame->button();
+    if (!frame->isVisibleTo(layer) || !button || !button->isVisibleTo(layer)) continue;
+    // The disc, not the room it leaves its glow.
+    const QRect disc = button->rect().marginsRemoved(button->contentsMargins());
+    const QRect at(button->mapTo(window, disc.topLeft()), disc.size());
+    const QRect both = at & barAt;
+    if (!both.isEmpty()) {
+      found.push_back(describe(button) + " from " + std::to_string(at.top()) + " to " + std::to_string(at.bottom()) +
+                      " meets the tab bar from " + std::to_string(barAt.top()) + " (" +
+                      std::to_string(both.height()) + " high)");
     }
   }
   return found;
@@ -431,9 +572,6 @@ inline void expectShownWhole(QWidget* layer, const std::string& what) {
   for (const testing::Split& s : testing::splitWords(layer)) {
     ADD_FAILURE() << what << ": \"" << s.text << "\" breaks inside a word before \"" << s.line << "\"";
   }
-  // The one-line texts the design scales down to fit before they are cut.
-  static const QStringList scaledDownToFit{QStringLiteral("pauze-titel"), QStringLiteral("focus-aan"),
-                                           QStringLiteral("smakelijk")};
   for (const testing::Shrunk& s : testing::shrunkRowTitles(layer)) {
     ADD_FAILURE() << what << ": the row \"" << s.text << "\" is drawn at " << s.share << " of its text size";
   }
@@ -441,10 +579,19 @@ inline void expectShownWhole(QWidget* layer, const std::string& what) {
     ADD_FAILURE() << what << ": the title \"" << e.text << "\" is cut at " << e.width << " wide (it fits in "
                   << e.needed << " at its smallest)";
   }
-  for (const testing::Elided& e : testing::elidedWithRoom(layer, scaledDownToFit)) {
-    ADD_FAILURE() << what << ": \"" << e.text << "\" is cut at " << e.width << " wide with room for " << e.room
+  for (const testing::Elided& e : testing::elidedWithRoom(layer)) {
+    ADD_FAILURE() << what << ": \"" << e.text << "\" is set smaller or cut at " << e.width << " wide with room for " << e.room
                   << " (it needs " << e.needed << ")";
   }
+  const std::vector<Drawn> drawn = drawnTexts(layer);
+  for (const Drawn& d : cutTexts(drawn, layer->window()->width())) {
+    ADD_FAILURE() << what << ": \"" << d.text << "\" is drawn cut by " << d.where;
+  }
+  for (const std::string& m : mixedButtonSizes(drawn)) ADD_FAILURE() << what << ": the button " << m;
+  for (const testing::Elided& e : cutHints(layer)) {
+    ADD_FAILURE() << what << ": the hint \"" << e.text << "\" is cut in " << e.room << " (it needs " << e.needed << ")";
+  }
+  for (const std::string& b : buttonsUnderTheTabBar(layer)) ADD_FAILURE() << what << ": " << b;
 }
 
 }  // namespace vamsu::testing

@@ -39,11 +39,13 @@
 // Every scene a screenshot run can open, at the phone's widths, a short
 // laptop window, the desktop's first size and a small tablet, at text
 // scales 1, 1.25, 1.5 and 2, in Dutch and German (all four languages at
-// the narrowest and the smallest window): nothing lies past the window,
-// every label shows all its text and lines, no texts are drawn over each
-// other, no word is split, and no line is cut short beside room it had.
-// One case per window, language and text scale opens every scene in turn
-// on one root.
+// the narrowest and the smallest window), and the least window the app
+// opens and a narrower one as short, in Dutch, German and French: nothing
+// lies past the window, every label shows all its text and lines, no text
+// is cut with an ellipsis, no texts are drawn over each other, no word is
+// split, the buttons of a dialog share one text size, and the focus card's
+// main button stands clear of the tab bar. One case per window, language
+// and text scale opens every scene in turn on one root.
 namespace vamsu::app {
 namespace {
 
@@ -96,7 +98,7 @@ std::string nameOf(const Look& look) {
 // switch opens them.
 const char* const kStartSheets[] = {
     "instellingen", "weergave", "privacy", "icloud", "icloud-keuze", "overstap", "omzeild", "mac-apps", "mac-sites",
-    "oudermodus", "oudercode", "meldingen", "meldingen-los", "doel", "doel-wiel", "apps", "tikpunten", "tikken",
+    "oudermodus", "oudercode", "herstelcode", "ouder-mail", "ouder-bevestig", "meldingen", "meldingen-los", "doel", "doel-wiel", "apps", "tikpunten", "tikken",
     "tikken-tijd", "intikken-vraag", "intikken-vraag-leeg", "zonder-tikpunt", "streng-vraag", "vast-vraag",
     "routines", "routine", "routine-wiel", "routine-tik",
 };
@@ -166,9 +168,10 @@ TEST_P(LayoutFit, EverySceneFitsTheWindow) {
     screen.start();
     setMacLockInUse(true);
     screen.changeElsewhere(study());
-    // The lock in use, with touching set up: its rows and sheets show.
-    screen.store().lockBridge().setZuvezi(ZuveziState::fromMap(
-        Json{{"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}, {"stappen", true}}));
+    // The lock in use, with touching set up and one app chosen: its rows
+    // and sheets show, the apps row with a figure and its unit.
+    screen.store().lockBridge().setZuvezi(ZuveziState::fromMap(Json{
+        {"mac", true}, {"nfc", true}, {"camera", true}, {"toestemming", "ja"}, {"stappen", true}, {"apps", 1}}));
     screen.settle();
     auto* shell = screen.root().findChild<shell::Shell*>();
     ASSERT_TRUE(shell);
@@ -337,6 +340,13 @@ std::vector<Look> looks() {
     for (const char* language : {"nl", "de", "en", "fr"}) {
       if (!everyLanguage && language != std::string("nl") && language != std::string("de")) continue;
       for (const char* scale : {"1", "1.25", "1.5", "2"}) all.push_back({size, language, scale});
+    }
+  }
+  // The least window the app opens (390 by 620) and a narrower one as
+  // short: the pages scroll most there.
+  for (const QSize size : {QSize(390, 620), QSize(320, 620)}) {
+    for (const char* language : {"nl", "de", "fr"}) {
+      for (const char* scale : {"1", "1.5", "2"}) all.push_back({size, language, scale});
     }
   }
   return all;
