@@ -28,7 +28,8 @@ namespace {
 QString join(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 
 // Every writer of the study file, in this process or another, holds the
-// lock beside it from before it makes its temporary file until the rename:
+// lock beside it from before it makes its temporary file until the rename
+// (a commit that was overtaken once, from before it reads the file again):
 // a temporary found under the lock is one a killed writer left. A commit
 // waits for another writer, but not once the app is quitting: the other
 // process may be stopped with the lock held. A folder deleted meanwhile is
@@ -214,19 +215,35 @@ Future<std::optional<Study>> FileStorage::readStudy() {
   });
 }
 
-Future<std::optional<std::string>> FileStorage::writeStudy(const Study& study,
-                                                           const std::optional<std::string>& base) {
+Future<StudyLock> FileStorage::lock() {
+  return run<StudyLock>([files = &files_, lock = lockFile(), folder = folder_] {
+    return std::make_shared<HeldLock>(lockStudy(*files, folder, lock));
+  });
+}
+
+Future<std::optional<std::string>> FileStorage::writeStudy(const Study& study, const std::optional<std::string>& base,
+                                                           const StudyLock& held) {
   return run<std::optional<std::string>>(
-      [files = &files_, target = studyFile(), lock = lockFile(), folder = folder_, study,
-       base]() -> std::optional<std::string> {
+      [files = &files_, target = studyFile(), lock = lockFile(), folder = folder_, study, base,
+       held]() -> std::optional<std::string> {
+        // The commit ends here, whatever happens: a lock it held goes now,
+        // not when the answer reaches the UI thread.
+        const struct Releasing {
+          const StudyLock& held;
+          ~Releasing() {
+            if (held) held->release();
+          }
+        } releasing{held};
         const std::string text = encodeStudy(study);
-        const std::shared_ptr<void> held = lockStudy(*files, folder, lock);
-        // Another writer may have come first since this commit started:
-        // then nothing is renamed and the commit is made again on its file.
+        const std::shared_ptr<void> own = held ? nullptr : lockStudy(*files, folder, lock);
+        // Another writer may have come first since this commit read the
+        // file: then nothing is written and the commit is made again on
+        // that writer's file.
         const auto unchanged = [&] {
           const auto now = files->status(target);
           if ((now ? std::optional<std::string>(stampOf(*now)) : std::nullopt) != base) throw StudyChanged();
         };
+        unchanged();
         return stampOf(files->replace(target, text, FileSystem::uniqueTemporary(target), unchanged));
       });
 }

@@ -70,9 +70,12 @@ class FileStorage : public VamsuStorage {
   Future<std::optional<std::string>> write(const std::string& text) override;
   Future<std::optional<Study>> readStudy() override;
   // Local writers of one study file take turns through the lock file beside
-  // it, and the stamp is compared under that lock, right before the rename.
-  Future<std::optional<std::string>> writeStudy(const Study& study,
-                                                const std::optional<std::string>& base) override;
+  // it. The stamp is compared under that lock before the temporary is
+  // written, and again right before the rename, for a writer that takes no
+  // lock (the sync bringing another device's file).
+  Future<StudyLock> lock() override;
+  Future<std::optional<std::string>> writeStudy(const Study& study, const std::optional<std::string>& base,
+                                                const StudyLock& held) override;
   Future<Done> backup() override;
   Future<Done> latest() override { return done(); }
 

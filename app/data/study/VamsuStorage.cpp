@@ -14,8 +14,10 @@ Future<std::optional<Study>> VamsuStorage::readStudy() {
   });
 }
 
-Future<std::optional<std::string>> VamsuStorage::writeStudy(const Study& study,
-                                                            const std::optional<std::string>&) {
+Future<StudyLock> VamsuStorage::lock() { return Future<StudyLock>::ready(std::make_shared<HeldLock>()); }
+
+Future<std::optional<std::string>> VamsuStorage::writeStudy(const Study& study, const std::optional<std::string>&,
+                                                            const StudyLock&) {
   std::string text;
   try {
     text = encodeStudy(study);

@@ -2,14 +2,20 @@
 //   study_writer <data folder> many   commits rows one after another for
 //                                     ever, printing "ok <id>" after each
 //                                     commit that succeeded;
-//   study_writer <data folder> one <id>   commits one row and ends;
+//   study_writer <data folder> one <id>   commits one row and ends; with
+//                                     STUDY_WRITER_COUNTS set it prints
+//                                     "gelezen R tijdelijk T" first: the
+//                                     reads of the study and the temporaries
+//                                     written for that one commit;
 //   study_writer <data folder> hold   takes the study's lock, as a writer
 //                                     does before its temporary file,
 //                                     prints "vast" and holds it until
 //                                     it is ended.
 #include <cstdlib>
 #include <QCoreApplication>
+#include <QFileInfo>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -25,11 +31,60 @@
 using namespace vamsu;
 using namespace vamsu::app;
 
+namespace {
+
+// The machine's files, counting what a commit costs: each read of the study
+// is a try of its own, each temporary a whole study written.
+class CountingFiles final : public FileSystem {
+ public:
+  std::atomic<int> reads{0};
+  std::atomic<int> temporaries{0};
+
+  std::optional<FileStatus> status(const QString& path) override { return real().status(path); }
+  std::string read(const QString& path, std::int64_t limit) override {
+    reads += isStudy(path);
+    return real().read(path, limit);
+  }
+  void readInPieces(const QString& path, std::int64_t limit, const std::function<void(const ReadSome&)>& reader) override {
+    reads += isStudy(path);
+    real().readInPieces(path, limit, reader);
+  }
+  void readInto(const QString& path, FileBytes& bytes) override {
+    reads += isStudy(path);
+    real().readInto(path, bytes);
+  }
+  void writeFlushed(const QString& path, std::string_view bytes) override {
+    temporaries += isTemporary(path);
+    real().writeFlushed(path, bytes);
+  }
+  void writeFlushedInPieces(const QString& path, const Pieces& pieces) override {
+    temporaries += isTemporary(path);
+    real().writeFlushedInPieces(path, pieces);
+  }
+  void rename(const QString& from, const QString& to) override { real().rename(from, to); }
+  void remove(const QString& path) override { real().remove(path); }
+  void makeFolders(const QString& path) override { real().makeFolders(path); }
+  std::vector<FolderEntry> list(const QString& folder) override { return real().list(folder); }
+  void syncFolder(const QString& folder) override { real().syncFolder(folder); }
+  std::shared_ptr<void> lockExclusive(const QString& path, const std::function<bool()>& giveUp) override {
+    return real().lockExclusive(path, giveUp);
+  }
+
+ private:
+  static bool isStudy(const QString& path) { return QFileInfo(path).fileName() == QLatin1String("vamsu.json"); }
+  static bool isTemporary(const QString& path) {
+    return FileSystem::isTemporaryOf(QFileInfo(path).fileName(), QStringLiteral("vamsu.json"));
+  }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   if (argc < 3) return 2;
+  CountingFiles files;
   BackendServices services;
-  services.files = &FileSystem::real();
+  services.files = &files;
   services.clock = &Clock::system();
   services.timers = &TimerSource::system();
   services.nudge = &DownloadNudge::processWide();
@@ -93,8 +148,16 @@ int main(int argc, char** argv) {
     } else if (mode == "many") {
       next(0);
     } else if (argc > 3) {
+      files.reads = 0;
+      files.temporaries = 0;
       backend->insert("study_sessions", Json{{"id", argv[3]}, {"minutes", 1}})
-          .listen([](const Done*, std::exception_ptr error) { QCoreApplication::exit(error ? 1 : 0); });
+          .listen([&files](const Done*, std::exception_ptr error) {
+            if (std::getenv("STUDY_WRITER_COUNTS")) {
+              std::printf("gelezen %d tijdelijk %d\n", files.reads.load(), files.temporaries.load());
+              std::fflush(stdout);
+            }
+            QCoreApplication::exit(error ? 1 : 0);
+          });
     }
   });
   return QCoreApplication::exec();

@@ -27,10 +27,29 @@ std::string StudyCommits::now() const { return isoMoment(clock_.nowMicros()); }
 std::string StudyCommits::newId() { return rowId(clock_.nowMicros(), idCounter_++); }
 
 Future<bool> StudyCommits::apply(Action action, bool refuseArrived) {
-  return applyOn(std::move(action), refuseArrived, false);
+  // The first try takes the lock only for its write, never over the edit:
+  // most commits meet no other writer, and one that holds the lock and is
+  // stopped keeps them waiting no longer than their write.
+  return attempt(std::move(action), refuseArrived, nullptr);
 }
 
-Future<bool> StudyCommits::applyOn(Action action, bool refuseArrived, bool fromFile) {
+Future<bool> StudyCommits::again(Action action, bool refuseArrived) {
+  Future<bool> outcome;
+  held_.storage().lock().listen(this, [this, outcome, action, refuseArrived](const StudyLock* lock,
+                                                                             std::exception_ptr error) {
+    if (error) {
+      // Given up (the app quits): as a write that could not take the lock.
+      settleFailedWrite(error, action, refuseArrived).forward(outcome);
+      return;
+    }
+    // Let go of on every way out: written, refused, nothing to write, failed.
+    attempt(action, refuseArrived, *lock).always([lock = *lock] { lock->release(); }).forward(outcome);
+  });
+  return outcome;
+}
+
+Future<bool> StudyCommits::attempt(Action action, bool refuseArrived, const StudyLock& lock) {
+  const bool fromFile = lock != nullptr;
   return held_.storage().latest()
       .settled()
       .then(this, [this, fromFile](const Done&) -> Future<Base> {
@@ -43,7 +62,7 @@ Future<bool> StudyCommits::applyOn(Action action, bool refuseArrived, bool fromF
           return fresh();
         });
       })
-      .then(this, [this, action, refuseArrived](const Base& base) -> Future<bool> {
+      .then(this, [this, action, refuseArrived, lock](const Base& base) -> Future<bool> {
         if (refuseArrived && !held_.tables().hasRows() && base.study.hasRows()) {
           // The study arrived while the first programme was being made:
           // take it over instead of writing a second one beside it.
@@ -61,7 +80,7 @@ Future<bool> StudyCommits::applyOn(Action action, bool refuseArrived, bool fromF
         }
         const Study next = std::move(edit->tables);
         Future<bool> outcome;
-        held_.storage().writeStudy(next, base.stamp)
+        held_.storage().writeStudy(next, base.stamp, lock)
             .listen(this, [this, outcome, next, wasRead = base.read, action, refuseArrived](
                               const std::optional<std::string>* written, std::exception_ptr error) {
               if (error) {
@@ -83,8 +102,9 @@ Future<bool> StudyCommits::settleFailedWrite(std::exception_ptr error, Action ac
     std::rethrow_exception(error);
   } catch (const StudyChanged&) {
     // Another writer replaced the file since this commit read it: the edit
-    // is made again on what that writer left.
-    return applyOn(std::move(action), refuseArrived, true);
+    // is made again on what that writer left, with the lock held from the
+    // read to the rename so that it is not overtaken a second time.
+    return again(std::move(action), refuseArrived);
   } catch (const JsonWriteError&) {
     return Future<bool>::failedWith(AppError(errors::couldNotSave()));
   } catch (...) {

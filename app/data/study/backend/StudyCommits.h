@@ -12,6 +12,7 @@
 
 #include "app/core/Future.h"
 #include "app/data/study/Study.h"
+#include "app/data/study/VamsuStorage.h"
 #include "platform/json/JsonFwd.h"
 
 namespace vamsu {
@@ -27,8 +28,9 @@ class StudyReads;
 // The commits: each change starts from the newest study (the memory copy
 // while the file is unchanged, else a fresh read), refuses an edit that
 // would lose too much, is written whole, and only then becomes the memory
-// copy. The row edits wait their turn in the queue; `apply` is for steps
-// that already hold it.
+// copy. One that another writer overtook is made again once, holding the
+// study's lock from its read to its rename. The row edits wait their turn
+// in the queue; `apply` is for steps that already hold it.
 class StudyCommits : public QObject {
   Q_OBJECT
 
@@ -58,7 +60,12 @@ class StudyCommits : public QObject {
     bool read = false;
   };
 
-  Future<bool> applyOn(Action action, bool refuseArrived, bool fromFile);
+  // One try of a commit. With `lock` (held since before the read) it starts
+  // from a fresh read, and nobody can write between that read and its
+  // rename.
+  Future<bool> attempt(Action action, bool refuseArrived, const StudyLock& lock);
+  // The try after another writer came first: under the lock throughout.
+  Future<bool> again(Action action, bool refuseArrived);
   Future<bool> settleFailedWrite(std::exception_ptr error, Action action, bool refuseArrived);
 
   HeldStudy& held_;
