@@ -152,6 +152,10 @@ Json ValueBuilder::take() {
 }
 
 std::optional<Json> parseWide(std::string_view text, int maxDepth) {
+  // The general library's reader takes a NUL byte for the end of the text
+  // and never looks at what follows. No JSON text holds one, in a string
+  // or out of it, and simdjson refuses it: so must this way in.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   ValueBuilder builder(maxDepth);
   try {
     if (!Json::sax_parse(text, &builder)) return std::nullopt;

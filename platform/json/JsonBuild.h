@@ -106,8 +106,9 @@ class ValueBuilder {
 
 // The general library's own reader with the same rules, for text that
 // simdjson refuses for its whole numbers beyond 64 bits (which the general
-// library reads as floating point): none for text that is not JSON or nests
-// deeper than `maxDepth` lists and objects.
+// library reads as floating point): none for text that is not JSON (a NUL
+// byte anywhere in it included) or nests deeper than `maxDepth` lists and
+// objects.
 std::optional<Json> parseWide(std::string_view text, int maxDepth);
 
 }  // namespace vamsu::jsonbuild

@@ -36,6 +36,9 @@ TEST(SmallJson, RefusesNestingBeyondTheLimitAndWhatIsNotJson) {
       {"20,000 deep, never closed", std::string(20000, '['), false},
       {"not JSON", "{ kapot", false},
       {"empty", "", false},
+      // The general library's reader, which reads numbers beyond 64 bits,
+      // would end the text at the NUL byte.
+      {"a NUL byte after it", std::string("{\"n\":18446744073709551616}") + '\0' + "{\"x\":1}", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parseSmallJson(c.text).has_value(), c.parsed) << c.name;

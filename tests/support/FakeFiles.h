@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/files/FileSystem.h"
 
@@ -12,13 +13,16 @@ namespace vamsu::testing {
 
 // The machine's files, except that any operation can be made to fail: the
 // test says which (by the operation's name and the path) and the operation
-// throws as the system would, before touching anything.
+// throws as the system would, before touching anything. What is written is
+// shown to `wrote` (when set) before it goes to the file, a piece at a time
+// as it comes.
 class FailingFileSystem final : public FileSystem {
  public:
   // Operation names: "status", "read", "write", "rename", "remove",
   // "makeFolders", "list".
   std::function<bool(const std::string& operation, const QString& path)> failWhen;
   int errorCode = EIO;
+  std::function<void(const QString& path, std::string_view bytes)> wrote;
 
   std::optional<FileStatus> status(const QString& path) override {
     check("status", path);
@@ -34,11 +38,17 @@ class FailingFileSystem final : public FileSystem {
   }
   void writeFlushed(const QString& path, std::string_view bytes) override {
     check("write", path);
+    if (wrote) wrote(path, bytes);
     real().writeFlushed(path, bytes);
   }
   void writeFlushedInPieces(const QString& path, const Pieces& pieces) override {
     check("write", path);
-    real().writeFlushedInPieces(path, pieces);
+    real().writeFlushedInPieces(path, [&](const PutPiece& put) {
+      pieces([&](std::string_view bytes) {
+        if (wrote) wrote(path, bytes);
+        put(bytes);
+      });
+    });
   }
   void rename(const QString& from, const QString& to) override {
     check("rename", from);

@@ -28,7 +28,10 @@ constexpr int kStreamedDepth = kMaxJsonDepth - 2;
 constexpr std::size_t kPiece = 64 * 1024;
 
 // The text as the general library's reader takes it, a byte at a time,
-// read a piece at a time; each piece is handed to `seen` as it comes.
+// read a piece at a time. A piece is handed on to `seen` only once the
+// reader has asked for a byte beyond it: a reader that meets the mailbox
+// stops there, so nothing of the table's value, which follows its key, is
+// ever handed on.
 class PieceStream {
  public:
   PieceStream(const ReadSome& read, const PutPiece& seen) : read_(read), seen_(seen), buffer_(kPiece) {}
@@ -38,10 +41,22 @@ class PieceStream {
   void next() { ++at_; }
   // The general library's reader skips one; the study's reader refuses it.
   bool byteOrderMark() const { return head_ == "\xEF\xBB\xBF"; }
+  // Whether nothing but JSON white space follows, read to the end. The
+  // general library's reader would take a NUL byte for the end of the text
+  // and never look at what follows; the study's reader refuses any byte
+  // after the document.
+  bool onlyWhiteSpaceLeft() {
+    for (; !atEnd(); next()) {
+      const char c = current();
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    return true;
+  }
 
  private:
   bool refill() {
     if (ended_) return false;
+    if (seen_ && size_ > 0) seen_(std::string_view(buffer_.data(), size_));
     at_ = 0;
     size_ = read_(buffer_.data(), buffer_.size());
     if (size_ == 0) {
@@ -50,7 +65,6 @@ class PieceStream {
     }
     const std::string_view piece(buffer_.data(), size_);
     if (head_.size() < 3) head_.append(piece.substr(0, 3 - head_.size()));
-    if (seen_) seen_(piece);
     return true;
   }
 
@@ -94,11 +108,6 @@ class PieceIterator {
   PieceStream* stream_ = nullptr;
 };
 
-template <typename Handler>
-bool readThrough(PieceStream& stream, Handler& handler) {
-  return Json::sax_parse(PieceIterator(stream), PieceIterator(), &handler);
-}
-
 // The general library's reader's events (its SAX interface) for a handler
 // that only looks at the document's shape.
 struct Events {
@@ -111,83 +120,119 @@ struct Events {
 
 // The first reading: whether the text is an object, whether its tables
 // hold the mailbox, and whether anything in it is one of the cases the
-// whole reader reads (`odd`).
+// whole reader decides (`odd`): among them a document that is no study
+// for the study's reader (tables that are neither an object nor null, a
+// table that is no list, a row that is no object), so that what is copied
+// as it streams is always a study the app reads. The reading stops at the
+// document's end; what follows is looked at by `readTail`.
 class Survey : public Events {
  public:
-  bool notObject() const { return notObject_; }
-  bool odd() const { return odd_; }
-  bool mailbox() const { return mailbox_; }
-  CopyForm form(bool read, const PieceStream& stream) const {
+  // Whether the reading stops at the mailbox (the first reading: the
+  // rewrite reads the rest) or reads on past it (the rewrite's own check).
+  enum class AtMailbox { stop, readOn };
+  explicit Survey(AtMailbox atMailbox) : stopsAtMailbox_(atMailbox == AtMailbox::stop) {}
+
+  bool complete() const { return complete_; }
+  CopyForm form(const PieceStream& stream) const {
     if (notObject_) return CopyForm::none;
-    if (!read || odd_ || stream.byteOrderMark()) return CopyForm::whole;
+    if (mailbox_ && stopsAtMailbox_) return CopyForm::rewritten;
+    if (!complete_ || odd_ || stream.byteOrderMark()) return CopyForm::whole;
     return mailbox_ ? CopyForm::rewritten : CopyForm::same;
   }
+  void readTail(PieceStream& stream) {
+    if (complete_ && !stream.onlyWhiteSpaceLeft()) odd_ = true;
+  }
 
-  bool null() { return value(); }
-  bool boolean(bool) { return value(); }
-  bool number_integer(number_integer_t) { return value(); }
-  bool number_unsigned(number_unsigned_t) { return value(); }
-  bool number_float(number_float_t v, const string_t&) { return std::isfinite(v) ? value() : oddOne(); }
-  bool string(string_t&) { return value(); }
+  bool null() { return value(Kind::null); }
+  bool boolean(bool) { return value(Kind::scalar); }
+  bool number_integer(number_integer_t) { return value(Kind::scalar); }
+  bool number_unsigned(number_unsigned_t) { return value(Kind::scalar); }
+  bool number_float(number_float_t v, const string_t&) { return std::isfinite(v) ? value(Kind::scalar) : oddOne(); }
+  bool string(string_t&) { return value(Kind::scalar); }
   bool binary(binary_t&) { return oddOne(); }
-  bool start_object(std::size_t) { return open(true); }
+  bool start_object(std::size_t) { return open(Kind::object); }
   bool key(string_t& key) {
     if (depth_ == 1) {
       if (!documentKeys_.insert(key).second) return oddOne();
       tablesNext_ = key == kTables;
     } else if (depth_ == 2 && inTables_) {
       if (!tableNames_.insert(key).second) return oddOne();
-      mailbox_ = mailbox_ || key == kMailbox;
+      if (key == kMailbox) {
+        mailbox_ = true;
+        return !stopsAtMailbox_;
+      }
     }
     return true;
   }
   bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(false); }
+  bool start_array(std::size_t) { return open(Kind::list); }
   bool end_array() { return close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return oddOne(); }
 
  private:
-  bool value() {
-    if (depth_ > 0) return true;
-    notObject_ = true;
-    return false;
+  enum class Kind { null, scalar, object, list };
+
+  // Whether a value of this kind may stand where it comes, for the study's
+  // reader: the document an object, its tables an object or null, each
+  // table a list, each of a table's items an object.
+  bool value(Kind kind) {
+    if (depth_ == 0) {
+      if (kind == Kind::object) return true;
+      notObject_ = true;
+      return false;
+    }
+    if (depth_ == 1 && tablesNext_) return kind == Kind::object || kind == Kind::null || oddOne();
+    if (depth_ == 2 && inTables_) return kind == Kind::list || oddOne();
+    if (depth_ == 3 && inTables_) return kind == Kind::object || oddOne();
+    return true;
   }
-  bool open(bool object) {
-    if (depth_ == 0 && !object) return value();
-    if (depth_ == 1) inTables_ = object && tablesNext_;
+  bool open(Kind kind) {
+    if (!value(kind)) return false;
+    if (depth_ == 1) inTables_ = kind == Kind::object && tablesNext_;
     return ++depth_ <= kStreamedDepth || oddOne();
   }
   bool close() {
     if (--depth_ == 1) inTables_ = false;
-    return true;
+    if (depth_ > 0) return true;
+    complete_ = true;
+    return false;
   }
   bool oddOne() {
     odd_ = true;
     return false;
   }
 
+  bool stopsAtMailbox_;
   int depth_ = 0;
   bool notObject_ = false;
   bool odd_ = false;
   bool mailbox_ = false;
+  bool complete_ = false;
   bool tablesNext_ = false;
   bool inTables_ = false;
   std::set<std::string> documentKeys_;
   std::set<std::string> tableNames_;
 };
 
+// Reads the text through to the document's end, then what follows it.
+template <typename Handler>
+void readThrough(PieceStream& stream, Handler& handler, Survey& survey) {
+  Json::sax_parse(PieceIterator(stream), PieceIterator(), &handler);
+  survey.readTail(stream);
+}
+
 // The second reading: the document written again as `appendJson` writes it,
 // without the mailbox table. The document, its tables and each table's list
 // are laid out as they come; every other value (a row, a member of the
 // document other than the tables) is built on its own and written whole, so
 // a key twice in a row keeps its last value at its first place, as the
-// study's reader reads it. The survey reads along: the text must still be
-// one whose copy is rewritten.
+// study's reader reads it. The survey reads along, past the mailbox: the
+// text must still be one whose copy is rewritten.
 class Rewrite : public Events {
  public:
   explicit Rewrite(const PutPiece& put) : put_(put) { out_.reserve(2 * kPiece); }
 
-  const Survey& check() const { return check_; }
+  Survey& check() { return check_; }
   void finish() {
     if (!out_.empty()) put_(out_);
     out_.clear();
@@ -260,7 +305,9 @@ class Rewrite : public Events {
     return builder_.start_array(n);
   }
   bool end_object() {
-    if (!check_.end_object()) return false;
+    // The survey stops at the document's end, which is still laid out.
+    const bool more = check_.end_object();
+    if (!more && !check_.complete()) return false;
     if (skip(-1)) return true;
     if (building_) return builder_.end_object() && built();
     if (depth_ == 2) {
@@ -270,7 +317,7 @@ class Rewrite : public Events {
       document_->end();
     }
     --depth_;
-    return true;
+    return more;
   }
   bool end_array() {
     if (!check_.end_array()) return false;
@@ -323,7 +370,7 @@ class Rewrite : public Events {
   }
 
   const PutPiece& put_;
-  Survey check_;
+  Survey check_{Survey::AtMailbox::readOn};
   std::string out_;
   // 0 before the document, 1 in it, 2 in its tables, 3 in a table's list.
   int depth_ = 0;
@@ -341,20 +388,19 @@ class Rewrite : public Events {
 
 CopyForm surveyCopy(const ReadSome& read, const PutPiece& seen) {
   PieceStream stream(read, seen);
-  Survey survey;
-  const bool whole = readThrough(stream, survey);
-  return survey.form(whole, stream);
+  Survey survey(Survey::AtMailbox::stop);
+  readThrough(stream, survey, survey);
+  return survey.form(stream);
 }
 
-void rewriteCopy(const ReadSome& read, const PutPiece& put) {
+CopyForm rewriteCopy(const ReadSome& read, const PutPiece& put) {
   const PutPiece nothing;
   PieceStream stream(read, nothing);
   Rewrite rewrite(put);
-  const bool whole = readThrough(stream, rewrite);
-  if (rewrite.check().form(whole, stream) != CopyForm::rewritten) {
-    throw JsonWriteError("The text no longer reads as it did");
-  }
-  rewrite.finish();
+  readThrough(stream, rewrite, rewrite.check());
+  const CopyForm form = rewrite.check().form(stream);
+  if (form == CopyForm::rewritten) rewrite.finish();
+  return form;
 }
 
 std::optional<std::string> wholeWithoutSecret(std::string_view text) {

@@ -20,12 +20,18 @@ namespace vamsu::app {
 // the file, for a copy that is nearly the file itself. The general
 // library's reader streams it instead, a piece at a time: once to check it
 // and look for the table (when there is none, the pieces are the copy),
-// and, only when there is one, again to write it anew a row at a time.
+// stopping at the table's key, and, only when there is one, again to write
+// it anew a row at a time. A piece is handed on only once the reader has
+// read past it without meeting that key, so nothing of the table is ever
+// handed on, not even for a moment.
 // What the streaming reader might read otherwise than the study's reader
 // reads a whole document (a key twice in the document or among its tables,
 // where the last value counts at the first place; a byte order mark;
-// nesting near the reader's limit; text that does not read at all) is left
-// to the whole reader.
+// nesting near the reader's limit; a document that is no study: tables
+// that are neither an object nor null, a table that is no list, a row that
+// is no object; text that does not read at all) is left to the whole
+// reader. Any byte after the document but JSON white space, a NUL too, is
+// text that does not read.
 
 // The text read a piece at a time, and the copy handed on so.
 using ReadSome = FileSystem::ReadSome;
@@ -39,15 +45,21 @@ enum class CopyForm {
   whole,      // for the whole reader (`wholeWithoutSecret`)
 };
 
-// Reads the text through, handing each piece to `seen` (when given) as it
-// comes, and answers what its copy is.
+// Reads the text through, handing each piece to `seen` (when given) once
+// it has been read past, and answers what its copy is. When the answer is
+// `same`, the pieces handed on are the whole text; otherwise they are no
+// copy, and never reach past the mailbox table's key, where the reading
+// stops (the answer is then `rewritten`, for `rewriteCopy` to read the
+// rest).
 CopyForm surveyCopy(const ReadSome& read, const PutPiece& seen = {});
-// Reads a text whose copy is `rewritten` from its start again and hands
-// the copy to `put`, a few tens of kilobytes at a time. Throws
-// JsonWriteError when the text no longer reads so (another writer changed
-// it meanwhile) or a value has no JSON text: what was handed is then no
-// copy.
-void rewriteCopy(const ReadSome& read, const PutPiece& put);
+// Reads a text whose copy is `rewritten` from its start again, hands the
+// copy to `put` a few tens of kilobytes at a time, and answers what the
+// text's copy turned out to be: what was handed is the copy only when that
+// is `rewritten`, and never holds anything of the mailbox table (another
+// writer may have changed the text meanwhile; a mailbox followed by a case
+// of the whole reader's answers `whole`). Throws JsonWriteError when a
+// value has no JSON text.
+CopyForm rewriteCopy(const ReadSome& read, const PutPiece& put);
 // The copy made from the whole document read as general values. None when
 // the text is not a JSON object or a value has no JSON text.
 std::optional<std::string> wholeWithoutSecret(std::string_view text);

@@ -14,7 +14,7 @@
 #include "app/core/Chunks.h"
 #include "app/core/PoolTask.h"
 #include "app/data/AppError.h"
-#include "app/data/study/CopyWithoutSecret.h"
+#include "app/data/study/StudyBackup.h"
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyJson.h"
 #include "app/data/study/StudyParse.h"
@@ -329,49 +329,6 @@ Future<Done> FileStorage::removeFile(const QString& path) {
   });
 }
 
-namespace {
-
-// The copy turned out to be something else than the file itself.
-struct NotTheFile {};
-
-// Today's backup: the study's copy without its secret, made as the study
-// is read a piece at a time, so that a long study is not held a second
-// time, whole or in any other form, beside the one in memory.
-void backUp(FileSystem& files, const QString& studyFile, const QString& target) {
-  const QString temporary = FileSystem::processTemporary(target);
-  const auto readStudy = [&](const std::function<void(const ReadSome&)>& reader) {
-    files.readInPieces(studyFile, FileSystem::kMaxReadBytes, reader);
-  };
-  // Most often the copy is the file itself: the pieces go to the backup as
-  // they are read, and are kept once the whole text has read as such.
-  CopyForm form = CopyForm::none;
-  try {
-    files.replaceInPieces(
-        target, [&](const PutPiece& put) { readStudy([&](const ReadSome& read) { form = surveyCopy(read, put); }); },
-        temporary, [&] {
-          if (form != CopyForm::same) throw NotTheFile();
-        });
-    return;
-  } catch (const NotTheFile&) {
-  }
-  try {
-    if (form == CopyForm::rewritten) {
-      files.replaceInPieces(
-          target, [&](const PutPiece& put) { readStudy([&](const ReadSome& read) { rewriteCopy(read, put); }); },
-          temporary);
-    } else if (form == CopyForm::whole) {
-      if (const auto copy = wholeWithoutSecret(files.read(studyFile, FileSystem::kMaxReadBytes))) {
-        files.replace(target, *copy, temporary);
-      }
-    }
-  } catch (const JsonWriteError&) {
-    // No backup this time, as for a file that is not JSON; the next round
-    // reads the study again.
-  }
-}
-
-}  // namespace
-
 bool isBackupName(const QString& name) {
   static const QRegularExpression form(QStringLiteral(R"(^vamsu-\d{4}-\d{2}-\d{2}\.json$)"));
   return form.match(name).hasMatch();
@@ -383,7 +340,7 @@ void rotateBackups(FileSystem& files, const QString& backupFolder, const QString
   const QDate today = QDateTime::fromMSecsSinceEpoch(nowMicros / 1000, Qt::LocalTime).date();
   const QString target =
       join(backupFolder, QStringLiteral("vamsu-") + dbDate(today) + QStringLiteral(".json"));
-  if (!files.status(target)) backUp(files, studyFile, target);
+  if (!files.status(target)) backUpStudy(files, studyFile, target);
   static const QRegularExpression leftTemporary(QStringLiteral(R"(^(vamsu-\d{4}-\d{2}-\d{2}\.json)\.\d+(-\d+)?\.tmp$)"));
   QStringList backups;
   for (const FolderEntry& entry : files.list(backupFolder)) {

@@ -255,11 +255,20 @@ std::optional<std::string> withoutSecret(std::string_view text) {
   }
   std::string out;
   try {
-    rewriteCopy(FileSystem::readingOf(text), [&out](std::string_view piece) { out.append(piece); });
+    // The survey stopped at the mailbox: the rest of the text may still be
+    // a case of the whole reader's.
+    switch (rewriteCopy(FileSystem::readingOf(text), [&out](std::string_view piece) { out.append(piece); })) {
+      case CopyForm::rewritten:
+        return out;
+      case CopyForm::whole:
+        return wholeWithoutSecret(text);
+      case CopyForm::none:
+      case CopyForm::same:
+        break;
+    }
   } catch (const JsonWriteError&) {
-    return std::nullopt;
   }
-  return out;
+  return std::nullopt;
 }
 
 std::string scrubSecrets(std::string_view text) {

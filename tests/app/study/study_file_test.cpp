@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+
+#include "app/data/study/CopyWithoutSecret.h"
 
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyJson.h"
+#include "app/data/study/StudyParse.h"
 #include "app/data/study/StudyTime.h"
 #include "platform/json/Json.h"
 
@@ -191,6 +195,65 @@ TEST(StudyFile, SecretsStayOutOfCopies) {
   EXPECT_EQ(scrubSecrets(R"(x "secret" : "abc", "secret":"d" "secret":"open)"),
             R"(x "secret": "", "secret": "" "secret": "")");
   EXPECT_EQ(scrubSecrets(R"("secret" 5 "secretly": "no")"), R"("secret" 5 "secretly": "no")");
+}
+
+// What a backup streams as it reads is a study the study's reader reads,
+// however the text comes in pieces; a byte after the document is text that
+// does not read, and nothing of a mailbox is ever handed on.
+TEST(StudyFile, TheCopysSurveyReadsWhatTheStudyReaderReads) {
+  const std::string nul(1, '\0');
+  const std::string mailbox = R"({"tables":{"postbus":[{"secret":"geheim"}]}})";
+  struct Case {
+    const char* name;
+    std::string text;
+    CopyForm form;  // the survey's, and the rewrite's after a mailbox
+    bool reads;
+  } cases[] = {
+      {"a study", R"({"version":1,"tables":{"a":[{"x":[1,{"y":null}]}]}})", CopyForm::same, true},
+      {"white space after it", "{\"tables\":null} \t\r\n ", CopyForm::same, true},
+      {"a mailbox", R"({"tables":{"a":[],"postbus":[{"secret":"geheim"}]}})", CopyForm::rewritten, true},
+      {"a NUL byte after it", R"({"tables":{}})" + nul, CopyForm::whole, false},
+      {"a NUL byte and a mailbox after it", R"({"tables":{}})" + nul + mailbox, CopyForm::whole, false},
+      {"the same after a number beyond 64 bits", R"({"n":18446744073709551616,"tables":{}})" + nul + mailbox,
+       CopyForm::whole, false},
+      {"a mailbox, then a NUL byte", R"({"tables":{"postbus":[]}}  )" + nul, CopyForm::whole, false},
+      {"another byte after it", R"({"tables":{}}x)", CopyForm::whole, false},
+      {"a second document after it", R"({"tables":{}})" + mailbox, CopyForm::whole, false},
+      {"text that does not read", R"({"tables":{"a":[})", CopyForm::whole, false},
+      {"nothing", "", CopyForm::whole, false},
+      {"tables that are no object", R"({"tables":[]})", CopyForm::whole, false},
+      {"a row that is no object", R"({"tables":{"a":[[]]}})", CopyForm::whole, false},
+      {"not an object", R"([{"tables":{}}])", CopyForm::none, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string handed;
+    std::size_t at = 0;
+    const ReadSome byteByByte = [&](char* into, std::size_t) -> std::size_t {
+      if (at == c.text.size()) return 0;
+      *into = c.text[at++];
+      return 1;
+    };
+    CopyForm form = surveyCopy(byteByByte, [&](std::string_view piece) { handed.append(piece); });
+    if (form == CopyForm::same) {
+      EXPECT_EQ(handed, c.text);
+    }
+    EXPECT_EQ(c.text.compare(0, handed.size(), handed), 0);
+    EXPECT_EQ(handed.find("geheim"), std::string::npos);
+    if (form == CopyForm::rewritten) {
+      std::string copy;
+      form = rewriteCopy(FileSystem::readingOf(c.text), [&](std::string_view piece) { copy.append(piece); });
+      EXPECT_EQ(copy.find("geheim"), std::string::npos);
+    }
+    EXPECT_EQ(form, c.form);
+    bool reads = true;
+    try {
+      (void)parseStudy(c.text);
+    } catch (const StudyFormatError&) {
+      reads = false;
+    }
+    EXPECT_EQ(reads, c.reads);
+  }
 }
 
 TEST(StudyFile, PostbusSnapshotDropsFoldersAndOtherTables) {

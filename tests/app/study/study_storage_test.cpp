@@ -1,6 +1,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -148,7 +152,7 @@ TEST_F(StorageTest, ABackupLeavesOutTheMailboxTableAndNothingElse) {
       {"odd numbers, texts and an unknown table",
        R"({"version":7,"extra":{"k":[1,[]]},"tables":{"zz_unknown":[{"n":[1E2,-0,-0.0,0.10,1e-7,1e21,)"
        R"(18446744073709551615,-9223372036854775808,123456789012345678901],"t":"\u00e9\/\"\ud83d\ude00\u0001",)"
-       R"("o":{"deep":{"er":[true,false,null]}}}],"postbus":{"not":"a list"}}})",
+       R"("o":{"deep":{"er":[true,false,null]}}}],"postbus":[{"secret":"s"}]}})",
        "{\n  \"version\": 7,\n  \"extra\": {\n    \"k\": [\n      1,\n      []\n    ]\n  },\n  \"tables\": {\n"
        "    \"zz_unknown\": [\n      {\n        \"n\": [\n          100.0,\n          0,\n          -0.0,\n"
        "          0.1,\n          1e-7,\n          1e+21,\n          18446744073709551615,\n"
@@ -164,10 +168,21 @@ TEST_F(StorageTest, ABackupLeavesOutTheMailboxTableAndNothingElse) {
        "{\n  \"tables\": {\n    \"b\": []\n  },\n  \"v\": 1\n}"},
       {"a table twice", R"({"tables":{"b":[{"x":1}],"postbus":[],"b":[{"x":2}]}})",
        "{\n  \"tables\": {\n    \"b\": [\n      {\n        \"x\": 2\n      }\n    ]\n  }\n}"},
-      {"tables that are not an object", R"({"tables":[{"postbus":[]}]})", R"({"tables":[{"postbus":[]}]})"},
       {"a mailbox outside the tables", R"({"postbus":[{"secret":"s"}],"tables":{}})",
        R"({"postbus":[{"secret":"s"}],"tables":{}})"},
+      {"white space after the document", "{\"tables\":{\"a\":[]}} \n\t\r\n", "{\"tables\":{\"a\":[]}} \n\t\r\n"},
+      // What the study's reader refuses has no backup: the day's backup
+      // waits for a study the app reads.
       {"not JSON", "kapot", std::nullopt},
+      {"tables that are not an object", R"({"tables":[{"postbus":[]}]})", std::nullopt},
+      {"a table that is no list", R"({"tables":{"a":{"x":1}}})", std::nullopt},
+      {"a row that is no object", R"({"tables":{"postbus":[],"a":[{"x":1},2]}})", std::nullopt},
+      {"a mailbox that is no list", R"({"tables":{"a":[],"postbus":{"secret":"s"}}})", std::nullopt},
+      {"a NUL byte and a study after the document",
+       std::string(R"({"tables":{"a":[]}})") + '\0' + R"({"tables":{"postbus":[{"secret":"s"}]}})", std::nullopt},
+      {"the same after a number beyond 64 bits",
+       std::string(R"({"n":18446744073709551616,"tables":{}})") + '\0' + R"({"tables":{"postbus":[]}})", std::nullopt},
+      {"text after the document", R"({"tables":{}} {"tables":{"postbus":[]}})", std::nullopt},
       {"cut off", R"({"tables":{"postbus":[],"a":[{"x":1})", std::nullopt},
       {"not an object", "[1]", std::nullopt},
       {"a byte order mark", "\xEF\xBB\xBF{\"tables\":{}}", std::nullopt},
@@ -192,6 +207,61 @@ TEST_F(StorageTest, ABackupLeavesOutTheMailboxTableAndNothingElse) {
     }
     EXPECT_EQ(filesIn(backups).filter(".tmp"), QStringList());
     EXPECT_EQ(readText(study), c.study);  // a backup only reads the study
+    day += 86'400'000'000;
+  }
+}
+
+// The study is read 64 KiB at a time. Wherever the mailbox lies, before,
+// across or right after where a piece ends, and whatever follows the
+// document, not one byte of its secret is written under the backups'
+// folder, not even to a temporary that goes again.
+TEST_F(StorageTest, NothingOfTheMailboxIsEverWrittenToTheBackupsFolder) {
+  const std::string secret = "geheim-7f3a9c";
+  const std::string mailbox = R"("postbus":[{"server":"https://x","secret":")" + secret + R"("}])";
+  // A study whose mailbox key ends `shift` bytes after the first piece's
+  // last byte.
+  const auto aroundTheCut = [&](int shift) {
+    const std::string head = R"({"version":1,"tables":{"notes":[{"t":")";
+    const std::string beforeKeyEnd = R"("}],"postbus")";
+    const std::size_t keyEnd = 64 * 1024 - 1 + shift;
+    return head + std::string(keyEnd + 1 - head.size() - beforeKeyEnd.size(), 'n') + R"("}],)" + mailbox +
+           R"(,"tasks":[{"id":"t"}]}})";
+  };
+  struct Case {
+    std::string name;
+    std::string study;
+    bool backup;
+  };
+  std::vector<Case> cases = {
+      {"the mailbox first", "{\"tables\":{" + mailbox + ",\"a\":[{\"t\":\"" + std::string(200'000, 'a') + "\"}]}}", true},
+      {"a NUL byte and the mailbox after a long study",
+       "{\"tables\":{\"a\":[{\"t\":\"" + std::string(200'000, 'a') + "\"}]}}" + std::string(1, '\0') + "{\"tables\":{" +
+           mailbox + "}}",
+       false},
+      {"a long text after the document", "{\"tables\":{}} \"" + std::string(100'000, 'x') + mailbox + "\"", false},
+  };
+  for (const int shift : {-40, -8, -1, 0, 1, 2, 9, 64 * 1024}) {
+    cases.push_back({"the key ending " + std::to_string(shift) + " bytes after the first piece", aroundTheCut(shift), true});
+  }
+  const QString backups = dir.filePath("cloud/Back-ups");
+  const QString study = dir.filePath("cloud/vamsu.json");
+  std::map<QString, std::string> written;
+  files.wrote = [&](const QString& path, std::string_view bytes) {
+    if (path.startsWith(backups)) written[path].append(bytes);
+  };
+  std::int64_t day = time.nowMicros();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    written.clear();
+    writeText(study, c.study);
+    rotateBackups(files, backups, study, day);
+    const QString backup = backups + "/vamsu-" + dbDate(QDateTime::fromMSecsSinceEpoch(day / 1000).date()) + ".json";
+    EXPECT_EQ(QFile::exists(backup), c.backup);
+    if (c.backup) {
+      EXPECT_EQ(readText(backup), withoutSecret(c.study).value_or("none"));
+    }
+    for (const auto& [path, bytes] : written) EXPECT_EQ(bytes.find(secret), std::string::npos) << path.toStdString();
+    EXPECT_FALSE(written.empty() && c.backup);
     day += 86'400'000'000;
   }
 }

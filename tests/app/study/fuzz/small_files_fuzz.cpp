@@ -30,6 +30,7 @@
 #include "platform/json/Json.h"
 #include "platform/json/SmallJson.h"
 #include "platform/records/RecordStore.h"
+#include "tests/app/study/fuzz/MemoryFiles.h"
 #ifndef SMALL_FILES_LIBFUZZER
 #include "tests/app/study/fuzz/FuzzLoop.h"
 #endif
@@ -37,75 +38,13 @@
 namespace {
 
 using namespace vamsu;
+using vamsu::fuzz::MemoryFiles;
 
 [[noreturn]] void broken(const char* target, const std::string& what, const std::string& input) {
   std::fprintf(stderr, "small_files_fuzz (%s): %s\ninput (%zu bytes): %.400s\n", target, what.c_str(), input.size(),
                input.c_str());
   std::abort();
 }
-
-// Files in memory: what is written is read back, nothing reaches the disk,
-// so that twenty thousand writes take no flushes.
-class MemoryFiles final : public FileSystem {
- public:
-  std::map<QString, std::string> files;
-  std::set<QString> folders{QStringLiteral("/")};
-
-  std::optional<FileStatus> status(const QString& path) override {
-    if (folders.count(path)) return FileStatus{FileKind::Folder, 0, 0, 1};
-    const auto it = files.find(path);
-    if (it == files.end()) return std::nullopt;
-    const auto known = versions_.find(path);
-    const std::int64_t version = known == versions_.end() ? 1 : known->second;
-    return FileStatus{FileKind::File, version, static_cast<std::int64_t>(it->second.size()),
-                      static_cast<std::uint64_t>(version)};
-  }
-  std::string read(const QString& path, std::int64_t limit) override {
-    if (folders.count(path)) throw FileError(QStringLiteral("Cannot read a folder"), path, EISDIR);
-    const auto it = files.find(path);
-    if (it == files.end()) throw FileError(QStringLiteral("Cannot open"), path, ENOENT);
-    if (static_cast<std::int64_t>(it->second.size()) > limit) {
-      throw FileError(QStringLiteral("Cannot read a file this large"), path, EFBIG);
-    }
-    return it->second;
-  }
-  void writeFlushed(const QString& path, std::string_view bytes) override {
-    if (!folders.count(parentOf(path))) throw FileError(QStringLiteral("Cannot create"), path, ENOENT);
-    files[path] = std::string(bytes);
-    versions_[path] = ++written_;
-  }
-  void rename(const QString& from, const QString& to) override {
-    const auto it = files.find(from);
-    if (it == files.end()) throw FileError(QStringLiteral("Cannot rename"), from, ENOENT);
-    files[to] = std::move(it->second);
-    files.erase(from);
-    versions_[to] = versions_[from];
-  }
-  void remove(const QString& path) override {
-    if (files.erase(path) == 0) throw FileError(QStringLiteral("Cannot remove"), path, ENOENT);
-  }
-  void makeFolders(const QString& path) override {
-    for (QString at = path; at.size() > 1; at = parentOf(at)) folders.insert(at);
-  }
-  std::vector<FolderEntry> list(const QString& folder) override {
-    std::vector<FolderEntry> entries;
-    for (const auto& [path, bytes] : files) {
-      if (parentOf(path) == folder) entries.push_back({path.mid(folder.size() + 1), FileKind::File});
-    }
-    return entries;
-  }
-  void syncFolder(const QString&) override {}
-
- private:
-  static QString parentOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-  }
-  // A file's stamp changes with every write of it, as its inode and time
-  // would; a file put in place by the check itself starts at 1.
-  std::map<QString, std::int64_t> versions_;
-  std::int64_t written_ = 1;
-};
 
 // The small-file reader against the general library with the same depth
 // limit (the reader it replaced, quadratic in keys: only small texts). The

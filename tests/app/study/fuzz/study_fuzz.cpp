@@ -10,22 +10,29 @@
 //
 // Every input reads alike a row at a time and parsed whole. Every input's
 // copy without its secret, streamed, equals the one made from
-// the document read whole. Every input is either refused with the reader's error or read; what is
+// the document read whole. The day's backup of an input, read in short
+// pieces, is made exactly when the study's reader reads it, and is that
+// copy. Every input is either refused with the reader's error or read; what is
 // read is written, and what is written reads back to the same text. Every
 // row goes through every row reader, which may refuse it with RowError only.
+#include <QString>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "app/data/study/CopyWithoutSecret.h"
+#include "app/data/study/StudyBackup.h"
 #include "app/data/study/StudyFile.h"
 #include "app/data/study/StudyJson.h"
 #include "app/data/study/StudyParse.h"
 #include "app/data/study/StudyRows.h"
 #include "platform/json/Json.h"
+#include "tests/app/study/fuzz/MemoryFiles.h"
 #ifndef STUDY_LIBFUZZER
 #include "tests/app/study/fuzz/FuzzLoop.h"
 #endif
@@ -87,6 +94,23 @@ std::string outcomeOf(Read read) {
   }
 }
 
+// The day's backup of the text as the cloud folder's storage makes it, the
+// study read in pieces that end anywhere, or none.
+std::optional<std::string> backupOf(const std::string& input) {
+  fuzz::MemoryFiles files;
+  files.piece = 1 + input.size() % 23;
+  const QString study = QStringLiteral("/s/vamsu.json");
+  const QString backup = QStringLiteral("/s/Back-ups/vamsu-2024-06-10.json");
+  files.makeFolders(QStringLiteral("/s/Back-ups"));
+  files.files[study] = input;
+  backUpStudy(files, study, backup);
+  const std::size_t left = files.files.size() - 1;
+  const auto made = files.files.find(backup);
+  if (left != (made == files.files.end() ? 0 : 1)) broken("a backup left a temporary behind", input);
+  if (made == files.files.end()) return std::nullopt;
+  return made->second;
+}
+
 void checkOne(const std::string& input) {
   // A backup streams the text; the document read whole is what it must
   // equal, byte for byte.
@@ -104,6 +128,14 @@ void checkOne(const std::string& input) {
   // it must read alike.
   if (outcome != outcomeOf([&] { return parseStudyWhole(input); })) {
     broken("a study read a row at a time reads otherwise than read whole", input);
+  }
+  // The backup streams what the survey calls a study: the study's reader
+  // must read it too, and nothing else has one.
+  const std::optional<std::string> backup = backupOf(input);
+  if (backup && *backup != withoutSecret(input)) broken("a backup is not the copy without the secret", input);
+  if (backup && outcome == "refused") broken("a backup of a text the study's reader refuses", input);
+  if (!backup && outcome != "refused" && outcome != "not writable") {
+    broken("no backup of a study the reader reads", input);
   }
   Study study;
   try {
@@ -160,6 +192,15 @@ int main(int argc, char** argv) {
   target.name = "study_fuzz";
   target.pieces.assign(std::begin(kStudyPieces), std::end(kStudyPieces));
   target.seeds.assign(std::begin(kSeeds), std::end(kSeeds));
+  // A NUL byte, where the general library's reader ends a text, and what
+  // follows it.
+  const std::string nul(1, '\0');
+  target.pieces.push_back(nul);
+  target.seeds.push_back(R"({"version":1,"tables":{"tasks":[{"id":"t"}]}})" + nul +
+                         R"({"tables":{"postbus":[{"secret":"s"}]}})");
+  target.seeds.push_back(R"({"n":18446744073709551616,"tables":{"tasks":[{"id":"t"}]}})" + nul +
+                         R"({"tables":{"postbus":[{"secret":"s"}]}})");
+  target.seeds.push_back(R"({"tables":{"tasks":[]}} )" + nul);
   target.anchor = "\"id\":";
   target.check = checkOne;
   vamsu::fuzz::runTarget(target, vamsu::fuzz::roundsFrom(argc, argv, 2000), vamsu::fuzz::seedFrom(argc, argv));
