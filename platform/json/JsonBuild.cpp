@@ -152,6 +152,10 @@ Json ValueBuilder::take() {
 }
 
 std::optional<Json> parseWide(std::string_view text, int maxDepth) {
+  // The general library's lexer takes a NUL byte for the end of the text,
+  // so that whatever follows one would go unread. JSON holds none
+  // unescaped, and simdjson refuses it.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   ValueBuilder builder(maxDepth);
   try {
     if (!Json::sax_parse(text, &builder)) return std::nullopt;
