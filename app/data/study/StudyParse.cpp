@@ -36,12 +36,18 @@ using jsonbuild::fromElement;
 
 std::optional<Json> parseWide(std::string_view text) { return jsonbuild::parseWide(text, kMaxJsonDepth); }
 
+// simdjson refuses a list or object at its deepest level unless it is
+// empty. The study's limit takes it full or empty, as the writer and the
+// general library's lexer do: the study's parses leave room for one level
+// more, and nesting past the limit is counted apart.
+constexpr std::size_t kStudyParseDepth = kMaxJsonDepth + 1;
+
 enum class Parsed { ok, refused, wideNumber };
 
-Parsed parseFast(simdjson::dom::parser& parser, std::string_view text, std::size_t room,
+Parsed parseFast(simdjson::dom::parser& parser, std::string_view text, std::size_t room, std::size_t maxDepth,
                  simdjson::dom::element& out) {
-  if (parser.max_depth() != static_cast<std::size_t>(kMaxJsonDepth) || parser.capacity() < text.size()) {
-    if (parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return Parsed::refused;
+  if (parser.max_depth() != maxDepth || parser.capacity() < text.size()) {
+    if (parser.allocate(text.size(), maxDepth) != simdjson::SUCCESS) return Parsed::refused;
     // The parser's buffers are new and untouched: a long study fills tens of
     // megabytes of them, on every read now that none is kept. Each holds at
     // least this much for that capacity. The document's own are otherwise
@@ -164,7 +170,7 @@ class RowReader {
 std::optional<Json> parseDocument(std::string_view text) {
   simdjson::dom::parser parser;
   simdjson::dom::element root;
-  switch (parseFast(parser, text, 0, root)) {
+  switch (parseFast(parser, text, 0, static_cast<std::size_t>(kMaxJsonDepth), root)) {
     case Parsed::ok:
       return fromElement(root);
     case Parsed::wideNumber:
@@ -221,23 +227,9 @@ struct Tables {
   }
 };
 
-// A parse of one cut-out row failed with this.
-struct RowRefused {
-  simdjson::error_code error;
-};
-
-// The study read from its text cut at its rows (`splitStudy`): the frame
-// parsed at once, then every row on its own, side by side, each by a
-// parser of the thread's that holds no more than a row. The parses of the
-// rows are where a parse of the whole text would go wrong first; a whole
-// number beyond 64 bits sends the whole text to the general library's
-// lexer, as it does there.
-Study readSplit(std::string_view text, std::size_t room, const SplitStudy& split) {
-  simdjson::dom::parser parser;
-  simdjson::dom::element root;
-  const Parsed parsed = parseFast(parser, split.frame, split.frame.capacity() - split.frame.size(), root);
-  if (parsed == Parsed::refused) throw StudyFormatError("Not JSON, or nested too deep");
-  if (parsed == Parsed::wideNumber) return readWide(text);
+// The rows of the tables made empty in `out`, in their places, from the
+// frame of a cut text; the index of their first among the rows cut out.
+std::size_t placesOf(simdjson::dom::element root, Tables& out) {
   const std::optional<simdjson::dom::element> tables = tablesOf(root);
   // The cut-out rows come in the order of the text: the tables' own are
   // found by counting the ones before them.
@@ -251,14 +243,11 @@ Study readSplit(std::string_view text, std::size_t room, const SplitStudy& split
     return count;
   };
   std::size_t first = 0;
-  {
-    std::size_t before = 0;
-    for (const auto field : simdjson::dom::object(root)) {
-      if (field.key == "tables") first = before;
-      before += cutOutIn(field.value);
-    }
+  std::size_t before = 0;
+  for (const auto field : simdjson::dom::object(root)) {
+    if (field.key == "tables") first = before;
+    before += cutOutIn(field.value);
   }
-  Tables out;
   if (tables) {
     forEachRow(
         *tables, [&](std::string&& name) { out.read.emplace_back(std::move(name), Rows()); },
@@ -267,13 +256,46 @@ Study readSplit(std::string_view text, std::size_t room, const SplitStudy& split
       for (Row& row : rows) out.places.push_back(&row);
     }
   }
+  return first;
+}
+
+// A parse of one cut-out row failed.
+struct RowRefused {};
+
+// The study read from its text cut at its rows (`splitStudy`): the frame
+// parsed at once, then every row on its own, side by side, each by a
+// parser of the thread's that holds no more than a row. The text parses
+// whole exactly when the frame and every row do. None when one does not, or
+// the text nests past the limit, and the whole reader decides: a whole
+// number beyond 64 bits sends the text to the general library's lexer,
+// which reads a repeated key otherwise than the check of the tables below,
+// unless another of simdjson's errors comes first in the text, and a piece
+// does not say where its error lies. For the same reason the frame's shape
+// is judged only once every row has parsed.
+std::optional<Study> readSplit(std::string_view text, std::size_t room, const SplitStudy& split) {
+  if (split.deepest > kMaxJsonDepth) return std::nullopt;
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parseFast(parser, split.frame, split.frame.capacity() - split.frame.size(), kStudyParseDepth, root) !=
+      Parsed::ok) {
+    return std::nullopt;
+  }
+  Tables out;
+  std::size_t first = 0;
+  std::optional<StudyFormatError> misshapen;
+  try {
+    first = placesOf(root, out);
+  } catch (const StudyFormatError& error) {
+    misshapen = error;
+    out = Tables();
+  }
   const std::size_t last = first + out.places.size();
   const char* const end = text.data() + text.size() + room;
   try {
     inChunks(split.rows.size(), kRowsPerSlice, [&](std::size_t from, std::size_t to) {
       simdjson::dom::parser rows;
       // Each row is as deep in its own parse as it is three levels down.
-      if (rows.allocate(4096, kMaxJsonDepth - 3) != simdjson::SUCCESS) throw RowRefused{simdjson::MEMALLOC};
+      if (rows.allocate(4096, kStudyParseDepth - 3) != simdjson::SUCCESS) throw RowRefused{};
       RowReader reader;
       for (std::size_t i = from; i < to; ++i) {
         const std::string_view piece = split.rows[i];
@@ -285,14 +307,14 @@ Study readSplit(std::string_view text, std::size_t room, const SplitStudy& split
           const simdjson::padded_string padded(piece.data(), piece.size());
           error = rows.parse(padded).get(object);
         }
-        if (error) throw RowRefused{error};
+        if (error) throw RowRefused{};
         if (i >= first && i < last) *out.places[i - first] = reader.read(simdjson::dom::object(object));
       }
     });
-  } catch (const RowRefused& refused) {
-    if (refused.error == simdjson::NUMBER_ERROR) return readWide(text);
-    throw StudyFormatError("Not JSON, or nested too deep");
+  } catch (const RowRefused&) {
+    return std::nullopt;
   }
+  if (misshapen) throw *misshapen;
   return out.study();
 }
 
@@ -303,9 +325,15 @@ Study parseStudyWhole(std::string_view text, std::size_t room) {
   // nothing of them outlives the read.
   simdjson::dom::parser parser;
   simdjson::dom::element root;
-  const Parsed parsed = parseFast(parser, text, room, root);
+  const Parsed parsed = parseFast(parser, text, room, kStudyParseDepth, root);
   if (parsed == Parsed::refused) throw StudyFormatError("Not JSON, or nested too deep");
-  if (parsed == Parsed::wideNumber) return readWide(text);
+  if (parsed == Parsed::wideNumber) {
+    // The general library's value of the text is several times its size:
+    // the parser's buffers go first.
+    parser = simdjson::dom::parser();
+    return readWide(text);
+  }
+  if (jsonbuild::nestsDeeperThan(text, kMaxJsonDepth)) throw StudyFormatError("Not JSON, or nested too deep");
   const std::optional<simdjson::dom::element> tables = tablesOf(root);
   if (!tables) return Study();
   // Every row of every table is found first, then built side by side in one
@@ -333,7 +361,12 @@ Study parseStudyWhole(std::string_view text, std::size_t room) {
 namespace {
 
 Study parseStudyIn(std::string_view text, std::size_t room) {
-  if (const std::optional<SplitStudy> split = splitStudy(text)) return readSplit(text, room, *split);
+  {
+    const std::optional<SplitStudy> split = splitStudy(text);
+    if (split) {
+      if (std::optional<Study> read = readSplit(text, room, *split)) return std::move(*read);
+    }
+  }
   return parseStudyWhole(text, room);
 }
 

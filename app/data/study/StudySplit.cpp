@@ -70,7 +70,7 @@ std::optional<SplitStudy> splitStudy(std::string_view text) {
           open[depth] = c;
         }
       }
-      ++depth;
+      if (++depth > split.deepest) split.deepest = depth;
     } else if (c == '}' || c == ']') {
       if (--depth < 0) return std::nullopt;
       if (row != std::string_view::npos && depth == 3) {

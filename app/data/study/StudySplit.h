@@ -27,6 +27,8 @@ struct SplitStudy {
   std::string frame;
   // The objects cut out, in the order of the text, as views of it.
   std::vector<std::string_view> rows;
+  // The most lists and objects open at once, rows included.
+  int deepest = 0;
 };
 
 // None when the text does not begin with an object, or a string or a list

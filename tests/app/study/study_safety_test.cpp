@@ -46,6 +46,13 @@ TEST(StudySafety, NestingPastTheLimitIsRefusedAndTheLimitItselfReads) {
   EXPECT_FALSE(parseDocument(std::string(20'000, '[') + std::string(20'000, ']')));
   // A whole number beyond 64 bits takes the other way in; so must depth.
   EXPECT_THROW(parseStudy(R"({"n":18446744073709551616,"tables":)" + std::string(20'000, '[')), StudyFormatError);
+  // The limit takes its last level full as well, whichever way the text
+  // comes in: a study read through the general library's lexer (for the
+  // number beyond 64 bits before it) is written and read back.
+  const std::string full = R"({"n":18446744073709551616,"tables":{"tasks":[{"id":"t","x":)" +
+                           std::string(inRow, '[') + "1" + std::string(inRow, ']') + "}]}}";
+  const std::string written = encodeStudy(parseStudy(full));
+  EXPECT_EQ(encodeStudy(parseStudy(written)), written);
 
   // The writer refuses what the reader would.
   Json deep = Json::array();
@@ -135,6 +142,15 @@ TEST(StudySafety, ARowAtATimeReadsAsTheWholeDocument) {
     return R"({"tables":{"t":[{"x":)" + std::string(levels, '[') + (empty ? "" : "1") + std::string(levels, ']') +
            "}]}}";
   };
+  // simdjson refuses a list at its deepest level unless it is empty, and
+  // sends a whole number beyond 64 bits to the general library's lexer,
+  // which reads a repeated key otherwise: neither may make the order of
+  // the text decide.
+  const std::string full64 = std::string(inRow, '[') + "1" + std::string(inRow, ']');
+  const std::string beside64 = std::string(kMaxJsonDepth - 1, '[') + "1" + std::string(kMaxJsonDepth - 1, ']');
+  const std::string beside65 = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+  const std::string wide = "18446744073709551616";
+  const std::string wideRow = R"({"n":18446744073709552000.0})";
   struct Case {
     const char* name;
     std::string text;
@@ -166,9 +182,30 @@ TEST(StudySafety, ARowAtATimeReadsAsTheWholeDocument) {
       {"no tables", R"({"version":1})", "{}"},
       {"tables that are null", R"({"tables":null})", "{}"},
       {"nested to the limit", deep(inRow, true), ""},
-      {"nested to the limit, the last level full", deep(inRow, false), ""},
+      {"nested to the limit, the last level full", deep(inRow, false), R"({"t":[{"x":)" + full64 + "}]}"},
       {"one level more", deep(inRow + 1, true), "refused"},
       {"one level less, the last level full", deep(inRow - 1, false), ""},
+      {"a table that is no list, named again with a number beyond 64 bits in a row",
+       R"({"tables":{"t":1,"t":[{"n":18446744073709551616}]}})", R"({"t":[)" + wideRow + "]}"},
+      {"the limit full in a row, then a number beyond 64 bits beside the rows",
+       R"({"tables":{"t":[{"x":)" + full64 + R"(}]},"n":)" + wide + "}", R"({"t":[{"x":)" + full64 + "}]}"},
+      {"the number beside the rows first", R"({"n":)" + wide + R"(,"tables":{"t":[{"x":)" + full64 + "}]}}",
+       R"({"t":[{"x":)" + full64 + "}]}"},
+      {"the limit full in a row, then the number in the next",
+       R"({"tables":{"t":[{"x":)" + full64 + R"(},{"n":)" + wide + "}]}}",
+       R"({"t":[{"x":)" + full64 + "}," + wideRow + "]}"},
+      {"the limit full beside the rows, then the number in a row",
+       R"({"x":)" + beside64 + R"(,"tables":{"t":[{"n":)" + wide + "}]}}", R"({"t":[)" + wideRow + "]}"},
+      {"one level more beside the rows, empty", R"({"x":)" + beside65 + R"(,"tables":{"t":[]}})", "refused"},
+      {"and the number first", R"({"n":)" + wide + R"(,"x":)" + beside65 + R"(,"tables":{"t":[]}})", "refused"},
+      {"one level more in a row, the number first",
+       R"({"tables":{"t":[{"n":)" + wide + R"(},{"x":)" + std::string(inRow + 1, '[') +
+           std::string(inRow + 1, ']') + "}]}}",
+       "refused"},
+      {"a NUL byte after the document", std::string(R"({"tables":{"t":[{"a":1}]}})") + '\0' + R"({"tables":{}})",
+       "refused"},
+      {"and a number beyond 64 bits in it",
+       std::string(R"({"tables":{"t":[{"n":18446744073709551616}]}})") + '\0' + R"({"tables":{}})", "refused"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,13 +8,14 @@
 // Built with -DSTUDY_LIBFUZZER and -fsanitize=fuzzer the same check is
 // libFuzzer's target instead.
 //
-// Every input reads alike a row at a time and parsed whole. Every input's
-// copy without its secret, streamed, equals the one made from
-// the document read whole. The day's backup of an input, read in short
-// pieces, is made exactly when the study's reader reads it, and is that
-// copy. Every input is either refused with the reader's error or read; what is
-// read is written, and what is written reads back to the same text. Every
-// row goes through every row reader, which may refuse it with RowError only.
+// Every input reads alike a row at a time and parsed whole, or is refused by
+// both for the same reason. Every input's copy without its secret,
+// streamed, equals the one made from the document read whole. The day's
+// backup of an input, read in short pieces, is made exactly when the
+// study's reader reads it, and is that copy. Every input is either refused
+// with the reader's error or read; what is read is written, and what is
+// written reads back to the same text. Every row goes through every row
+// reader, which may refuse it with RowError only.
 #include <QString>
 
 #include <cstdint>
@@ -81,14 +82,14 @@ void readRows(const StudyRow& row) {
   });
 }
 
-// What the reader makes of a text: the study it read, written out, or that
+// What the reader makes of a text: the study it read, written out, or why
 // it refused.
 template <typename Read>
 std::string outcomeOf(Read read) {
   try {
     return encodeStudy(read());
-  } catch (const StudyFormatError&) {
-    return "refused";
+  } catch (const StudyFormatError& e) {
+    return std::string("refused: ") + e.what();
   } catch (const JsonWriteError&) {
     return "not writable";
   }
@@ -171,7 +172,22 @@ const char* const kSeeds[] = {
     R"({"tables":{"t":[{"a":1,"a":{"b":[1,2,{"c":null}]},"u":18446744073709551616,"s":"\u00e9\ud83d\ude00\u0000"}]},"tables":{"postbus":[{"secret":"x"}]}})",
     R"({"version":1,"tables":{"periods":[{"id":"p","name":"P1","start_date":"2024-09-01","end_date":"2025-01-31"}],"grade_items":[{"id":"g","course_id":"c","grade":7.5,"attempt":2}]}})",
     R"({"version":1,"x":[{"y":1e2}],"tables":{"a":[{"n":-0.0,"n":0.10,"t":"\u00e9\/"}],"postbus":[{"secret":"s"}],"b":[[],{},1,"t",null]}})",
+    // A table that is no list, named again with a list whose row holds a
+    // whole number beyond 64 bits: which the reader meets first decides.
+    R"({"tables":{"t":1,"t":[{"n":18446744073709551616}]}})",
+    // An object like a row under a list in a list, and quotes, backslashes
+    // and brackets in strings and keys.
+    R"({"x":[[{"a":1}]],"tables":{"t":[{"id":"1","a":"a\\","b\"]":"a\\\"}{[","c":"\\\\"}]}})",
 };
+
+// A row holding a list at the 64th level, which simdjson refuses and the
+// general library's lexer takes, and a whole number beyond 64 bits after
+// the rows, which sends a text to that lexer.
+std::string deepRowThenWideNumber() {
+  const int inRow = 60;
+  return R"({"tables":{"t":[{"id":"d","x":)" + std::string(inRow, '[') + "1" + std::string(inRow, ']') +
+         R"(}]},"n":18446744073709551616})";
+}
 
 const char* const kStudyPieces[] = {"{", "}", "[", "]", ",", ":", "\"", "\\", "\\u", "\\ud800", "null", "true", "1e400",
                                     "-0", "0.0", "18446744073709551616", "99999999:00", "+999999-01-01T00:00:00Z",
@@ -201,6 +217,7 @@ int main(int argc, char** argv) {
   target.seeds.push_back(R"({"n":18446744073709551616,"tables":{"tasks":[{"id":"t"}]}})" + nul +
                          R"({"tables":{"postbus":[{"secret":"s"}]}})");
   target.seeds.push_back(R"({"tables":{"tasks":[]}} )" + nul);
+  target.seeds.push_back(deepRowThenWideNumber());
   target.anchor = "\"id\":";
   target.check = checkOne;
   vamsu::fuzz::runTarget(target, vamsu::fuzz::roundsFrom(argc, argv, 2000), vamsu::fuzz::seedFrom(argc, argv));
