@@ -170,8 +170,11 @@ class RowReader {
 std::optional<Json> parseDocument(std::string_view text) {
   simdjson::dom::parser parser;
   simdjson::dom::element root;
-  switch (parseFast(parser, text, 0, static_cast<std::size_t>(kMaxJsonDepth), root)) {
+  // The depth limit as the study's reader counts it: its last level full
+  // or empty, as the writer and the general library's lexer take it.
+  switch (parseFast(parser, text, 0, kStudyParseDepth, root)) {
     case Parsed::ok:
+      if (jsonbuild::nestsDeeperThan(text, kMaxJsonDepth)) return std::nullopt;
       return fromElement(root);
     case Parsed::wideNumber:
       return parseWide(text);

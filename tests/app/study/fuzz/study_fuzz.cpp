@@ -133,9 +133,10 @@ void checkOne(const std::string& input) {
   // The backup streams what the survey calls a study: the study's reader
   // must read it too, and nothing else has one.
   const std::optional<std::string> backup = backupOf(input);
+  const bool refused = outcome.rfind("refused", 0) == 0;
   if (backup && *backup != withoutSecret(input)) broken("a backup is not the copy without the secret", input);
-  if (backup && outcome == "refused") broken("a backup of a text the study's reader refuses", input);
-  if (!backup && outcome != "refused" && outcome != "not writable") {
+  if (backup && refused) broken("a backup of a text the study's reader refuses", input);
+  if (!backup && !refused && outcome != "not writable") {
     broken("no backup of a study the reader reads", input);
   }
   Study study;
