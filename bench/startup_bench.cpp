@@ -10,7 +10,9 @@
 // the figures show when App's first page and App's first screen with the
 // study's data were drawn, and the CPU time the process had used by then.
 // With STARTUP_BENCH_BASE naming an earlier build's executable, the two are
-// started in turn on the ten-year study and their CPU times compared.
+// started in turn on the ten-year study and their CPU times compared. Last,
+// the executable on the study in the cloud folder while another device
+// replaces it ten times: what it holds before and after reading it again.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,10 +25,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
+#include "app/data/study/StudyFile.h"
 #include "bench/TenYearStudy.h"
 
 namespace {
@@ -36,8 +42,9 @@ QTemporaryDir& home() {
   return dir;
 }
 
-// Where the study is: none, on this computer, or in the cloud folder.
-enum class Place { empty, here, cloud };
+// Where the study is: none, on this computer, or in the cloud folder (the
+// last in a data home of its own, where another device replaces it).
+enum class Place { empty, here, cloud, cloudReadAgain };
 
 const char* nameOf(Place place) {
   switch (place) {
@@ -47,6 +54,8 @@ const char* nameOf(Place place) {
       return "ten-year study";
     case Place::cloud:
       return "ten-year study in the cloud folder";
+    case Place::cloudReadAgain:
+      return "ten-year study in the cloud folder, replaced ten times";
   }
   return "";
 }
@@ -71,8 +80,8 @@ QString dataFolder(bool tenYears) {
 // A data home of its own whose data folder has the marker that the study
 // lives in the cloud folder, and the study there. Its backups are taken
 // away before each start, so that every start makes the day's.
-QString cloudHome() {
-  const QString data = home().filePath("cloud-data");
+QString cloudHome(Place place = Place::cloud) {
+  const QString data = home().filePath(place == Place::cloud ? "cloud-data" : "cloud-read-again");
   const QString documents = data + "/TIRLU/iCloud/Documents";
   if (!QDir(documents).exists()) {
     writeStudy(documents);
@@ -97,14 +106,32 @@ struct Run {
 };
 
 // The user and system time the process has used, in milliseconds
-// (/proc/<pid>/stat: fields 14 and 15, after the name in parentheses).
-double cpuMs(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+// (/proc/<pid>/stat: fields 14 and 15, after the name in parentheses); the
+// same of one of its threads from /proc/<pid>/task/<tid>/stat.
+double cpuMsOf(const QString& statPath) {
+  QFile stat(statPath);
   if (!stat.open(QIODevice::ReadOnly)) return 0;
   const QByteArray text = stat.readAll();
   const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
   if (fields.size() < 13) return 0;
   return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double cpuMs(qint64 pid) { return cpuMsOf(QStringLiteral("/proc/%1/stat").arg(pid)); }
+
+// The CPU time of the app pool's threads (named after the pool), which do
+// a study's reads and the store's; the UI thread keeps drawing the swaying
+// trees meanwhile.
+double poolCpuMs(qint64 pid) {
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+  double sum = 0;
+  for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks + QLatin1Char('/') + tid + QStringLiteral("/comm"));
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "app pool") {
+      sum += cpuMsOf(tasks + QLatin1Char('/') + tid + QStringLiteral("/stat"));
+    }
+  }
+  return sum;
 }
 
 // A field of the process's status in megabytes ("VmRSS", "VmHWM").
@@ -124,15 +151,18 @@ double statusMb(qint64 pid, const char* field) {
 QString binary() { return qEnvironmentVariable("STARTUP_BENCH_TIRLU", QStringLiteral(TIRLU_BINARY)); }
 
 // Seconds since the process was started, from the log's own time stamps.
-Run launch(Place place, const QString& executable = binary()) {
+// `meanwhile`, when given, runs once the first screen has settled, before
+// the process is ended.
+Run launch(Place place, const QString& executable = binary(),
+           const std::function<void(QProcess&)>& meanwhile = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("QT_LOGGING_RULES", "qt.widgets.painting=true");
   env.insert("QT_MESSAGE_PATTERN", "%{time boot} %{message}");
   env.insert("XDG_CONFIG_HOME", home().filePath("config"));
-  if (place == Place::cloud) {
+  if (place == Place::cloud || place == Place::cloudReadAgain) {
     // The cloud folder is only used without a demonstration folder.
-    env.insert("XDG_DATA_HOME", cloudHome());
+    env.insert("XDG_DATA_HOME", cloudHome(place));
     env.remove("VAMSU_DATA");
   } else {
     env.insert("XDG_DATA_HOME", home().filePath("data"));
@@ -178,6 +208,7 @@ Run launch(Place place, const QString& executable = binary()) {
     while (settle.elapsed() < 1000) process.waitForReadyRead(50);
     run.rssMb = statusMb(process.processId(), "VmRSS");
     run.peakMb = statusMb(process.processId(), "VmHWM");
+    if (meanwhile) meanwhile(process);
   }
   process.kill();
   process.waitForFinished();
@@ -256,6 +287,123 @@ void BM_TenYearsAgainstBase(benchmark::State& state) {
   state.SetLabel("ten-year study against STARTUP_BENCH_BASE");
 }
 BENCHMARK(BM_TenYearsAgainstBase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Lets the process run for `ms`, its log read and dropped so that it never
+// waits on a full pipe.
+void runFor(QProcess& process, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) {
+    process.waitForReadyRead(std::max<qint64>(1, std::min<qint64>(50, ms - clock.elapsed())));
+    process.readAll();
+  }
+}
+
+// Waits until the app pool's threads have used at least `work` ms of CPU
+// time since `from` and then none (under 3 ms) for a second: a read again
+// is done, and the memory it let go of handed back. False when that takes
+// over 60 s.
+bool waitUntilPoolWorkedAndQuiet(QProcess& process, double from, double work) {
+  QElapsedTimer clock;
+  clock.start();
+  double last = from;
+  bool worked = false;
+  while (clock.elapsed() < 60000) {
+    runFor(process, 1000);
+    const double now = poolCpuMs(process.processId());
+    if (worked && now - last < 3) return true;
+    worked = worked || now - from >= work;
+    last = now;
+  }
+  return false;
+}
+
+// What /proc/<pid>/smaps_rollup says of a field, in megabytes.
+double rollupMb(qint64 pid, const char* field) {
+  QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+  if (!rollup.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray prefix = QByteArray(field) + ':';
+  for (const QByteArray& line : rollup.readAll().split('\n')) {
+    if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').front().toDouble() / 1024;
+  }
+  return 0;
+}
+
+// The executable on the ten-year study in the cloud folder while another
+// device replaces the file ten times, a session's minutes changed each
+// time (a new file renamed over the old, as a sync does): the watch sees
+// each new stamp and reads the study again. Per start, what the process
+// held once its start had settled and after the tenth read had; per read,
+// the most it held beyond what it held just before, against the file's
+// size, and how many of those peaks went beyond twice the file.
+void BM_TenYearReadAgainInTheCloudFolder(benchmark::State& state) {
+  const std::string text = vamsu::bench::tenYearStudy();
+  const vamsu::app::Study study = vamsu::app::parseStudy(text);
+  const vamsu::app::Rows& sessions = study.rows("study_sessions");
+  const double fileMb = static_cast<double>(text.size()) / (1024 * 1024);
+  const QString documents = cloudHome(Place::cloudReadAgain) + "/TIRLU/iCloud/Documents";
+  std::vector<double> before, after, peaks, huge;
+  int replaced = 0;
+  bool failed = false;
+  for (auto _ : state) {
+    writeStudy(documents);
+    const Run run = launch(Place::cloudReadAgain, binary(), [&](QProcess& process) {
+      const qint64 pid = process.processId();
+      if (!waitUntilPoolWorkedAndQuiet(process, poolCpuMs(pid), 0)) failed = true;
+      before.push_back(statusMb(pid, "VmRSS"));
+      for (int round = 0; round < 10 && !failed; ++round) {
+        const vamsu::app::Row& row = sessions[static_cast<std::size_t>(replaced * 997) % sessions.size()];
+        const auto changed = vamsu::app::updateRow(study, "study_sessions", (*row)["id"].text(),
+                                                   vamsu::Json{{"minutes", 100 + replaced % 50}});
+        ++replaced;
+        if (!changed) {
+          failed = true;
+          break;
+        }
+        const std::string bytes = vamsu::app::encodeStudy(*changed);
+        const double steady = statusMb(pid, "VmRSS");
+        QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+        if (refs.open(QIODevice::WriteOnly)) refs.write("5");  // the peak becomes what it holds now
+        refs.close();
+        QFile next(documents + "/vamsu.json.elders");
+        next.open(QIODevice::WriteOnly);
+        next.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        next.close();
+        ::rename(QFile::encodeName(next.fileName()).constData(),
+                 QFile::encodeName(documents + "/vamsu.json").constData());
+        // A read again takes well over 30 ms of CPU time; the watch looks
+        // every 2 s.
+        if (!waitUntilPoolWorkedAndQuiet(process, poolCpuMs(pid), 30)) failed = true;
+        peaks.push_back(statusMb(pid, "VmHWM") - steady);
+        std::fprintf(stderr, "read again %d: held %.1f MB before, %.1f MB after, peak %.1f MB over before\n",
+                     round + 1, steady, statusMb(pid, "VmRSS"), peaks.back());
+      }
+      after.push_back(statusMb(pid, "VmRSS"));
+      huge.push_back(rollupMb(pid, "AnonHugePages"));
+    });
+    if (!run.firstScreen || failed) {
+      state.SkipWithError("the executable drew no first screen or did not read the study again");
+      return;
+    }
+    state.SetIterationTime(*run.firstScreen);
+  }
+  const auto mean = [](const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return sum / static_cast<double>(values.size());
+  };
+  state.counters["rss_before_mb"] = mean(before);
+  state.counters["rss_after_mb"] = mean(after);
+  state.counters["rss_growth_mb"] = mean(after) - mean(before);
+  state.counters["huge_pages_after_mb"] = mean(huge);
+  state.counters["peak_over_steady_max_mb"] = *std::max_element(peaks.begin(), peaks.end());
+  state.counters["file_mb"] = fileMb;
+  state.counters["peaks_over_2_files"] =
+      static_cast<double>(std::count_if(peaks.begin(), peaks.end(), [&](double p) { return p > 2 * fileMb; }));
+  state.counters["reads_again"] = static_cast<double>(peaks.size());
+  state.SetLabel(nameOf(Place::cloudReadAgain));
+}
+BENCHMARK(BM_TenYearReadAgainInTheCloudFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

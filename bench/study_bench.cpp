@@ -603,7 +603,10 @@ void resetPeak() {
 // 250 ms gathering of notices included; and the most the process held
 // meanwhile beyond what it held before, against the file's size. The
 // study's parse and the store's typed lists are made on the pool; the UI
-// thread only takes them over and tells the parts.
+// thread only takes them over and tells the parts. Over all rounds: what
+// the process held before the first and after the last (each read lets go
+// of what the one before it made, so the two should stay close), and the
+// highest peak of any round.
 void BM_TenYearReadAgainAfterAnotherDevice(benchmark::State& state) {
   const std::string& text = tenYearText();
   QTemporaryDir dir;
@@ -620,6 +623,7 @@ void BM_TenYearReadAgainAfterAnotherDevice(benchmark::State& state) {
   auto& backend = opened->backend;
   auto& store = opened->store;
   std::vector<double> holds, works, extras;
+  double first = -1;
   int n = 0;
   for (auto _ : state) {
     FileSystem::real().replace(
@@ -630,6 +634,7 @@ void BM_TenYearReadAgainAfterAnotherDevice(benchmark::State& state) {
     app::AppPool::threads().waitForDone();
     settle();
     const double held = statusMb("VmRSS");
+    if (first < 0) first = held;
     resetPeak();
     meter.start();
     backend->checkForChanges();
@@ -639,6 +644,8 @@ void BM_TenYearReadAgainAfterAnotherDevice(benchmark::State& state) {
     app::AppPool::threads().waitForDone();
     extras.push_back(statusMb("VmHWM") - held);
   }
+  settle();
+  const double last = statusMb("VmRSS");
   const auto median = [](std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -650,6 +657,10 @@ void BM_TenYearReadAgainAfterAnotherDevice(benchmark::State& state) {
   state.counters["peak_extra_mb"] = median(extras);
   state.counters["file_mb"] = fileMb;
   state.counters["peak_extra_per_file"] = median(extras) / fileMb;
+  state.counters["peak_extra_max_mb"] = *std::max_element(extras.begin(), extras.end());
+  state.counters["rss_before_mb"] = first;
+  state.counters["rss_after_mb"] = last;
+  state.counters["rss_growth_mb"] = last - first;
   store.reset();
 }
 

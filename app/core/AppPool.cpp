@@ -26,13 +26,12 @@ std::atomic<int> inBackground = 0;
 std::atomic<Door*> door = nullptr;
 
 // Once per thread, before its first task: a little less weight than the UI
-// thread, and a heap that asks for large pages before it is filled.
+// thread.
 void prepareThread() {
   thread_local bool prepared = false;
   if (prepared) return;
   prepared = true;
   (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
-  adviseThreadHeap();
 }
 
 // When the last task ends while no other is waiting, the heaps' free memory

@@ -4,57 +4,25 @@
 #include <QtGlobal>
 
 #include <malloc.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdint>
-#include <cstdio>
-
-#include "platform/memory/LargePages.h"
+#include <atomic>
+#include <mutex>
 
 namespace vamsu {
 
 namespace {
-// Reading years of rows takes some tens of megabytes per core.
-constexpr int kRoom = 64 << 20;
-// Above the largest heap of a thread (64 MB), below what a long study holds.
-constexpr int kKept = 256 << 20;
-// The C library's heap for a thread is one mapping of this size, aligned to
-// it (twice the largest threshold for blocks of their own, on 64 bits).
-constexpr std::uintptr_t kThreadHeap = std::uintptr_t{64} << 20;
-// Blocks below the threshold for a mapping of their own come from the heap.
-constexpr std::size_t kStep = 64 << 10;
+// While the app starts: a heap grows in steps of this much, and a thread's
+// heap (one mapping of 64 MB) is made ready whole at its first block.
+constexpr int kStartRoom = 64 << 20;
+// While the app starts: above a thread's heap, so nothing is handed back
+// block by block while a long study is built and let go of.
+constexpr int kStartKept = 256 << 20;
+// From the first give-back on: the free room a heap keeps at its top, and
+// the free room at its top beyond which a freed block hands the rest back.
+constexpr int kRoom = 512 << 10;
+constexpr int kKept = 2 << 20;
 
-std::uintptr_t breakNow() { return reinterpret_cast<std::uintptr_t>(::sbrk(0)); }
-
-// Whether [base, base + kThreadHeap) is one heap of the C library's: the
-// private, nameless mappings there begin at `base` and end at its end, with
-// nothing else in between. Anything else (the main heap, a library, a
-// thread's stack) is never advised.
-bool isThreadHeap(std::uintptr_t base) {
-  std::FILE* maps = std::fopen("/proc/self/maps", "re");
-  if (!maps) return false;
-  const std::uintptr_t end = base + kThreadHeap;
-  std::uintptr_t covered = base;
-  bool fits = true;
-  std::array<char, 512> line{};
-  while (fits && std::fgets(line.data(), static_cast<int>(line.size()), maps)) {
-    unsigned long from = 0, to = 0, offset = 0, inode = 0;
-    char perms[5] = {};
-    char device[16] = {};
-    int named = 0;
-    if (std::sscanf(line.data(), "%lx-%lx %4s %lx %15s %lu %n", &from, &to, perms, &offset, device, &inode, &named) <
-        6) {
-      continue;
-    }
-    if (to <= base || from >= end) continue;
-    const bool nameless = line[static_cast<std::size_t>(named)] == '\n' || line[static_cast<std::size_t>(named)] == '\0';
-    fits = from == covered && to <= end && inode == 0 && perms[3] == 'p' && nameless;
-    covered = to;
-  }
-  std::fclose(maps);
-  return fits && covered == end;
-}
+std::atomic<bool> tunedForStart = false;
 }  // namespace
 
 bool heapsTuned() {
@@ -64,36 +32,23 @@ bool heapsTuned() {
 
 void tuneHeaps() {
   if (!heapsTuned()) return;
-  (void)::mallopt(M_TOP_PAD, kRoom);
+  (void)::mallopt(M_TOP_PAD, kStartRoom);
   (void)::mallopt(M_MXFAST, 0);
-  (void)::mallopt(M_TRIM_THRESHOLD, kKept);
-  // The main heap takes its next step now, so that the large-page advice
-  // comes before a byte of the new room is touched: the UI thread builds
-  // its windows and the store's lists in it.
-  const std::uintptr_t before = breakNow();
-  std::array<void*, 64> probes{};
-  std::size_t made = 0;
-  while (made < probes.size() && breakNow() == before) probes[made++] = ::malloc(kStep);
-  const std::uintptr_t after = breakNow();
-  if (made > 0 && after > before) {
-    const auto from = reinterpret_cast<std::uintptr_t>(probes[made - 1]);
-    if (from < after) adviseLargePages(probes[made - 1], after - from);
-  }
-  for (std::size_t i = 0; i < made; ++i) ::free(probes[i]);
+  (void)::mallopt(M_TRIM_THRESHOLD, kStartKept);
+  tunedForStart = true;
 }
 
-void giveBackFreeMemory() { (void)::malloc_trim(0); }
-
-void adviseThreadHeap() {
-  if (!heapsTuned()) return;
-  thread_local bool advised = false;
-  if (advised) return;
-  advised = true;
-  void* probe = ::malloc(16);
-  const auto at = reinterpret_cast<std::uintptr_t>(probe);
-  ::free(probe);
-  const std::uintptr_t base = at & ~(kThreadHeap - 1);
-  if (probe && isThreadHeap(base)) adviseLargePages(reinterpret_cast<void*>(base), kThreadHeap);
+void giveBackFreeMemory() {
+  // The start's settings end here, once; a process that kept the C
+  // library's own settings keeps them.
+  static std::once_flag startEnded;
+  if (tunedForStart) {
+    std::call_once(startEnded, [] {
+      (void)::mallopt(M_TOP_PAD, kRoom);
+      (void)::mallopt(M_TRIM_THRESHOLD, kKept);
+    });
+  }
+  (void)::malloc_trim(0);
 }
 
 }  // namespace vamsu

@@ -10,7 +10,9 @@ namespace vamsu {
 // for the first time costs one fault per 4 KB page otherwise, and on a
 // virtual machine each fault is dear: reading a long study touches tens of
 // megabytes at once. Best effort; nothing changes where the system keeps
-// large pages off.
+// large pages off. For buffers that are let go of whole (a file's bytes, a
+// parser's buffers, a list), not for a heap's own room: the advice stays
+// with the addresses, and a large page partly in use stays whole.
 void adviseLargePages(void* begin, std::size_t bytes);
 
 // `count` value-initialised elements in storage that asked for large pages

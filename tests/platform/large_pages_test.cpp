@@ -2,18 +2,13 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "platform/memory/HeapTuning.h"
 #include "platform/memory/LargePages.h"
 
 namespace vamsu {
@@ -68,65 +63,6 @@ TEST(LargePages, TheAdviceStaysInsideTheWholeLargePagesOfTheRange) {
   // range must then be untouched, which the loop above has checked.
   if (advised == 0) GTEST_SKIP() << "this kernel keeps large pages off";
   EXPECT_EQ(advised, 6 * kMb);
-}
-
-bool advised(std::uintptr_t at) {
-  for (const auto& [from, to] : advisedRanges()) {
-    if (at >= from && at < to) return true;
-  }
-  return false;
-}
-
-bool largePagesOff() {
-  std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
-  std::string text((std::istreambuf_iterator<char>(mode)), std::istreambuf_iterator<char>());
-  return text.empty() || text.find("[never]") != std::string::npos;
-}
-
-// A helper thread's whole heap asks for large pages, and nothing outside it
-// does: not another mapping, and nothing when the caller is on the main heap.
-TEST(HeapTuning, AThreadsOwnHeapAsksForLargePagesAndNothingElse) {
-  if (largePagesOff()) GTEST_SKIP() << "this kernel keeps large pages off";
-  const auto before = advisedRanges();
-  adviseThreadHeap();  // the test's main thread: the main heap
-  EXPECT_EQ(advisedRanges(), before);
-
-  std::uintptr_t block = 0;
-  std::thread([&] {
-    adviseThreadHeap();
-    void* probe = std::malloc(4096);
-    block = reinterpret_cast<std::uintptr_t>(probe);
-    std::free(probe);
-  }).join();
-  const std::uintptr_t heap = block & ~(64 * kMb - 1);
-  std::uintptr_t inside = 0;
-  for (const auto& [from, to] : advisedRanges()) {
-    if (std::find(before.begin(), before.end(), std::make_pair(from, to)) != before.end()) continue;
-    EXPECT_GE(from, heap);
-    EXPECT_LE(to, heap + 64 * kMb);
-    inside += to - from;
-  }
-  EXPECT_EQ(inside, 64 * kMb);
-}
-
-// Right after the tuning, at the start of a process, the room the main
-// heap grows into asks for large pages: blocks of the UI thread land there.
-TEST(HeapTuning, TheMainHeapsNewRoomAsksForLargePages) {
-  if (largePagesOff()) GTEST_SKIP() << "this kernel keeps large pages off";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        tuneHeaps();
-        std::vector<void*> blocks;
-        bool landed = false;
-        for (int i = 0; i < 4096 && !landed; ++i) {
-          blocks.push_back(std::malloc(1024));
-          landed = advised(reinterpret_cast<std::uintptr_t>(blocks.back()));
-        }
-        for (void* b : blocks) std::free(b);
-        std::exit(landed ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
