@@ -21,31 +21,23 @@ void DialogButtons::add(QWidget* button) {
 }
 
 QSize DialogButtons::sizeHint() const {
-  int width = margins_.left() + margins_.right();
-  for (const QWidget* b : buttons_) width += b->sizeHint().width();
-  if (!buttons_.empty()) width += spacing_ * static_cast<int>(buttons_.size() - 1);
+  const int width = margins_.left() + margins_.right() + rowWidth();
   return {width, heightForWidth(testAttribute(Qt::WA_Resized) ? this->width() : width)};
 }
 
-bool DialogButtons::fits(int room) const {
+int DialogButtons::rowWidth() const {
   int row = 0;
   for (const QWidget* b : buttons_) row += b->sizeHint().width();
   if (!buttons_.empty()) row += spacing_ * static_cast<int>(buttons_.size() - 1);
-  return row <= room;
+  return row;
 }
-
-bool DialogButtons::sideBySide() const { return fits(width() - margins_.left() - margins_.right()); }
 
 int DialogButtons::arrange(int width, bool place) const {
   const int room = std::max(0, width - margins_.left() - margins_.right());
-  const bool side = fits(room);
-  int row = 0;
+  const int row = rowWidth();
+  const bool side = row <= room;
   int tallest = 0;
-  for (const QWidget* b : buttons_) {
-    row += b->sizeHint().width();
-    tallest = std::max(tallest, b->sizeHint().height());
-  }
-  if (!buttons_.empty()) row += spacing_ * static_cast<int>(buttons_.size() - 1);
+  for (const QWidget* b : buttons_) tallest = std::max(tallest, b->sizeHint().height());
   int x = margins_.left() + room - (side ? row : 0);
   int y = margins_.top();
   for (QWidget* b : buttons_) {

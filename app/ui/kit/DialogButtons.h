@@ -19,8 +19,6 @@ class DialogButtons : public KitWidget {
   DialogButtons(QMargins margins, int spacing, QWidget* parent = nullptr);
 
   void add(QWidget* button);
-  // Whether they stand side by side at the present width.
-  bool sideBySide() const;
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return arrange(width, false); }
@@ -33,7 +31,8 @@ class DialogButtons : public KitWidget {
   void themeChanged() override;
 
  private:
-  bool fits(int room) const;
+  // The buttons side by side at their own widths.
+  int rowWidth() const;
   int arrange(int width, bool place) const;
 
   QMargins margins_;
