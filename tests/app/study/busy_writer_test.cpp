@@ -26,6 +26,7 @@
 #include "platform/json/Json.h"
 #include "tests/app/study/StudyTestSupport.h"
 #include "tests/support/FakeTime.h"
+#include "tests/support/ForwardingFiles.h"
 #include "tests/support/Waiting.h"
 
 // A commit beside another writer that keeps committing: the first try that
@@ -119,7 +120,7 @@ TEST(StudyBusyWriter, EverySingleCommitGetsThroughBesideAWriterThatNeverStops) {
 // each time a commit takes it (counted from 1), and may write as another
 // writer would or stand for a lock that is given up on. What a commit
 // reads and renames is noted with whether the lock was held meanwhile.
-class GatedFiles final : public FileSystem {
+class GatedFiles final : public testing::ForwardingFiles {
  public:
   std::function<void(int taking)> gate;
   std::atomic<int> takings{0};
@@ -131,27 +132,21 @@ class GatedFiles final : public FileSystem {
   std::shared_ptr<void> lockExclusive(const QString& path, const std::function<bool()>& giveUp) override {
     const int taking = ++takings;
     if (gate) gate(taking);
-    return real().lockExclusive(path, giveUp);
+    return ForwardingFiles::lockExclusive(path, giveUp);
   }
   void readInto(const QString& path, FileBytes& bytes) override {
     ++reads;
     readsUnlocked += !lockHeld(lockOf(path));
-    real().readInto(path, bytes);
+    ForwardingFiles::readInto(path, bytes);
   }
   void writeFlushed(const QString& path, std::string_view bytes) override {
     temporaries += FileSystem::isTemporaryOf(QFileInfo(path).fileName(), "vamsu.json");
-    real().writeFlushed(path, bytes);
+    ForwardingFiles::writeFlushed(path, bytes);
   }
   void rename(const QString& from, const QString& to) override {
     renamesUnlocked += !lockHeld(lockOf(to));
-    real().rename(from, to);
+    ForwardingFiles::rename(from, to);
   }
-  std::optional<FileStatus> status(const QString& path) override { return real().status(path); }
-  std::string read(const QString& path, std::int64_t limit) override { return real().read(path, limit); }
-  void remove(const QString& path) override { real().remove(path); }
-  void makeFolders(const QString& path) override { real().makeFolders(path); }
-  std::vector<FolderEntry> list(const QString& folder) override { return real().list(folder); }
-  void syncFolder(const QString& folder) override { real().syncFolder(folder); }
 
   void reset() {
     takings = reads = readsUnlocked = temporaries = renamesUnlocked = 0;

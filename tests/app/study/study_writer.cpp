@@ -27,6 +27,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/time/Clock.h"
 #include "platform/json/Json.h"
+#include "tests/support/ForwardingFiles.h"
 
 using namespace vamsu;
 using namespace vamsu::app;
@@ -35,39 +36,30 @@ namespace {
 
 // The machine's files, counting what a commit costs: each read of the study
 // is a try of its own, each temporary a whole study written.
-class CountingFiles final : public FileSystem {
+class CountingFiles final : public testing::ForwardingFiles {
  public:
   std::atomic<int> reads{0};
   std::atomic<int> temporaries{0};
 
-  std::optional<FileStatus> status(const QString& path) override { return real().status(path); }
   std::string read(const QString& path, std::int64_t limit) override {
     reads += isStudy(path);
-    return real().read(path, limit);
+    return ForwardingFiles::read(path, limit);
   }
   void readInPieces(const QString& path, std::int64_t limit, const std::function<void(const ReadSome&)>& reader) override {
     reads += isStudy(path);
-    real().readInPieces(path, limit, reader);
+    ForwardingFiles::readInPieces(path, limit, reader);
   }
   void readInto(const QString& path, FileBytes& bytes) override {
     reads += isStudy(path);
-    real().readInto(path, bytes);
+    ForwardingFiles::readInto(path, bytes);
   }
   void writeFlushed(const QString& path, std::string_view bytes) override {
     temporaries += isTemporary(path);
-    real().writeFlushed(path, bytes);
+    ForwardingFiles::writeFlushed(path, bytes);
   }
   void writeFlushedInPieces(const QString& path, const Pieces& pieces) override {
     temporaries += isTemporary(path);
-    real().writeFlushedInPieces(path, pieces);
-  }
-  void rename(const QString& from, const QString& to) override { real().rename(from, to); }
-  void remove(const QString& path) override { real().remove(path); }
-  void makeFolders(const QString& path) override { real().makeFolders(path); }
-  std::vector<FolderEntry> list(const QString& folder) override { return real().list(folder); }
-  void syncFolder(const QString& folder) override { real().syncFolder(folder); }
-  std::shared_ptr<void> lockExclusive(const QString& path, const std::function<bool()>& giveUp) override {
-    return real().lockExclusive(path, giveUp);
+    ForwardingFiles::writeFlushedInPieces(path, pieces);
   }
 
  private:
