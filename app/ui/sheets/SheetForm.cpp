@@ -14,6 +14,7 @@
 #include <any>
 
 #include "app/ui/base/RootNavigator.h"
+#include "app/ui/kit/KitText.h"
 #include "app/ui/sheets/SheetFrame.h"
 #include "app/ui/theme/AppTheme.h"
 
@@ -79,7 +80,9 @@ class HintedLine : public QLineEdit {
     const QRect room = hintRoom();
     const QFontMetricsF whole(font());
     QFont smaller = font();
-    const double share = std::max(kFloor, room.width() / std::max(1.0, whole.horizontalAdvance(hint_)));
+    // Down to the smallest share of its size a label's text is set at.
+    const double share =
+        std::max(KitText::kFitFloor, room.width() / std::max(1.0, whole.horizontalAdvance(hint_)));
     if (smaller.pointSizeF() > 0) {
       smaller.setPointSizeF(smaller.pointSizeF() * share);
     } else {
@@ -93,9 +96,6 @@ class HintedLine : public QLineEdit {
   }
 
  private:
-  // The smallest share of its size the hint is set at, as a label's text.
-  static constexpr double kFloor = 0.5;
-
   QRect hintRoom() const {
     QStyleOptionFrame option;
     initStyleOption(&option);
