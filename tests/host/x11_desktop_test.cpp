@@ -171,8 +171,11 @@ TEST_F(X11Inside, ThePanelStaysOnTopOnEveryDesktopWithoutTakingTheFocus) {
   waitForTheWindowManager();
   EXPECT_EQ(activeWindow(), work.winId()) << "the user's window keeps the focus";
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_EQ(panel->frameGeometry().topLeft(),
-            QPoint(available.right() + 1 - 248 - 24, available.top() + 24));
+  const QPoint corner(available.right() + 1 - 248 - 24, available.top() + 24);
+  // The window manager has placed it; Qt hears of that from the server's
+  // events, which a busy machine may hand it a little later.
+  waitFor([&] { return panel->frameGeometry().topLeft() == corner; });
+  EXPECT_EQ(panel->frameGeometry().topLeft(), corner);
 }
 
 // A status notifier host as a desktop's panel runs it. It answers from a
