@@ -11,6 +11,21 @@
 namespace vamsu {
 
 namespace {
+// Under a sanitizer the heaps are the sanitizer's, and the C library's own
+// are never set up: its trim then sets them up on first use, unguarded, and
+// two pool threads trimming at once read each other's half-made bins.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kCLibraryHeaps = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kCLibraryHeaps = false;
+#else
+constexpr bool kCLibraryHeaps = true;
+#endif
+#else
+constexpr bool kCLibraryHeaps = true;
+#endif
+
 // While the app starts: a heap grows in steps of this much, and a thread's
 // heap (one mapping of 64 MB) is made ready whole at its first block.
 constexpr int kStartRoom = 64 << 20;
@@ -26,7 +41,8 @@ std::atomic<bool> tunedForStart = false;
 }  // namespace
 
 bool heapsTuned() {
-  static const bool on = qEnvironmentVariable("TIRLU_HEAP_TUNING") != QLatin1String("0");
+  static const bool on =
+      kCLibraryHeaps && qEnvironmentVariable("TIRLU_HEAP_TUNING") != QLatin1String("0");
   return on;
 }
 
@@ -48,7 +64,7 @@ void giveBackFreeMemory() {
       (void)::mallopt(M_TRIM_THRESHOLD, kKept);
     });
   }
-  (void)::malloc_trim(0);
+  if (kCLibraryHeaps) (void)::malloc_trim(0);
 }
 
 }  // namespace vamsu

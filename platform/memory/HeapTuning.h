@@ -43,7 +43,8 @@ namespace vamsu {
 //
 // The one switch: with TIRLU_HEAP_TUNING set to "0" this changes nothing,
 // so a measure or a test can run the process with the C library's own
-// settings.
+// settings. Under a sanitizer, whose heaps are its own, neither call does
+// anything.
 void tuneHeaps();
 bool heapsTuned();
 
