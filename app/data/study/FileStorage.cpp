@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -228,12 +229,9 @@ Future<std::optional<std::string>> FileStorage::writeStudy(const Study& study, c
        held]() -> std::optional<std::string> {
         // The commit ends here, whatever happens: a lock it held goes now,
         // not when the answer reaches the UI thread.
-        const struct Releasing {
-          const StudyLock& held;
-          ~Releasing() {
-            if (held) held->release();
-          }
-        } releasing{held};
+        const auto releasing = qScopeGuard([&held] {
+          if (held) held->release();
+        });
         const std::string text = encodeStudy(study);
         const std::shared_ptr<void> own = held ? nullptr : lockStudy(*files, folder, lock);
         // Another writer may have come first since this commit read the

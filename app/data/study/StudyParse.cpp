@@ -364,11 +364,9 @@ Study parseStudyWhole(std::string_view text, std::size_t room) {
 namespace {
 
 Study parseStudyIn(std::string_view text, std::size_t room) {
-  {
-    const std::optional<SplitStudy> split = splitStudy(text);
-    if (split) {
-      if (std::optional<Study> read = readSplit(text, room, *split)) return std::move(*read);
-    }
+  // The cut text is let go of before the whole reader reads, where it must.
+  if (const std::optional<SplitStudy> split = splitStudy(text)) {
+    if (std::optional<Study> read = readSplit(text, room, *split)) return std::move(*read);
   }
   return parseStudyWhole(text, room);
 }

@@ -422,14 +422,7 @@ inline std::vector<Elided> cutHints(QWidget* root) {
   return found;
 }
 
-// The route a widget is in, and whether it lies inside something pressed.
-inline const app::Route* routeOf(const QWidget* w) {
-  for (; w; w = w->parentWidget()) {
-    if (auto* route = qobject_cast<const app::Route*>(w)) return route;
-  }
-  return nullptr;
-}
-
+// Whether a widget lies inside something pressed.
 inline bool pressed(const QWidget* w) {
   for (; w; w = w->parentWidget()) {
     if (qobject_cast<const app::Pressable*>(w)) return true;
@@ -450,7 +443,7 @@ inline std::vector<std::string> mixedButtonSizes(const std::vector<Drawn>& drawn
   std::vector<First> firsts;
   for (const Drawn& d : drawn) {
     if (!d.widget || !pressed(d.widget)) continue;
-    const app::Route* route = routeOf(d.widget);
+    const app::Route* route = app::Route::of(d.widget);
     if (!route || route->kind() != app::Route::Kind::Dialog) continue;
     const app::TextStyle button = app::ThemeX::ty(d.widget).button();
     if (d.style.size != button.size || d.style.weight != button.weight) continue;

@@ -181,13 +181,12 @@ TEST(StudyBusyWriter, AnOvertakenCommitIsMadeAgainOnceUnderTheLock) {
     std::vector<std::string> other;  // what the other writer leaves
     bool update;                     // of s1, else an insert
     bool givesUp;                    // the second taking of the lock is given up (the app quits)
-    QString failure;
-    std::set<std::string> stored;  // empty: the other writer's file stays as it is
+    QString failure;  // none: written, else the other writer's file stays as it is
   } cases[] = {
-      {"another row came first", withElders, false, false, "", {}},
-      {"the row was removed first", withoutS1, true, false, errors::noLongerExists(), {}},
-      {"the file lost too much", {"s0"}, false, false, errors::unreadable(), {}},
-      {"the lock is given up on", withElders, false, true, errors::couldNotSave(), {}},
+      {"another row came first", withElders, false, false, ""},
+      {"the row was removed first", withoutS1, true, false, errors::noLongerExists()},
+      {"the file lost too much", {"s0"}, false, false, errors::unreadable()},
+      {"the lock is given up on", withElders, false, true, errors::couldNotSave()},
   };
   for (const Case& c : cases) {
     for (const bool cloud : {false, true}) {
@@ -245,7 +244,7 @@ TEST(StudyBusyWriter, AnOvertakenCommitIsMadeAgainOnceUnderTheLock) {
       EXPECT_EQ(files.renamesUnlocked.load(), 0);
       if (c.failure.isEmpty()) {
         EXPECT_EQ(files.reads.load(), 1);
-        EXPECT_EQ(files.temporaries.load(), 1) << "the first try wrote a temporary it could not use";
+        EXPECT_EQ(files.temporaries.load(), 1) << "only the try under the lock wrote one";
         std::vector<std::string> expected = c.other;
         expected.push_back("hier");
         EXPECT_EQ(sessionIds(testing::readText(file)), std::set<std::string>(expected.begin(), expected.end()));
